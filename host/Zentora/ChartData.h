@@ -1,0 +1,91 @@
+// Zentora chart model: what a zoomable chart holds (categories, series, colours, attributes, axis).
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace Zentora {
+
+/*
+ * Chart attributes (SetChartAttribute(attribute, on)); the default is given in brackets.
+ *
+ *   1 Legend        [on]   Qt Charts' own legend under the plot. Dashboards that draw their own
+ *                          colour legend switch it off.
+ *   2 PointMarkers  [off]  Round markers on every point of a line, so that single days stand out
+ *                          and are easy to hover. Line charts only.
+ *   3 Animation     [on]   Series grow in when drawn. Charts that are redrawn on a timer switch it
+ *                          off so a refresh does not flicker.
+ *   4 HoverInfo     [off]  The information display: moving the pointer over a bar column or near a
+ *                          line point shows a small box beside the pointer with the full category
+ *                          name, the series name (when the chart has more than one series) and the
+ *                          exact value. deleteInfo() or leaving the chart removes it.
+ *   7 SmoothLines   [on]   Lines are drawn as splines. Off gives straight segments, which never
+ *                          overshoot below zero between two counts. Line charts only.
+ *
+ * Numbers 5 and 6 are reserved; setting them is accepted and changes nothing.
+ *
+ * Colours: SetColors takes 0xRRGGBB values; series i (in the order they were added) takes colour
+ * i mod n, n being the number of colours. With no colours set, DefaultColors() is used the same way.
+ *
+ * Value axis: SetYAxisScale(min, max) fixes it until ClearData(). Otherwise AutoScale() picks it
+ * from the data: minimum 0 (lower only for negative data), about 5% headroom above the greatest
+ * value, a tick step of 1, 2 or 5 times a power of ten (the one nearest to a fifth of the range),
+ * the maximum rounded up to a whole number of steps. When the data are counts (every value whole,
+ * or a placeholder sliver between 0 and 0.1) the step is at least 1 and labels and hover values
+ * are whole numbers; an all-zero or empty chart gets 0..5.
+ */
+class CChartData {
+public:
+    enum ChartAttribute {
+        Legend = 1,
+        PointMarkers = 2,
+        Animation = 3,
+        HoverInfo = 4,
+        Reserved5 = 5,
+        Reserved6 = 6,
+        SmoothLines = 7,
+    };
+
+    struct Series {
+        QString name;
+        std::vector<double> values;
+    };
+
+    struct AxisScale {
+        double min = 0.0;
+        double max = 5.0;
+        int tickCount = 6;      // ticks including both ends
+        bool integer = true;    // labels without decimals
+        int decimals = 0;       // label decimals when not integer
+    };
+
+    // The automatic value axis for data whose values lie in [minValue, maxValue].
+    static AxisScale AutoScale(double minValue, double maxValue, bool integerValues);
+    // True when every value is whole or a placeholder sliver (0 < v < 0.1).
+    static bool IsCountData(const std::vector<Series>& series);
+    // The kit's own palette, used when no colours were set.
+    static std::vector<int> DefaultColors();
+
+    bool attribute(ChartAttribute attribute) const;
+    void setAttribute(ChartAttribute attribute, bool on);
+
+    // Colour of the series at index (colour index mod n).
+    QColor colorFor(int seriesIndex) const;
+
+    QStringList categories;
+    std::vector<Series> series;
+    std::vector<int> colors;
+    bool yFixed = false;
+    double yMin = 0.0;
+    double yMax = 100.0;
+    QString xTitle;
+    QString yTitle;
+
+private:
+    bool m_attributes[8] = {false, true, false, true, false, false, false, true};
+};
+
+} // namespace Zentora
