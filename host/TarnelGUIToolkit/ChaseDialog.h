@@ -1,0 +1,48 @@
+// Modal, frameless waiting dialog: a loading animation and a text while work goes on elsewhere.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QMovie;
+
+namespace TarnelGUIToolkit {
+
+class CSpinnerWidget;
+
+class CChaseDialog : public QDialog {
+    Q_OBJECT
+public:
+    // gifPath: animation file (a Qt resource path is fine); when it cannot be read, a drawn spinner
+    // takes its place. userCanCancel: whether Escape ends the wait early (false: only
+    // OnImmediatelyStopChase() ends it).
+    CChaseDialog(QWidget* parent, const QString& gifPath, const QString& text,
+                 bool userCanCancel = false);
+    ~CChaseDialog() override;
+
+    // Runs the modal loop; returns at once when OnImmediatelyStopChase() was already called.
+    int exec() override;
+
+    bool isStopped() const { return m_stopped; }
+    bool usesOwnSpinner() const { return m_spinner != nullptr; }
+    QString text() const;
+
+public slots:
+    // Ends the dialog now, or makes the next exec() return at once.
+    void OnImmediatelyStopChase();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void reject() override;
+
+private:
+    QLabel* m_animationLabel = nullptr;
+    QMovie* m_movie = nullptr;
+    CSpinnerWidget* m_spinner = nullptr;
+    QLabel* m_textLabel = nullptr;
+    bool m_userCanCancel = false;
+    bool m_stopped = false;
+};
+
+} // namespace TarnelGUIToolkit
