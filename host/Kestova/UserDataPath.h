@@ -27,7 +27,7 @@ public:
     std::string componentPath() const;
 
     // The client's --data-dir. Also exports EVENTDASH_DATA_DIR so that child processes (and any later
-    // CUserDataPath) agree. An empty text goes back to the environment / XDG default.
+    // CUserDataPath) agree. An empty text drops the override (the environment stays as it is).
     void setDataRoot(const std::string& folder);
 
 private:
