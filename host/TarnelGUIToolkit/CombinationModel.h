@@ -37,7 +37,7 @@ protected:
     const std::vector<Group>& groups() const { return m_groups; }
 
 private:
-    const ItemData* itemData(const QModelIndex& index) const;
+    const ItemData* nodeData(const QModelIndex& index) const;
 
     std::vector<Group> m_groups;
     bool m_groupsSelectable = false;

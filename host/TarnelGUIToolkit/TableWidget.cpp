@@ -1,0 +1,165 @@
+// Flat text table on QTreeView over its own light item model (rows of QString), fast for 100 000 rows.
+#include "TarnelGUIToolkit/TableWidget.h"
+
+#include <QHeaderView>
+
+namespace TarnelGUIToolkit {
+
+CTableModel::CTableModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void CTableModel::setHeaderLabels(const QStringList& labels)
+{
+    const int oldCount = m_headers.size();
+    const int newCount = labels.size();
+    if (newCount > oldCount) {
+        beginInsertColumns(QModelIndex(), oldCount, newCount - 1);
+        m_headers = labels;
+        endInsertColumns();
+    } else if (newCount < oldCount) {
+        beginRemoveColumns(QModelIndex(), newCount, oldCount - 1);
+        m_headers = labels;
+        for (auto& row : m_rows) {
+            if (row.size() > newCount)
+                row.resize(newCount);
+        }
+        endRemoveColumns();
+    } else {
+        m_headers = labels;
+    }
+    if (newCount > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, newCount - 1);
+}
+
+void CTableModel::clear()
+{
+    if (m_rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.squeeze();
+    endResetModel();
+}
+
+int CTableModel::appendRow()
+{
+    const int row = m_rows.size();
+    // One rowsInserted per row stays cheap: after the first, the view only marks its layout dirty.
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.append(QVector<QString>());
+    endInsertRows();
+    return row;
+}
+
+bool CTableModel::setText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size())
+        return false;
+    auto& cells = m_rows[row];
+    if (cells.size() <= column)
+        cells.resize(column + 1);
+    if (cells[column] == text)
+        return true;
+    cells[column] = text;
+    const QModelIndex cell = createIndex(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    return true;
+}
+
+QString CTableModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0)
+        return QString();
+    const auto& cells = m_rows[row];
+    return column < cells.size() ? cells[column] : QString();
+}
+
+QModelIndex CTableModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0
+        || column >= m_headers.size())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex CTableModel::parent(const QModelIndex&) const
+{
+    return QModelIndex();
+}
+
+int CTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int CTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_headers.size();
+}
+
+QVariant CTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+        return text(index.row(), index.column());
+    return QVariant();
+}
+
+QVariant CTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headers.size())
+        return m_headers.at(section);
+    return QVariant();
+}
+
+Qt::ItemFlags CTableModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTableModel(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header()->setStretchLastSection(true);
+}
+
+void CTableWidget::SetHeaderLabels(const QStringList& labels)
+{
+    m_model->setHeaderLabels(labels);
+}
+
+void CTableWidget::Clear()
+{
+    m_model->clear();
+}
+
+int CTableWidget::AddBottomLevelItem()
+{
+    return m_model->appendRow();
+}
+
+bool CTableWidget::SetText(int row, int column, const QString& text)
+{
+    return m_model->setText(row, column, text);
+}
+
+QString CTableWidget::Text(int row, int column) const
+{
+    return m_model->text(row, column);
+}
+
+int CTableWidget::RowCount() const
+{
+    return m_model->rowCount();
+}
+
+} // namespace TarnelGUIToolkit
