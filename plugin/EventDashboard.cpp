@@ -1,0 +1,81 @@
+// The plug-in's entry points and its interface object.
+#include "EventDashboard.h"
+#include "EventDashboardInterface.h"
+#include "EventDashboardWid.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// The interface object that getAIInterface made last. Guarded by the interface's destructor:
+// it becomes null when that object is deleted, so getAIWidget never follows a dangling pointer.
+EventDashboard::EventDashboardInterface* g_pAIInterface = nullptr;
+
+const char* const kObjectName = "m_pEventDashboardBtn";
+const char* const kIconUrl = ":/Images/Images/AIDashboard/event_dashboard_btn.png";
+const char* const kDllName = "EventDashboard";
+
+} // namespace
+
+extern "C" Olvaria::IAIInterface* getAIInterface()
+{
+    g_pAIInterface = new EventDashboard::EventDashboardInterface();
+    return g_pAIInterface;
+}
+
+extern "C" Olvaria::IAIWidget* getAIWidget(QWidget* parent)
+{
+    if (!g_pAIInterface)
+        return nullptr;
+    return g_pAIInterface->getAIWidget(parent);
+}
+
+namespace EventDashboard {
+
+EventDashboardInterface::EventDashboardInterface() = default;
+
+EventDashboardInterface::EventDashboardInterface(const EventDashboardInterface& other)
+    : Olvaria::IAIInterface(), m_pAIWidget(other.m_pAIWidget)
+{
+}
+
+EventDashboardInterface& EventDashboardInterface::operator=(const EventDashboardInterface& other)
+{
+    m_pAIWidget = other.m_pAIWidget;
+    return *this;
+}
+
+EventDashboardInterface::~EventDashboardInterface()
+{
+    if (g_pAIInterface == this)
+        g_pAIInterface = nullptr;
+}
+
+QString EventDashboardInterface::getObjectName() const
+{
+    return QString::fromLatin1(kObjectName);
+}
+
+QString EventDashboardInterface::getAIName() const
+{
+    return QCoreApplication::translate("QObject", "EventKanbanorGyGqAs");
+}
+
+QString EventDashboardInterface::getAIIconUrl() const
+{
+    return QString::fromLatin1(kIconUrl);
+}
+
+Olvaria::IAIWidget* EventDashboardInterface::getAIWidget(QWidget* parent)
+{
+    if (!m_pAIWidget)
+        m_pAIWidget = new CEventDashboardWid(parent);
+    return m_pAIWidget;
+}
+
+QString EventDashboardInterface::getAIDllName() const
+{
+    return QString::fromLatin1(kDllName);
+}
+
+} // namespace EventDashboard

@@ -1,0 +1,18 @@
+// The plug-in's entry points, looked up by the client under their plain names.
+#pragma once
+
+#include "EventDashboardExport.h"
+
+class QWidget;
+namespace Olvaria {
+class IAIInterface;
+class IAIWidget;
+} // namespace Olvaria
+
+extern "C" {
+// Creates a new interface object (owned by the caller) and remembers it as the current one.
+EVENTDASHBOARD_EXPORT Olvaria::IAIInterface* getAIInterface();
+// The current interface object's widget; null before the first getAIInterface, or once the
+// current interface object has been destroyed.
+EVENTDASHBOARD_EXPORT Olvaria::IAIWidget* getAIWidget(QWidget* parent);
+}

@@ -1,0 +1,317 @@
+// The setup dialog: device, up to 15 of its event types, the period and the refresh interval.
+#include "EventDashboard/ui/setup/SetupDlg.h"
+#include "ui_SetupDlg.h"
+
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/EventTypeCatalogue.h"
+
+#include "Drumvel/DeviceManagerDelegate.h"
+#include "Pelgast/DeviceManagerModel.h"
+#include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/AbstractItemViewDelegate.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
+#include "Vorlek/Log.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include <memory>
+
+namespace EventDashboard {
+
+namespace {
+
+// Item data role in which the device model gives a device's GUID.
+constexpr int kDeviceGuidRole = 706;
+// Height of one row of the event type grid; the caption column follows it.
+constexpr int kEventRowHeight = 35;
+constexpr int kColumns = 3;
+
+const char* const kSaveFunction = "void __cdecl EventDashboard::CSetupDlg::onBtnSave(void)";
+
+void showNotice(const QString& text, QWidget* widget)
+{
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+        .ShowInformationAtScreenRightBottom(text, widget, false, false, false);
+}
+
+} // namespace
+
+CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::SetupDlg>())
+{
+    ui->setupUi(this);
+
+    setFixedSize(880, 780);
+    setEventAreaHeight(kEventRowHeight);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    ui->widget->installEventFilter(this);
+
+    initDialog();
+    initConnect();
+}
+
+CSetupDlg::~CSetupDlg() = default;
+
+void CSetupDlg::initDialog()
+{
+    Pelgast::VideoDeviceNodeParam param;
+    param.bShowDevices = true;
+    param.vecAbilities = {4};
+    param.bOnlineOnly = true;
+    m_pDeviceModel = new Pelgast::BAAbilityFilterDeviceManagerModel(
+        param, std::make_shared<Drumvel::CDeviceManagerDelegate>(), this);
+    m_pDeviceModel->setFilterOnline(true);
+    m_pDeviceModel->filterByAbility();
+
+    ui->m_pDeviceComboBox->SetModel(m_pDeviceModel, false);
+    ui->m_pDeviceComboBox->SetCurrentIndex(m_pDeviceModel->index(0, 0, QModelIndex()));
+
+    // The boxes in catalogue order, found by the object names the form gives them.
+    m_vecEventChk.clear();
+    for (const EventTypeEntry& entry : eventTypeTable())
+        m_vecEventChk.push_back(findChild<QCheckBox*>(QString::fromLatin1(entry.checkBoxName)));
+
+    loadDeviceConfig();
+
+    if (m_struSetupParam.Is7days)
+        ui->m_pBtn7day->setChecked(true);
+    else
+        ui->m_pBtn31day->setChecked(true);
+    ui->m_pBtn7day->setText(tr("Last%1Days").arg(7));
+    ui->m_pBtn31day->setText(tr("Last%1Days").arg(31));
+
+    if (m_struSetupParam.IsHalfHour)
+        ui->m_pBtnHalfHour->setChecked(true);
+    else
+        ui->m_pBtnOneHour->setChecked(true);
+    ui->m_pBtnHalfHour->setText(tr("%1h").arg(0.5));
+    ui->m_pBtnOneHour->setText(tr("%1h").arg(1));
+
+    if (QTreeView* view = ui->m_pDeviceComboBox->LocationView()) {
+        if (auto* delegate =
+                qobject_cast<TarnelGUIToolkit::CAbstractItemViewDelegate*>(view->itemDelegate()))
+            delegate->setShowHoverDecoration(false);
+    }
+}
+
+void CSetupDlg::initConnect()
+{
+    connect(ui->m_pDeviceComboBox, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(onDeviceClicked(int)));
+    connect(ui->m_pBtnOK, &QPushButton::clicked, this, &CSetupDlg::onBtnSave);
+    connect(ui->m_pBtnCancel, &QPushButton::clicked, this, &CSetupDlg::onBtnCancel);
+    connect(ui->m_pBtnClosed, &QPushButton::clicked, this, &CSetupDlg::onBtnClose);
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            connect(box, &QCheckBox::clicked, this, &CSetupDlg::onBtnChanged);
+}
+
+void CSetupDlg::onDeviceClicked(int iNum)
+{
+    if (iNum != -1)
+        loadDeviceConfig();
+}
+
+void CSetupDlg::loadDeviceConfig()
+{
+    const QModelIndex current = ui->m_pDeviceComboBox->GetCurrentIndex();
+    if (current.isValid()) {
+        m_strDeviceGUID = current.data(kDeviceGuidRole).toString().toStdString();
+        m_struSetupParam.ID = m_strDeviceGUID;
+    }
+
+    // Synchronous: the GUI waits for the device's answer. On failure the list stays empty.
+    m_qstrSupportEvents.clear();
+    if (CEventSearchMgr* mgr = CEventSearchMgr::getInstance())
+        mgr->getSupportEvents(m_qstrSupportEvents, m_strDeviceGUID);
+
+    m_qstrEventTypes.clear();
+    m_struSetupParam.EventTypes.clear();
+
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    if (store.IsConfigTableEmpty()) {
+        m_struSetupParam.Is7days = true;
+        m_struSetupParam.IsHalfHour = true;
+    } else if (!store.GetConfigByDeviceGUID(m_struSetupParam)) {
+        m_struSetupParam.Is7days = true;
+        m_struSetupParam.IsHalfHour = true;
+    } else {
+        m_qstrEventTypes = QString::fromUtf8(m_struSetupParam.EventTypes.c_str());
+    }
+
+    // A device without a stored selection gets its first 15 supported event types checked.
+    setCheckedEventTypes(m_qstrEventTypes.isEmpty() ? m_qstrSupportEvents : m_qstrEventTypes);
+    showSupportEvents(m_qstrSupportEvents);
+
+    if (m_struSetupParam.Is7days)
+        ui->m_pBtn7day->setChecked(true);
+    else
+        ui->m_pBtn31day->setChecked(true);
+    if (m_struSetupParam.IsHalfHour)
+        ui->m_pBtnHalfHour->setChecked(true);
+    else
+        ui->m_pBtnOneHour->setChecked(true);
+}
+
+void CSetupDlg::getCheckedEventTypes(QString& eventTypes)
+{
+    // Hidden boxes count too: a stored type the device no longer offers is saved again.
+    std::vector<bool> checked(m_vecEventChk.size(), false);
+    for (size_t i = 0; i < m_vecEventChk.size(); ++i)
+        checked[i] = m_vecEventChk[i] && m_vecEventChk[i]->isChecked();
+    eventTypes += QString::fromUtf8(joinEventTypeRows(checked).c_str());
+}
+
+void CSetupDlg::setCheckedEventTypes(const QString& eventTypes)
+{
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            box->setChecked(false);
+    m_iCheckedCount = 0;
+    for (int row : selectEventTypeRows(eventTypes)) {
+        if (QCheckBox* box = m_vecEventChk[static_cast<size_t>(row)]) {
+            box->setChecked(true);
+            ++m_iCheckedCount;
+        }
+    }
+}
+
+void CSetupDlg::showSupportEvents(const QString& supportEvents)
+{
+    // Boxes taken out of the grid stay children of the dialog, hidden.
+    while (QLayoutItem* item = ui->gridLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->hide();
+        delete item;
+    }
+    if (supportEvents.isEmpty()) {
+        setEventAreaHeight(kEventRowHeight);
+        return;
+    }
+    int n = 0;
+    for (int row : supportedEventTypeRows(supportEvents)) {
+        QCheckBox* box = m_vecEventChk[static_cast<size_t>(row)];
+        if (!box)
+            continue;
+        ui->gridLayout->addWidget(box, n / kColumns, n % kColumns);
+        box->show();
+        ++n;
+    }
+    const int lastRow = n > 0 ? (n - 1) / kColumns : 0;
+    setEventAreaHeight(kEventRowHeight * (lastRow + 1));
+}
+
+void CSetupDlg::setEventAreaHeight(int iHeight)
+{
+    // The caption column stays level with the editor column.
+    ui->widget_5->setFixedHeight(iHeight);
+    ui->widget_6->setFixedHeight(iHeight);
+}
+
+void CSetupDlg::onBtnChanged()
+{
+    QCheckBox* box = nullptr;
+    for (QCheckBox* candidate : m_vecEventChk)
+        if (candidate && candidate == sender())
+            box = candidate;
+    if (!box)
+        return;
+    if (box->isChecked()) {
+        if (m_iCheckedCount < EventTypeCatalogue::kMaxSelectedEventTypes) {
+            ++m_iCheckedCount;
+        } else {
+            showNotice(tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy")
+                           .arg(EventTypeCatalogue::kMaxSelectedEventTypes),
+                       this);
+            box->setChecked(false);
+        }
+    } else {
+        --m_iCheckedCount;
+    }
+}
+
+void CSetupDlg::onBtnSave()
+{
+    m_struSetupParam = SetupParameters();
+    m_struSetupParam.ID = m_strDeviceGUID;
+    QString eventTypes;
+    getCheckedEventTypes(eventTypes);
+    m_struSetupParam.EventTypes = eventTypes.toUtf8().toStdString();
+    fillTimeRange();
+    m_struSetupParam.Is7days = ui->m_pBtn7day->isChecked();
+    m_struSetupParam.IsHalfHour = ui->m_pBtnHalfHour->isChecked();
+
+    // The dashboard searches inside this emission, before the row is written.
+    emit signalSearchParam(m_struSetupParam);
+
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    bool saved = store.SaveConfigToDB(m_struSetupParam);
+    if (!saved) {
+        saved = store.ModifyByDeviceGUID(m_struSetupParam);
+        if (!saved)
+            Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
+                std::string(),
+                Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
+                VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+        Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
+            std::string(),
+            Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave SaveConfigToDB failed."),
+            VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+    }
+    // Tell the user only what actually happened to the row.
+    showNotice(saved ? tr("SaveSuccessful") : tr("SaveFailed"), this);
+    hide();
+}
+
+void CSetupDlg::fillTimeRange()
+{
+    const QDateTime end = QDateTime::currentDateTime();
+    const int daysBack = ui->m_pBtn7day->isChecked() ? -6 : -30;
+    const QDateTime start(QDate::currentDate().addDays(daysBack), QTime(0, 0, 0));
+    if (CEventSearchMgr* mgr = CEventSearchMgr::getInstance())
+        mgr->makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
+}
+
+void CSetupDlg::onBtnCancel()
+{
+    loadDeviceConfig();
+    hide();
+}
+
+void CSetupDlg::onBtnClose()
+{
+    loadDeviceConfig();
+    hide();
+}
+
+bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->widget) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (mouse->button() == Qt::LeftButton) {
+                m_bDragging = true;
+                m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_bDragging && (mouse->buttons() & Qt::LeftButton))
+                move(mouse->globalPos() - m_dragOffset);
+            break;
+        case QEvent::MouseButtonRelease:
+            m_bDragging = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace EventDashboard

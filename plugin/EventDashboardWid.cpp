@@ -1,0 +1,34 @@
+// The entry widget that hosts the dashboard view.
+#include "EventDashboardWid.h"
+
+#include "EventDashboard/ui/EventDashboardDlg.h"
+
+#include <QGridLayout>
+
+namespace EventDashboard {
+
+CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(parent)
+{
+    m_pGridLayout = new QGridLayout(this);
+    m_pGridLayout->setContentsMargins(0, 0, 0, 0);
+    m_pEventDashboardDlg = new CEventDashboardDlg(this);
+    m_pGridLayout->addWidget(m_pEventDashboardDlg);
+}
+
+CEventDashboardWid::~CEventDashboardWid() = default;
+
+void CEventDashboardWid::saveState() {}
+
+void CEventDashboardWid::readState() {}
+
+void CEventDashboardWid::onConfigBtnClicked()
+{
+    if (m_pEventDashboardDlg)
+        m_pEventDashboardDlg->showSetupDlg();
+}
+
+void CEventDashboardWid::onMinmumBtnClicked() {}
+
+void CEventDashboardWid::onCloseBtnClicked() {}
+
+} // namespace EventDashboard
