@@ -1,0 +1,259 @@
+// Trelvon's request bodies and answer parsers against the reading rules of the device protocol.
+#include "Trelvon/BARecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+using Trelvon::EventCountMap;
+
+namespace {
+
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+
+// ---- eventCount rules, read through the count by event type -----------------------------------
+
+struct CountCase {
+    std::string name;
+    std::string text;  // the whole answer
+    EventCountMap expected;
+};
+
+std::string byEventType(const std::string& eventCountJson)
+{
+    return R"({"CountByEventTypeResult":{"eventCount":)" + eventCountJson + "}}";
+}
+
+std::vector<CountCase> countCases()
+{
+    return {
+        {"Normal", byEventType(R"([{"eventType":"linedetection","count":120},{"eventType":"attendedBaggage","count":4}])"),
+         {{"attendedBaggage", 4}, {"linedetection", 120}}},
+        {"EmptyList", byEventType("[]"), {}},
+        {"FractionTruncated", byEventType(R"([{"eventType":"a","count":12.9},{"eventType":"b","count":-3.7}])"),
+         {{"a", 12}, {"b", -3}}},
+        {"AboveInt32Clamped", byEventType(R"([{"eventType":"a","count":5000000000},{"eventType":"b","count":-5000000000}])"),
+         {{"a", kMax}, {"b", kMin}}},
+        {"HugeDoubleClamped", byEventType(R"([{"eventType":"a","count":1e20},{"eventType":"b","count":-1e20}])"),
+         {{"a", kMax}, {"b", kMin}}},
+        {"AboveInt64Clamped", byEventType(R"([{"eventType":"a","count":18446744073709551615}])"), {{"a", kMax}}},
+        {"Int32LimitsKept", byEventType(R"([{"eventType":"a","count":2147483647},{"eventType":"b","count":-2147483648}])"),
+         {{"a", kMax}, {"b", kMin}}},
+        {"NonNumberCountSkipped",
+         byEventType(R"([{"eventType":"a","count":"12"},{"eventType":"b","count":null},{"eventType":"c","count":true},)"
+                     R"({"eventType":"d","count":[1]},{"eventType":"e"},{"eventType":"f","count":2}])"),
+         {{"f", 2}}},
+        {"DuplicatesAdd", byEventType(R"([{"eventType":"a","count":3},{"eventType":"b","count":1},{"eventType":"a","count":4}])"),
+         {{"a", 7}, {"b", 1}}},
+        {"DuplicatesClampHigh", byEventType(R"([{"eventType":"a","count":2147483000},{"eventType":"a","count":1000}])"),
+         {{"a", kMax}}},
+        {"DuplicatesClampLow", byEventType(R"([{"eventType":"a","count":-2147483000},{"eventType":"a","count":-1000}])"),
+         {{"a", kMin}}},
+        {"MissingOrNonStringEventTypeSkipped",
+         byEventType(R"([{"count":5},{"eventType":7,"count":5},{"eventType":null,"count":5},{"eventType":"ok","count":1}])"),
+         {{"ok", 1}}},
+        {"EmptyEventTypeSkipped", byEventType(R"([{"eventType":"","count":5},{"eventType":"x","count":1}])"), {{"x", 1}}},
+        {"NonObjectEntriesSkipped", byEventType(R"([1,"a",null,[],{"eventType":"x","count":1}])"), {{"x", 1}}},
+        {"UnknownFieldsIgnored",
+         byEventType(R"([{"eventType":"x","extra":{"deep":[1,2]},"count":9,"unit":"n"}])"), {{"x", 9}}},
+        {"EscapedKeyDecoded", byEventType(R"([{"eventType":"caf\u00e9 \"q\"","count":1}])"), {{"caf\xc3\xa9 \"q\"", 1}}},
+        {"EventCountNotArray", byEventType(R"({"eventType":"a","count":1})"), {}},
+        {"EventCountNull", byEventType("null"), {}},
+        {"EventCountMissing", R"({"CountByEventTypeResult":{}})", {}},
+        {"RootMissing", R"({"CountByTimeResult":{"eventCount":[{"eventType":"a","count":1}]}})", {}},
+        {"RootNotObject", R"({"CountByEventTypeResult":[{"eventType":"a","count":1}]})", {}},
+        {"TopLevelArray", R"([{"CountByEventTypeResult":{}}])", {}},
+        {"Malformed", R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},]}})", {}},
+        {"Truncated", R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},{"eventTy)", {}},
+        {"TrailingGarbage", byEventType(R"([{"eventType":"a","count":1}])") + "xyz", {}},
+        {"TwoDocuments", byEventType(R"([{"eventType":"a","count":1}])") + "{}", {}},
+        {"EmptyText", "", {}},
+        {"NotJson", "<html>500</html>", {}},
+    };
+}
+
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EventCountRules : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(EventCountRules, ParseFollowsReadingRules)
+{
+    const CountCase& c = GetParam();
+    Trelvon::BAResultByEventType constructed(c.text);
+    EXPECT_EQ(constructed.mapEventCount, c.expected);
+
+    // Parse replaces an earlier answer completely, also when the new one is unreadable.
+    Trelvon::BAResultByEventType reused(byEventType(R"([{"eventType":"old","count":1}])"));
+    ASSERT_EQ(reused.mapEventCount.size(), 1u);
+    reused.Parse(c.text);
+    EXPECT_EQ(reused.mapEventCount, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trelvon, EventCountRules, ::testing::ValuesIn(countCases()),
+                         [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+// ---- count by time ----------------------------------------------------------------------------
+
+TEST(TrelvonByTime, BucketsInOrderWithTheirCounts)
+{
+    const std::string text = R"({"CountByTimeResult":{"timeSpanType":"day","results":[
+      {"time":"2024-03-02T00:00:00+08:00","eventCount":[{"eventType":"linedetection","count":12},
+                                                        {"eventType":"loitering","count":3}]},
+      {"time":"2024-03-01T00:00:00+08:00","eventCount":[]},
+      7,
+      {"eventCount":[{"eventType":"x","count":1}]},
+      {"time":"2024-03-03T00:00:00+08:00","eventCount":"none"}]}})";
+    Trelvon::BAResultByTime r(text);
+    EXPECT_EQ(r.strTimeSpanType, "day");
+    ASSERT_EQ(r.vecTimeResult.size(), 4u);  // the non-object element is skipped, the rest kept in order
+    EXPECT_EQ(r.vecTimeResult[0].strTime, "2024-03-02T00:00:00+08:00");
+    EXPECT_EQ(r.vecTimeResult[0].mapEventCount, (EventCountMap{{"linedetection", 12}, {"loitering", 3}}));
+    EXPECT_EQ(r.vecTimeResult[1].strTime, "2024-03-01T00:00:00+08:00");
+    EXPECT_TRUE(r.vecTimeResult[1].mapEventCount.empty());
+    EXPECT_EQ(r.vecTimeResult[2].strTime, "");
+    EXPECT_EQ(r.vecTimeResult[2].mapEventCount, (EventCountMap{{"x", 1}}));
+    EXPECT_EQ(r.vecTimeResult[3].strTime, "2024-03-03T00:00:00+08:00");
+    EXPECT_TRUE(r.vecTimeResult[3].mapEventCount.empty());
+}
+
+TEST(TrelvonByTime, UnreadableContainersGiveEmptyRecord)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"results missing", R"({"CountByTimeResult":{"timeSpanType":"day"}})"},
+        {"results object", R"({"CountByTimeResult":{"results":{"time":"x"}}})"},
+        {"results string", R"({"CountByTimeResult":{"results":"[]"}})"},
+        {"malformed", R"({"CountByTimeResult":{"results":[{"time":"x","eventCount":[]}])"},
+        {"empty text", ""},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        Trelvon::BAResultByTime r(R"({"CountByTimeResult":{"results":[{"time":"old"}]}})");
+        r.Parse(text);
+        EXPECT_TRUE(r.vecTimeResult.empty());
+    }
+}
+
+// ---- count by task ----------------------------------------------------------------------------
+
+TEST(TrelvonByTask, TasksWithNamesAndCounts)
+{
+    const std::string text = R"({"CountByTaskResult":{"results":[
+      {"taskID":"7f3c","taskName":"North gate","eventCount":[{"eventType":"loitering","count":3},
+                                                              {"eventType":"loitering","count":2.5}]},
+      {"taskID":42,"taskName":"Warehouse aisle 3"},
+      "junk",
+      {"taskName":"","taskID":"b","eventCount":[{"eventType":"","count":1}]}]}})";
+    Trelvon::BAResultByTask r(text);
+    ASSERT_EQ(r.vecTaskResult.size(), 3u);
+    EXPECT_EQ(r.vecTaskResult[0].strTaskID, "7f3c");
+    EXPECT_EQ(r.vecTaskResult[0].strTaskName, "North gate");
+    EXPECT_EQ(r.vecTaskResult[0].mapEventCount, (EventCountMap{{"loitering", 5}}));
+    EXPECT_EQ(r.vecTaskResult[1].strTaskID, "");  // a non-string ID reads as empty
+    EXPECT_EQ(r.vecTaskResult[1].strTaskName, "Warehouse aisle 3");
+    EXPECT_TRUE(r.vecTaskResult[1].mapEventCount.empty());
+    EXPECT_EQ(r.vecTaskResult[2].strTaskID, "b");
+    EXPECT_TRUE(r.vecTaskResult[2].mapEventCount.empty());
+}
+
+TEST(TrelvonByTask, LargeAnswerKeepsEveryTask)
+{
+    std::string text = R"({"CountByTaskResult":{"results":[)";
+    const int tasks = 20000;
+    for (int i = 0; i < tasks; ++i) {
+        if (i)
+            text += ',';
+        text += R"({"taskID":"id)" + std::to_string(i) + R"(","taskName":"Task )" + std::to_string(i) +
+                R"(","eventCount":[{"eventType":"a","count":)" + std::to_string(i) +
+                R"(},{"eventType":"b","count":1}]})";
+    }
+    text += "]}}";
+    Trelvon::BAResultByTask r(text);
+    ASSERT_EQ(r.vecTaskResult.size(), static_cast<size_t>(tasks));
+    EXPECT_EQ(r.vecTaskResult[12345].strTaskName, "Task 12345");
+    EXPECT_EQ(r.vecTaskResult[12345].mapEventCount.at("a"), 12345);
+    EXPECT_EQ(r.vecTaskResult.back().strTaskID, "id19999");
+}
+
+// A hostile answer nested far deeper than any real one must not exhaust the stack.
+TEST(TrelvonRobustness, DeepNestingGivesEmptyRecord)
+{
+    const size_t depth = 2000000;
+    std::string open(depth, '['), close(depth, ']');
+    const std::string inResults = R"({"CountByTaskResult":{"results":)" + open + close + "}}";
+    EXPECT_TRUE(Trelvon::BAResultByTask(inResults).vecTaskResult.empty());
+    EXPECT_TRUE(Trelvon::BAResultByTask(open).vecTaskResult.empty());  // unterminated as well
+}
+
+TEST(TrelvonRobustness, EmbeddedNulAndInvalidUtf8DoNotBreakParsing)
+{
+    // The escape \u0000 and raw bytes that are not UTF-8 (the parser does not validate encoding).
+    std::string text = byEventType(std::string(R"([{"eventType":"a\u0000b","count":1},{"eventType":")") +
+                                   "\xff\xfe" + R"(","count":2}])");
+    Trelvon::BAResultByEventType r(text);
+    EXPECT_EQ(r.mapEventCount, (EventCountMap{{std::string("a\0b", 3), 1}, {"\xff\xfe", 2}}));
+}
+
+// ---- capabilities -----------------------------------------------------------------------------
+
+TEST(TrelvonSupportEvents, StringsInOrderOthersSkipped)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+        {R"({"AnalysisResultCap":{"supportEventTypes":["linedetection","fielddetection","PeopleCounting"],"maxTimeRangeDays":31,"timeSpanTypes":["day"]}})",
+         {"linedetection", "fielddetection", "PeopleCounting"}},
+        {R"({"AnalysisResultCap":{"supportEventTypes":["b",1,null,"a",{"x":1},"","b"]}})", {"b", "a", "b"}},
+        {R"({"AnalysisResultCap":{"supportEventTypes":[]}})", {}},
+        {R"({"AnalysisResultCap":{"supportEventTypes":"linedetection"}})", {}},
+        {R"({"AnalysisResultCap":{}})", {}},
+        {R"({"supportEventTypes":["a"]})", {}},
+        {R"({"AnalysisResultCap":{"supportEventTypes":["a","b"]})", {}},
+        {"", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Trelvon::BASupportEvents(text).vecSupportEvents, expected);
+    }
+    Trelvon::BASupportEvents caps(cases[0].first);
+    EXPECT_EQ(caps.iMaxTimeRangeDays, 31);
+    EXPECT_EQ(caps.vecTimeSpanTypes, (std::vector<std::string>{"day"}));
+}
+
+// ---- request bodies ---------------------------------------------------------------------------
+
+TEST(TrelvonMake, BodiesOfTheProtocol)
+{
+    Trelvon::BADescriptionByTime byTime;
+    byTime.startTime = "2024-03-01T00:00:00+08:00";
+    byTime.endTime = "2024-03-07T16:20:00+08:00";
+    Trelvon::BADescriptionByEventType byType;
+    byType.startTime = byTime.startTime;
+    byType.endTime = byTime.endTime;
+    Trelvon::BADescriptionByTask byTask;
+    byTask.startTime = byTime.startTime;
+    byTask.endTime = byTime.endTime;
+
+    EXPECT_EQ(byTime.Make(), R"({"CountByTimeCond":{"startTime":"2024-03-01T00:00:00+08:00",)"
+                             R"("endTime":"2024-03-07T16:20:00+08:00","timeSpanType":"day"}})");
+    EXPECT_EQ(byType.Make(), R"({"CountByEventTypeCond":{"startTime":"2024-03-01T00:00:00+08:00",)"
+                             R"("endTime":"2024-03-07T16:20:00+08:00"}})");
+    EXPECT_EQ(byTask.Make(), R"({"CountByTaskCond":{"startTime":"2024-03-01T00:00:00+08:00",)"
+                             R"("endTime":"2024-03-07T16:20:00+08:00"}})");
+    EXPECT_EQ(Trelvon::BADescriptionByTask().Make(), R"({"CountByTaskCond":{"startTime":"","endTime":""}})");
+}
+
+TEST(TrelvonMake, StringsAreEscaped)
+{
+    Trelvon::BADescriptionByEventType d;
+    d.startTime = "a\"b\\c\r\n\x01";
+    d.endTime = std::string("x\0y", 3);
+    EXPECT_EQ(d.Make(),
+              R"({"CountByEventTypeCond":{"startTime":"a\"b\\c\r\n\u0001","endTime":"x\u0000y"}})");
+}
+
+}  // namespace
