@@ -4,6 +4,7 @@
 
 #include "Zentora/ChartData.h"
 
+#include <QLabel>
 #include <QMargins>
 #include <QPoint>
 #include <QPointer>
@@ -11,7 +12,6 @@
 
 #include <vector>
 
-class QLabel;
 class QScrollBar;
 
 namespace QtCharts {
@@ -78,7 +78,7 @@ public:
     void scrollToCategory(int first);
     bool isInfoShown() const;
     QString infoText() const;       // plain text of the hover display, empty when hidden
-    QLabel* infoWidget() const { return m_pInfo; }
+    QLabel* infoWidget() const { return m_pInfo.data(); }
 
 protected:
     struct HoverHit {
@@ -106,11 +106,12 @@ private:
     void applyAttributes();
     void applyZoomWindow();
     void updateCategoryLabels();
+    void updateLabelAngle();
+    double approxPlotWidth() const;
     void updateScrollBar();
     void showInfoAt(const QPoint& viewPos);
     QWidget* infoHost() const;
     QPoint infoHostOffset() const;
-    double categoryPixelWidth() const;
 
     CChartData m_data;
     QtCharts::QChart* m_pChart = nullptr;
@@ -118,7 +119,9 @@ private:
     QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
     QtCharts::QValueAxis* m_pAxisY = nullptr;
     QScrollBar* m_pScroll = nullptr;
-    QLabel* m_pInfo = nullptr;
+    QPointer<QLabel> m_pInfo;
+    QString m_infoPlain;
+    QStringList m_axisLabels;   // unique, elided labels handed to the category axis
     QPointer<QWidget> m_pInfoHost;
     QPoint m_infoHostOffset;
     int m_maxZoomXSize = 0;

@@ -1,0 +1,31 @@
+// Zentora base of the zoomable bar charts.
+#include "Zentora/XYBarChartBaseWithZoom.h"
+
+#include <QtCharts/QChart>
+
+namespace Zentora {
+
+CXYBarChartBaseWithZoom::CXYBarChartBaseWithZoom(QWidget* parent)
+    : CXYChartBaseWithZoom(parent)
+{
+}
+
+CXYBarChartBaseWithZoom::~CXYBarChartBaseWithZoom() = default;
+
+void CXYBarChartBaseWithZoom::SetXItemsInPC(const QStringList& names)
+{
+    setCategories(names);
+}
+
+void CXYBarChartBaseWithZoom::setChartMargin(int left, int top, int right, int bottom)
+{
+    chart()->setMargins(QMargins(left, top, right, bottom));
+    RepaintReport();
+}
+
+QMargins CXYBarChartBaseWithZoom::chartMargin() const
+{
+    return chart()->margins();
+}
+
+} // namespace Zentora
