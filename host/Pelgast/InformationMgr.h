@@ -8,6 +8,7 @@
 
 class QWidget;
 class QLabel;
+class QScreen;
 
 namespace Pelgast {
 
@@ -49,6 +50,7 @@ private:
         QPointer<QWidget> window;
         QPointer<QLabel> label;
         QPointer<QWidget> anchor;
+        QPointer<QScreen> screen;
     };
     QList<Entry> m_entries;
     int m_showMs = kDefaultShowMs;
