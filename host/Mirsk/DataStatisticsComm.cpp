@@ -1,0 +1,303 @@
+// The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle per call.
+#include "Mirsk/DataStatisticsComm.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "Vorlek/Error.h"
+#include "Vorlek/Log.h"
+
+#include <curl/curl.h>
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace Mirsk {
+namespace {
+
+enum LocalRefusal : int32_t {
+    kUnknownDevice = 1,
+    kBadRequestLine = 2,
+    kAnswerTooLarge = 3,
+    kDeviceOffline = 4,
+};
+
+// A device that stops sending for this long is given up even when the total time-out is longer.
+constexpr long kLowSpeedLimitBytes = 1;
+constexpr long kLowSpeedTimeSeconds = 20;
+constexpr size_t kExcerptBytes = 120;
+
+std::atomic<Drumvel::CDeviceRegistry*> g_registry{nullptr};
+
+std::once_flag g_curlOnce;
+CURLcode g_curlInitResult = CURLE_OK;
+
+void initCurlOnce()
+{
+    std::call_once(g_curlOnce, [] { g_curlInitResult = curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// curl_global_init is not safe while other threads use libcurl, so it runs while the library is
+// loaded, before the client starts its threads; the call_once in every call covers a late dlopen.
+struct CCurlGlobal {
+    CCurlGlobal() { initCurlOnce(); }
+};
+const CCurlGlobal g_curlGlobal;
+
+Drumvel::CDeviceRegistry& registry()
+{
+    Drumvel::CDeviceRegistry* r = g_registry.load(std::memory_order_acquire);
+    return r ? *r : Drumvel::CDeviceRegistry::Instance();
+}
+
+struct RequestLine {
+    std::string method;
+    std::string path;
+};
+
+// "METHOD SP path CRLF". Anything else is refused before a byte is sent: a stray CR/LF or blank in
+// the path would let a caller write extra header lines or a second request.
+bool parseRequestLine(const std::string& line, RequestLine& out)
+{
+    std::string text = line;
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    const size_t sp = text.find(' ');
+    if (sp == std::string::npos)
+        return false;
+    out.method = text.substr(0, sp);
+    out.path = text.substr(sp + 1);
+    if (out.method != "GET" && out.method != "POST" && out.method != "PUT" && out.method != "DELETE")
+        return false;
+    if (out.path.empty() || out.path[0] != '/')
+        return false;
+    for (unsigned char c : out.path) {
+        // Blank, CR, LF and every other control byte; non-ASCII bytes are not valid in a request target.
+        if (c <= 0x20 || c >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// A printable excerpt of a body for the log: short, one line.
+std::string excerpt(const std::string& body)
+{
+    std::string out;
+    const size_t n = std::min(body.size(), kExcerptBytes);
+    out.reserve(n + 3);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(body[i]);
+        out.push_back(c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '.');
+    }
+    if (body.size() > n)
+        out += "...";
+    return out;
+}
+
+// The device status body of a non-2xx answer: its errorCode when non-zero, else its statusCode.
+// 0 when the body is not a device status.
+int32_t deviceStatusCode(const std::string& body)
+{
+    if (body.empty() || body.size() > 64 * 1024)
+        return 0;
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(body.data(), body.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return 0;
+    auto number = [&doc](const char* key) -> int32_t {
+        auto it = doc.FindMember(key);
+        if (it == doc.MemberEnd())
+            return 0;
+        if (it->value.IsInt())
+            return it->value.GetInt();
+        if (it->value.IsUint())  // codes such as 0x80000001 keep their bits
+            return static_cast<int32_t>(it->value.GetUint());
+        return 0;
+    };
+    const int32_t errorCode = number("errorCode");
+    return errorCode != 0 ? errorCode : number("statusCode");
+}
+
+struct Transfer {
+    std::string body;
+    std::string statusLine;
+    bool tooLarge = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // MAXFILESIZE only stops answers that announce their length; a chunked answer is capped here.
+    if (t->body.size() + n > static_cast<size_t>(CDataStatisticsComm::kMaxAnswerBytes)) {
+        t->tooLarge = true;
+        return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    // A new status line starts each answer (the digest challenge, then the real one): keep the last.
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        t->statusLine = std::move(line);
+        t->body.clear();
+    }
+    return n;
+}
+
+struct CurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// Overwrites a secret before its memory is given back.
+void scrub(std::string& secret)
+{
+    volatile char* p = secret.empty() ? nullptr : &secret[0];
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    secret.clear();
+}
+
+bool fail(int32_t first, int32_t second, const std::string& what)
+{
+    Vorlek::Error::SetLastError(first, second);
+    VLOG_WARN("Mirsk: %s, Code[%d-%d]", what.c_str(), first, second);
+    return false;
+}
+
+}  // namespace
+
+void CDataStatisticsComm::setRegistry(Drumvel::CDeviceRegistry* r)
+{
+    g_registry.store(r, std::memory_order_release);
+}
+
+bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::string& requestLine,
+                                      const std::string& body, int recvTimeOutMs,
+                                      PassThroughResult& out)
+{
+    initCurlOnce();
+
+    RequestLine rl;
+    if (!parseRequestLine(requestLine, rl))
+        return fail(4, kBadRequestLine,
+                    "refused a malformed request line \"" + excerpt(requestLine) + "\"");
+
+    Drumvel::CDeviceRegistry& reg = registry();
+    const std::optional<Drumvel::DeviceEntry> entry = reg.find(deviceGuid);
+    const std::string what = rl.method + " " + rl.path + " to device " + excerpt(deviceGuid);
+    if (!entry)
+        return fail(4, kUnknownDevice, what + ": unknown device");
+    if (!reg.isOnline(deviceGuid))
+        return fail(4, kDeviceOffline, what + ": device offline");
+    if (g_curlInitResult != CURLE_OK)
+        return fail(1, static_cast<int32_t>(g_curlInitResult), what + ": libcurl could not start");
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return fail(1, CURLE_FAILED_INIT, what + ": no libcurl handle");
+    CURL* h = curl.get();
+
+    std::string url = entry->baseUrl;
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    url += rl.path;
+
+    // A device without a known password is asked with an empty one: it answers 401, which tells the
+    // user what is wrong.
+    std::string password = reg.password(deviceGuid).value_or(std::string());
+
+    Transfer transfer;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    const long timeOutMs = recvTimeOutMs > 0 ? recvTimeOutMs : kDefaultTimeOutMs;
+
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
+    curl_easy_setopt(h, CURLOPT_USERNAME, entry->user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!entry->caFile.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, entry->caFile.c_str());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeOutMs));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeOutMs);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Expect:");
+    headers = curl_slist_append(headers, body.empty() ? "Content-Type:" : "Content-Type: application/json");
+    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    if (rl.method == "GET") {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (rl.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, rl.method.c_str());
+    }
+    if (!body.empty() || rl.method == "POST") {
+        if (rl.method == "GET")
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+
+    const CURLcode rc = curl_easy_perform(h);
+    scrub(password);
+
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+
+    if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
+        return fail(4, kAnswerTooLarge, what + ": answer larger than 64 MiB");
+    if (rc != CURLE_OK) {
+        const char* reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+        return fail(1, static_cast<int32_t>(rc), what + ": " + reason);
+    }
+    if (status == 0)  // cannot happen for HTTP; never report success or a zero pair for it
+        return fail(1, CURLE_GOT_NOTHING, what + ": no HTTP status");
+    if (status < 200 || status > 299) {
+        if (status == 401)
+            reg.forgetPassword(deviceGuid);  // a prompted password that the device refused is asked again
+        const int32_t deviceCode = deviceStatusCode(transfer.body);
+        const std::string answer = what + ": " + (transfer.statusLine.empty()
+                                                      ? "HTTP " + std::to_string(status)
+                                                      : transfer.statusLine);
+        if (deviceCode != 0)
+            return fail(3, deviceCode, answer + ", device status " + excerpt(transfer.body));
+        return fail(2, static_cast<int32_t>(status), answer);
+    }
+
+    out.httpStatus = status;
+    out.statusLine = transfer.statusLine.empty() ? "HTTP/1.1 " + std::to_string(status)
+                                                 : std::move(transfer.statusLine);
+    out.body = std::move(transfer.body);
+    Vorlek::Error::ClearLastError();
+    return true;
+}
+
+}  // namespace Mirsk
