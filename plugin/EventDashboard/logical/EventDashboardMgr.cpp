@@ -1,0 +1,221 @@
+// The statistics requests of the dashboard and the search that runs them on a pool thread.
+#include "EventDashboard/logical/EventDashboardMgr.h"
+
+#include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
+#include "Mirsk/DataStatisticsComm.h"
+#include "TarnelGUIToolkit/ParentWindow.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
+#include "TarnelGUIToolkit/WaitWatcher.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/StringUtil.h"
+#include "Vorlek/TimeUtil.h"
+
+#include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace EventDashboard {
+namespace {
+
+const char* const kCapabilitiesUrl = "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
+const char* const kCountByTimeUrl = "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
+const char* const kCountByEventTypeUrl =
+    "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
+const char* const kCountByTaskUrl = "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
+const int32_t kRecvTimeOut = 30000;
+const char* const kPeopleCounting = "PeopleCounting";
+const char* const kLogFile = "EventDashboardMgr";
+const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
+
+// One pass-through; true with the device's answer body in `answer`.
+bool request(const std::string& device, const char* requestUrl, const std::string& body, std::string& answer)
+{
+    protocol::IsapiPassThroughRspData rspData;
+    protocol::IsapiPassThroughReq req;
+    req.requestUrl = requestUrl;
+    req.inBuffer = body;
+    req.recvTimeOut = kRecvTimeOut;
+    if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req))
+        return false;
+    answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
+    return true;
+}
+
+// "yyyy-MM-ddTHH:mm:ss" in local time plus the offset in force at that instant.
+std::string isapiTimeText(int64_t seconds)
+{
+    std::string text = Vorlek::TimeUtil::TimeT2StrDatetime(seconds);
+    const size_t blank = text.find(' ');
+    if (blank != std::string::npos)
+        text[blank] = 'T';
+
+    // The same C library conversion that made the text, so text and offset always agree.
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local {};
+    long offsetSeconds = 0;
+    if (localtime_r(&t, &local))
+        offsetSeconds = local.tm_gmtoff;
+    const long offsetMinutes = offsetSeconds / 60;
+    if (offsetMinutes == 0)
+        return text + "Z";
+    const long absMinutes = std::labs(offsetMinutes);
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', absMinutes / 60,
+                  absMinutes % 60);
+    return text + suffix;
+}
+
+}  // namespace
+
+CEventSearchMgr::CEventSearchMgr(QObject* parent)
+    : QObject(parent),
+      m_struResultByTime(std::string()),
+      m_struResultByEventType(std::string()),
+      m_struResultByTask(std::string())
+{
+}
+
+CEventSearchMgr::~CEventSearchMgr()
+{
+    // The owner may go away while the waiting dialog runs its event loop; the task still writes our
+    // members, so it has to end first.
+    std::unique_lock<std::mutex> lock(m_taskMutex);
+    m_taskDone.wait(lock, [this] { return !m_bTaskRunning; });
+}
+
+bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string& deviceGUID)
+{
+    std::string answer;
+    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer)) {
+        const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
+        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
+                      err.first, err.second);
+        return false;
+    }
+    Trelvon::BASupportEvents events{std::string()};
+    events.Parse(answer);
+    for (const std::string& key : events.vecSupportEvents) {
+        if (key == kPeopleCounting)
+            continue;
+        supportEvents += QString::fromStdString(key);
+        supportEvents += QLatin1Char(',');
+    }
+    return true;
+}
+
+bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
+{
+    m_struResultByTime = Trelvon::BAResultByTime(std::string());
+    std::string answer;
+    if (!request(m_strDeviceID, kCountByTimeUrl, desc.Make(), answer)) {
+        m_struTimeErr = Vorlek::Error::GetLastError();
+        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByTime Failed in EventDashboardMgr,  Code[%d-%d]",
+                      m_struTimeErr.first, m_struTimeErr.second);
+        return false;
+    }
+    m_struResultByTime.Parse(answer);
+    return true;
+}
+
+bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
+{
+    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
+    std::string answer;
+    if (!request(m_strDeviceID, kCountByEventTypeUrl, desc.Make(), answer)) {
+        m_struEventTypeErr = Vorlek::Error::GetLastError();
+        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
+                      m_struEventTypeErr.first, m_struEventTypeErr.second);
+        return false;
+    }
+    m_struResultByEventType.Parse(answer);
+    return true;
+}
+
+bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
+{
+    m_struResultByTask = Trelvon::BAResultByTask(std::string());
+    std::string answer;
+    if (!request(m_strDeviceID, kCountByTaskUrl, desc.Make(), answer)) {
+        m_struTaskErr = Vorlek::Error::GetLastError();
+        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[%d-%d]",
+                      m_struTaskErr.first, m_struTaskErr.second);
+        return false;
+    }
+    m_struResultByTask.Parse(answer);
+    return true;
+}
+
+void CEventSearchMgr::searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
+                                 const Trelvon::BADescriptionByEventType& descByEventType,
+                                 const Trelvon::BADescriptionByTask& descByTask)
+{
+    if (m_bSearching) {
+        // The running task reads the device and the task description: they must not change under it.
+        VLOG_INFO_AT(kLogFile, "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
+        return;
+    }
+    m_bSearching = true;
+    m_struTimeErr = Vorlek::Error::ErrorCode();
+    m_strDeviceID = std::move(deviceID);
+    m_struDescByTime = descByTime;
+    m_struDescByEventType = descByEventType;
+    m_struDescByTask = descByTask;
+
+    const QString gifPath = QString::fromLatin1(kLoadingGif);
+    const QString text = tr("Search9GTDQOA9");
+    QWidget* parentWindow = TarnelGUIToolkit::GetParentWindow(this);
+    TarnelGUIToolkit::CWaitWatcher& watcher =
+        TarnelGUIToolkit::CUiSingleton<TarnelGUIToolkit::CWaitWatcher>::Instance();
+
+    {
+        std::lock_guard<std::mutex> lock(m_taskMutex);
+        m_bTaskRunning = true;
+    }
+    QPointer<CEventSearchMgr> self(this);
+    watcher.execWithChase(this, &CEventSearchMgr::doSearch, m_struDescByTime, m_struDescByEventType,
+                          parentWindow, gifPath, text);
+    if (self)  // the owner may have deleted us from the dialog's event loop
+        m_bSearching = false;
+}
+
+bool CEventSearchMgr::doSearch(const Trelvon::BADescriptionByTime& descByTime,
+                               const Trelvon::BADescriptionByEventType& descByEventType)
+{
+    const bool ok = waitForSearchDataByTime(descByTime) && waitForSearchDataByEventType(descByEventType) &&
+                    waitForSearchDataByTask(m_struDescByTask);
+    // Notified under the lock: once it is released the destructor may free the condition variable.
+    std::lock_guard<std::mutex> lock(m_taskMutex);
+    m_bTaskRunning = false;
+    m_taskDone.notify_all();
+    return ok;
+}
+
+void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText, const QDateTime& start,
+                                    const QDateTime& end)
+{
+    startText = isapiTimeText(start.toSecsSinceEpoch());
+    endText = isapiTimeText(end.toSecsSinceEpoch());
+}
+
+std::string CEventSearchMgr::getDateOfTime(std::string time)
+{
+    const size_t t = time.find('T');
+    if (t != std::string::npos)
+        time.resize(t);
+    return time;
+}
+
+void CEventSearchMgr::clearResults()
+{
+    m_struResultByTime = Trelvon::BAResultByTime(std::string());
+    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
+    m_struResultByTask = Trelvon::BAResultByTask(std::string());
+    m_struTimeErr = Vorlek::Error::ErrorCode();
+    m_struEventTypeErr = Vorlek::Error::ErrorCode();
+    m_struTaskErr = Vorlek::Error::ErrorCode();
+    m_strDeviceID.clear();
+}
+
+}  // namespace EventDashboard
