@@ -1,0 +1,193 @@
+// eventdash-client's start-up: options, data folder and log, device commands, language, window, screenshot.
+#include "ClientApp.h"
+
+#include "AutoSetup.h"
+#include "ClientOptions.h"
+#include "ClientWindow.h"
+#include "DeviceCommands.h"
+#include "PasswordPrompt.h"
+#include "PluginLoader.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "Kestova/UserDataPath.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/Singleton.h"
+#include "resources/EventDashResources.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+
+namespace EventDashClient {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("EventDashClient::ClientApp", text);
+}
+
+std::string local(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// Everything the window found missing, for the person who ran a screenshot from a script.
+void printMessages(const ClientWindow& window, QTextStream& err)
+{
+    for (const ClientMessage& message : window.messages())
+        err << "eventdash-client: "
+            << (message.severity == ClientMessage::Severity::Problem ? "problem: " : "warning: ")
+            << message.text << Qt::endl;
+}
+
+void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registry)
+{
+    std::string error;
+    if (!registry.reload(&error)) {
+        VLOG_ERROR("device registry unreadable: %s", error.c_str());
+        window.addMessage(ClientMessage::Severity::Warning,
+                          tr("The list of devices cannot be read: %1").arg(QString::fromStdString(error)));
+        return;
+    }
+    const auto devices = registry.list();
+    if (devices.empty()) {
+        window.addMessage(ClientMessage::Severity::Warning,
+                          tr("No device is registered yet. Add one with: eventdash-client --add-device "
+                             "NAME URL USER --password-env VARIABLE"));
+        return;
+    }
+    for (const Drumvel::DeviceEntry& device : devices) {
+        if (!device.passwordEnv.empty() && qEnvironmentVariableIsEmpty(device.passwordEnv.c_str()))
+            window.addMessage(ClientMessage::Severity::Warning,
+                              tr("The password of device \"%1\" should be in the environment variable "
+                                 "%2, which is not set; you will be asked for it.")
+                                  .arg(QString::fromStdString(device.name),
+                                       QString::fromStdString(device.passwordEnv)));
+    }
+}
+
+} // namespace
+
+QString languageFilePath(const QString& lang)
+{
+    return QStringLiteral(":/i18n/eventdash_%1.qm").arg(lang);
+}
+
+bool installLanguage(const QString& lang, QTranslator& translator, QString* warning)
+{
+    const QString path = languageFilePath(lang);
+    if (!QFile::exists(path) || !translator.load(path)) {
+        VLOG_WARN("language file %s not found; texts stay untranslated", local(path).c_str());
+        if (warning)
+            *warning = tr("The texts for the language \"%1\" are missing; some texts may show as "
+                          "internal names.").arg(lang);
+        return false;
+    }
+    QCoreApplication::installTranslator(&translator);
+    return true;
+}
+
+int runClient(int argc, char** argv)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    ClientOptions options;
+    QString error;
+    if (!parseClientOptions(args, options, error)) {
+        err << "eventdash-client: " << error << "\n\n" << clientUsage();
+        return 2;
+    }
+    if (options.help) {
+        out << clientUsage();
+        return 0;
+    }
+
+    auto& dataPath = Vorlek::CSingleton<Kestova::CUserDataPath>::Instance();
+    if (!options.dataDir.isEmpty())
+        dataPath.setDataRoot(local(options.dataDir));
+    const std::string dataRoot = dataPath.dataRoot();
+    const bool logFileOk = Vorlek::details::CLog::configureFile(dataRoot + "logs/client.log");
+
+    if (options.addDevice || options.listDevices) {
+        QCoreApplication app(argc, argv);
+        auto& registry = Drumvel::CDeviceRegistry::Instance();
+        return options.addDevice ? addDevice(registry, options, out, err)
+                                 : listDevices(registry, out, err);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("eventdash-client"));
+    QApplication::setApplicationDisplayName(tr("Event Dashboard"));
+    const bool resourcesOk = EventDashResources::ensureRegistered();
+
+    // Before any module loads: modules translate their texts while they build their widgets.
+    QTranslator translator;
+    QString languageWarning;
+    installLanguage(options.lang, translator, &languageWarning);
+
+    const QString pluginDir = options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
+    ClientWindow window(pluginDir, QString::fromLocal8Bit(dataRoot.c_str()) +
+                                       QStringLiteral("client-window.ini"));
+    if (!resourcesOk)
+        window.addMessage(ClientMessage::Severity::Warning,
+                          tr("The client's images and themes are missing from this build."));
+    if (!languageWarning.isEmpty())
+        window.addMessage(ClientMessage::Severity::Warning, languageWarning);
+    if (!logFileOk)
+        window.addMessage(ClientMessage::Severity::Warning,
+                          tr("The log file in \"%1logs\" cannot be written.")
+                              .arg(QString::fromLocal8Bit(dataRoot.c_str())));
+
+    auto& registry = Drumvel::CDeviceRegistry::Instance();
+    installPasswordPrompt(registry);
+    addRegistryMessages(window, registry);
+
+    window.loadModules();
+    window.setAutoSetupHook(makeAutoSetupHook());
+    window.restoreWindowState();
+    window.show();
+
+    int exitCode = 0;
+    bool scripted = options.autoSetup || !options.screenshotFile.isEmpty();
+    auto takeScreenshot = [&](bool setupOk) {
+        QString screenshotError;
+        const bool saved = window.saveScreenshot(options.screenshotFile, &screenshotError);
+        if (!saved)
+            window.addMessage(ClientMessage::Severity::Problem, screenshotError);
+        printMessages(window, err);
+        if (saved)
+            out << options.screenshotFile << Qt::endl;
+        exitCode = (saved && setupOk && !window.hasProblems()) ? 0 : 1;
+        QCoreApplication::exit(exitCode);
+    };
+    if (scripted) {
+        // Let the window lay out and paint once before anything is pressed or drawn.
+        QTimer::singleShot(500, &window, [&] {
+            if (!options.autoSetup) {
+                takeScreenshot(true);
+                return;
+            }
+            window.runAutoSetup([&](bool ok, const QString&) {
+                if (!options.screenshotFile.isEmpty()) {
+                    // Give the module's last repaint a moment after its search ended.
+                    QTimer::singleShot(300, &window, [&takeScreenshot, ok] { takeScreenshot(ok); });
+                } else if (!ok) {
+                    printMessages(window, err);
+                }
+            });
+        });
+    }
+    const int rc = app.exec();
+    return options.screenshotFile.isEmpty() ? rc : exitCode;
+}
+
+} // namespace EventDashClient

@@ -1,0 +1,20 @@
+// eventdash-client's start-up: options, data folder and log, device commands, language, window.
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+namespace EventDashClient {
+
+// ":/i18n/eventdash_<lang>.qm"
+QString languageFilePath(const QString& lang);
+
+// Loads the host's language file into `translator` and installs it on the application. False (with
+// `warning` for the user) when the file is missing or unreadable; the client goes on without it.
+bool installLanguage(const QString& lang, QTranslator& translator, QString* warning);
+
+// The whole program; returns its exit code.
+int runClient(int argc, char** argv);
+
+} // namespace EventDashClient

@@ -1,0 +1,423 @@
+// The client's main window: layout, theme, module buttons and pages, frame buttons, messages, screenshots.
+#include "ClientWindow.h"
+
+#include "PluginLoader.h"
+#include "Vorlek/Log.h"
+#include "resources/EventDashResources.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace EventDashClient {
+
+namespace {
+
+std::string local(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+QToolButton* makeFrameButton(QWidget* parent, const char* objectName, const char* iconPath,
+                             const QString& toolTip, const QString& fallbackText)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    button->setFocusPolicy(Qt::NoFocus);
+    const QPixmap pixmap(QString::fromLatin1(iconPath));
+    if (pixmap.isNull())
+        button->setText(fallbackText);
+    else
+        button->setIcon(QIcon(pixmap));
+    button->setIconSize(QSize(20, 20));
+    return button;
+}
+
+} // namespace
+
+ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsFile, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settingsFile(settingsFile)
+    , m_loader(std::make_unique<PluginLoader>(pluginFolder))
+{
+    setObjectName(QStringLiteral("EventDashClientWindow"));
+    // The client draws its own title bar, as video-management clients do.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle(tr("Event Dashboard"));
+    const QPixmap icon(QString::fromLatin1(EventDashResources::kClientIcon));
+    if (icon.isNull()) {
+        VLOG_WARN("window icon %s missing", EventDashResources::kClientIcon);
+        addMessage(ClientMessage::Severity::Warning, tr("The client's window icon is missing."));
+    } else {
+        setWindowIcon(QIcon(icon));
+    }
+    applyTheme();
+    buildUi();
+    updateMessageArea();
+}
+
+ClientWindow::~ClientWindow()
+{
+    // Module widgets first: their code lives in the module libraries and they may still talk to
+    // their interface objects, which the loader deletes next.
+    for (QPointer<Olvaria::IAIWidget>& widget : m_moduleWidgets)
+        delete widget.data();
+    m_moduleWidgets.clear();
+    m_loader->releaseInterfaces();
+}
+
+void ClientWindow::applyTheme()
+{
+    QFile file(QString::fromLatin1(EventDashResources::kClientStyleSheet));
+    if (!file.open(QIODevice::ReadOnly)) {
+        VLOG_WARN("style sheet %s missing", EventDashResources::kClientStyleSheet);
+        addMessage(ClientMessage::Severity::Warning,
+                   tr("The client's dark theme could not be found; the window uses the plain look."));
+        return;
+    }
+    // On the application, so that dialogs the modules open get the same theme.
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+}
+
+void ClientWindow::buildUi()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("m_pCentralWidget"));
+    auto* mainLayout = new QVBoxLayout(central);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    m_pTopBar = new QWidget(central);
+    m_pTopBar->setObjectName(QStringLiteral("m_pTopBar"));
+    m_pTopBar->setAttribute(Qt::WA_StyledBackground);
+    m_pTopBar->setFixedHeight(40);
+    m_pTopBar->installEventFilter(this);
+    auto* topLayout = new QHBoxLayout(m_pTopBar);
+    topLayout->setContentsMargins(10, 0, 4, 0);
+    topLayout->setSpacing(2);
+    auto* productIcon = new QLabel(m_pTopBar);
+    productIcon->setObjectName(QStringLiteral("m_pLabProductIcon"));
+    const QPixmap icon(QString::fromLatin1(EventDashResources::kClientIcon));
+    if (!icon.isNull())
+        productIcon->setPixmap(icon.scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pLabTitle = new QLabel(tr("Event Dashboard"), m_pTopBar);
+    m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
+    m_pBtnConfig = makeFrameButton(m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon,
+                                   tr("Settings"), tr("Settings"));
+    m_pBtnMinimum = makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
+                                    tr("Minimise"), QStringLiteral("_"));
+    m_pBtnClose = makeFrameButton(m_pTopBar, "m_pBtnClose", EventDashResources::kFrameCloseIcon,
+                                  tr("Close"), QStringLiteral("X"));
+    topLayout->addWidget(productIcon);
+    topLayout->addWidget(m_pLabTitle);
+    topLayout->addStretch(1);
+    topLayout->addWidget(m_pBtnConfig);
+    topLayout->addWidget(m_pBtnMinimum);
+    topLayout->addWidget(m_pBtnClose);
+    connect(m_pBtnConfig, &QToolButton::clicked, this, &ClientWindow::onConfigClicked);
+    connect(m_pBtnMinimum, &QToolButton::clicked, this, &ClientWindow::onMinimumClicked);
+    connect(m_pBtnClose, &QToolButton::clicked, this, &ClientWindow::onCloseClicked);
+    m_pBtnConfig->setEnabled(false); // until a module is shown
+
+    m_pModuleBar = new QWidget(central);
+    m_pModuleBar->setObjectName(QStringLiteral("m_pModuleBar"));
+    m_pModuleBar->setAttribute(Qt::WA_StyledBackground);
+    m_pModuleBar->setMinimumHeight(40);
+    auto* moduleLayout = new QHBoxLayout(m_pModuleBar);
+    moduleLayout->setContentsMargins(8, 0, 8, 0);
+    moduleLayout->setSpacing(4);
+    moduleLayout->addStretch(1);
+    m_pModuleButtons = new QButtonGroup(this);
+    m_pModuleButtons->setExclusive(true);
+
+    m_pModuleStack = new QStackedWidget(central);
+    m_pModuleStack->setObjectName(QStringLiteral("m_pModuleStack"));
+    m_pLabEmptyPage = new QLabel(tr("No AI module is loaded yet."), m_pModuleStack);
+    m_pLabEmptyPage->setObjectName(QStringLiteral("m_pLabEmptyPage"));
+    m_pLabEmptyPage->setAlignment(Qt::AlignCenter);
+    m_pModuleStack->addWidget(m_pLabEmptyPage);
+
+    m_pMessageArea = new QFrame(central);
+    m_pMessageArea->setObjectName(QStringLiteral("m_pMessageArea"));
+    auto* messageLayout = new QHBoxLayout(m_pMessageArea);
+    messageLayout->setContentsMargins(4, 2, 4, 2);
+    m_pLabMessages = new QLabel(m_pMessageArea);
+    m_pLabMessages->setObjectName(QStringLiteral("m_pLabMessages"));
+    m_pLabMessages->setWordWrap(true);
+    m_pLabMessages->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* dismiss = new QToolButton(m_pMessageArea);
+    dismiss->setObjectName(QStringLiteral("m_pBtnDismissMessages"));
+    dismiss->setText(QStringLiteral("X"));
+    dismiss->setToolTip(tr("Hide these messages"));
+    connect(dismiss, &QToolButton::clicked, m_pMessageArea, &QWidget::hide);
+    messageLayout->addWidget(m_pLabMessages, 1);
+    messageLayout->addWidget(dismiss, 0, Qt::AlignTop);
+
+    mainLayout->addWidget(m_pTopBar);
+    mainLayout->addWidget(m_pModuleBar);
+    mainLayout->addWidget(m_pModuleStack, 1);
+    mainLayout->addWidget(m_pMessageArea);
+    setCentralWidget(central);
+}
+
+int ClientWindow::loadModules()
+{
+    const int loaded = m_loader->loadAll(m_pModuleStack);
+    for (const QString& problem : m_loader->problems())
+        addMessage(ClientMessage::Severity::Problem, problem);
+
+    auto* moduleLayout = static_cast<QHBoxLayout*>(m_pModuleBar->layout());
+    for (const LoadedModule& module : m_loader->modules()) {
+        auto* button = new QToolButton(m_pModuleBar);
+        button->setObjectName(module.objectName);
+        button->setProperty("aiModule", true);
+        button->setText(module.displayName);
+        button->setToolTip(module.displayName);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(20, 20));
+        const QPixmap pixmap(module.iconUrl);
+        if (pixmap.isNull()) {
+            VLOG_WARN("icon \"%s\" of module \"%s\" missing", local(module.iconUrl).c_str(),
+                      local(module.objectName).c_str());
+            addMessage(ClientMessage::Severity::Warning,
+                       tr("The icon of the AI module \"%1\" is missing.").arg(module.displayName));
+        } else {
+            button->setIcon(QIcon(pixmap));
+        }
+        const int index = static_cast<int>(m_moduleButtons.size());
+        m_pModuleButtons->addButton(button, index);
+        moduleLayout->insertWidget(index, button);
+        connect(button, &QToolButton::clicked, this, [this, index] { showModule(index); });
+        m_moduleButtons.push_back(button);
+        m_moduleWidgets.emplace_back(module.widget);
+        m_pModuleStack->addWidget(module.widget);
+    }
+    if (loaded == 0) {
+        m_pLabEmptyPage->setText(tr("No AI module could be loaded. The messages below say why."));
+        if (m_loader->problems().isEmpty())
+            addMessage(ClientMessage::Severity::Problem, tr("No AI module could be loaded."));
+    } else {
+        showModule(0);
+    }
+    return loaded;
+}
+
+void ClientWindow::addMessage(ClientMessage::Severity severity, const QString& text)
+{
+    m_messages.push_back({severity, text});
+    if (m_pLabMessages)
+        updateMessageArea();
+}
+
+bool ClientWindow::hasProblems() const
+{
+    for (const ClientMessage& message : m_messages)
+        if (message.severity == ClientMessage::Severity::Problem)
+            return true;
+    return false;
+}
+
+void ClientWindow::updateMessageArea()
+{
+    QStringList lines;
+    for (const ClientMessage& message : m_messages)
+        lines << message.text.toHtmlEscaped();
+    m_pLabMessages->setText(lines.join(QStringLiteral("<br>")));
+    m_pMessageArea->setVisible(!lines.isEmpty());
+}
+
+int ClientWindow::moduleCount() const
+{
+    return static_cast<int>(m_moduleWidgets.size());
+}
+
+int ClientWindow::currentModuleIndex() const
+{
+    QWidget* current = m_pModuleStack->currentWidget();
+    for (int i = 0; i < moduleCount(); ++i)
+        if (m_moduleWidgets[i] && m_moduleWidgets[i].data() == current)
+            return i;
+    return -1;
+}
+
+void ClientWindow::showModule(int index)
+{
+    Olvaria::IAIWidget* widget = moduleWidget(index);
+    if (!widget) {
+        m_pModuleStack->setCurrentWidget(m_pLabEmptyPage);
+        m_pBtnConfig->setEnabled(false);
+        return;
+    }
+    m_pModuleStack->setCurrentWidget(widget);
+    m_moduleButtons[index]->setChecked(true);
+    m_pBtnConfig->setEnabled(true);
+}
+
+Olvaria::IAIWidget* ClientWindow::currentModuleWidget() const
+{
+    return moduleWidget(currentModuleIndex());
+}
+
+Olvaria::IAIWidget* ClientWindow::moduleWidget(int index) const
+{
+    if (index < 0 || index >= moduleCount())
+        return nullptr;
+    return m_moduleWidgets[index].data();
+}
+
+QToolButton* ClientWindow::moduleButton(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_moduleButtons.size()))
+        return nullptr;
+    return m_moduleButtons[index];
+}
+
+void ClientWindow::onConfigClicked()
+{
+    if (Olvaria::IAIWidget* widget = currentModuleWidget())
+        widget->onConfigBtnClicked();
+}
+
+void ClientWindow::onMinimumClicked()
+{
+    if (Olvaria::IAIWidget* widget = currentModuleWidget())
+        widget->onMinmumBtnClicked();
+    showMinimized();
+}
+
+void ClientWindow::onCloseClicked()
+{
+    if (Olvaria::IAIWidget* widget = currentModuleWidget())
+        widget->onCloseBtnClicked();
+    close();
+}
+
+void ClientWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_stateSaved) {
+        for (QPointer<Olvaria::IAIWidget>& widget : m_moduleWidgets)
+            if (widget)
+                widget->saveState();
+        saveWindowState();
+        m_stateSaved = true;
+    }
+    event->accept();
+}
+
+bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The top bar stands in for the missing window frame: drag to move, double-click to maximise.
+    if (watched == m_pTopBar) {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle()) {
+            windowHandle()->startSystemMove();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            isMaximized() ? showNormal() : showMaximized();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ClientWindow::runAutoSetup(AutoSetupDone done, int timeoutMs)
+{
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [this, finished, done](bool ok, const QString& error) {
+        if (*finished)
+            return;
+        *finished = true;
+        if (!ok) {
+            VLOG_ERROR("auto-setup failed: %s", local(error).c_str());
+            addMessage(ClientMessage::Severity::Problem, error);
+        }
+        done(ok, error);
+    };
+    if (!m_autoSetupHook) {
+        finish(false, tr("Automatic setup is not available for the loaded modules."));
+        return;
+    }
+    if (moduleCount() == 0) {
+        finish(false, tr("Automatic setup needs an AI module, but none is loaded."));
+        return;
+    }
+    QTimer::singleShot(timeoutMs, this, [finish] {
+        finish(false, QObject::tr("Automatic setup did not finish in time."));
+    });
+    m_autoSetupHook(*this, finish);
+}
+
+bool ClientWindow::saveScreenshot(const QString& filePath, QString* error) const
+{
+    const QImage image = const_cast<ClientWindow*>(this)->grab().toImage();
+    if (image.isNull()) {
+        if (error)
+            *error = tr("The window could not be drawn.");
+        return false;
+    }
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = tr("The screenshot \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(image) || !file.commit()) {
+        if (error)
+            *error = tr("The screenshot \"%1\" cannot be written: %2")
+                         .arg(filePath, writer.error() != QImageWriter::UnknownError
+                                            ? writer.errorString()
+                                            : file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void ClientWindow::restoreWindowState()
+{
+    if (!m_settingsFile.isEmpty()) {
+        QSettings settings(m_settingsFile, QSettings::IniFormat);
+        if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
+            return;
+    }
+    resize(1280, 800);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        QSize size = this->size().boundedTo(available.size());
+        resize(size);
+        move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+}
+
+void ClientWindow::saveWindowState() const
+{
+    if (m_settingsFile.isEmpty())
+        return;
+    QSettings settings(m_settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        VLOG_WARN("window settings not saved to %s", local(m_settingsFile).c_str());
+}
+
+} // namespace EventDashClient
