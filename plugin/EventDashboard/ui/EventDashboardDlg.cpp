@@ -1,0 +1,555 @@
+// The dashboard view: builds the form, runs the search cycle and draws the device's statistics.
+#include "EventDashboard/ui/EventDashboardDlg.h"
+
+#include "ui_EventDashboardDlg.h"
+
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/EventTypeCatalogue.h"
+#if defined(EVENTDASH_HAVE_SETUP_DLG)
+#include "EventDashboard/ui/setup/SetupDlg.h"
+#endif
+
+#include "Drumvel/ConfigMgr.h"
+#include "Pelgast/ErrorInfoMgr.h"
+#include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/File.h"
+#include "TarnelGUIToolkit/ObjectSingleton.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
+#include "Vorlek/Singleton.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QEvent>
+#include <QHeaderView>
+#include <QMetaType>
+#include <QStringList>
+#include <QVector>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace EventDashboard {
+
+namespace {
+
+constexpr int kRefreshHalfHourMs = 1800000;
+constexpr int kRefreshOneHourMs = 3600000;
+constexpr int kMaxZoomXSize = 24;
+constexpr int kDefaultEventTypeCode = 32767;
+
+CEventSearchMgr* searchMgr()
+{
+    return TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
+}
+
+// The dates of the period that ends today, oldest first.
+QStringList periodDateLabels(bool is7Days)
+{
+    const int days = is7Days ? 7 : 31;
+    const QDate today = QDate::currentDate();
+    QStringList labels;
+    labels.reserve(days);
+    for (int i = days - 1; i >= 0; --i)
+        labels << today.addDays(-i).toString(QStringLiteral("yyyy-MM-dd"));
+    return labels;
+}
+
+QString nameOfKey(const std::string& key)
+{
+    return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
+}
+
+// Clears the search flag however onSearchData leaves.
+class CSearchingFlag
+{
+public:
+    explicit CSearchingFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~CSearchingFlag() { m_flag = false; }
+    CSearchingFlag(const CSearchingFlag&) = delete;
+    CSearchingFlag& operator=(const CSearchingFlag&) = delete;
+
+private:
+    bool& m_flag;
+};
+
+} // namespace
+
+CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::EventDashboardDlg)
+    , m_struResultByTime(std::string())
+    , m_struResultByEventType(std::string())
+    , m_struResultByTask(std::string())
+{
+    ui->setupUi(this);
+
+    const QString styleSheet = TarnelGUIToolkit::CFile::ReadAll(
+        QStringList{QStringLiteral("EventDashboard.qss")},
+        QStringLiteral(":/EventDashboard/Qss/EventDashboard/"));
+    if (!styleSheet.isEmpty())
+        setStyleSheet(styleSheet);
+
+    TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+
+    resetView();
+
+#if defined(EVENTDASH_HAVE_SETUP_DLG)
+    m_pSetupDlg = new CSetupDlg(this);
+    m_pSetupDlg->hide();
+#endif
+
+    qRegisterMetaType<SetupParameters>("SetupParameters");
+
+#if defined(EVENTDASH_HAVE_SETUP_DLG)
+    connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
+#endif
+    connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
+    connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
+
+    m_struSetupParam = SetupParameters();
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    if (store.IsConfigTableEmpty()) {
+        m_struSetupParam.EventType = kDefaultEventTypeCode;
+        m_struSetupParam.Is7days = true;
+        m_struSetupParam.IsHalfHour = true;
+    } else {
+        store.LoadConfigFromDB(m_struSetupParam);
+    }
+
+    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+}
+
+CEventDashboardDlg::~CEventDashboardDlg()
+{
+    // The charts outlive this body (QWidget deletes them); they must not call back into a view
+    // that is half gone.
+    ui->m_pWidMultiBarChart->removeEventFilter(this);
+    ui->m_pWidLineChart->removeEventFilter(this);
+    m_timerRefresh.stop();
+    delete ui;
+    ui = nullptr;
+}
+
+void CEventDashboardDlg::showSetupDlg()
+{
+#if defined(EVENTDASH_HAVE_SETUP_DLG)
+    if (m_pSetupDlg)
+        m_pSetupDlg->show();
+#endif
+}
+
+// ---- Search cycle -----------------------------------------------------------------------------
+
+void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
+{
+    // The waiting dialog's event loop still delivers timers and signals; a second search on the
+    // manager would overwrite the running one's members. The running search restarts the timer.
+    CEventSearchMgr* pMgr = searchMgr();
+    if (m_bSearching || (pMgr && pMgr->isSearching()))
+        return;
+
+    if (struSearchParam.EventTypes.empty()) {
+        ui->m_pWidMultiBarChart->ClearData();
+        ui->m_pWidLineChart->ClearData();
+        ui->m_pTableViewData->Clear();
+        resetView();
+        return;
+    }
+
+    // Without a manager there is nobody to ask; the view keeps what it shows.
+    if (!pMgr)
+        return;
+
+    ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
+
+    m_struSetupParam.ID = struSearchParam.ID;
+    m_struSetupParam.EventType = struSearchParam.EventType;
+    m_struSetupParam.Is7days = struSearchParam.Is7days;
+    m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
+    m_struSetupParam.EventTypes = struSearchParam.EventTypes;
+
+    pMgr->clearResults();
+    m_struResultByTime = Trelvon::BAResultByTime(std::string());
+    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
+
+    Trelvon::BADescriptionByTime descByTime;
+    Trelvon::BADescriptionByEventType descByEventType;
+    Trelvon::BADescriptionByTask descByTask;
+    descByTime.startTime = struSearchParam.StartTime;
+    descByTime.endTime = struSearchParam.EndTime;
+    descByEventType.startTime = struSearchParam.StartTime;
+    descByEventType.endTime = struSearchParam.EndTime;
+    descByTask.startTime = struSearchParam.StartTime;
+    descByTask.endTime = struSearchParam.EndTime;
+
+    {
+        CSearchingFlag searching(m_bSearching);
+        pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
+    }
+
+    // The view may have lost its manager while the dialog ran (its owner deleted it).
+    pMgr = searchMgr();
+    if (!pMgr)
+        return;
+
+    showSearchFailure();
+
+    Trelvon::BAResultByTime struByTime;
+    Trelvon::BAResultByEventType struByEventType;
+    Trelvon::BAResultByTask struByTask;
+    pMgr->getResultByTime(struByTime);
+    pMgr->getResultByEventType(struByEventType);
+    pMgr->getResultByTask(struByTask);
+    presentResults(struByTime, struByEventType, struByTask, struSearchParam);
+
+    m_timerRefresh.stop();
+    m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
+}
+
+void CEventDashboardDlg::showSearchFailure()
+{
+    CEventSearchMgr* pMgr = searchMgr();
+    if (!pMgr)
+        return;
+    // The first failed request names the cause: the later ones were never sent and hold the zero pair.
+    const Vorlek::Error::ErrorCode codes[] = {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(),
+                                              pMgr->getTaskErrorCode()};
+    for (const Vorlek::Error::ErrorCode& code : codes) {
+        if (code.second == 0)
+            continue;
+        const QString message = tr("SearchingTheDataFailed")
+            + Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
+                                                                                          code.second);
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+            .ShowInformationAtScreenRightBottom(message, this, false, false, false);
+        return;
+    }
+}
+
+void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTime,
+                                        const Trelvon::BAResultByEventType& struByEventType,
+                                        const Trelvon::BAResultByTask& struByTask,
+                                        const SetupParameters& struSearchParam)
+{
+    const std::vector<std::string> keys = getEventTypeList(struSearchParam.EventTypes);
+    m_iEventTypeCount = static_cast<int>(keys.size());
+
+    m_struResultByTime = struByTime;
+    showLineChart(m_struResultByTime, keys, struSearchParam.Is7days);
+
+    m_struResultByEventType = struByEventType;
+    std::vector<EventTypeCount> typeCounts;
+    if (!m_struResultByEventType.mapEventCount.empty())
+        buildTypeCounts(typeCounts, keys, m_struResultByEventType.mapEventCount);
+    showBarChart(m_struResultByEventType, typeCounts, keys);
+
+    m_struResultByTask = struByTask;
+    for (Trelvon::BAResultTask& task : m_struResultByTask.vecTaskResult) {
+        if (!task.mapEventCount.empty())
+            filterTaskCounts(keys, task.mapEventCount);
+    }
+    showTaskTable(m_struResultByTask);
+}
+
+void CEventDashboardDlg::onRefreshTimeout()
+{
+    // A refresh that falls into a running search is dropped; that search restarts the timer.
+    CEventSearchMgr* pMgr = searchMgr();
+    if (m_bSearching || !pMgr || pMgr->isSearching())
+        return;
+
+    const QDateTime end = QDateTime::currentDateTime();
+    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30), QTime(0, 0, 0));
+    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
+    emit signalSearchParam(m_struSetupParam);
+}
+
+bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (ui && event) {
+        if (event->type() == QEvent::Resize) {
+            if (watched == ui->m_pWidLineChart)
+                ui->m_pWidLineChart->RepaintReport();
+            else if (watched == ui->m_pWidMultiBarChart)
+                ui->m_pWidMultiBarChart->RepaintReport();
+        } else if (event->type() == QEvent::Leave && watched == ui->m_pWidLineChart) {
+            ui->m_pWidLineChart->deleteInfo();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- Presentation -----------------------------------------------------------------------------
+
+void CEventDashboardDlg::resetView()
+{
+    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
+    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":")
+                                       + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
+        ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
+
+    TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
+    pTable->SetHeaderLabels(QStringList{tr("Task"), tr("DISrACWDGYpcjcygGB"), tr("RlDEpLwyacQciTuaX")});
+    pTable->setColumnWidth(0, 200);
+    pTable->setColumnWidth(1, 180);
+    pTable->setColumnWidth(2, 160);
+    pTable->header()->setStretchLastSection(true);
+    pTable->header()->setSortIndicatorShown(false);
+    pTable->header()->setSectionsClickable(false);
+
+    const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
+    showEmptyBarChart(defaultKeys);
+    showEmptyLineChart(true);
+
+    if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
+        m_vecColorLabel = {ui->m_pLabelColorOne,      ui->m_pLabelColorTwo,     ui->m_pLabelColorThree,
+                           ui->m_pLabelColorFour,     ui->m_pLabelColorFive,    ui->m_pLabelColorSix,
+                           ui->m_pLabelColorSeven,    ui->m_pLabelColorEight,   ui->m_pLabelColorNine,
+                           ui->m_pLabelColorTen,      ui->m_pLabelColorEleven,  ui->m_pLabelColorTwelve,
+                           ui->m_pLabelColorThirteen, ui->m_pLabelColorFourteen, ui->m_pLabelColorFifteen};
+        m_vecTitleLabel = {ui->m_pLabelTitleOne,      ui->m_pLabelTitleTwo,     ui->m_pLabelTitleThree,
+                           ui->m_pLabelTitleFour,     ui->m_pLabelTitleFive,    ui->m_pLabelTitleSix,
+                           ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,   ui->m_pLabelTitleNine,
+                           ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,  ui->m_pLabelTitleTwelve,
+                           ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+    }
+
+    ui->widget_11->hide();
+    for (QLabel* pLabel : m_vecColorLabel)
+        pLabel->hide();
+    for (QLabel* pLabel : m_vecTitleLabel)
+        pLabel->hide();
+
+    ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
+}
+
+QPoint CEventDashboardDlg::lineChartOffset() const
+{
+    return ui->m_pShowWid->pos() + ui->widget_3->pos() + ui->m_pLineChart->pos() + ui->m_pWidLineChart->pos();
+}
+
+void CEventDashboardDlg::showEmptyBarChart(const std::vector<std::string>& keys)
+{
+    CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
+    pChart->SetMaxZoomXSize(kMaxZoomXSize);
+    QStringList names;
+    for (const std::string& key : keys)
+        names << nameOfKey(key);
+    pChart->SetXItemsInPC(names);
+    pChart->SetChartAttribute(4, true);
+    pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
+    pChart->SetXAxisTitle(tr("Event"));
+    pChart->SetYAxisScale(0.0, 100.0);
+    pChart->DrawReport();
+    pChart->installEventFilter(this);
+}
+
+void CEventDashboardDlg::showEmptyLineChart(bool is7Days)
+{
+    CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
+    const QStringList labels = periodDateLabels(is7Days);
+    pChart->SetMaxZoomXSize(kMaxZoomXSize);
+    pChart->SetXItemsByStringList(labels);
+    pChart->SetChartAttribute(4, true);
+    pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
+    pChart->SetXAxisTitle(tr("Time"));
+    pChart->SetYAxisScale(0.0, 100.0);
+    pChart->DrawReport();
+    pChart->installEventFilter(this);
+}
+
+void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
+                                       const std::vector<std::string>& keys, bool is7Days)
+{
+    CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
+    pChart->ClearData();
+    for (QLabel* pLabel : m_vecColorLabel)
+        pLabel->hide();
+    for (QLabel* pLabel : m_vecTitleLabel)
+        pLabel->hide();
+
+    if (result.vecTimeResult.empty()) {
+        showEmptyLineChart(is7Days);
+        return;
+    }
+
+    const QStringList labels = periodDateLabels(is7Days);
+
+    // The bucket of each label: the first one in the device's order whose date matches.
+    std::vector<const Trelvon::BAResultEventType*> bucketOfLabel(static_cast<size_t>(labels.size()), nullptr);
+    for (int i = 0; i < labels.size(); ++i) {
+        const std::string label = labels.at(i).toStdString();
+        for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
+            if (CEventSearchMgr::getDateOfTime(bucket.strTime) == label) {
+                bucketOfLabel[static_cast<size_t>(i)] = &bucket;
+                break;
+            }
+        }
+    }
+
+    QVector<QVector<double>> series;
+    QStringList names;
+    const size_t lineCount = std::min(keys.size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+    for (size_t k = 0; k < lineCount; ++k) {
+        const std::string& key = keys[k];
+        QVector<double> values;
+        values.reserve(labels.size());
+        for (const Trelvon::BAResultEventType* pBucket : bucketOfLabel) {
+            double value = 0.0;
+            if (pBucket) {
+                const auto it = pBucket->mapEventCount.find(key);
+                if (it != pBucket->mapEventCount.end())
+                    value = static_cast<double>(it->second);
+            }
+            values << value;
+        }
+        series << values;
+        names << nameOfKey(key);
+    }
+
+    if (!labels.isEmpty())
+        pChart->SetXItemsByStringList(labels);
+    pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
+    pChart->SetXAxisTitle(tr("Time"));
+    pChart->SetChartAttribute(4, true);
+    pChart->SetLineData(series, names);
+
+    // More types than swatches: no legend rather than a wrong one.
+    const size_t n = keys.size();
+    if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() && n <= static_cast<size_t>(names.size())) {
+        ui->widget_11->show();
+        for (size_t i = 0; i < n; ++i) {
+            m_vecColorLabel[i]->show();
+            m_vecTitleLabel[i]->setText(names.at(static_cast<int>(i)));
+            m_vecTitleLabel[i]->show();
+        }
+    }
+}
+
+void CEventDashboardDlg::buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
+                                         const std::vector<std::string>& keys,
+                                         const std::map<std::string, int>& counts)
+{
+    typeCounts.clear();
+    std::vector<std::string> reported;
+    for (const auto& [key, count] : counts) {
+        if (isSelectedEventType(key, keys)) {
+            typeCounts.push_back(EventTypeCount{key, count});
+            reported.push_back(key);
+        }
+    }
+    if (!typeCounts.empty())
+        sortTypeCounts(typeCounts);
+
+    // Selected types that the device did not report still get their (empty) bar, after the others.
+    if (static_cast<int>(typeCounts.size()) < m_iEventTypeCount) {
+        for (const std::string& key : keys) {
+            if (!isSelectedEventType(key, reported))
+                typeCounts.push_back(EventTypeCount{key, 0});
+        }
+    }
+}
+
+void CEventDashboardDlg::sortTypeCounts(std::vector<EventTypeCount>& typeCounts)
+{
+    const auto before = [](const EventTypeCount& a, const EventTypeCount& b) {
+        const int cmp = a.strEventType.compare(b.strEventType);
+        if (cmp != 0)
+            return cmp > 0;
+        return a.iCount > b.iCount;
+    };
+    const size_t size = typeCounts.size();
+    for (size_t pass = 0; pass + 1 < size; ++pass) {
+        bool swapped = false;
+        for (size_t i = 0; i + 1 < size - pass; ++i) {
+            if (before(typeCounts[i + 1], typeCounts[i])) {
+                std::swap(typeCounts[i], typeCounts[i + 1]);
+                swapped = true;
+            }
+        }
+        if (!swapped)
+            break;
+    }
+}
+
+void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result,
+                                      const std::vector<EventTypeCount>& typeCounts,
+                                      const std::vector<std::string>& keys)
+{
+    CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
+    pChart->ClearData();
+    if (result.mapEventCount.empty()) {
+        showEmptyBarChart(keys);
+        return;
+    }
+
+    QVector<double> values;
+    QStringList names;
+    double maxValue = 0.0;
+    // 64 bits: a month of many types can pass the 32-bit range that each count is clamped to.
+    int64_t sum = 0;
+    for (const EventTypeCount& typeCount : typeCounts) {
+        const double value = static_cast<double>(typeCount.iCount);
+        values << value;
+        names << nameOfKey(typeCount.strEventType);
+        if (value > maxValue)
+            maxValue = value;
+        sum += typeCount.iCount;
+    }
+
+    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") + QString::number(sum));
+
+    if (!names.isEmpty())
+        pChart->SetXItemsInPC(names);
+    pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
+    pChart->SetXAxisTitle(tr("Event"));
+    pChart->SetChartAttribute(4, true);
+    pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
+}
+
+void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys, std::map<std::string, int>& counts)
+{
+    std::vector<std::pair<std::string, int>> kept;
+    for (const auto& [key, count] : counts) {
+        if (isSelectedEventType(key, keys))
+            kept.emplace_back(key, count);
+    }
+    counts.clear();
+    for (const auto& [key, count] : kept)
+        counts.emplace(key, count);
+}
+
+void CEventDashboardDlg::showTaskTable(const Trelvon::BAResultByTask& result)
+{
+    TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
+    pTable->Clear();
+    int row = 0;
+    for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
+        if (task.mapEventCount.empty())
+            continue;
+        pTable->AddBottomLevelItem();
+        if (!task.strTaskName.empty())
+            pTable->SetText(row, 0, QString::fromUtf8(task.strTaskName.c_str()));
+
+        int64_t sum = 0;
+        int maxCount = 0;
+        const std::string* pMostFrequent = nullptr;
+        for (const auto& [key, count] : task.mapEventCount) {
+            sum += count;
+            if (count > maxCount) {
+                maxCount = count;
+                pMostFrequent = &key;
+            }
+        }
+        pTable->SetText(row, 1, QString::number(sum));
+        pTable->SetText(row, 2,
+                        pMostFrequent ? getEventTypeName(QString::fromUtf8(pMostFrequent->c_str())) : QString());
+        ++row;
+    }
+}
+
+} // namespace EventDashboard
