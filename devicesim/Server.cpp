@@ -1,0 +1,450 @@
+// HTTP side of the simulated device on cpp-httplib: routing, authentication, answers and faults.
+#include "Server.h"
+
+#include "Requests.h"
+
+#include <httplib.h>
+#include <rapidjson/document.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace devicesim {
+
+namespace {
+
+const char* const kRealm = "eventdash-devicesim";
+const char* const kBase = "/ISAPI/SDT/Management/analysisResult/";
+const char* const kJson = "application/json";
+
+std::mutex g_logMutex;
+
+void logLine(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::fprintf(stderr, "eventdash-devicesim: %s\n", text.c_str());
+}
+
+// Status body of an HTTP status chosen by a fault or by the server itself.
+std::string statusBodyFor(int httpStatus, const std::string& url, int64_t errorCode, const std::string& msg)
+{
+    if (httpStatus >= 500)
+        return statusBody(url, 6, "Invalid Content", "deviceError", errorCode, msg);
+    switch (httpStatus) {
+    case 400: return statusBody(url, 4, "Invalid Operation", "badParameters", errorCode, msg);
+    case 401: return statusBody(url, 4, "Invalid Operation", "unauthorized", errorCode, msg);
+    case 403: return statusBody(url, 4, "Invalid Operation", "notAllowed", errorCode, msg);
+    case 404: return statusBody(url, 4, "Invalid Operation", "notSupport", errorCode, msg);
+    case 413: return statusBody(url, 4, "Invalid Operation", "messageTooLarge", errorCode, msg);
+    default: return statusBody(url, 4, "Invalid Operation", "invalidOperation", errorCode, msg);
+    }
+}
+
+std::string addressText(const sockaddr_storage& a, int* port)
+{
+    char buf[INET6_ADDRSTRLEN] = {0};
+    if (a.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
+        inet_ntop(AF_INET, &in->sin_addr, buf, sizeof buf);
+        *port = ntohs(in->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a);
+        inet_ntop(AF_INET6, &in6->sin6_addr, buf, sizeof buf);
+        *port = ntohs(in6->sin6_port);
+    } else {
+        *port = -1;
+    }
+    return buf;
+}
+
+} // namespace
+
+const char* endpointName(int endpoint)
+{
+    static const char* const names[] = {"capabilities", "countByTime", "countByEventType", "countByTask"};
+    return endpoint >= 0 && endpoint < kEndpointCount ? names[endpoint] : "";
+}
+
+bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std::string* error)
+{
+    auto fail = [&](const char* what) {
+        if (error) *error = what;
+        return false;
+    };
+    rapidjson::Document doc;
+    doc.Parse(body.data(), body.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return fail("body");
+    endpoint = -1;
+    fault = Fault();
+    const auto ep = doc.FindMember("endpoint");
+    if (ep != doc.MemberEnd()) {
+        if (!ep->value.IsString()) return fail("endpoint");
+        const std::string name = ep->value.GetString();
+        if (name != "*") {
+            endpoint = -2;
+            for (int i = 0; i < kEndpointCount; ++i)
+                if (name == endpointName(i)) endpoint = i;
+            if (endpoint == -2) return fail("endpoint");
+        }
+    }
+    auto intField = [&](const char* name, int lo, int hi, int& out) {
+        const auto m = doc.FindMember(name);
+        if (m == doc.MemberEnd()) return true;
+        if (!m->value.IsInt() || m->value.GetInt() < lo || m->value.GetInt() > hi) return false;
+        out = m->value.GetInt();
+        return true;
+    };
+    auto boolField = [&](const char* name, bool& out) {
+        const auto m = doc.FindMember(name);
+        if (m == doc.MemberEnd()) return true;
+        if (!m->value.IsBool()) return false;
+        out = m->value.GetBool();
+        return true;
+    };
+    // A delay beyond ten minutes is a typo, not a test.
+    if (!intField("delayMs", 0, 600000, fault.delayMs)) return fail("delayMs");
+    if (!intField("status", 0, 599, fault.status) || (fault.status != 0 && fault.status < 200)) return fail("status");
+    if (!boolField("withStatusBody", fault.withStatusBody)) return fail("withStatusBody");
+    if (!boolField("drop", fault.drop)) return fail("drop");
+    const auto ec = doc.FindMember("errorCode");
+    if (ec != doc.MemberEnd()) {
+        if (!ec->value.IsInt64()) return fail("errorCode");
+        fault.errorCode = ec->value.GetInt64();
+    }
+    const auto b = doc.FindMember("body");
+    if (b != doc.MemberEnd()) {
+        if (!b->value.IsString()) return fail("body");
+        const std::string mode = b->value.GetString();
+        if (mode == "normal") fault.body = BodyMode::Normal;
+        else if (mode == "malformed") fault.body = BodyMode::Malformed;
+        else if (mode == "truncated") fault.body = BodyMode::Truncated;
+        else if (mode == "oversize") fault.body = BodyMode::Oversize;
+        else if (mode == "custom") fault.body = BodyMode::Custom;
+        else return fail("body");
+    }
+    const auto cb = doc.FindMember("customBody");
+    if (cb != doc.MemberEnd()) {
+        if (!cb->value.IsString()) return fail("customBody");
+        fault.customBody.assign(cb->value.GetString(), cb->value.GetStringLength());
+    }
+    return true;
+}
+
+DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
+    : m_options(std::move(options)), m_store(store), m_auth(kRealm, m_options.user, m_options.password),
+      m_server(std::make_unique<httplib::Server>())
+{
+    // The password lives in the authenticator only.
+    std::fill(m_options.password.begin(), m_options.password.end(), '\0');
+    m_options.password.clear();
+    for (auto& n : m_served) n = 0;
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
+    m_server->set_read_timeout(5, 0);
+    m_server->set_write_timeout(5, 0);
+    m_server->set_keep_alive_timeout(5);
+    m_server->set_keep_alive_max_count(100);
+    m_server->set_payload_max_length(kMaxRequestBody);
+    route();
+}
+
+DeviceServer::~DeviceServer() = default;
+
+int DeviceServer::bind()
+{
+    if (m_options.port == 0)
+        return m_server->bind_to_any_port(m_options.host);
+    return m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+}
+
+bool DeviceServer::run() { return m_server->listen_after_bind(); }
+
+void DeviceServer::stop()
+{
+    m_stopping = true;
+    m_server->stop();
+}
+
+bool DeviceServer::sleepFor(int ms)
+{
+    // Small steps, so that a stop does not wait for a long delay to run out.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        if (m_stopping) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !m_stopping;
+}
+
+void DeviceServer::dropConnection(const httplib::Request& req)
+{
+    // cpp-httplib hides the socket; find it by its address pair and shut it, so that the client sees
+    // the connection end before any byte of an answer.
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        const int fd = std::atoi(e->d_name);
+        if (fd <= 2) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local {}, peer {};
+        socklen_t ll = sizeof local, pl = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
+            continue;
+        int lp = -1, pp = -1;
+        const std::string la = addressText(local, &lp), pa = addressText(peer, &pp);
+        if (lp == req.local_port && pp == req.remote_port && pa == req.remote_addr && la == req.local_addr) {
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
+bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& res)
+{
+    const auto result = m_auth.check(req.method, req.target, req.get_header_value("Authorization"));
+    if (result == DigestAuth::Result::Ok)
+        return true;
+    res.status = 401;
+    for (const auto& c : m_auth.challenges(result == DigestAuth::Result::Stale))
+        res.headers.emplace("WWW-Authenticate", c);
+    res.body.clear();
+    return false;
+}
+
+void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httplib::Response& res)
+{
+    Fault fault;
+    {
+        std::lock_guard<std::mutex> lock(m_faultMutex);
+        fault = m_faults[static_cast<size_t>(endpoint)];
+    }
+    ++m_served[static_cast<size_t>(endpoint)];
+
+    if (fault.delayMs > 0 && !sleepFor(fault.delayMs)) {
+        res.status = 503;
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (fault.drop) {
+        dropConnection(req);
+        res.status = 500;
+        res.set_header("Connection", "close");
+        return;
+    }
+    if (fault.status != 0 && (fault.status < 200 || fault.status >= 300)) {
+        res.status = fault.status;
+        if (fault.withStatusBody)
+            res.set_content(statusBodyFor(fault.status, req.target, fault.errorCode, "fault"), kJson);
+        return;
+    }
+    if (fault.body == BodyMode::Custom) {
+        res.status = fault.status != 0 ? fault.status : 200;
+        res.set_content(fault.customBody, kJson);
+        return;
+    }
+    if (fault.body == BodyMode::Oversize) {
+        res.status = fault.status != 0 ? fault.status : 200;
+        // More than 64 MiB of well-formed entries, streamed without a length.
+        auto sent = std::make_shared<size_t>(0);
+        const size_t limit = (64u << 20) + (256u << 10);
+        res.set_chunked_content_provider(kJson, [this, sent, limit](size_t, httplib::DataSink& sink) {
+            if (m_stopping) return false;
+            std::string chunk;
+            if (*sent == 0) chunk = "{\"CountByTimeResult\":{\"timeSpanType\":\"day\",\"results\":[";
+            while (chunk.size() < (64u << 10))
+                chunk += "{\"time\":\"2024-03-01T00:00:00Z\",\"eventCount\":[{\"eventType\":\"linedetection\",\"count\":1}]},";
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+            *sent += chunk.size();
+            if (*sent >= limit) {
+                const char tail[] = "{\"time\":\"2024-03-02T00:00:00Z\",\"eventCount\":[]}]}}";
+                sink.write(tail, sizeof tail - 1);
+                sink.done();
+            }
+            return true;
+        });
+        return;
+    }
+
+    // The normal answer; malformed and truncated modes then spoil it.
+    std::string answer;
+    int status = 200;
+    std::string error;
+    if (endpoint == kCapabilities) {
+        answer = capabilitiesBody(m_options.eventTypes);
+    } else {
+        static const char* const conds[] = {"", "CountByTimeCond", "CountByEventTypeCond", "CountByTaskCond"};
+        const PeriodRequest p = parsePeriodRequest(req.body, conds[endpoint], endpoint == kCountByTime);
+        if (!p.ok) {
+            status = 400;
+            answer = badParametersBody(req.target, p.badField);
+        } else {
+            bool ok = false;
+            if (endpoint == kCountByTime) {
+                std::vector<DayBucket> buckets;
+                ok = m_store.countByTime(p.start, p.end, buckets, &error);
+                answer = countByTimeBody(buckets);
+            } else if (endpoint == kCountByEventType) {
+                TypeCounts counts;
+                ok = m_store.countByEventType(p.start, p.end, counts, &error);
+                answer = countByEventTypeBody(counts);
+            } else {
+                std::vector<TaskCounts> tasks;
+                ok = m_store.countByTask(p.start, p.end, tasks, &error);
+                answer = countByTaskBody(tasks);
+            }
+            if (!ok) {
+                logLine("query failed: " + error);
+                status = 500;
+                answer = statusBodyFor(500, req.target, 0, "database");
+            }
+        }
+    }
+    if (fault.status != 0)
+        status = fault.status;
+    if (fault.body == BodyMode::Malformed) {
+        const auto colon = answer.find(':');
+        if (colon != std::string::npos) answer[colon] = ';';
+        else answer += "{";
+    } else if (fault.body == BodyMode::Truncated) {
+        answer.resize(answer.size() / 2);
+    }
+    res.status = status;
+    res.set_content(answer, kJson);
+}
+
+void DeviceServer::route()
+{
+    using httplib::Request;
+    using httplib::Response;
+    using httplib::ContentReader;
+    httplib::Server& s = *m_server;
+
+    // Every POST is served twice over: with a body (read here, capped) and without one.
+    auto post = [this, &s](const std::string& pattern, std::function<void(const Request&, Response&)> handler) {
+        s.Post(pattern, [this, handler](const Request& req, Response& res, const ContentReader& reader) {
+            std::string body;
+            bool tooLarge = false;
+            reader([&](const char* data, size_t n) {
+                if (body.size() + n > kMaxRequestBody) {
+                    tooLarge = true;
+                    return false;
+                }
+                body.append(data, n);
+                return true;
+            });
+            if (!authenticate(req, res)) {
+                res.set_header("Connection", "close");
+                return;
+            }
+            if (tooLarge || res.status == 413 || body.size() > kMaxRequestBody) {
+                res.status = 413;
+                res.set_header("Connection", "close");
+                res.set_content(statusBodyFor(413, req.target, 0, "body"), kJson);
+                return;
+            }
+            if (res.status != -1) {
+                res.status = 400; // the body itself could not be read (broken chunks)
+                res.set_header("Connection", "close");
+                return;
+            }
+            Request copy = req;
+            copy.body = std::move(body);
+            handler(copy, res);
+        });
+        s.Post(pattern, [this, handler](const Request& req, Response& res) {
+            if (authenticate(req, res)) handler(req, res);
+        });
+    };
+    auto get = [this, &s](const std::string& pattern, std::function<void(const Request&, Response&)> handler) {
+        s.Get(pattern, [this, handler](const Request& req, Response& res) {
+            if (authenticate(req, res)) handler(req, res);
+        });
+    };
+
+    get(std::string(kBase) + "capabilities", [this](const Request& req, Response& res) { handleCount(kCapabilities, req, res); });
+    post(std::string(kBase) + "countByTime", [this](const Request& req, Response& res) { handleCount(kCountByTime, req, res); });
+    post(std::string(kBase) + "countByEventType", [this](const Request& req, Response& res) { handleCount(kCountByEventType, req, res); });
+    post(std::string(kBase) + "countByTask", [this](const Request& req, Response& res) { handleCount(kCountByTask, req, res); });
+
+    post("/control/fault", [this](const Request& req, Response& res) {
+        int endpoint = -1;
+        Fault fault;
+        std::string field;
+        if (!parseFaultRequest(req.body, endpoint, fault, &field)) {
+            res.status = 400;
+            res.set_content(badParametersBody(req.target, field), kJson);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_faultMutex);
+        for (int i = 0; i < kEndpointCount; ++i)
+            if (endpoint == -1 || endpoint == i) m_faults[static_cast<size_t>(i)] = fault;
+        res.status = 204;
+    });
+    post("/control/reset", [this](const Request&, Response& res) {
+        std::lock_guard<std::mutex> lock(m_faultMutex);
+        for (auto& f : m_faults) f = Fault();
+        res.status = 204;
+    });
+    post("/control/password", [this](const Request& req, Response& res) {
+        rapidjson::Document doc;
+        doc.Parse(req.body.data(), req.body.size());
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("password") || !doc["password"].IsString() ||
+            doc["password"].GetStringLength() == 0) {
+            res.status = 400;
+            res.set_content(badParametersBody(req.target, "password"), kJson);
+            return;
+        }
+        m_auth.setPassword(std::string(doc["password"].GetString(), doc["password"].GetStringLength()));
+        logLine("password changed");
+        res.status = 204;
+    });
+    get("/control/stats", [this](const Request&, Response& res) {
+        std::string body = "{";
+        for (int i = 0; i < kEndpointCount; ++i) {
+            if (i) body += ",";
+            body += "\"" + std::string(endpointName(i)) + "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
+        }
+        body += "}";
+        res.set_content(body, kJson);
+    });
+
+    // Anything else: authenticated first, like every real path, then not found.
+    auto notFound = [](const Request& req, Response& res) {
+        res.status = 404;
+        res.set_content(statusBodyFor(404, req.target, 0, "path"), kJson);
+    };
+    get(".*", notFound);
+    post(".*", notFound);
+    s.Put(".*", [this, notFound](const Request& req, Response& res) {
+        if (authenticate(req, res)) notFound(req, res);
+    });
+    s.Delete(".*", [this, notFound](const Request& req, Response& res) {
+        if (authenticate(req, res)) notFound(req, res);
+    });
+
+    s.set_error_handler([](const Request& req, Response& res) {
+        if (res.body.empty() && (res.status == 404 || res.status == 413))
+            res.set_content(statusBodyFor(res.status, req.target, 0, res.status == 404 ? "path" : "body"), kJson);
+    });
+    s.set_exception_handler([](const Request& req, Response& res, std::exception_ptr) {
+        res.status = 500;
+        res.set_content(statusBodyFor(500, req.target, 0, "exception"), kJson);
+    });
+    // Method, path and status only: never a header, so never credentials.
+    s.set_logger([](const Request& req, const Response& res) {
+        logLine(req.method + " " + req.path + " -> " + std::to_string(res.status));
+    });
+}
+
+} // namespace devicesim

@@ -1,0 +1,74 @@
+// The simulated analysis device: protocol endpoints, digest authentication and switchable faults.
+#pragma once
+
+#include "Digest.h"
+#include "EventStore.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace devicesim {
+
+enum Endpoint { kCapabilities = 0, kCountByTime, kCountByEventType, kCountByTask, kEndpointCount };
+const char* endpointName(int endpoint);
+
+enum class BodyMode { Normal, Malformed, Truncated, Oversize, Custom };
+
+struct Fault {
+    int delayMs = 0;
+    int status = 0;            // 0: answer normally
+    bool withStatusBody = true;
+    BodyMode body = BodyMode::Normal;
+    std::string customBody;
+    bool drop = false;
+    int64_t errorCode = 0;     // errorCode of the status body a fault adds
+};
+
+// Reads a /control/fault body; the endpoint index is -1 for "*". False with a reason when invalid.
+bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std::string* error);
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    std::string user = "admin";
+    std::string password;
+    std::vector<std::string> eventTypes;
+};
+
+class DeviceServer {
+public:
+    DeviceServer(ServerOptions options, EventStore& store);
+    ~DeviceServer();
+
+    int bind();        // the bound port, or -1
+    bool run();        // serves until stop()
+    void stop();       // safe from any thread
+
+private:
+    void route();
+    bool authenticate(const httplib::Request& req, httplib::Response& res);
+    void handleCount(int endpoint, const httplib::Request& req, httplib::Response& res);
+    bool sleepFor(int ms);
+    void dropConnection(const httplib::Request& req);
+
+    ServerOptions m_options;
+    EventStore& m_store;
+    DigestAuth m_auth;
+    std::unique_ptr<httplib::Server> m_server;
+    std::atomic<bool> m_stopping{false};
+    std::array<std::atomic<long long>, kEndpointCount> m_served{};
+    std::array<Fault, kEndpointCount> m_faults;
+    std::mutex m_faultMutex;
+};
+
+} // namespace devicesim
