@@ -1,0 +1,378 @@
+// Tests of the dashboard's settings store on real SQLite files, including files it cannot use.
+#include "LockHolder.h"
+#include "TempDir.h"
+
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/XCSGuard.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <atomic>
+#include <functional>
+#include <thread>
+
+using EventDashboard::CEventDashboardCfgDB;
+
+namespace {
+
+SetupParameters record(const std::string& id, bool is7days, bool isHalfHour,
+                       const std::string& eventTypes, int eventType = 0)
+{
+    SetupParameters p;
+    p.ID = id;
+    p.Is7days = is7days;
+    p.IsHalfHour = isHalfHour;
+    p.EventTypes = eventTypes;
+    p.EventType = eventType;
+    return p;
+}
+
+SetupParameters marked()
+{
+    SetupParameters p = record("untouched", false, false, "marker,", 99);
+    p.StartTime = "2024-01-01T00:00:00+08:00";
+    p.EndTime = "2024-01-07T23:59:59+08:00";
+    return p;
+}
+
+void expectSameStored(const SetupParameters& a, const SetupParameters& b)
+{
+    EXPECT_EQ(a.ID, b.ID);
+    EXPECT_EQ(a.EventType, b.EventType);
+    EXPECT_EQ(a.Is7days, b.Is7days);
+    EXPECT_EQ(a.IsHalfHour, b.IsHalfHour);
+    EXPECT_EQ(a.EventTypes, b.EventTypes);
+}
+
+void expectSame(const SetupParameters& a, const SetupParameters& b)
+{
+    expectSameStored(a, b);
+    EXPECT_EQ(a.StartTime, b.StartTime);
+    EXPECT_EQ(a.EndTime, b.EndTime);
+}
+
+// Writes rows directly, bypassing the store, as another tool (or an older version) might have.
+void rawExec(const std::string& db, const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
+class ConfigStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+    std::string db() const { return dir.file("EventDashboard"); }
+    TempDir dir;
+};
+
+TEST_F(ConfigStoreTest, FreshFileHasAnEmptyTable)
+{
+    CEventDashboardCfgDB store(db());
+    EXPECT_TRUE(store.IsConfigTableEmpty());
+    SetupParameters p = marked();
+    EXPECT_TRUE(store.LoadConfigFromDB(p));
+    expectSame(p, marked());
+    EXPECT_EQ(modeOf(db()), 0600);
+}
+
+TEST_F(ConfigStoreTest, LastRowWinsAndQueryByIdFindsItsOwnRow)
+{
+    CEventDashboardCfgDB store(db());
+    const SetupParameters a = record("device-A", true, false, "linedetection,", 0);
+    const SetupParameters b = record("device-B", false, true, "fielddetection,regionEntrance,", 3);
+    ASSERT_TRUE(store.SaveConfigToDB(a));
+    ASSERT_TRUE(store.SaveConfigToDB(b));
+    EXPECT_FALSE(store.IsConfigTableEmpty());
+
+    SetupParameters all = marked();
+    ASSERT_TRUE(store.LoadConfigFromDB(all));
+    expectSameStored(all, b);
+
+    SetupParameters byId = marked();
+    byId.ID = "device-A";
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(byId));
+    expectSameStored(byId, a);
+}
+
+TEST_F(ConfigStoreTest, UnknownIdLeavesTheRecordAsItWas)
+{
+    CEventDashboardCfgDB store(db());
+    ASSERT_TRUE(store.SaveConfigToDB(record("device-A", true, true, "a,")));
+    SetupParameters p = marked();
+    p.ID = "device-Z";
+    SetupParameters expected = p;
+    EXPECT_TRUE(store.GetConfigByDeviceGUID(p));
+    expectSame(p, expected);
+}
+
+TEST_F(ConfigStoreTest, StartAndEndTimeSurviveALoad)
+{
+    CEventDashboardCfgDB store(db());
+    ASSERT_TRUE(store.SaveConfigToDB(record("untouched", true, true, "x,")));
+    SetupParameters p = marked();
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(p));
+    EXPECT_EQ(p.StartTime, marked().StartTime);
+    EXPECT_EQ(p.EndTime, marked().EndTime);
+    EXPECT_TRUE(p.Is7days) << "the stored values did arrive";
+}
+
+TEST_F(ConfigStoreTest, AnyCharactersRoundTrip)
+{
+    struct Case
+    {
+        const char* name;
+        std::string id;
+        std::string eventTypes;
+    };
+    const std::vector<Case> cases = {
+        {"single quotes", "dev'ice'", "line'detection,'"},
+        {"drop table", "x'; DROP TABLE EventDashboardCfg; --", "'; DROP TABLE EventDashboardCfg; --"},
+        {"double quotes and backslash", "a\"b\\c", "\"\\%s%d%n,"},
+        {"utf8", "\xE5\x8C\x97\xE9\x97\xA8", "\xC3\xA9v\xC3\xA9nement,"},
+        {"longer than the old buffers", std::string(5000, 'i'), std::string(9000, 'e')},
+    };
+    CEventDashboardCfgDB store(db());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SetupParameters saved = record(c.id, false, true, c.eventTypes, 7);
+        ASSERT_TRUE(store.SaveConfigToDB(saved));
+        SetupParameters read;
+        read.ID = c.id;
+        ASSERT_TRUE(store.GetConfigByDeviceGUID(read));
+        expectSameStored(read, saved);
+
+        SetupParameters modified = saved;
+        modified.EventTypes = c.eventTypes + "'";
+        ASSERT_TRUE(store.ModifyByDeviceGUID(modified));
+        ASSERT_TRUE(store.GetConfigByDeviceGUID(read));
+        EXPECT_EQ(read.EventTypes, modified.EventTypes);
+    }
+    Quarndb::CSQLite3Recordset rows;
+    ASSERT_TRUE(store.QuerySQL("SELECT count(*) FROM EventDashboardCfg", rows));
+    EXPECT_EQ(rows.GetInt(0), static_cast<int>(cases.size())) << "the table and every row are still there";
+}
+
+TEST_F(ConfigStoreTest, InsertFailsForAKnownDeviceThenUpdateTakesOver)
+{
+    CEventDashboardCfgDB store(db());
+    ASSERT_TRUE(store.SaveConfigToDB(record("device-A", true, true, "a,")));
+    ASSERT_TRUE(store.SaveConfigToDB(record("device-B", true, true, "b,")));
+    const SetupParameters changed = record("device-A", false, false, "c,d,", 0);
+    EXPECT_FALSE(store.SaveConfigToDB(changed));
+    EXPECT_TRUE(store.ModifyByDeviceGUID(changed));
+
+    SetupParameters a;
+    a.ID = "device-A";
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(a));
+    expectSameStored(a, changed);
+    SetupParameters b;
+    b.ID = "device-B";
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(b));
+    EXPECT_EQ(b.EventTypes, "b,") << "the update touched only its own row";
+}
+
+TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
+{
+    {
+        CEventDashboardCfgDB store(db()); // creates the table
+    }
+    rawExec(db(), "INSERT INTO EventDashboardCfg VALUES ('five', 1, 5, -1, 'x,');"
+                  "INSERT INTO EventDashboardCfg VALUES ('zero', 2, 0, 0, '');"
+                  "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '2', 'y,');");
+    CEventDashboardCfgDB store(db());
+    struct Case
+    {
+        const char* id;
+        bool is7days;
+        bool isHalfHour;
+        int eventType;
+    };
+    for (const Case& c : {Case{"five", true, true, 1}, Case{"zero", false, false, 2},
+                          Case{"text", true, true, 3}}) {
+        SCOPED_TRACE(c.id);
+        SetupParameters p = marked();
+        p.ID = c.id;
+        ASSERT_TRUE(store.GetConfigByDeviceGUID(p));
+        EXPECT_EQ(p.Is7days, c.is7days);
+        EXPECT_EQ(p.IsHalfHour, c.isHalfHour);
+        EXPECT_EQ(p.EventType, c.eventType);
+    }
+}
+
+TEST_F(ConfigStoreTest, TableCreatedByAnotherToolIsUsedAsItIs)
+{
+    rawExec(db(), "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER, "
+                  "Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
+                  "INSERT INTO EventDashboardCfg VALUES ('old', 32767, 1, 0, 'a,');");
+    CEventDashboardCfgDB store(db());
+    SetupParameters p;
+    ASSERT_TRUE(store.LoadConfigFromDB(p));
+    EXPECT_EQ(p.ID, "old");
+    EXPECT_EQ(p.EventType, 32767);
+}
+
+// Files and folders the store cannot use: every operation returns false and the caller goes on.
+struct UnusableCase
+{
+    const char* name;
+    std::function<std::string(const TempDir&)> prepare; // returns the database path
+    bool needsNonRoot;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnusableCase& c) { return out << c.name; }
+
+class ConfigStoreUnusable : public ::testing::TestWithParam<UnusableCase>
+{
+};
+
+TEST_P(ConfigStoreUnusable, EveryOperationFailsWithoutCrashing)
+{
+    const UnusableCase& c = GetParam();
+    if (c.needsNonRoot && runningAsRoot())
+        GTEST_SKIP() << "root may write anywhere";
+    TempDir dir;
+    const std::string path = c.prepare(dir);
+    CEventDashboardCfgDB store(path);
+
+    EXPECT_FALSE(store.IsConfigTableEmpty());
+    SetupParameters p = marked();
+    EXPECT_FALSE(store.LoadConfigFromDB(p));
+    expectSame(p, marked());
+    p.ID = "dev";
+    SetupParameters before = p;
+    EXPECT_FALSE(store.GetConfigByDeviceGUID(p));
+    expectSame(p, before);
+    EXPECT_FALSE(store.SaveConfigToDB(record("dev", true, true, "a,")));
+    EXPECT_FALSE(store.ModifyByDeviceGUID(record("dev", true, true, "a,")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigStoreUnusable,
+    ::testing::Values(
+        UnusableCase{"PathIsAFolder",
+                     [](const TempDir& d) {
+                         std::filesystem::create_directory(d.file("EventDashboard"));
+                         return d.file("EventDashboard");
+                     },
+                     false},
+        UnusableCase{"FolderMissing", [](const TempDir& d) { return d.file("gone/EventDashboard"); },
+                     false},
+        UnusableCase{"FolderNotWritable",
+                     [](const TempDir& d) {
+                         ::chmod(d.path().c_str(), 0500);
+                         return d.file("EventDashboard");
+                     },
+                     true},
+        UnusableCase{"ReadOnlyFileSystem", // unwritable even for root
+                     [](const TempDir&) { return std::string("/proc/EventDashboard"); }, false},
+        UnusableCase{"FileIsNotADatabase",
+                     [](const TempDir& d) {
+                         writeFile(d.file("EventDashboard"),
+                                   "ID,EventType\nthis is a CSV file, not a database\n" +
+                                       std::string(2048, '#'));
+                         return d.file("EventDashboard");
+                     },
+                     false},
+        UnusableCase{"TableMissesAColumn",
+                     [](const TempDir& d) {
+                         rawExec(d.file("EventDashboard"),
+                                 "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, "
+                                 "EventType INTEGER, Is7days INTEGER, IsHalfHour INTEGER);"
+                                 "INSERT INTO EventDashboardCfg VALUES ('dev', 1, 1, 1);");
+                         return d.file("EventDashboard");
+                     },
+                     false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStoreTest, FileLockedBrieflyByAnotherProcessStillSaves)
+{
+    CEventDashboardCfgDB store(db());
+    ASSERT_TRUE(store.IsConfigTableEmpty());
+    {
+        LockHolder holder(db(), 200); // well inside the 2 s busy time-out
+        ASSERT_TRUE(holder.locked());
+        EXPECT_TRUE(store.SaveConfigToDB(record("dev", true, false, "a,")));
+        EXPECT_TRUE(holder.wait());
+    }
+    {
+        LockHolder holder(db(), 200);
+        ASSERT_TRUE(holder.locked());
+        SetupParameters p;
+        p.ID = "dev";
+        EXPECT_TRUE(store.GetConfigByDeviceGUID(p));
+        EXPECT_FALSE(p.IsHalfHour);
+    }
+}
+
+TEST_F(ConfigStoreTest, StatementsFromSeveralThreadsAreSerialised)
+{
+    CEventDashboardCfgDB store(db());
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                const SetupParameters p =
+                    record("dev-" + std::to_string(t) + "-" + std::to_string(i), i % 2, true, "a,");
+                if (!store.SaveConfigToDB(p))
+                    ++failures;
+                SetupParameters q;
+                if (!store.LoadConfigFromDB(q))
+                    ++failures;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(failures.load(), 0);
+    Quarndb::CSQLite3Recordset rows;
+    ASSERT_TRUE(store.QuerySQL("SELECT count(*) FROM EventDashboardCfg", rows));
+    EXPECT_EQ(rows.GetInt(0), 100);
+}
+
+TEST(ConfigStoreInstance, LivesInTheComponentFolder)
+{
+    TempDir dir;
+    ASSERT_EQ(::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1), 0);
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    EXPECT_EQ(&store, &CEventDashboardCfgDB::Instance());
+    ASSERT_TRUE(store.SaveConfigToDB(record("dev", true, true, "a,")));
+    const std::string file = dir.path() + "/components/EventDashboard";
+    EXPECT_EQ(modeOf(file), 0600);
+    EXPECT_EQ(modeOf(dir.path() + "/components"), 0700);
+}
+
+TEST(XCSGuardTest, ReleaseUnlocksOnlyOnce)
+{
+    XCS_Mutex mutex;
+    auto heldElsewhere = [&mutex] {
+        int rc = 0;
+        std::thread([&] {
+            rc = mutex.TryLock();
+            if (rc == 0)
+                mutex.Unlock();
+        }).join();
+        return rc == EBUSY;
+    };
+    ASSERT_EQ(mutex.Lock(), 0); // the owner's own hold
+    {
+        XCS_Guard guard(&mutex);
+        EXPECT_TRUE(heldElsewhere());
+        guard.Release();
+        guard.Release();
+        EXPECT_TRUE(heldElsewhere()) << "a second Release() took the owner's hold away";
+    } // destructor after Release(): nothing more
+    EXPECT_TRUE(heldElsewhere());
+    EXPECT_EQ(mutex.Unlock(), 0);
+    EXPECT_FALSE(heldElsewhere());
+    XCS_Guard none(nullptr); // locks nothing, unlocks nothing
+}
+
+} // namespace

@@ -1,0 +1,404 @@
+// Tests of the device registry on real files: entries, passwords kept out of the file, atomic rewrites, damaged files, probes.
+#include "TempDir.h"
+
+#include "Drumvel/ConfigMgr.h"
+#include "Drumvel/DeviceManagerDelegate.h"
+#include "Drumvel/DeviceRegistry.h"
+#include "Vorlek/Singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+using Drumvel::CDeviceRegistry;
+using Drumvel::DeviceEntry;
+
+namespace {
+
+DeviceEntry device(const std::string& name, const std::string& url = "http://127.0.0.1:8080",
+                   const std::string& passwordEnv = "")
+{
+    DeviceEntry e;
+    e.name = name;
+    e.baseUrl = url;
+    e.user = "admin";
+    e.passwordEnv = passwordEnv;
+    e.site = "Site 1";
+    return e;
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class DeviceRegistryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(dir.path().empty()); }
+    std::string file() const { return dir.file("devices.json"); }
+    TempDir dir;
+};
+
+TEST_F(DeviceRegistryTest, AddListFindRemoveAndKeepAcrossInstances)
+{
+    std::string guidA, guidB;
+    {
+        CDeviceRegistry reg(file());
+        EXPECT_TRUE(reg.list().empty()) << "a missing file is an empty registry";
+        std::string error;
+        guidA = reg.add(device("North gate"), &error);
+        ASSERT_FALSE(guidA.empty()) << error;
+        DeviceEntry b = device("Warehouse aisle 3", "https://127.0.0.1:8443", "CAM_PW");
+        b.caFile = "/etc/ssl/ca.pem";
+        b.guid = "chosen-by-caller"; // ignored: add() makes the GUID
+        guidB = reg.add(b, &error);
+        ASSERT_FALSE(guidB.empty()) << error;
+        EXPECT_NE(guidA, guidB);
+        EXPECT_NE(guidB, "chosen-by-caller");
+        EXPECT_EQ(reg.list().size(), 2u);
+    }
+    CDeviceRegistry reg(file());
+    ASSERT_EQ(reg.list().size(), 2u);
+    const auto b = reg.find(guidB);
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->name, "Warehouse aisle 3");
+    EXPECT_EQ(b->baseUrl, "https://127.0.0.1:8443");
+    EXPECT_EQ(b->user, "admin");
+    EXPECT_EQ(b->passwordEnv, "CAM_PW");
+    EXPECT_EQ(b->caFile, "/etc/ssl/ca.pem");
+    EXPECT_EQ(b->site, "Site 1");
+    EXPECT_FALSE(reg.find("no-such-guid").has_value());
+
+    EXPECT_TRUE(reg.remove(guidA));
+    std::string error;
+    EXPECT_FALSE(reg.remove(guidA, &error));
+    EXPECT_NE(error, "");
+    CDeviceRegistry again(file());
+    ASSERT_EQ(again.list().size(), 1u);
+    EXPECT_EQ(again.list()[0].guid, guidB);
+}
+
+TEST_F(DeviceRegistryTest, AddKeepsDevicesWrittenByAnotherProcess)
+{
+    CDeviceRegistry first(file());
+    CDeviceRegistry second(file()); // e.g. `eventdash-client --add-device` while the client runs
+    ASSERT_FALSE(first.add(device("one")).empty());
+    ASSERT_FALSE(second.add(device("two")).empty());
+    ASSERT_TRUE(first.reload());
+    EXPECT_EQ(first.list().size(), 2u);
+}
+
+TEST_F(DeviceRegistryTest, InvalidEntriesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        DeviceEntry entry;
+    };
+    const std::vector<Case> cases = {
+        {"no name", device("  ")},
+        {"not a URL", device("x", "127.0.0.1:8080")},
+        {"other scheme", device("x", "ftp://127.0.0.1/")},
+        {"no host", device("x", "http://:8080")},
+        {"credentials in the URL", device("x", "http://admin:secret@127.0.0.1:8080")},
+        {"bad variable name", device("x", "http://127.0.0.1:8080", "PW; rm -rf /")},
+        {"variable starting with a digit", device("x", "http://127.0.0.1:8080", "1PW")},
+    };
+    CDeviceRegistry reg(file());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(reg.add(c.entry, &error), "");
+        EXPECT_NE(error, "");
+    }
+    EXPECT_TRUE(reg.list().empty());
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(DeviceRegistryTest, FileIsPrivateAndReplacedAtomically)
+{
+    ::umask(022);
+    CDeviceRegistry reg(file());
+    ASSERT_FALSE(reg.add(device("one")).empty());
+    EXPECT_EQ(modeOf(file()), 0600);
+    const ino_t before = inodeOf(file());
+    ASSERT_FALSE(reg.add(device("two")).empty());
+    EXPECT_NE(inodeOf(file()), before) << "rewritten in place instead of renamed over";
+    EXPECT_EQ(modeOf(file()), 0600);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        ++files;
+        EXPECT_EQ(entry.path().filename(), "devices.json") << "temporary file left behind";
+    }
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(DeviceRegistryTest, FailedWriteKeepsTheOldFile)
+{
+    if (runningAsRoot())
+        GTEST_SKIP() << "root may write anywhere";
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("one"));
+    ASSERT_FALSE(guid.empty());
+    const std::string bytes = readFile(file());
+    ::chmod(dir.path().c_str(), 0500);
+    std::string error;
+    EXPECT_EQ(reg.add(device("two"), &error), "");
+    EXPECT_NE(error, "");
+    EXPECT_FALSE(reg.remove(guid));
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readFile(file()), bytes);
+    EXPECT_EQ(reg.list().size(), 1u) << "memory follows the file, not the failed write";
+}
+
+TEST_F(DeviceRegistryTest, NoPasswordIsEverWritten)
+{
+    const std::string secret = "s3cret-pa55-7781";
+    ::setenv("EVENTDASH_TEST_DEVICE_PW", secret.c_str(), 1);
+    // A hand-edited file with a password in it: read without it, and the next write drops it.
+    writeFile(file(), R"({"version":1,"devices":[{"guid":"g1","name":"old","baseUrl":"http://127.0.0.1:1",)"
+                      R"("user":"u","password":")" + secret + R"("}]})");
+    CDeviceRegistry reg(file());
+    ASSERT_EQ(reg.list().size(), 1u);
+    reg.setPassword("g1", secret);
+    reg.setPasswordPrompt([&](const DeviceEntry&) { return std::optional<std::string>(secret); });
+    const std::string guid = reg.add(device("env", "http://127.0.0.1:2", "EVENTDASH_TEST_DEVICE_PW"));
+    ASSERT_FALSE(guid.empty());
+    const std::string prompted = reg.add(device("prompted", "http://127.0.0.1:3"));
+    EXPECT_EQ(reg.password(guid), secret);
+    EXPECT_EQ(reg.password(prompted), secret);
+    ASSERT_TRUE(reg.remove("g1"));
+    const std::string bytes = readFile(file());
+    EXPECT_EQ(bytes.find(secret), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("\"password\""), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("EVENTDASH_TEST_DEVICE_PW"), std::string::npos) << "the variable's name is kept";
+    ::unsetenv("EVENTDASH_TEST_DEVICE_PW");
+}
+
+TEST_F(DeviceRegistryTest, PasswordComesFromVariableThenMemoryThenPrompt)
+{
+    CDeviceRegistry reg(file());
+    const std::string withEnv = reg.add(device("env", "http://127.0.0.1:1", "EVENTDASH_TEST_PW_A"));
+    const std::string withUnsetEnv = reg.add(device("unset", "http://127.0.0.1:2", "EVENTDASH_TEST_PW_UNSET"));
+    const std::string plain = reg.add(device("plain", "http://127.0.0.1:3"));
+    ASSERT_FALSE(withEnv.empty() || withUnsetEnv.empty() || plain.empty());
+    ::setenv("EVENTDASH_TEST_PW_A", "from-env", 1);
+    ::unsetenv("EVENTDASH_TEST_PW_UNSET");
+
+    EXPECT_EQ(reg.password(plain), std::nullopt) << "no source at all";
+    int asked = 0;
+    std::optional<std::string> answer = std::nullopt;
+    reg.setPasswordPrompt([&](const DeviceEntry& e) {
+        ++asked;
+        EXPECT_EQ(e.name, "plain");
+        return answer;
+    });
+    EXPECT_EQ(reg.password(plain), std::nullopt) << "prompt cancelled";
+    answer = "typed";
+    EXPECT_EQ(reg.password(plain), "typed");
+    EXPECT_EQ(reg.password(plain), "typed");
+    EXPECT_EQ(asked, 2) << "a cancelled prompt asks again, an answered one is kept";
+    reg.forgetPassword(plain);
+    answer = "retyped";
+    EXPECT_EQ(reg.password(plain), "retyped");
+    EXPECT_EQ(asked, 3);
+
+    reg.setPassword(withEnv, "from-memory");
+    EXPECT_EQ(reg.password(withEnv), "from-env") << "the variable comes first";
+    reg.setPassword(withUnsetEnv, "from-memory");
+    EXPECT_EQ(reg.password(withUnsetEnv), "from-memory") << "an unset variable falls back";
+    EXPECT_EQ(reg.password("unknown-guid"), std::nullopt);
+    ::unsetenv("EVENTDASH_TEST_PW_A");
+}
+
+struct DamagedCase
+{
+    const char* name;
+    std::string content;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+
+class DeviceRegistryDamaged : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(DeviceRegistryDamaged, IsReportedAndNeverOverwritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("devices.json");
+    writeFile(path, GetParam().content);
+    CDeviceRegistry reg(path);
+    std::string error;
+    EXPECT_FALSE(reg.reload(&error));
+    EXPECT_NE(error.find("devices.json"), std::string::npos) << error;
+    EXPECT_TRUE(reg.list().empty());
+    error.clear();
+    EXPECT_EQ(reg.add(device("new")), "");
+    EXPECT_EQ(reg.add(device("new"), &error), "");
+    EXPECT_NE(error, "");
+    EXPECT_EQ(readFile(path), GetParam().content);
+    // Repaired by a person: works again.
+    writeFile(path, R"({"version":1,"devices":[]})");
+    EXPECT_TRUE(reg.reload());
+    EXPECT_FALSE(reg.add(device("new")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DeviceRegistryDamaged,
+    ::testing::Values(
+        DamagedCase{"Truncated", R"({"version":1,"devices":[{"guid":"g1","name":"a")"},
+        DamagedCase{"NotJson", "guid=g1\nname=a\n"},
+        DamagedCase{"Empty", ""},
+        DamagedCase{"TopLevelList", R"([{"guid":"g1"}])"},
+        DamagedCase{"DevicesNotAList", R"({"devices":5})"},
+        DamagedCase{"EntryNotAnObject", R"({"devices":["g1"]})"},
+        DamagedCase{"EntryWithoutGuid", R"({"devices":[{"name":"a"}]})"},
+        DamagedCase{"RepeatedGuid", R"({"devices":[{"guid":"g"},{"guid":"g"}]})"},
+        DamagedCase{"FieldNotAText", R"({"devices":[{"guid":"g","name":7}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A listening loopback socket and a port that nobody listens on.
+struct Listener
+{
+    Listener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof(addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 && ::listen(fd, 8) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            port = ntohs(addr.sin_port);
+    }
+    ~Listener() { ::close(fd); }
+    int fd = -1;
+    int port = 0;
+};
+
+int closedPort()
+{
+    Listener l;
+    return l.port; // closed again when l goes
+}
+
+TEST_F(DeviceRegistryTest, ProbeFindsWhichDevicesAnswer)
+{
+    Listener up;
+    ASSERT_NE(up.port, 0);
+    const int down = closedPort();
+    CDeviceRegistry reg(file());
+    const std::string a = reg.add(device("up", "http://127.0.0.1:" + std::to_string(up.port)));
+    const std::string b = reg.add(device("down", "http://127.0.0.1:" + std::to_string(down)));
+    EXPECT_TRUE(reg.isOnline(a) && reg.isOnline(b)) << "unknown counts as online";
+    reg.probeAll(5000);
+    EXPECT_TRUE(reg.isOnline(a));
+    EXPECT_FALSE(reg.isOnline(b));
+
+    Drumvel::CDeviceManagerDelegate manager(reg); // background probe
+    for (int i = 0; i < 600 && !manager.backgroundProbeDone(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(manager.backgroundProbeDone());
+    EXPECT_EQ(manager.devices().size(), 2u);
+    EXPECT_TRUE(manager.isOnline(a));
+    EXPECT_FALSE(manager.isOnline(b));
+    reg.setOnline(b, true);
+    EXPECT_TRUE(manager.isOnline(b));
+    manager.probe();
+    EXPECT_FALSE(manager.isOnline(b));
+}
+
+TEST_F(DeviceRegistryTest, WorkerThreadsReadWhileDevicesAreAdded)
+{
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("first"));
+    reg.setPassword(guid, "pw");
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            while (!stop) {
+                if (!reg.find(guid) || reg.password(guid) != std::string("pw") || !reg.isOnline(guid))
+                    ++wrong;
+                (void)reg.list();
+            }
+        });
+    for (int i = 0; i < 20; ++i)
+        ASSERT_FALSE(reg.add(device("more " + std::to_string(i))).empty());
+    stop = true;
+    for (auto& t : readers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(reg.list().size(), 21u);
+}
+
+TEST(SplitHostPortTest, DefaultsAndExplicitPorts)
+{
+    struct Case
+    {
+        const char* url;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    for (const Case& c : {Case{"http://127.0.0.1:8080", true, "127.0.0.1", 8080},
+                          Case{"http://127.0.0.1", true, "127.0.0.1", 80},
+                          Case{"https://127.0.0.1/base", true, "127.0.0.1", 443},
+                          Case{"http://[::1]:9000", true, "::1", 9000},
+                          Case{"127.0.0.1:80", false, "", 0}, Case{"", false, "", 0}}) {
+        SCOPED_TRACE(c.url);
+        std::string host;
+        int port = 0;
+        EXPECT_EQ(Drumvel::splitHostPort(c.url, host, port), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        }
+    }
+}
+
+TEST(ConfigMgrTest, ReadsTheCompactLayoutSwitch)
+{
+    struct Case
+    {
+        const char* name;
+        const char* content; // nullptr: no file
+        bool loaded;
+        int compact;
+    };
+    for (const Case& c : {Case{"compact", "[Layout]\nCompactLayout=1\n", true, 1},
+                          Case{"other value", "[Layout]\nCompactLayout=0\n", true, 0},
+                          Case{"not a number", "[Layout]\nCompactLayout=yes\n", true, 0},
+                          Case{"key missing", "[Other]\nx=1\n", true, 0},
+                          Case{"no file", nullptr, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1);
+        const std::string ini = dir.file("other.ini");
+        if (c.content)
+            writeFile(ini, c.content);
+        Drumvel::CConfigMgr cfg; // the data folder has no client.ini: defaults
+        EXPECT_EQ(cfg.iCompactLayout, 0);
+        EXPECT_EQ(cfg.load(ini), c.loaded);
+        EXPECT_EQ(cfg.iCompactLayout, c.compact);
+    }
+}
+
+TEST(ConfigMgrTest, SingletonReadsClientIniOfTheDataFolder)
+{
+    TempDir dir;
+    ::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1);
+    writeFile(dir.file("client.ini"), "[Layout]\nCompactLayout=1\n");
+    EXPECT_EQ(Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout, 1);
+}
+
+} // namespace
