@@ -240,8 +240,12 @@ std::vector<FaultCase> faultCases()
     add({"TimeOut", Target::Good, R"({"endpoint":"countByTask","delayMs":4000})", kCountByTask, 600, false, 1,
          {28}, true});
     add({"WrongPassword", Target::WrongPassword, "", kCountByTask, 30000, false, 2, {401}, false});
-    add({"NotFound", Target::Good, R"({"endpoint":"countByTask","status":404,"withStatusBody":false})",
-         kCountByTask, 30000, false, 2, {404}, true});
+    // The device answers an unknown path with 404 and its status body (statusCode 4, no errorCode).
+    add({"NotFound", Target::Good, "", "GET /ISAPI/SDT/Management/noSuchResource?format=json\r\n", 30000, false, 3,
+         {4}, true});
+    add({"ForbiddenWithoutStatusBody", Target::Good,
+         R"({"endpoint":"countByTask","status":403,"withStatusBody":false})", kCountByTask, 30000, false, 2, {403},
+         true});
     add({"ServerErrorWithoutStatusBody", Target::Good,
          R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", kCountByTask, 30000, false, 2, {500},
          true});
