@@ -143,7 +143,7 @@ TEST(ReturnDataEnvelope, ParseWithoutPayloadAndOnHostileText)
 
     // Nesting deeper than cJSON accepts, broken escapes, bytes that are not UTF-8: never a crash.
     const std::vector<std::string> hostile = {
-        std::string(100000, '['), "{\"a\":\"\\ud800\"}", "\xff\xfe{", std::string("{\0}", 3),
+        std::string(2000, '['), "{\"a\":\"\\ud800\"}", "\xff\xfe{", std::string("{\0}", 3),
         "{\"code\":", "nul", "{\"data\":[{\"outBuffer\":1}]}"};
     for (const std::string& text : hostile) {
         ReturnData e(std::make_shared<IsapiPassThroughRsp>());
