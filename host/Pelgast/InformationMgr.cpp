@@ -26,7 +26,8 @@ constexpr int kMaxTextWidth = 360;
 class CNoticeWindow : public QFrame {
 public:
     CNoticeWindow()
-        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+        // A tool-tip window: window systems neither activate nor decorate it.
+        : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                               | Qt::WindowDoesNotAcceptFocus)
     {
         setObjectName(QStringLiteral("PelgastInformationNotice"));
