@@ -8,6 +8,7 @@
 
 #include "Drumvel/DeviceManagerDelegate.h"
 #include "Pelgast/DeviceManagerModel.h"
+#include "Pelgast/VideoDeviceNodeParam.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/AbstractItemViewDelegate.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -60,9 +61,9 @@ CSetupDlg::~CSetupDlg() = default;
 void CSetupDlg::initDialog()
 {
     Pelgast::VideoDeviceNodeParam param;
-    param.bShowDevices = true;
-    param.vecAbilities = {4};
-    param.bOnlineOnly = true;
+    param.showSiteGroups = true;
+    param.abilities = {Pelgast::kAbilityAnalysisResult};
+    param.hideEmptyGroups = true;
     m_pDeviceModel = new Pelgast::BAAbilityFilterDeviceManagerModel(
         param, std::make_shared<Drumvel::CDeviceManagerDelegate>(), this);
     m_pDeviceModel->setFilterOnline(true);
