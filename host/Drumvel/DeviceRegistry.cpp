@@ -175,17 +175,13 @@ bool CDeviceRegistry::reload(std::string* error)
 bool CDeviceRegistry::readFileLocked(std::string* error)
 {
     auto fail = [&](const std::string& why) {
-        m_fileDamaged = true;
-        m_damage = m_filePath + ": " + why;
-        setError(error, m_damage);
+        setError(error, m_filePath + ": " + why);
         return false;
     };
 
     QFile file(QString::fromStdString(m_filePath));
     if (!file.exists()) {
         m_entries.clear();
-        m_fileDamaged = false;
-        m_damage.clear();
         return true;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -225,8 +221,6 @@ bool CDeviceRegistry::readFileLocked(std::string* error)
         entries.push_back(std::move(entry));
     }
     m_entries = std::move(entries);
-    m_fileDamaged = false;
-    m_damage.clear();
     return true;
 }
 

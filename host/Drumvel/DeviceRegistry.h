@@ -34,8 +34,9 @@ public:
     CDeviceRegistry& operator=(const CDeviceRegistry&) = delete;
 
     // Re-reads the file (a missing file is an empty registry). false with a readable `error` when the
-    // file cannot be read or is not a registry; the entries read before are kept then, and add()/remove()
-    // refuse to write until a reload succeeds, so a damaged file is never replaced without notice.
+    // file cannot be read or is not a registry; the entries read before are kept then. add() and remove()
+    // read the file again first and refuse to write while it is damaged, so it is never replaced
+    // without notice.
     bool reload(std::string* error = nullptr);
     std::vector<DeviceEntry> list() const;
     std::optional<DeviceEntry> find(const std::string& guid) const;
@@ -70,8 +71,6 @@ private:
     const std::string m_filePath;
     mutable std::mutex m_mutex;
     std::vector<DeviceEntry> m_entries;
-    bool m_fileDamaged = false;
-    std::string m_damage;
     std::map<std::string, std::string> m_passwords;
     std::map<std::string, bool> m_online;
     std::function<std::optional<std::string>(const DeviceEntry&)> m_prompt;
