@@ -12,7 +12,6 @@
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
-#include "resources/EventDashResources.h"
 
 #include <QApplication>
 #include <QFile>
@@ -127,7 +126,6 @@ int runClient(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("eventdash-client"));
     QApplication::setApplicationDisplayName(tr("Event Dashboard"));
-    const bool resourcesOk = EventDashResources::ensureRegistered();
 
     // Before any module loads: modules translate their texts while they build their widgets.
     QTranslator translator;
@@ -137,9 +135,6 @@ int runClient(int argc, char** argv)
     const QString pluginDir = options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
     ClientWindow window(pluginDir, QString::fromLocal8Bit(dataRoot.c_str()) +
                                        QStringLiteral("client-window.ini"));
-    if (!resourcesOk)
-        window.addMessage(ClientMessage::Severity::Warning,
-                          tr("The client's images and themes are missing from this build."));
     if (!languageWarning.isEmpty())
         window.addMessage(ClientMessage::Severity::Warning, languageWarning);
     if (!logFileOk)

@@ -59,6 +59,9 @@ ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsF
     , m_loader(std::make_unique<PluginLoader>(pluginFolder))
 {
     setObjectName(QStringLiteral("EventDashClientWindow"));
+    if (!EventDashResources::ensureRegistered())
+        addMessage(ClientMessage::Severity::Warning,
+                   tr("The client's images and themes are missing from this build."));
     // The client draws its own title bar, as video-management clients do.
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(tr("Event Dashboard"));
