@@ -1,6 +1,10 @@
 // Widget tests of TarnelGUIToolkit: waiting dialog and wait watcher, singletons, table, tree combo box, files.
 #include "TarnelGUIToolkit/TarnelGUIToolkit.h"
 
+#ifdef EVENTDASH_HAVE_RESOURCES
+#include "resources/EventDashResources.h"
+#endif
+
 #include <QApplication>
 #include <QDir>
 #include <QSignalSpy>
@@ -159,6 +163,15 @@ TEST(ChaseDialogTest, ReadableAnimationIsPlayed)
     CChaseDialog dialog(nullptr, f.fileName(), QString(), false);
     EXPECT_FALSE(dialog.usesOwnSpinner());
 }
+
+#ifdef EVENTDASH_HAVE_RESOURCES
+TEST(ChaseDialogTest, TheClientsLoadingAnimationIsPlayed)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    CChaseDialog dialog(nullptr, QString::fromLatin1(EventDashResources::kLoadingGif), "Search", false);
+    EXPECT_FALSE(dialog.usesOwnSpinner()) << "the resource animation did not load";
+}
+#endif
 
 class CManaged : public QObject, public CObjectSingleton<CManaged> {
 public:
