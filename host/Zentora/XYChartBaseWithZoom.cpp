@@ -37,12 +37,14 @@ const QColor kAxisLineColor(0x3D, 0x44, 0x52);
 const QColor kGridColor(255, 255, 255, 26);
 // Longest category label drawn on the axis; the hover display shows the whole name.
 const int kMaxLabelPixels = 150;
+// Below this column width, names that do not fit are set upright instead of wrapped.
+const int kMinWrapPixels = 56;
 // How close (pixels) the pointer must come to a line point to hover it.
 const double kPointHoverRadius = 24.0;
 
 const char* kInfoStyle =
     "QLabel { background-color: rgba(24, 28, 36, 238); color: #E6E9EF;"
-    " border: 1px solid #444C5C; border-radius: 4px; padding: 6px 8px; }";
+    " border: 1px solid #444C5C; border-radius: 4px; padding: 5px 8px; font-size: 12px; }";
 
 const char* kScrollStyle =
     "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0 40px 0 60px; }"
@@ -72,14 +74,21 @@ CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent)
     m_pChart->layout()->setContentsMargins(0, 0, 0, 0);
     m_pChart->legend()->setLabelColor(kLabelColor);
     m_pChart->legend()->setAlignment(Qt::AlignBottom);
+    QFont legendFont = font();
+    legendFont.setPixelSize(12);
+    m_pChart->legend()->setFont(legendFont);
 
     m_pAxisX = new QBarCategoryAxis();
     m_pAxisY = new QValueAxis();
+    // Small print, as the rest of a dark dashboard; category names then fit more often.
     QFont labelFont = font();
-    labelFont.setPointSizeF(std::max(7.0, labelFont.pointSizeF() - 1.0));
+    labelFont.setPixelSize(12);
+    QFont titleFont = labelFont;
+    titleFont.setBold(true);
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_pAxisX), static_cast<QAbstractAxis*>(m_pAxisY)}) {
         axis->setLabelsColor(kLabelColor);
         axis->setLabelsFont(labelFont);
+        axis->setTitleFont(titleFont);
         axis->setTitleBrush(kTitleColor);
         axis->setLinePenColor(kAxisLineColor);
         axis->setGridLineColor(kGridColor);
@@ -450,17 +459,65 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
     while (static_cast<size_t>(names.size()) < longest)
         names << QString::number(names.size() + 1);
 
-    // The category axis needs unique texts; invisible zero-width spaces keep equal names apart.
+    const int visible = std::max(1, std::min(static_cast<int>(names.size()),
+                                             m_maxZoomXSize > 0 ? m_maxZoomXSize : static_cast<int>(names.size())));
+    // Qt Charts cuts a label that comes closer than about 10 px to its neighbours (rich text adds
+    // its document margins), so the room per label is the column less 20 px.
+    const int room = std::max(24, static_cast<int>(approxPlotWidth() / visible) - 20);
     const QFontMetrics fm(m_pAxisX->labelsFont());
+
+    // Readable names: one line when they fit, else wrapped at spaces into up to three lines, else
+    // (narrow columns with single long words such as dates) set upright. A word too long for its
+    // line is elided. The hover display always has the full name.
+    bool fitsOneLine = true;
+    bool wordsFit = true;
+    for (const QString& name : names) {
+        if (fm.horizontalAdvance(name) > room)
+            fitsOneLine = false;
+        for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (fm.horizontalAdvance(word) > room)
+                wordsFit = false;
+        }
+    }
+    const bool upright = !fitsOneLine && !wordsFit && room < kMinWrapPixels;
+
     QStringList labels;
     for (const QString& name : names) {
-        QString label = fm.elidedText(name, Qt::ElideRight, kMaxLabelPixels);
+        QString label;
+        if (fitsOneLine || upright) {
+            label = fm.elidedText(name, Qt::ElideRight, upright ? kMaxLabelPixels : room);
+        } else {
+            QStringList lines;
+            QString current;
+            for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (current.isEmpty() || fm.horizontalAdvance(joined) <= room) {
+                    current = joined;
+                } else {
+                    lines << current;
+                    current = word;
+                }
+            }
+            if (!current.isEmpty())
+                lines << current;
+            if (lines.size() > 3) {
+                const QString rest = QStringList(lines.mid(2)).join(QLatin1Char(' '));
+                lines = lines.mid(0, 2);
+                lines << fm.elidedText(rest, Qt::ElideRight, room);
+            }
+            for (QString& line : lines)
+                line = fm.elidedText(line, Qt::ElideRight, room).toHtmlEscaped();
+            label = QStringLiteral("<div align=\"center\">") + lines.join(QStringLiteral("<br>"))
+                    + QStringLiteral("</div>");
+        }
+        // The category axis needs unique texts; invisible zero-width spaces keep equal names apart.
         if (label.isEmpty())
             label = QString(QChar(0x200B));
         while (labels.contains(label))
             label += QChar(0x200B);
         labels << label;
     }
+    m_pAxisX->setLabelsAngle(upright ? -90 : 0);
     if (labels != m_axisLabels || m_pAxisX->categories() != labels) {
         m_axisLabels = labels;
         m_pAxisX->clear();
@@ -469,18 +526,12 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
     }
     const int maxFirst = std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
     m_firstVisible = std::clamp(m_firstVisible, 0, maxFirst);
+    applyZoomWindow();
 }
 
 void CXYChartBaseWithZoom::updateLabelAngle()
 {
-    const int visible = std::max(1, visibleCategoryCount());
-    const double perCategory = approxPlotWidth() / visible;
-    const QFontMetrics fm(m_pAxisX->labelsFont());
-    int widest = 0;
-    for (int i = m_firstVisible; i < m_firstVisible + visible && i < m_axisLabels.size(); ++i)
-        widest = std::max(widest, fm.horizontalAdvance(m_axisLabels.at(i)));
-    // Names that do not fit side by side are set at an angle rather than cut short.
-    m_pAxisX->setLabelsAngle(widest + 8 > perCategory ? -35 : 0);
+    updateCategoryLabels();
 }
 
 double CXYChartBaseWithZoom::approxPlotWidth() const

@@ -1,0 +1,707 @@
+// Widget tests of the chart kit and the dashboard's two chart widgets, read back from Qt Charts.
+#include "EventDashboard/ui/EventDashboardLineChart.h"
+#include "EventDashboard/ui/EventDashboardMultiBarChart.h"
+#include "Zentora/ChartData.h"
+
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QSplineSeries>
+#include <QtCharts/QValueAxis>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace QtCharts;
+using EventDashboard::CEventDashboardLineChart;
+using EventDashboard::CEventDashboardMultiBarChart;
+using Zentora::CChartData;
+
+// Readable failure messages for texts.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const std::vector<int> kPalette = {0x4390FA, 0xBAD7FF, 0xFAA643, 0xDCF56C, 0x00C020,
+                                   0xAE47FF, 0xD11F24, 0x9E9E9E, 0xFFFF00, 0x6A5ACD,
+                                   0x78B0FF, 0xE0EDFF, 0xFCE188, 0xFAF4E8, 0x32F93A};
+const std::vector<int> kTwoNamePalette = {0x4390FA, 0xFAA643, 0xBAD7FF, 0xDCF56C, 0x00C020,
+                                          0xD11F24, 0xAE47FF, 0x9E9E9E, 0xFFFF00, 0x6A5ACD,
+                                          0x78B0FF, 0xE0EDFF, 0xFCE188, 0xFAF4E8, 0x32F93A};
+
+int rgb(const QColor& c)
+{
+    return static_cast<int>(c.rgb() & 0xFFFFFF);
+}
+
+QBarSeries* barSeries(const Zentora::CXYChartBaseWithZoom& chart)
+{
+    const QList<QAbstractSeries*> all = chart.seriesList();
+    return all.size() == 1 ? qobject_cast<QBarSeries*>(all.first()) : nullptr;
+}
+
+std::vector<double> setValues(const QBarSet* set)
+{
+    std::vector<double> values;
+    for (int i = 0; i < set->count(); ++i)
+        values.push_back(set->at(i));
+    return values;
+}
+
+std::vector<double> lineValues(const QAbstractSeries* series)
+{
+    std::vector<double> values;
+    const auto* xy = qobject_cast<const QXYSeries*>(series);
+    for (int i = 0; xy && i < xy->count(); ++i)
+        values.push_back(xy->at(i).y());
+    return values;
+}
+
+// The first and last category index the category axis shows (its labels may be wrapped or elided).
+std::pair<int, int> shownRange(const Zentora::CXYChartBaseWithZoom& chart)
+{
+    const QStringList labels = chart.categoryAxis()->categories();
+    return {labels.indexOf(chart.categoryAxis()->min()), labels.indexOf(chart.categoryAxis()->max())};
+}
+
+QStringList names(int n, const QString& stem = QStringLiteral("Type"))
+{
+    QStringList list;
+    for (int i = 0; i < n; ++i)
+        list << QStringLiteral("%1 %2").arg(stem).arg(i + 1);
+    return list;
+}
+
+// Where a value of a series lies, in the chart view's viewport.
+QPoint viewPoint(const Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, QAbstractSeries* series)
+{
+    const QPointF inChart = chart.chart()->mapToPosition(value, series);
+    return chart.chartView()->mapFromScene(chart.chart()->mapToScene(inChart));
+}
+
+void moveMouse(Zentora::CXYChartBaseWithZoom& chart, const QPoint& pos)
+{
+    QWidget* viewport = chart.chartView()->viewport();
+    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+void wheel(Zentora::CXYChartBaseWithZoom& chart, int deltaY)
+{
+    QWidget* viewport = chart.chartView()->viewport();
+    const QPoint pos(viewport->width() / 2, viewport->height() / 2);
+    QWheelEvent event(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+// Shows a chart at a fixed size and lets its layout settle, so positions can be computed.
+template <class Chart>
+void showAt(Chart& chart, int width = 900, int height = 420)
+{
+    chart.resize(width, height);
+    chart.show();
+    QApplication::processEvents();
+    chart.RepaintReport();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Automatic value axis
+
+struct AxisCase {
+    const char* name;
+    double max;
+    bool integer;
+    double niceMax;
+    int tickCount;
+};
+
+class AutoAxis : public ::testing::TestWithParam<AxisCase> {};
+
+TEST_P(AutoAxis, NiceMaxAndTicks)
+{
+    const AxisCase& c = GetParam();
+    const CChartData::AxisScale scale = CChartData::AutoScale(0.0, c.max, c.integer);
+    EXPECT_DOUBLE_EQ(scale.min, 0.0);
+    EXPECT_DOUBLE_EQ(scale.max, c.niceMax);
+    EXPECT_EQ(scale.tickCount, c.tickCount);
+    EXPECT_EQ(scale.integer, c.integer);
+    EXPECT_GT(scale.max, c.max) << "headroom above the greatest value";
+    if (c.integer) {
+        const double step = (scale.max - scale.min) / (scale.tickCount - 1);
+        EXPECT_DOUBLE_EQ(step, std::round(step)) << "integer ticks for counts";
+        EXPECT_GE(step, 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, AutoAxis,
+    ::testing::Values(AxisCase{"AllZero", 0, true, 5, 6}, AxisCase{"One", 1, true, 2, 3},
+                      AxisCase{"Three", 3, true, 4, 5}, AxisCase{"Four", 4, true, 5, 6},
+                      AxisCase{"Seven", 7, true, 8, 9}, AxisCase{"Nine", 9, true, 10, 6},
+                      AxisCase{"Ten", 10, true, 12, 7}, AxisCase{"Fifteen", 15, true, 20, 5},
+                      AxisCase{"FortyNine", 49, true, 60, 7}, AxisCase{"Hundred", 100, true, 120, 7},
+                      AxisCase{"NineNinetyNine", 999, true, 1200, 7},
+                      AxisCase{"Fractions", 0.5, false, 0.6, 7},
+                      AxisCase{"FractionsWide", 2.5, false, 3.0, 7}),
+    [](const ::testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
+
+TEST(AutoAxisData, SliversAndWholeNumbersCountAsCounts)
+{
+    EXPECT_TRUE(CChartData::IsCountData({{"a", {0.05, 3, 0.05}}}));
+    EXPECT_TRUE(CChartData::IsCountData({{"a", {0, 12}}, {"b", {}}}));
+    EXPECT_FALSE(CChartData::IsCountData({{"a", {0.5, 3}}}));
+}
+
+TEST(AutoAxisWidget, DrawnAxisFollowsTheData)
+{
+    Zentora::CMultiBarChartWithZoom chart;
+    chart.SetXItemsInPC({"a", "b", "c"});
+    chart.AddBarItem("s", {2, 9, 4});
+    chart.DrawReport();
+    EXPECT_FALSE(chart.isYAxisFixed());
+    EXPECT_DOUBLE_EQ(chart.valueAxis()->min(), 0.0);
+    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 10.0);
+    EXPECT_EQ(chart.valueAxis()->tickCount(), 6);
+    EXPECT_EQ(chart.valueAxis()->labelFormat(), QStringLiteral("%d"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dashboard palette and the two-name order
+
+struct PaletteCase {
+    const char* name;
+    int names;
+    std::vector<int> expected;
+};
+
+class Palette : public ::testing::TestWithParam<PaletteCase> {};
+
+TEST_P(Palette, BarSetsTakeTheOrderedColours)
+{
+    const PaletteCase& c = GetParam();
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC(names(3, "Cat"));
+    QVector<QVector<double>> series(c.names, QVector<double>{1, 2, 3});
+    chart.SetBarData(series, names(c.names), 3);
+
+    EXPECT_EQ(chart.colors(), c.expected);
+    QBarSeries* bars = barSeries(chart);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), c.names);
+    for (int i = 0; i < c.names; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rgb(bars->barSets().at(i)->color()), c.expected[static_cast<size_t>(i % 15)]);
+    }
+}
+
+TEST_P(Palette, LinesTakeTheOrderedColours)
+{
+    const PaletteCase& c = GetParam();
+    CEventDashboardLineChart chart;
+    chart.SetXItemsByStringList(names(3, "Day"));
+    QVector<QVector<double>> series(c.names, QVector<double>{1, 2, 3});
+    chart.SetLineData(series, names(c.names));
+
+    EXPECT_EQ(chart.colors(), c.expected);
+    const QList<QAbstractSeries*> lines = chart.seriesList();
+    ASSERT_EQ(lines.size(), c.names);
+    for (int i = 0; i < c.names; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rgb(qobject_cast<QXYSeries*>(lines.at(i))->pen().color()),
+                  c.expected[static_cast<size_t>(i % 15)]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Palette,
+    ::testing::Values(PaletteCase{"One", 1, kPalette}, PaletteCase{"Two", 2, kTwoNamePalette},
+                      PaletteCase{"Three", 3, kPalette}, PaletteCase{"Seven", 7, kPalette},
+                      PaletteCase{"Sixteen", 16, kPalette}),
+    [](const ::testing::TestParamInfo<PaletteCase>& info) { return std::string(info.param.name); });
+
+TEST(PaletteRule, SeriesBeyondThePaletteWrapAround)
+{
+    CEventDashboardLineChart chart;
+    chart.SetLineData(QVector<QVector<double>>(16, QVector<double>{1}), names(16));
+    const QList<QAbstractSeries*> lines = chart.seriesList();
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(rgb(qobject_cast<QXYSeries*>(lines.at(15))->pen().color()), kPalette[0]);
+}
+
+TEST(PaletteRule, DefaultColoursAreTheLegendPalette)
+{
+    EXPECT_EQ(CEventDashboardMultiBarChart::GetDefaultColors(), kPalette);
+    EXPECT_EQ(CEventDashboardLineChart::GetDefaultColors(), kPalette);
+    CEventDashboardLineChart line;
+    EXPECT_EQ(line.colors(), kPalette) << "the line chart starts with the palette";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slivers and the fixed 0..100 axis
+
+struct BarAxisCase {
+    const char* name;
+    QVector<QVector<double>> series;
+    int nameCount;
+    double maxValue;
+    bool fixed;
+    std::vector<std::vector<double>> drawn;   // values of each bar set, as Qt Charts holds them
+};
+
+class BarAxis : public ::testing::TestWithParam<BarAxisCase> {};
+
+TEST_P(BarAxis, SliversAndFixedAxis)
+{
+    const BarAxisCase& c = GetParam();
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B", "C"});
+    chart.SetBarData(c.series, names(c.nameCount), c.maxValue);
+
+    EXPECT_EQ(chart.isYAxisFixed(), c.fixed);
+    if (c.fixed) {
+        EXPECT_DOUBLE_EQ(chart.valueAxis()->min(), 0.0);
+        EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
+    } else {
+        EXPECT_LT(chart.valueAxis()->max(), 100.0);
+    }
+    if (c.drawn.empty()) {
+        EXPECT_TRUE(chart.seriesList().isEmpty());
+        return;
+    }
+    QBarSeries* bars = barSeries(chart);
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(static_cast<size_t>(bars->count()), c.drawn.size());
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(setValues(bars->barSets().at(static_cast<int>(i))), c.drawn[i]);
+        EXPECT_EQ(bars->barSets().at(static_cast<int>(i))->label(), QStringLiteral("Type %1").arg(i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSets, BarAxis,
+    ::testing::Values(
+        BarAxisCase{"ZerosBecomeSlivers", {{0, 3, 0}}, 1, 3, false, {{0.05, 3, 0.05}}},
+        BarAxisCase{"NegativeBecomesSliver", {{-2, 5, 1}}, 1, 5, false, {{0.05, 5, 1}}},
+        BarAxisCase{"AllZeroFixesAxis", {{0, 0, 0}}, 1, 0, true, {{0.05, 0.05, 0.05}}},
+        BarAxisCase{"NoSeriesFixesAxis", {}, 0, 0, true, {}},
+        BarAxisCase{"NoSeriesEvenWithMax", {}, 3, 7, true, {}},
+        BarAxisCase{"SeriesWithoutNameLeftOut", {{1, 2, 3}, {4, 5, 6}}, 1, 6, false, {{1, 2, 3}}}),
+    [](const ::testing::TestParamInfo<BarAxisCase>& info) { return std::string(info.param.name); });
+
+TEST(BarAxisCycle, ClearDataReleasesTheFixedAxis)
+{
+    // The empty form fixes 0..100; the next real data set must be scaled to its counts again.
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B"});
+    chart.SetYAxisScale(0.0, 100.0);
+    chart.DrawReport();
+    ASSERT_TRUE(chart.isYAxisFixed());
+    chart.ClearData();
+    chart.SetBarData({{9, 4}}, {"A", "B"}, 9);
+    EXPECT_FALSE(chart.isYAxisFixed());
+    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 10.0);
+}
+
+struct LineAxisCase {
+    const char* name;
+    QVector<QVector<double>> series;
+    int nameCount;
+    bool fixed;
+    std::vector<std::vector<double>> drawn;
+};
+
+class LineAxis : public ::testing::TestWithParam<LineAxisCase> {};
+
+TEST_P(LineAxis, ValuesAsTheyAreAndFixedAxisOnlyWhenEmpty)
+{
+    const LineAxisCase& c = GetParam();
+    CEventDashboardLineChart chart;
+    chart.SetXItemsByStringList({"d1", "d2", "d3"});
+    chart.SetLineData(c.series, names(c.nameCount));
+
+    EXPECT_EQ(chart.isYAxisFixed(), c.fixed);
+    if (c.fixed) {
+        EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
+    }
+    const QList<QAbstractSeries*> lines = chart.seriesList();
+    ASSERT_EQ(static_cast<size_t>(lines.size()), c.drawn.size());
+    for (size_t i = 0; i < c.drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lineValues(lines.at(static_cast<int>(i))), c.drawn[i]);
+        EXPECT_EQ(lines.at(static_cast<int>(i))->name(), QStringLiteral("Type %1").arg(i + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataSets, LineAxis,
+    ::testing::Values(LineAxisCase{"NoSeriesFixesAxis", {}, 2, true, {}},
+                      LineAxisCase{"AllZeroStaysZeroAndAuto", {{0, 0, 0}, {0, 0, 0}}, 2, false, {{0, 0, 0}, {0, 0, 0}}},
+                      LineAxisCase{"Counts", {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}}, 3, false,
+                                   {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}}},
+                      LineAxisCase{"SeriesWithoutNameLeftOut", {{1, 2, 3}, {4, 5, 6}}, 1, false, {{1, 2, 3}}}),
+    [](const ::testing::TestParamInfo<LineAxisCase>& info) { return std::string(info.param.name); });
+
+TEST(LineNumber, DataGoesToTheLineAtTheSeriesPosition)
+{
+    // A line left from before (no ClearData) shifts AddLine's answers by one; the data still go
+    // to the line at the series' position.
+    CEventDashboardLineChart chart;
+    chart.SetXItemsByStringList({"d1", "d2"});
+    ASSERT_EQ(chart.AddLine("earlier"), 0);
+    chart.SetLineData({{7, 8}, {1, 2}}, {"A", "B"});
+    const QList<QAbstractSeries*> lines = chart.seriesList();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0)->name(), QStringLiteral("earlier"));
+    EXPECT_EQ(lineValues(lines.at(0)), (std::vector<double>{7, 8}));
+    EXPECT_EQ(lines.at(1)->name(), QStringLiteral("A"));
+    EXPECT_EQ(lineValues(lines.at(1)), (std::vector<double>{1, 2}));
+    EXPECT_EQ(lines.at(2)->name(), QStringLiteral("B"));
+    EXPECT_TRUE(lineValues(lines.at(2)).empty());
+}
+
+TEST(LineNumber, UnknownLineIsRefused)
+{
+    Zentora::CLineChartWithZoom chart;
+    EXPECT_FALSE(chart.AddLineData(0, 1.0));
+    EXPECT_EQ(chart.AddLine("a"), 0);
+    EXPECT_EQ(chart.AddLine("b"), 1);
+    EXPECT_TRUE(chart.AddLineData(1, 4.0));
+    EXPECT_FALSE(chart.AddLineData(2, 1.0));
+    EXPECT_FALSE(chart.AddLineData(-1, 1.0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes set by the dashboard's constructors
+
+TEST(Attributes, DashboardLineChartDrawsStraightLinesWithMarkersAndNoLegend)
+{
+    CEventDashboardLineChart chart;
+    chart.SetLineData({{1, 2}}, {"A"});
+    EXPECT_FALSE(chart.chart()->legend()->isVisible());
+    EXPECT_EQ(chart.chart()->animationOptions(), QChart::NoAnimation);
+    ASSERT_EQ(chart.seriesList().size(), 1);
+    auto* line = chart.seriesList().first();
+    EXPECT_EQ(line->type(), QAbstractSeries::SeriesTypeLine);
+    EXPECT_TRUE(qobject_cast<QXYSeries*>(line)->pointsVisible());
+}
+
+TEST(Attributes, KitDefaultsAreSmoothAnimatedWithLegend)
+{
+    Zentora::CLineChartWithZoom chart;
+    chart.AddLine("A");
+    chart.AddLineData(0, 1);
+    chart.DrawReport();
+    EXPECT_TRUE(chart.chart()->legend()->isVisible());
+    EXPECT_EQ(chart.chart()->animationOptions(), QChart::SeriesAnimations);
+    EXPECT_EQ(chart.seriesList().first()->type(), QAbstractSeries::SeriesTypeSpline);
+    EXPECT_FALSE(chart.chartAttribute(CChartData::HoverInfo));
+}
+
+TEST(Attributes, DashboardBarChartHasNoLegendNorAnimation)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetBarData({{1, 2}}, {"A", "B"}, 2);
+    EXPECT_FALSE(chart.chart()->legend()->isVisible());
+    EXPECT_EQ(chart.chart()->animationOptions(), QChart::NoAnimation);
+    chart.setChartMargin(60, 60, 60, 133);
+    EXPECT_EQ(chart.chartMargin(), QMargins(60, 60, 60, 133));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom window and scrolling
+
+TEST(Zoom, MoreCategoriesThanTheWindowScrollByWheelDragAndBar)
+{
+    CEventDashboardLineChart chart;
+    const QStringList days = names(31, "Day");
+    chart.SetMaxZoomXSize(24);
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(31, 2.0)}, {"A"});
+    showAt(chart);
+
+    EXPECT_EQ(chart.visibleCategoryCount(), 24);
+    EXPECT_EQ(shownRange(chart), std::make_pair(0, 23));
+    EXPECT_EQ(chart.categoryAxis()->count(), 31);
+    ASSERT_NE(chart.findChild<QScrollBar*>(), nullptr);
+    EXPECT_TRUE(chart.findChild<QScrollBar*>()->isVisible());
+
+    wheel(chart, -120);   // towards later categories
+    EXPECT_EQ(chart.firstVisibleCategory(), 1);
+    EXPECT_EQ(shownRange(chart), std::make_pair(1, 24));
+    wheel(chart, 240);
+    EXPECT_EQ(chart.firstVisibleCategory(), 0) << "clamped at the first category";
+
+    // Dragging to the left by the whole width moves the window to the end.
+    QWidget* viewport = chart.chartView()->viewport();
+    const QPoint start(viewport->width() - 10, viewport->height() / 2);
+    const QPoint end(10, viewport->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, viewport->mapToGlobal(end), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QApplication::sendEvent(viewport, &move);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(chart.firstVisibleCategory(), 7);
+    EXPECT_EQ(shownRange(chart), std::make_pair(7, 30));
+
+    chart.findChild<QScrollBar*>()->setValue(3);
+    EXPECT_EQ(chart.firstVisibleCategory(), 3);
+    EXPECT_EQ(shownRange(chart), std::make_pair(3, 26));
+    ASSERT_EQ(chart.seriesList().size(), 1);
+    EXPECT_EQ(qobject_cast<QXYSeries*>(chart.seriesList().first())->count(), 31) << "all data kept";
+}
+
+TEST(Zoom, FewerCategoriesThanTheWindowShowAllAndDoNotScroll)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetMaxZoomXSize(24);
+    chart.SetXItemsInPC(names(15));
+    chart.SetBarData({QVector<double>(15, 1.0)}, {"Type 1"}, 1);
+    showAt(chart);
+    EXPECT_EQ(chart.visibleCategoryCount(), 15);
+    EXPECT_EQ(shownRange(chart), std::make_pair(0, 14));
+    EXPECT_FALSE(chart.findChild<QScrollBar*>()->isVisible());
+    wheel(chart, -120);
+    EXPECT_EQ(chart.firstVisibleCategory(), 0);
+}
+
+TEST(Zoom, EqualAndLongNamesKeepEveryCategory)
+{
+    CEventDashboardMultiBarChart chart;
+    const QString longName = QStringLiteral("Unattended baggage detection in the departure hall, gate area B");
+    chart.SetXItemsInPC({longName, longName + QStringLiteral(" two"), QString(), QString(), "Short"});
+    chart.SetBarData({{1, 2, 3, 4, 5}}, {"x"}, 5);
+    EXPECT_EQ(chart.categoryAxis()->count(), 5);
+    EXPECT_EQ(chart.categories().at(0), longName) << "full names are kept for the hover display";
+    EXPECT_NE(chart.categoryAxis()->categories().at(0), longName) << "the axis label is elided";
+    EXPECT_TRUE(chart.categoryAxis()->categories().at(0).contains(QChar(0x2026)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hover information display
+
+TEST(Hover, BarColumnShowsCategorySeriesAndValue)
+{
+    Zentora::CMultiBarChartWithZoom chart;
+    chart.SetChartAttribute(CChartData::Animation, false);
+    chart.SetChartAttribute(4, true);
+    const QString longName = QStringLiteral("Vehicle parking violation on the emergency lane, north exit");
+    chart.SetXItemsInPC({"Intrusion", longName, "Loitering"});
+    chart.AddBarItem("Monday", {3, 12, 5});
+    chart.AddBarItem("Tuesday", {4, 7, 1});
+    chart.DrawReport();
+    showAt(chart);
+
+    QBarSeries* bars = barSeries(chart);
+    ASSERT_NE(bars, nullptr);
+    // Centre of the second set's bar in category 1: slot width 0.75 shared by two sets.
+    const double x = 1 - bars->barWidth() / 2 + bars->barWidth() * 3 / 4;
+    moveMouse(chart, viewPoint(chart, QPointF(x, 3.5), bars));
+    ASSERT_TRUE(chart.isInfoShown());
+    EXPECT_EQ(chart.infoText(), longName + QStringLiteral("\nTuesday: 7"));
+    EXPECT_TRUE(chart.infoWidget()->isVisible());
+
+    chart.deleteInfo();
+    EXPECT_FALSE(chart.isInfoShown());
+    EXPECT_TRUE(chart.infoText().isEmpty());
+
+    // Between two categories nothing is hovered.
+    moveMouse(chart, viewPoint(chart, QPointF(1.5, 3.5), bars));
+    EXPECT_FALSE(chart.isInfoShown());
+}
+
+TEST(Hover, ZeroCountSliverShowsZero)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetChartAttribute(4, true);
+    chart.SetXItemsInPC({"parking", "linedetection"});
+    chart.SetBarData({{2, 0}}, {"parking", "linedetection"}, 2);
+    showAt(chart);
+    moveMouse(chart, viewPoint(chart, QPointF(1, 1.0), barSeries(chart)));
+    ASSERT_TRUE(chart.isInfoShown());
+    EXPECT_EQ(chart.infoText(), QStringLiteral("linedetection\n0")) << "one series: no series name";
+}
+
+TEST(Hover, LinePointShowsInfoInTheParentWidgetAndLeavingRemovesIt)
+{
+    QWidget host;
+    host.resize(1000, 600);
+    auto* chart = new CEventDashboardLineChart(&host);
+    chart->setGeometry(50, 80, 900, 420);
+    chart->SetChartAttribute(4, true);
+    chart->SetXItemsByStringList({"2024-03-04", "2024-03-05", "2024-03-06"});
+    chart->SetLineData({{1, 6, 2}, {5, 2, 9}}, {"Intrusion", "Loitering"});
+    chart->setParentWidget(&host, chart->pos());
+    host.show();
+    QApplication::processEvents();
+    chart->RepaintReport();
+    QApplication::processEvents();
+
+    QAbstractSeries* loitering = chart->seriesList().at(1);
+    moveMouse(*chart, viewPoint(*chart, QPointF(2, 9), loitering) + QPoint(3, 2));
+    ASSERT_TRUE(chart->isInfoShown());
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-06\nLoitering: 9"));
+    EXPECT_EQ(chart->infoWidget()->parentWidget(), &host);
+
+    // Far from every point: no display.
+    moveMouse(*chart, viewPoint(*chart, QPointF(0.5, 3.5), loitering));
+    EXPECT_FALSE(chart->isInfoShown());
+
+    moveMouse(*chart, viewPoint(*chart, QPointF(1, 6), chart->seriesList().at(0)));
+    ASSERT_TRUE(chart->isInfoShown());
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-05\nIntrusion: 6"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(chart->chartView()->viewport(), &leave);
+    EXPECT_FALSE(chart->isInfoShown());
+}
+
+TEST(Hover, SwitchedOffShowsNothing)
+{
+    CEventDashboardLineChart chart;
+    chart.SetXItemsByStringList({"a", "b"});
+    chart.SetLineData({{1, 2}}, {"A"});
+    showAt(chart);
+    moveMouse(chart, viewPoint(chart, QPointF(1, 2), chart.seriesList().first()));
+    EXPECT_FALSE(chart.isInfoShown());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repaint after resize
+
+TEST(Repaint, ResizeKeepsSeriesAndWindow)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetMaxZoomXSize(4);
+    chart.SetXItemsInPC(names(6));
+    chart.SetBarData({{1, 2, 3, 4, 5, 6}}, {"Type 1"}, 6);
+    showAt(chart, 900, 400);
+    chart.scrollToCategory(2);
+
+    chart.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(chart.RepaintReport());
+    chart.resize(1200, 500);
+    QApplication::processEvents();
+    EXPECT_TRUE(chart.RepaintReport());
+
+    QBarSeries* bars = barSeries(chart);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(setValues(bars->barSets().first()), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(chart.firstVisibleCategory(), 2);
+    EXPECT_EQ(shownRange(chart), std::make_pair(2, 5));
+}
+
+TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
+{
+    CEventDashboardLineChart chart;
+    chart.SetXItemsByStringList({"a", "b"});
+    chart.SetLineData({{1, 2}}, {"A"});
+    chart.ClearData();
+    EXPECT_TRUE(chart.seriesList().isEmpty());
+    EXPECT_EQ(chart.categories(), (QStringList{"a", "b"}));
+    EXPECT_EQ(chart.categoryAxis()->count(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures for a look by eye (written to the build folder)
+
+TEST(Picture, FilledChartsOnTheDashboardBackground)
+{
+    QWidget frame;
+    frame.setStyleSheet(QStringLiteral("QWidget#frame { background-color: #1b1f27; }"));
+    frame.setObjectName(QStringLiteral("frame"));
+    frame.setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* bar = new CEventDashboardMultiBarChart(&frame);
+    auto* line = new CEventDashboardLineChart(&frame);
+    layout->addWidget(bar);
+    layout->addWidget(line);
+    frame.resize(1200, 900);
+
+    const QStringList types = {"Line Crossing",        "Intrusion",
+                               "Region Entrance",      "Region Exiting",
+                               "Loitering Detection",  "People Gathering",
+                               "Fast Moving",          "Parking Detection",
+                               "Unattended Baggage",   "Object Removal Detection",
+                               "Vehicle Reverse Driving", "People Number Change"};
+    bar->setChartMargin(60, 60, 60, 133);
+    bar->SetMaxZoomXSize(24);
+    bar->SetXItemsInPC(types);
+    bar->SetXAxisTitle(QStringLiteral("Event"));
+    bar->SetYAxisTitle(QStringLiteral("Number of events"));
+    bar->SetChartAttribute(4, true);
+    bar->SetBarData({{42, 35, 28, 21, 17, 12, 9, 7, 4, 2, 0, 0}}, {types.first()}, 42);
+
+    QStringList days;
+    for (int i = 1; i <= 31; ++i)
+        days << QStringLiteral("2024-03-%1").arg(i, 2, 10, QLatin1Char('0'));
+    line->SetMaxZoomXSize(24);
+    line->SetXItemsByStringList(days);
+    line->SetXAxisTitle(QStringLiteral("Time"));
+    line->SetYAxisTitle(QStringLiteral("Number of events"));
+    QVector<QVector<double>> series;
+    for (int s = 0; s < 3; ++s) {
+        QVector<double> values;
+        for (int d = 0; d < 31; ++d)
+            values << ((d * (s + 3) + s * 7) % 11);
+        series << values;
+    }
+    line->SetLineData(series, {"Line Crossing", "Intrusion", "Loitering Detection"});
+
+    frame.show();
+    QApplication::processEvents();
+    bar->RepaintReport();
+    line->RepaintReport();
+    QApplication::processEvents();
+
+    const QString folder = QStringLiteral(EVENTDASH_BINARY_DIR) + QStringLiteral("/tests");
+    QDir().mkpath(folder);
+    const QImage picture = frame.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/charts-dashboard.png")));
+    // The chart is transparent, so the dark frame shows through at a corner.
+    EXPECT_EQ(rgb(picture.pixelColor(3, 3)), 0x1b1f27);
+
+    // The same with the hover display over a long-named bar.
+    moveMouse(*bar, viewPoint(*bar, QPointF(9, 1.0), barSeries(*bar)));
+    ASSERT_TRUE(bar->isInfoShown());
+    EXPECT_EQ(bar->infoText(), QStringLiteral("Object Removal Detection\n2"));
+    EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/charts-hover.png")));
+}
+
+int main(int argc, char** argv)
+{
+    // Test discovery runs the program without the test environment; widgets still need a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
