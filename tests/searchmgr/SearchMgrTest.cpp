@@ -1,0 +1,304 @@
+// The search manager against the real device simulator: the four requests, searchData behind the waiting dialog.
+#include "EventDashboard/logical/EventDashboardMgr.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "Mirsk/DataStatisticsComm.h"
+#include "SimulatorProcess.h"
+#include "Vorlek/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <sqlite3.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+
+using EventDashboard::CEventSearchMgr;
+using Vorlek::Error::ErrorCode;
+
+namespace {
+
+// The waiting dialog needs a GUI application for the whole run.
+class CQtApp : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "searchmgr_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+::testing::Environment* const g_app = ::testing::AddGlobalTestEnvironment(new CQtApp);
+
+std::string utcText(time_t t)
+{
+    struct tm tm {};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+// Events of the simulator's store in [start, end], counted with SQL of our own.
+long long countEvents(const std::string& dbPath, time_t start, time_t end)
+{
+    sqlite3* db = nullptr;
+    long long n = -1;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events WHERE time >= ? AND time <= ?", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(st, 1, start);
+            sqlite3_bind_int64(st, 2, end);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int64(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+}
+
+class SearchMgrSim : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        SimulatorOptions options;
+        options.generate = "days=31,tasks=12,seed=7";
+        s_sim = new SimulatorProcess(options);
+        s_dir = new QTemporaryDir();
+        s_registry = new Drumvel::CDeviceRegistry(s_dir->filePath("devices.json").toStdString());
+        if (!s_sim->isRunning())
+            return;
+        Drumvel::DeviceEntry e;
+        e.name = "Simulator";
+        e.baseUrl = s_sim->baseUrl();
+        e.user = s_sim->user();
+        s_guid = s_registry->add(e);
+        s_registry->setPassword(s_guid, s_sim->password());
+        Mirsk::CDataStatisticsComm::setRegistry(s_registry);
+    }
+    static void TearDownTestSuite()
+    {
+        Mirsk::CDataStatisticsComm::setRegistry(nullptr);
+        delete s_registry;
+        delete s_dir;
+        delete s_sim;
+    }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sim->isRunning()) << s_sim->startError();
+        ASSERT_FALSE(s_guid.empty());
+        ASSERT_TRUE(s_sim->reset());
+        m_view = std::make_unique<QWidget>();
+        m_mgr = CEventSearchMgr::createInstance(m_view.get());
+        const time_t now = std::time(nullptr);
+        m_start = now - 6 * 86400;
+        m_end = now;
+        m_byTime.startTime = m_byType.startTime = m_byTask.startTime = utcText(m_start);
+        m_byTime.endTime = m_byType.endTime = m_byTask.endTime = utcText(m_end);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        EXPECT_EQ(CEventSearchMgr::getInstance(), nullptr);
+    }
+
+    long long served(const char* endpoint) { return s_sim->requestCount(endpoint); }
+
+    static inline SimulatorProcess* s_sim = nullptr;
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline Drumvel::CDeviceRegistry* s_registry = nullptr;
+    static inline std::string s_guid;
+
+    std::unique_ptr<QWidget> m_view;
+    CEventSearchMgr* m_mgr = nullptr;
+    time_t m_start = 0, m_end = 0;
+    Trelvon::BADescriptionByTime m_byTime;
+    Trelvon::BADescriptionByEventType m_byType;
+    Trelvon::BADescriptionByTask m_byTask;
+};
+
+TEST_F(SearchMgrSim, SupportEventsLeaveOutPeopleCounting)
+{
+    QString list = "before,";
+    ASSERT_TRUE(m_mgr->getSupportEvents(list, s_guid));
+    EXPECT_TRUE(list.startsWith("before,"));
+    EXPECT_TRUE(list.endsWith(','));
+    EXPECT_FALSE(list.split(',').contains("PeopleCounting"));
+    EXPECT_GT(list.split(',', Qt::SkipEmptyParts).size(), 2);
+    EXPECT_EQ(served("capabilities"), 1);
+
+    Vorlek::details::CLogCapture log;
+    QString untouched = "x,";
+    EXPECT_FALSE(m_mgr->getSupportEvents(untouched, "no-such-device"));
+    EXPECT_EQ(untouched, "x,");
+    EXPECT_TRUE(log.contains("malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[4-1]"));
+}
+
+// The bodies reach the device: its answers cover exactly the period we sent, checked against the store.
+TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
+{
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);  // stores the device; the dialog is tested below
+    ASSERT_EQ(m_mgr->getTimeErrorCode(), ErrorCode());
+
+    ASSERT_TRUE(m_mgr->waitForSearchDataByEventType(m_byType));
+    Trelvon::BAResultByEventType byType;
+    m_mgr->getResultByEventType(byType);
+    long long total = 0;
+    for (const auto& kv : byType.mapEventCount)
+        total += kv.second;
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(total, countEvents(s_sim->dbPath(), m_start, m_end));
+
+    ASSERT_TRUE(m_mgr->waitForSearchDataByTime(m_byTime));
+    Trelvon::BAResultByTime byTime;
+    m_mgr->getResultByTime(byTime);
+    EXPECT_GE(byTime.vecTimeResult.size(), 7u);
+    long long timeTotal = 0;
+    for (const auto& bucket : byTime.vecTimeResult)
+        for (const auto& kv : bucket.mapEventCount)
+            timeTotal += kv.second;
+    EXPECT_EQ(timeTotal, total);
+
+    ASSERT_TRUE(m_mgr->waitForSearchDataByTask(m_byTask));
+    Trelvon::BAResultByTask byTask;
+    m_mgr->getResultByTask(byTask);
+    EXPECT_FALSE(byTask.vecTaskResult.empty());
+    EXPECT_FALSE(byTask.vecTaskResult.front().strTaskName.empty());
+
+    // A period the device refuses (start after end) is a failure with its status pair, and an empty result.
+    Trelvon::BADescriptionByTask reversed;
+    reversed.startTime = m_byTask.endTime;
+    reversed.endTime = m_byTask.startTime;
+    Vorlek::details::CLogCapture log;
+    EXPECT_FALSE(m_mgr->waitForSearchDataByTask(reversed));
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode(3, 1610612737));
+    m_mgr->getResultByTask(byTask);
+    EXPECT_TRUE(byTask.vecTaskResult.empty());
+    EXPECT_TRUE(log.contains("malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[3-1610612737]"));
+    ASSERT_FALSE(log.entries().empty());
+    EXPECT_EQ(log.entries().back().file, "EventDashboardMgr");
+
+    m_mgr->clearResults();
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode());
+    m_mgr->getResultByEventType(byType);
+    EXPECT_TRUE(byType.mapEventCount.empty());
+}
+
+// ---- searchData behind the waiting dialog -----------------------------------------------------
+
+struct SearchCase {
+    std::string name;
+    std::string fault;     // control/fault body; empty: none
+    ErrorCode timeErr, typeErr, taskErr;
+    bool timeFilled, typeFilled, taskFilled;
+    long long typeServed, taskServed;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SearchDataCases : public SearchMgrSim, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchDataCases, StopsAtTheFirstFailure)
+{
+    const SearchCase& c = GetParam();
+    if (!c.fault.empty()) {
+        ASSERT_TRUE(s_sim->setFault(c.fault));
+    }
+    m_mgr->clearResults();
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+
+    EXPECT_FALSE(m_mgr->isSearching());
+    EXPECT_EQ(m_mgr->getTimeErrorCode(), c.timeErr);
+    EXPECT_EQ(m_mgr->getEventTypeErrorCode(), c.typeErr);
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), c.taskErr);
+    Trelvon::BAResultByTime byTime;
+    Trelvon::BAResultByEventType byType;
+    Trelvon::BAResultByTask byTask;
+    m_mgr->getResultByTime(byTime);
+    m_mgr->getResultByEventType(byType);
+    m_mgr->getResultByTask(byTask);
+    EXPECT_EQ(!byTime.vecTimeResult.empty(), c.timeFilled);
+    EXPECT_EQ(!byType.mapEventCount.empty(), c.typeFilled);
+    EXPECT_EQ(!byTask.vecTaskResult.empty(), c.taskFilled);
+    EXPECT_EQ(served("countByTime"), 1);
+    EXPECT_EQ(served("countByEventType"), c.typeServed);
+    EXPECT_EQ(served("countByTask"), c.taskServed);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QDialog*>(w) && w->isVisible()) << "the waiting dialog stays open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchMgr, SearchDataCases,
+    ::testing::Values(
+        SearchCase{"AllSucceed", "", {}, {}, {}, true, true, true, 1, 1},
+        SearchCase{"TimeFails", R"({"endpoint":"countByTime","status":500,"withStatusBody":false})",
+                   ErrorCode(2, 500), {}, {}, false, false, false, 0, 0},
+        SearchCase{"EventTypeFails", R"({"endpoint":"countByEventType","status":403,"withStatusBody":false})", {},
+                   ErrorCode(2, 403), {},
+                   true, false, false, 1, 0},
+        SearchCase{"TaskFails", R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", {}, {},
+                   ErrorCode(2, 500), true, true, false, 1, 1},
+        // A slow device: the dialog's event loop runs for a while and still closes.
+        SearchCase{"SlowDevice", R"({"endpoint":"countByTime","delayMs":1500})", {}, {}, {}, true, true, true, 1,
+                   1}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+// A refresh that comes due while the dialog's loop runs must not start a second search.
+TEST_F(SearchMgrSim, SecondSearchDuringASearchIsDropped)
+{
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":1500})"));
+    bool sawSearching = false;
+    QTimer::singleShot(300, m_mgr, [this, &sawSearching] {
+        sawSearching = m_mgr->isSearching();
+        Trelvon::BADescriptionByTask other;
+        other.startTime = other.endTime = "2000-01-01T00:00:00Z";
+        m_mgr->searchData("another-device", m_byTime, m_byType, other);
+    });
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+    EXPECT_TRUE(sawSearching);
+    EXPECT_FALSE(m_mgr->isSearching());
+    EXPECT_EQ(served("countByTime"), 1);
+    EXPECT_EQ(served("countByTask"), 1);
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode());  // the first search's task description was kept
+    Trelvon::BAResultByTask byTask;
+    m_mgr->getResultByTask(byTask);
+    EXPECT_FALSE(byTask.vecTaskResult.empty());
+}
+
+TEST(SearchMgrInstance, OneLiveManagerPerOwner)
+{
+    auto first = std::make_unique<QObject>();
+    CEventSearchMgr* a = CEventSearchMgr::createInstance(first.get());
+    auto other = std::make_unique<QObject>();
+    EXPECT_EQ(CEventSearchMgr::createInstance(other.get()), a);
+    EXPECT_EQ(a->parent(), first.get());
+    first.reset();
+    EXPECT_EQ(CEventSearchMgr::getInstance(), nullptr);
+    CEventSearchMgr* b = CEventSearchMgr::createInstance(other.get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getTimeErrorCode(), ErrorCode());
+    Trelvon::BAResultByTask r;
+    b->getResultByTask(r);
+    EXPECT_TRUE(r.vecTaskResult.empty());
+}
+
+}  // namespace
