@@ -1,0 +1,425 @@
+// End-to-end tests of the dashboard view against the real device simulator; expectations come from its SQLite store.
+#include "ViewTestSupport.h"
+
+#include "SimulatorProcess.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "Pelgast/ErrorInfoMgr.h"
+#include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <tuple>
+
+using namespace viewtest;
+
+namespace {
+
+constexpr const char* kPasswordEnv = "EVENTDASH_VIEW_TEST_DEVICE_PASSWORD";
+
+// What the simulator generates, "attendedBaggage" (the result form of row 8) included.
+const char* const kSimEventTypes = "linedetection,fielddetection,loitering,parking,attendedBaggage,getUp";
+// The selection, in catalogue order; "sitQuietly" never occurs, "getUp" is generated but not selected.
+const std::vector<std::string> kSelected = {"linedetection", "fielddetection", "loitering", "parking", "sitQuietly"};
+
+const std::map<std::string, QString> kDisplayKeys = {
+    {"linedetection", "CrossTheCordonzUkSOYzrSg"}, {"fielddetection", "IntrusionDetection"},
+    {"loitering", "LoiteringDetection"},           {"parking", "StopTestingMF8GGFLC"},
+    {"sitQuietly", "SittingStill"},                {"attendedBaggage", "ObjectRemovalDetection"},
+    {"attendedBaggages", "ObjectRemovalDetection"}, {"getUp", "AndTesting"}};
+
+bool counted(const std::string& key)
+{
+    return key == "attendedBaggage" || std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
+}
+
+std::string utcText(int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
+               .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+               .toStdString()
+        + "Z";
+}
+
+// Read-only queries over the simulator's event store.
+class EventDb {
+public:
+    explicit EventDb(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+        if (m_db)
+            sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~EventDb() { sqlite3_close(m_db); }
+    bool ok() const { return m_db != nullptr; }
+
+    // Every row of a query over [start, end] (bound as ?1, ?2), columns as texts.
+    std::vector<std::vector<std::string>> rows(const char* sql, int64_t start, int64_t end) const
+    {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sqlite3_errmsg(m_db);
+            return out;
+        }
+        sqlite3_bind_int64(st, 1, start);
+        sqlite3_bind_int64(st, 2, end);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row.emplace_back(text ? text : "");
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+struct Period {
+    int64_t start = 0;
+    int64_t end = 0;
+};
+
+// The 7-day period that the view would search: local midnight six days ago to now.
+Period sevenDays()
+{
+    Period p;
+    p.start = QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)).toSecsSinceEpoch();
+    p.end = QDateTime::currentSecsSinceEpoch();
+    return p;
+}
+
+struct Expected {
+    QStringList barNames;
+    std::vector<double> barValues;
+    int64_t total = 0;
+    std::vector<std::vector<double>> lines;              // one per selected key, one value per date
+    std::vector<std::tuple<QString, QString, QString>> taskRows; // name, sum, type; sorted
+};
+
+Expected expectedFor(const EventDb& db, const Period& period)
+{
+    Expected e;
+    // Bars: counted types in descending key text, then the selected types the device did not report.
+    std::map<std::string, int64_t> byType;
+    for (const auto& row : db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2"
+                                   " GROUP BY event_type",
+                                   period.start, period.end))
+        if (counted(row[0]))
+            byType[row[0]] = std::stoll(row[1]);
+    for (auto it = byType.rbegin(); it != byType.rend(); ++it) {
+        e.barNames << kDisplayKeys.at(it->first);
+        e.barValues.push_back(static_cast<double>(it->second));
+        e.total += it->second;
+    }
+    if (byType.size() < kSelected.size()) {
+        for (const std::string& key : kSelected) {
+            if (!byType.count(key)) {
+                e.barNames << kDisplayKeys.at(key);
+                e.barValues.push_back(0.05);
+            }
+        }
+    }
+
+    // Lines: per local date and exact key.
+    std::map<std::pair<std::string, std::string>, double> byDay;
+    for (const auto& row : db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
+                                   " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
+                                   period.start, period.end))
+        byDay[{row[0], row[1]}] = std::stod(row[2]);
+    const QStringList dates = lastDays(7);
+    for (const std::string& key : kSelected) {
+        std::vector<double> values;
+        for (const QString& date : dates) {
+            const auto it = byDay.find({date.toStdString(), key});
+            values.push_back(it == byDay.end() ? 0.0 : it->second);
+        }
+        e.lines.push_back(values);
+    }
+
+    // Tasks: the latest name in the period, the counted types, their sum and the most frequent one.
+    std::map<std::string, std::string> names;
+    for (const auto& row : db.rows("SELECT task_id, task_name FROM events WHERE time >= ?1 AND time <= ?2"
+                                   " ORDER BY time DESC, rowid DESC",
+                                   period.start, period.end))
+        names.emplace(row[0], row[1]);
+    std::map<std::string, std::map<std::string, int64_t>> byTask;
+    for (const auto& row : db.rows("SELECT task_id, event_type, COUNT(*) FROM events WHERE time >= ?1 AND"
+                                   " time <= ?2 GROUP BY task_id, event_type",
+                                   period.start, period.end))
+        if (counted(row[1]))
+            byTask[row[0]][row[1]] = std::stoll(row[2]);
+    for (const auto& [id, counts] : byTask) {
+        int64_t sum = 0;
+        int64_t best = 0;
+        std::string bestKey;
+        for (const auto& [key, n] : counts) {
+            sum += n;
+            if (n > best) {
+                best = n;
+                bestKey = key;
+            }
+        }
+        e.taskRows.emplace_back(QString::fromStdString(names[id]), QString::number(sum),
+                                bestKey.empty() ? QString() : kDisplayKeys.at(bestKey));
+    }
+    std::sort(e.taskRows.begin(), e.taskRows.end());
+    return e;
+}
+
+std::vector<std::tuple<QString, QString, QString>> tableRows(const CEventDashboardDlg& view)
+{
+    std::vector<std::tuple<QString, QString, QString>> rows;
+    TarnelGUIToolkit::CTableWidget* pTable = table(view);
+    for (int r = 0; pTable && r < pTable->RowCount(); ++r)
+        rows.emplace_back(pTable->Text(r, 0), pTable->Text(r, 1), pTable->Text(r, 2));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+Pelgast::CInformationMgr& notices()
+{
+    return TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance();
+}
+
+class ViewEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        SimulatorOptions options;
+        options.eventTypes = kSimEventTypes;
+        s_sim = new SimulatorProcess(options);
+        if (!s_sim->isRunning())
+            return;
+        setenv(kPasswordEnv, s_sim->password().c_str(), 1);
+        Drumvel::DeviceEntry entry;
+        entry.name = "Simulator";
+        entry.baseUrl = s_sim->baseUrl();
+        entry.user = s_sim->user();
+        entry.passwordEnv = kPasswordEnv;
+        std::string error;
+        s_guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+        EXPECT_FALSE(s_guid.empty()) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sim && s_sim->isRunning()) << (s_sim ? s_sim->startError() : std::string());
+        ASSERT_FALSE(s_guid.empty());
+        ASSERT_TRUE(s_sim->reset());
+        notices().clearAll();
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        if (s_sim)
+            s_sim->reset();
+        notices().clearAll();
+    }
+
+    SetupParameters searchRecord(const Period& period, bool isHalfHour) const
+    {
+        SetupParameters param = record(kSelected, true, isHalfHour);
+        param.ID = s_guid;
+        param.StartTime = utcText(period.start);
+        param.EndTime = utcText(period.end);
+        return param;
+    }
+
+    std::map<std::string, long long> counts() const
+    {
+        std::map<std::string, long long> c;
+        for (const char* endpoint : {"countByTime", "countByEventType", "countByTask"})
+            c[endpoint] = s_sim->requestCount(endpoint);
+        return c;
+    }
+
+    void expectDrawn(const Expected& e)
+    {
+        CEventDashboardMultiBarChart* pBar = barChart(*view);
+        EXPECT_EQ(pBar->categories(), e.barNames);
+        ASSERT_EQ(pBar->chartData().series.size(), 1u);
+        EXPECT_EQ(pBar->chartData().series.front().values, e.barValues);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
+                  QStringLiteral("DISrACWDGYpcjcygGB:") + QString::number(e.total));
+
+        CEventDashboardLineChart* pLine = lineChart(*view);
+        EXPECT_EQ(pLine->categories(), lastDays(7));
+        const auto& series = pLine->chartData().series;
+        ASSERT_EQ(series.size(), e.lines.size());
+        for (size_t i = 0; i < series.size(); ++i) {
+            SCOPED_TRACE(kSelected[i]);
+            EXPECT_EQ(series[i].name, kDisplayKeys.at(kSelected[i]));
+            EXPECT_EQ(series[i].values, e.lines[i]);
+        }
+
+        EXPECT_EQ(tableRows(*view), e.taskRows);
+    }
+
+    static SimulatorProcess* s_sim;
+    static std::string s_guid;
+    std::unique_ptr<CEventDashboardDlg> view;
+};
+
+SimulatorProcess* ViewEndToEnd::s_sim = nullptr;
+std::string ViewEndToEnd::s_guid;
+
+} // namespace
+
+TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
+{
+    EventDb db(s_sim->dbPath());
+    ASSERT_TRUE(db.ok());
+    const auto before = counts();
+    const Period period = sevenDays();
+
+    ASSERT_TRUE(searchWith(*view, searchRecord(period, false)));
+
+    const auto after = counts();
+    for (const auto& [endpoint, n] : after)
+        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+    EXPECT_TRUE(notices().visibleTexts().isEmpty()) << notices().visibleTexts().join('|').toStdString();
+
+    const Expected e = expectedFor(db, period);
+    ASSERT_GT(e.total, 0) << "the simulator generated no events in the period";
+    ASSERT_FALSE(e.taskRows.empty());
+    expectDrawn(e);
+
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "widget_11")));
+    EXPECT_TRUE(view->refreshTimer().isActive());
+    EXPECT_EQ(view->refreshTimer().interval(), 3600000);
+    EXPECT_EQ(view->setupParameters().ID, s_guid);
+    EXPECT_FALSE(view->setupParameters().IsHalfHour);
+    EXPECT_EQ(view->eventTypeCount(), static_cast<int>(kSelected.size()));
+}
+
+TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
+{
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    const auto before = counts();
+
+    ASSERT_TRUE(fireRefresh(*view));
+
+    const auto after = counts();
+    for (const auto& [endpoint, n] : after)
+        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+    // The refresh made its own period: from local midnight six days ago.
+    const std::string sixDaysAgo =
+        QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + "T00:00:00";
+    EXPECT_EQ(view->setupParameters().StartTime.rfind(sixDaysAgo, 0), 0u) << view->setupParameters().StartTime;
+    EXPECT_TRUE(view->refreshTimer().isActive());
+    EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+    EXPECT_TRUE(notices().visibleTexts().isEmpty());
+    EXPECT_FALSE(lineChart(*view)->chartData().series.empty());
+}
+
+TEST_F(ViewEndToEnd, RecordWithoutEventTypesKeepsThePreviousSearch)
+{
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    const auto before = counts();
+    const SetupParameters kept = view->setupParameters();
+
+    SetupParameters empty = searchRecord(sevenDays(), true);
+    empty.EventTypes.clear();
+    ASSERT_TRUE(searchWith(*view, empty));
+
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(view->setupParameters().EventTypes, kept.EventTypes);
+    EXPECT_FALSE(view->setupParameters().IsHalfHour);
+    EXPECT_TRUE(view->refreshTimer().isActive());
+    EXPECT_EQ(view->refreshTimer().interval(), 3600000);
+    EXPECT_EQ(barChart(*view)->categories().size(), 15); // back to the empty form
+    EXPECT_EQ(table(*view)->RowCount(), 0);
+}
+
+TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
+{
+    struct Case {
+        const char* endpoint;
+        long long expectTaskRequests; // the requests after a failed one are not sent
+        bool linesDrawn;
+    };
+    const std::vector<Case> cases = {
+        {"countByTime", 0, false},
+        {"countByEventType", 0, true},
+        {"countByTask", 1, true},
+    };
+    const QString expectedText = QStringLiteral("SearchingTheDataFailed")
+        + Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500);
+    ASSERT_FALSE(Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500).isEmpty());
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        notices().clearAll();
+        ASSERT_TRUE(s_sim->reset());
+        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint
+                                    + "\",\"status\":500,\"withStatusBody\":false}"));
+        const long long tasksBefore = s_sim->requestCount("countByTask");
+
+        ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+
+        EXPECT_EQ(notices().visibleTexts(), QStringList{expectedText});
+        EXPECT_EQ(s_sim->requestCount("countByTask") - tasksBefore, c.expectTaskRequests);
+        EXPECT_EQ(lineChart(*view)->chartData().series.empty(), !c.linesDrawn);
+        EXPECT_EQ(table(*view)->RowCount(), 0);
+        EXPECT_TRUE(view->refreshTimer().isActive());
+    }
+}
+
+TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
+{
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2500}"));
+    const auto before = counts();
+    bool sawSearching = false;
+    bool fired = false;
+    // Delivered by the waiting dialog's event loop while the first request waits for the device.
+    QTimer::singleShot(400, view.get(), [&] {
+        sawSearching = view->isSearching();
+        fired = fireRefresh(*view);
+    });
+
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(sawSearching);
+    const auto after = counts();
+    for (const auto& [endpoint, n] : after)
+        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+    EXPECT_TRUE(view->refreshTimer().isActive());
+    EXPECT_TRUE(notices().visibleTexts().isEmpty());
+    EXPECT_FALSE(view->isSearching());
+
+    // The next refresh, after the search, runs again.
+    ASSERT_TRUE(s_sim->reset());
+    ASSERT_TRUE(fireRefresh(*view));
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+}
+
+int main(int argc, char** argv)
+{
+    return viewtest::runTests(argc, argv);
+}

@@ -1,0 +1,496 @@
+// Widget tests of the dashboard view: empty state, bars, lines and legend, task table, event filter.
+#include "ViewTestSupport.h"
+
+#include "EventDashboard/logical/EventDashboardMgr.h"
+
+#include <QtCharts/QAbstractSeries>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+#include <QDialog>
+#include <QEvent>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+using namespace viewtest;
+using EventDashboard::CEventSearchMgr;
+
+namespace {
+
+// Display keys of the catalogue, as the view shows them without a language file.
+const char* const kFirst15DisplayKeys[15] = {
+    "CrossTheCordonzUkSOYzrSg", "IntrusionDetection",        "RegionEntranceDetection",
+    "RegionExitingDetection",   "LoiteringDetection",        "StopTestingMF8GGFLC",
+    "UnattendedBaggageDetection", "ObjectRemovalDetection",  "AndTesting",
+    "KeyPersonGettingUpAlarm",  "BrokenLineClimbingAlarm",   "LeaveDetection",
+    "ToiletTimeoutDetectibQLMdfqE", "SoundIntensityMutationDetection", "NumberOfAbnormallNdBrLJxDA"};
+
+const char* const kSwatchSheets[15] = {
+    "QLabel\n{\n    background-color: #4390FA;\n}", "QLabel\n{\n    background-color: #BAD7FF;\n}",
+    "QLabel\n{\n\tbackground-color: #FAA643;\n}",    "QLabel\n{\n    background-color: #DCF56C;\n}",
+    "QLabel\n{\n    background-color:#00C020;\n}",  "QLabel\n{\n    background-color: #AE47FF;\n}",
+    "QLabel\n{\n    background-color: #D11F24;\n}", "QLabel\n{\n    background-color: #9E9E9E;\n}",
+    "QLabel\n{\n    background-color:#FFFF00;\n}",  "QLabel\n{\n    background-color: #6a5acd;\n}",
+    "QLabel\n{\n    background-color: #78B0FF;\n}", "QLabel\n{\n    background-color: #E0EDFF;\n}",
+    "QLabel\n{\n    background-color: #FCE188;\n}", "QLabel\n{\n    background-color:#FAF4E8;\n}",
+    "QLabel\n{\n    background-color:#32F93A;\n}"};
+
+Trelvon::BAResultByEventType typeResult(const Trelvon::EventCountMap& counts)
+{
+    Trelvon::BAResultByEventType result;
+    result.mapEventCount = counts;
+    return result;
+}
+
+Trelvon::BAResultEventType bucket(const std::string& time, const Trelvon::EventCountMap& counts)
+{
+    Trelvon::BAResultEventType b;
+    b.strTime = time;
+    b.mapEventCount = counts;
+    return b;
+}
+
+Trelvon::BAResultTask task(const std::string& name, const Trelvon::EventCountMap& counts)
+{
+    Trelvon::BAResultTask t;
+    t.strTaskID = name + "-id";
+    t.strTaskName = name;
+    t.mapEventCount = counts;
+    return t;
+}
+
+std::string dayText(int daysAgo, const char* suffix = "T00:00:00+08:00")
+{
+    return QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + suffix;
+}
+
+QStringList categoriesOf(const Zentora::CXYChartBaseWithZoom& chart)
+{
+    return chart.categories();
+}
+
+std::vector<double> barValues(const CEventDashboardMultiBarChart& chart)
+{
+    const auto& series = chart.chartData().series;
+    return series.empty() ? std::vector<double>() : series.front().values;
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
+    }
+    void present(const SetupParameters& param, const Trelvon::BAResultByTime& byTime = {},
+                 const Trelvon::BAResultByEventType& byType = {}, const Trelvon::BAResultByTask& byTask = {})
+    {
+        view->presentResults(byTime, byType, byTask, param);
+    }
+    std::unique_ptr<CEventDashboardDlg> view;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Empty state
+
+TEST_F(ViewTest, NewViewShowsTheEmptyStateAndDoesNotSearch)
+{
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:0"));
+    EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"),
+              QStringLiteral("PobPmEpIPZypORpbNh:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+
+    TarnelGUIToolkit::CTableWidget* pTable = table(*view);
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(pTable->RowCount(), 0);
+    EXPECT_EQ(pTable->tableModel()->headerLabels(),
+              (QStringList{"Task", "DISrACWDGYpcjcygGB", "RlDEpLwyacQciTuaX"}));
+    EXPECT_EQ(pTable->columnWidth(0), 200);
+    EXPECT_EQ(pTable->columnWidth(1), 180);
+
+    CEventDashboardMultiBarChart* pBar = barChart(*view);
+    ASSERT_NE(pBar, nullptr);
+    QStringList defaultNames;
+    for (const char* key : kFirst15DisplayKeys)
+        defaultNames << QString::fromLatin1(key);
+    EXPECT_EQ(categoriesOf(*pBar), defaultNames);
+    EXPECT_TRUE(pBar->chartData().series.empty());
+    EXPECT_TRUE(pBar->isYAxisFixed());
+    EXPECT_EQ(pBar->chartMargin(), QMargins(60, 60, 60, 133)); // no client.ini: not the compact layout
+    EXPECT_EQ(pBar->maxZoomXSize(), 24);
+
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(categoriesOf(*pLine), lastDays(7));
+    EXPECT_TRUE(pLine->chartData().series.empty());
+    EXPECT_TRUE(pLine->isYAxisFixed());
+
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "widget_11")));
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kSwatchNames[i]))) << i;
+        EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kTitleNames[i]))) << i;
+    }
+
+    EXPECT_FALSE(view->refreshTimer().isActive());
+    EXPECT_EQ(view->setupParameters().EventType, 32767); // the settings table is empty
+    EXPECT_TRUE(view->setupParameters().Is7days);
+    EXPECT_TRUE(view->setupParameters().IsHalfHour);
+    EXPECT_NE(TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance(), nullptr);
+}
+
+TEST_F(ViewTest, FormKeepsTheLegendColoursAndFixedTexts)
+{
+    EXPECT_EQ(view->objectName(), QStringLiteral("EventDashboardDlg"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Form"));
+    for (int i = 0; i < 15; ++i) {
+        QLabel* swatch = child<QLabel>(*view, kSwatchNames[i]);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->styleSheet(), QString::fromLatin1(kSwatchSheets[i])) << i;
+        EXPECT_EQ(swatch->size(), QSize(10, 10));
+    }
+    EXPECT_EQ(labelText(*view, "m_pLabelEventCount"), QStringLiteral("HVPztbIpGtGwTNEBGw"));
+    EXPECT_EQ(labelText(*view, "m_pLabLineTitle"), QStringLiteral("ZciKMEDrkYrxDMsFP"));
+    EXPECT_EQ(labelText(*view, "m_pLabelEventTime"), QStringLiteral("EventTime"));
+    EXPECT_EQ(labelText(*view, "m_pLabBarTitle"), QStringLiteral("CCvfNDIqCXAmHaWfwf"));
+    EXPECT_EQ(labelText(*view, "m_pLabelRiskAssessment"), QStringLiteral("TrRBgmngXNGrJSiHd"));
+}
+
+TEST_F(ViewTest, SetupButtonShowsTheSameDialogEveryTime)
+{
+    if (!view->setupDlg())
+        GTEST_SKIP() << "built without the setup dialog";
+    QDialog* dialog = view->findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(static_cast<void*>(view->setupDlg()), static_cast<void*>(dialog));
+    EXPECT_TRUE(dialog->isHidden());
+    QPushButton* button = child<QPushButton>(*view, "m_pBtnSetup");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_FALSE(dialog->isHidden());
+    dialog->hide();
+    button->click();
+    EXPECT_FALSE(dialog->isHidden());
+    EXPECT_EQ(view->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    dialog->hide();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars and total
+
+TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> selected;
+        Trelvon::EventCountMap counts;
+        QStringList bars;               // display keys, in bar order
+        std::vector<double> values;     // as handed to the kit (zero bars as slivers)
+        const char* total;
+    };
+    const std::vector<Case> cases = {
+        {"descending key text, unselected dropped",
+         {"linedetection", "fielddetection"},
+         {{"fielddetection", 4}, {"linedetection", 9}, {"loitering", 2}},
+         {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"}, {9, 4}, "DISrACWDGYpcjcygGB:13"},
+        {"order by text, not by count",
+         {"linedetection", "fielddetection", "regionEntrance", "loitering"},
+         {{"fielddetection", 1}, {"loitering", 5}, {"regionEntrance", 3}},
+         {"RegionEntranceDetection", "LoiteringDetection", "IntrusionDetection", "CrossTheCordonzUkSOYzrSg"},
+         {3, 5, 1, 0.05}, "DISrACWDGYpcjcygGB:9"},
+        {"unreported types as slivers in selection order",
+         {"linedetection", "loitering", "parking"},
+         {{"parking", 2}},
+         {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"}, {2, 0.05, 0.05},
+         "DISrACWDGYpcjcygGB:2"},
+        {"attendedBaggage counts whatever is selected",
+         {"linedetection"},
+         {{"attendedBaggage", 4}},
+         {"ObjectRemovalDetection"}, {4}, "DISrACWDGYpcjcygGB:4"},
+        {"attendedBaggage fills the number of selected types: no zero bar",
+         {"linedetection", "fielddetection"},
+         {{"attendedBaggage", 4}, {"linedetection", 1}},
+         {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"}, {1, 4}, "DISrACWDGYpcjcygGB:5"},
+        {"all reported counts zero",
+         {"linedetection", "fielddetection"},
+         {{"fielddetection", 0}},
+         {"IntrusionDetection", "CrossTheCordonzUkSOYzrSg"}, {0.05, 0.05}, "DISrACWDGYpcjcygGB:0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        present(record(c.selected), {}, typeResult(c.counts));
+        CEventDashboardMultiBarChart* pBar = barChart(*view);
+        EXPECT_EQ(categoriesOf(*pBar), c.bars);
+        EXPECT_EQ(barValues(*pBar), c.values);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QString::fromLatin1(c.total));
+        EXPECT_EQ(view->eventTypeCount(), static_cast<int>(c.selected.size()));
+    }
+}
+
+TEST_F(ViewTest, EmptyTypeResultShowsEmptyCategoriesAndKeepsTheTotal)
+{
+    present(record({"linedetection", "fielddetection"}), {}, typeResult({{"linedetection", 7}}));
+    ASSERT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:7"));
+
+    present(record({"loitering", "parking"}), {}, typeResult({}));
+    CEventDashboardMultiBarChart* pBar = barChart(*view);
+    EXPECT_EQ(categoriesOf(*pBar), (QStringList{"LoiteringDetection", "StopTestingMF8GGFLC"}));
+    EXPECT_TRUE(pBar->chartData().series.empty());
+    EXPECT_TRUE(pBar->isYAxisFixed());
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:7"));
+}
+
+TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
+{
+    present(record({"linedetection", "fielddetection"}), {},
+            typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:4294967294"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line chart and legend
+
+TEST_F(ViewTest, LineChartDateLabelsCoverThePeriod)
+{
+    struct Case {
+        const char* name;
+        bool is7Days;
+        bool withBuckets;
+        int days;
+    };
+    const std::vector<Case> cases = {
+        {"7 days, no buckets", true, false, 7},
+        {"31 days, no buckets", false, false, 31},
+        {"7 days with buckets", true, true, 7},
+        {"31 days with buckets", false, true, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trelvon::BAResultByTime byTime;
+        if (c.withBuckets)
+            byTime.vecTimeResult = {bucket(dayText(0), {{"linedetection", 1}})};
+        present(record({"linedetection"}, c.is7Days), byTime);
+        CEventDashboardLineChart* pLine = lineChart(*view);
+        EXPECT_EQ(categoriesOf(*pLine), lastDays(c.days));
+        EXPECT_EQ(pLine->chartData().series.size(), c.withBuckets ? 1u : 0u);
+        EXPECT_EQ(pLine->isYAxisFixed(), !c.withBuckets);
+    }
+}
+
+TEST_F(ViewTest, LineValuesComeFromTheFirstBucketOfEachDate)
+{
+    Trelvon::BAResultByTime byTime;
+    byTime.vecTimeResult = {
+        bucket(dayText(6), {{"linedetection", 2}, {"loitering", 1}}),
+        bucket(dayText(4, "T00:00:00Z"), {{"loitering", 7}}),
+        bucket(dayText(4), {{"loitering", 99}, {"linedetection", 99}}), // same date again: not read
+        bucket(dayText(0, "T00:00:00-05:00"), {{"linedetection", 5}, {"attendedBaggage", 3}}),
+        bucket(dayText(40), {{"linedetection", 50}}),                    // outside the period
+        bucket(dayText(2, ""), {{"loitering", 4}}),                       // no "T": the whole text is the date
+    };
+    present(record({"loitering", "attendedBaggages", "linedetection"}), byTime);
+
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    const auto& series = pLine->chartData().series;
+    ASSERT_EQ(series.size(), 3u);
+    // Lines follow the catalogue order of the selection, not the list order.
+    EXPECT_EQ(series[0].name, QStringLiteral("CrossTheCordonzUkSOYzrSg"));
+    EXPECT_EQ(series[0].values, (std::vector<double>{2, 0, 0, 0, 0, 0, 5}));
+    EXPECT_EQ(series[1].name, QStringLiteral("LoiteringDetection"));
+    EXPECT_EQ(series[1].values, (std::vector<double>{1, 0, 7, 0, 4, 0, 0}));
+    // Exact keys here: the "attendedBaggage" result form does not feed row 8's line.
+    EXPECT_EQ(series[2].name, QStringLiteral("ObjectRemovalDetection"));
+    EXPECT_EQ(series[2].values, (std::vector<double>(7, 0.0)));
+}
+
+TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
+{
+    Trelvon::BAResultByTime byTime;
+    byTime.vecTimeResult = {bucket(dayText(1), {{"linedetection", 1}})};
+    present(record({"parking", "linedetection", "loitering"}), byTime);
+
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "widget_11")));
+    const QStringList titles = {"CrossTheCordonzUkSOYzrSg", "LoiteringDetection", "StopTestingMF8GGFLC"};
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        QLabel* swatch = child<QLabel>(*view, kSwatchNames[i]);
+        QLabel* title = child<QLabel>(*view, kTitleNames[i]);
+        EXPECT_EQ(hiddenInView(swatch), i >= 3);
+        EXPECT_EQ(hiddenInView(title), i >= 3);
+        if (i < 3) {
+            EXPECT_EQ(title->text(), titles.at(i));
+        }
+    }
+
+    // A later search with fewer types hides the entries it does not use.
+    present(record({"fielddetection"}), byTime);
+    EXPECT_FALSE(hiddenInView(child<QLabel>(*view, kSwatchNames[0])));
+    EXPECT_EQ(labelText(*view, kTitleNames[0]), QStringLiteral("IntrusionDetection"));
+    EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kSwatchNames[1])));
+    EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kTitleNames[2])));
+}
+
+TEST_F(ViewTest, SixteenTypesShowLinesButNoLegend)
+{
+    std::vector<std::string> keys = {"linedetection", "fielddetection", "regionEntrance", "regionExiting",
+                                     "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
+                                     "getUp",         "keyPersonGetUp", "advReachHeight", "leavePosition",
+                                     "toiletTarry",   "audioAbnormal",  "peopleNumChange", "yardTarry"};
+    Trelvon::BAResultByTime byTime;
+    byTime.vecTimeResult = {bucket(dayText(0), {{"yardTarry", 6}})};
+    present(record(keys), byTime);
+
+    EXPECT_EQ(view->eventTypeCount(), 16);
+    const auto& series = lineChart(*view)->chartData().series;
+    ASSERT_EQ(series.size(), 16u);
+    EXPECT_EQ(series[15].values.back(), 6.0);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "widget_11")));
+    for (int i = 0; i < 15; ++i) {
+        EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kSwatchNames[i]))) << i;
+        EXPECT_TRUE(hiddenInView(child<QLabel>(*view, kTitleNames[i]))) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Task table
+
+TEST_F(ViewTest, TaskTableSumsSelectedTypesAndNamesTheMostFrequent)
+{
+    Trelvon::BAResultByTask byTask;
+    byTask.vecTaskResult = {
+        task("North gate", {{"loitering", 3}, {"parking", 3}}),             // tie: first key wins
+        task("Only unselected", {{"getUp", 8}, {"regionExiting", 2}}),     // emptied: no row
+        task("Empty", {}),                                                  // no row
+        task("Mixed", {{"getUp", 50}, {"linedetection", 2}, {"parking", 5}}),
+        task("All zero", {{"linedetection", 0}, {"parking", 0}}),          // row, no type
+        task("", {{"attendedBaggage", 4}, {"linedetection", 1}}),           // unnamed task
+    };
+    present(record({"linedetection", "loitering", "parking"}), {}, {}, byTask);
+
+    struct Row {
+        const char* name;
+        const char* sum;
+        const char* type;
+    };
+    const std::vector<Row> rows = {
+        {"North gate", "6", "LoiteringDetection"},
+        {"Mixed", "7", "StopTestingMF8GGFLC"},
+        {"All zero", "0", ""},
+        {"", "5", "ObjectRemovalDetection"},
+    };
+    TarnelGUIToolkit::CTableWidget* pTable = table(*view);
+    ASSERT_EQ(pTable->RowCount(), static_cast<int>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const int r = static_cast<int>(i);
+        EXPECT_EQ(pTable->Text(r, 0), QString::fromUtf8(rows[i].name));
+        EXPECT_EQ(pTable->Text(r, 1), QString::fromLatin1(rows[i].sum));
+        EXPECT_EQ(pTable->Text(r, 2), QString::fromLatin1(rows[i].type));
+    }
+
+    // The next search replaces the rows.
+    byTask.vecTaskResult = {task("Süd", {{"parking", 1}})};
+    present(record({"parking"}), {}, {}, byTask);
+    ASSERT_EQ(pTable->RowCount(), 1);
+    EXPECT_EQ(pTable->Text(0, 0), QStringLiteral("Süd"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Event filter
+
+namespace {
+
+void moveMouseTo(Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, int seriesIndex)
+{
+    QtCharts::QAbstractSeries* series = chart.seriesList().at(seriesIndex);
+    const QPointF inChart = chart.chart()->mapToPosition(value, series);
+    const QPoint pos = chart.chartView()->mapFromScene(chart.chart()->mapToScene(inChart));
+    QWidget* viewport = chart.chartView()->viewport();
+    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+}
+
+} // namespace
+
+class ViewFilterTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Trelvon::BAResultByTime byTime;
+        byTime.vecTimeResult = {bucket(dayText(3), {{"linedetection", 8}})};
+        present(record({"linedetection", "fielddetection"}), byTime,
+                typeResult({{"fielddetection", 3}, {"linedetection", 9}}));
+        view->show();
+        QApplication::processEvents();
+        line = lineChart(*view);
+        bar = barChart(*view);
+        line->RepaintReport();
+        bar->RepaintReport();
+        QApplication::processEvents();
+    }
+    void hoverLine()
+    {
+        moveMouseTo(*line, QPointF(3, 8), 0); // the fourth date of the first line
+        ASSERT_TRUE(line->isInfoShown());
+    }
+    void hoverBar()
+    {
+        moveMouseTo(*bar, QPointF(0, 9), 0);
+        ASSERT_TRUE(bar->isInfoShown());
+    }
+    CEventDashboardLineChart* line = nullptr;
+    CEventDashboardMultiBarChart* bar = nullptr;
+};
+
+TEST_F(ViewFilterTest, LeavingTheLineChartRemovesItsInformationDisplay)
+{
+    hoverLine();
+    // Sent to the chart widget itself, which reaches the view only through its event filter.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(line, &leave);
+    EXPECT_FALSE(line->isInfoShown());
+}
+
+TEST_F(ViewFilterTest, LeavingTheBarChartIsIgnored)
+{
+    hoverBar();
+    QEvent leave(QEvent::Leave);
+    EXPECT_FALSE(view->eventFilter(bar, &leave));
+    EXPECT_TRUE(bar->isInfoShown());
+}
+
+TEST_F(ViewFilterTest, ResizeRepaintsTheChartItWasSentFor)
+{
+    // The filter on its own (the charts repaint on their own resize too): a repaint drops a stale display.
+    hoverLine();
+    hoverBar();
+    QResizeEvent resize(QSize(800, 300), line->size());
+    EXPECT_FALSE(view->eventFilter(line, &resize));
+    EXPECT_FALSE(line->isInfoShown());
+    EXPECT_TRUE(bar->isInfoShown());
+
+    EXPECT_FALSE(view->eventFilter(bar, &resize));
+    EXPECT_FALSE(bar->isInfoShown());
+}
+
+TEST_F(ViewTest, SearchIsSkippedWithoutAManager)
+{
+    delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
+    ASSERT_EQ(TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance(), nullptr);
+    SetupParameters param = record({"linedetection"}, true, false);
+    param.ID = "no-such-device";
+    ASSERT_TRUE(searchWith(*view, param));
+    EXPECT_FALSE(view->refreshTimer().isActive());
+    EXPECT_EQ(view->setupParameters().EventType, 32767);
+    EXPECT_TRUE(view->setupParameters().ID.empty());
+    ASSERT_TRUE(fireRefresh(*view));
+    EXPECT_FALSE(view->refreshTimer().isActive());
+}
+
+int main(int argc, char** argv)
+{
+    return viewtest::runTests(argc, argv);
+}
