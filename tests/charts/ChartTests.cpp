@@ -696,6 +696,39 @@ TEST(Picture, FilledChartsOnTheDashboardBackground)
     EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/charts-hover.png")));
 }
 
+TEST(Picture, EmptyFormsOnTheDashboardBackground)
+{
+    QWidget frame;
+    frame.setObjectName(QStringLiteral("frame"));
+    frame.setStyleSheet(QStringLiteral("QWidget#frame { background-color: #1b1f27; }"));
+    frame.setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(&frame);
+    auto* bar = new CEventDashboardMultiBarChart(&frame);
+    auto* line = new CEventDashboardLineChart(&frame);
+    layout->addWidget(bar);
+    layout->addWidget(line);
+    frame.resize(1200, 700);
+
+    bar->SetMaxZoomXSize(24);
+    bar->SetXItemsInPC(names(15, QStringLiteral("Event type")));
+    bar->SetYAxisScale(0.0, 100.0);
+    bar->DrawReport();
+    line->SetMaxZoomXSize(24);
+    line->SetXItemsByStringList({"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05",
+                                 "2024-03-06", "2024-03-07"});
+    line->SetYAxisScale(0.0, 100.0);
+    line->DrawReport();
+    frame.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(bar->valueAxis()->tickCount(), 6) << "0, 20, ... 100";
+    EXPECT_TRUE(bar->seriesList().isEmpty());
+    EXPECT_EQ(line->categoryAxis()->count(), 7);
+    const QString folder = QStringLiteral(EVENTDASH_BINARY_DIR) + QStringLiteral("/tests");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/charts-empty.png")));
+}
+
 int main(int argc, char** argv)
 {
     // Test discovery runs the program without the test environment; widgets still need a platform.
