@@ -46,7 +46,8 @@ class TestAIInterface : public Olvaria::IAIInterface
 {
 public:
     QString getObjectName() const override { return QStringLiteral("m_pTestModuleBtn"); }
-    QString getAIName() const override { return QStringLiteral("Test Module"); }
+    // Translated like a real module's name, so tests see whether the client's language is in place.
+    QString getAIName() const override { return QObject::tr("Test Module"); }
     QString getAIIconUrl() const override
     {
         return QStringLiteral(":/Images/Images/AIDashboard/event_dashboard_btn.png");
