@@ -344,7 +344,9 @@ void DeviceServer::route()
                 return true;
             });
             if (!authenticate(req, res)) {
-                res.set_header("Connection", "close");
+                // A client that sent its body before the challenge starts afresh.
+                if (!body.empty() || tooLarge)
+                    res.set_header("Connection", "close");
                 return;
             }
             if (tooLarge || res.status == 413 || body.size() > kMaxRequestBody) {

@@ -172,6 +172,9 @@ size_t appendBody(char* data, size_t size, size_t n, void* user)
 size_t collectHeader(char* data, size_t size, size_t n, void* user)
 {
     std::string line(data, size * n);
+    // A new status line starts a new answer (the digest exchange has two).
+    if (line.compare(0, 5, "HTTP/") == 0)
+        static_cast<std::map<std::string, std::string>*>(user)->clear();
     const auto colon = line.find(':');
     if (colon != std::string::npos) {
         std::string name = line.substr(0, colon);
@@ -359,6 +362,8 @@ SimHttpResult SimulatorProcess::requestAs(const std::string& user, const std::st
     }
     result.curlCode = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+    if (result.curlCode != CURLE_OK)
+        result.status = 0; // what curl reports then is the challenge, not an answer
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     return result;

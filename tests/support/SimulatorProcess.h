@@ -23,7 +23,7 @@ struct SimulatorOptions {
 
 // One HTTP answer as a test sees it.
 struct SimHttpResult {
-    long status = 0;      // HTTP status; 0 when no answer came
+    long status = 0;      // HTTP status of the final answer; 0 when the exchange failed (curlCode != 0)
     int curlCode = 0;     // libcurl result code (0 = CURLE_OK)
     std::string body;
     std::map<std::string, std::string> headers; // lower-case names; last value wins
