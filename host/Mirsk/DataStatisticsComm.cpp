@@ -1,5 +1,6 @@
 // The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle per call.
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/RequestLine.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Vorlek/Error.h"
@@ -180,6 +181,16 @@ bool fail(int32_t first, int32_t second, const std::string& what)
 
 }  // namespace
 
+bool splitRequestLine(const std::string& requestLine, std::string& method, std::string& path)
+{
+    RequestLine rl;
+    if (!parseRequestLine(requestLine, rl))
+        return false;
+    method = std::move(rl.method);
+    path = std::move(rl.path);
+    return true;
+}
+
 void CDataStatisticsComm::setRegistry(Drumvel::CDeviceRegistry* r)
 {
     g_registry.store(r, std::memory_order_release);
@@ -227,6 +238,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    // The device protocol is HTTP/1.1; no HTTP/2 by ALPN, so the status line keeps its form.
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
