@@ -138,10 +138,7 @@ bool DigestAuth::nonceValid(const std::string& nonce, int64_t now, bool* expired
         issued = issued * 10 + (nonce[i] - '0');
         if (issued > now + 60) return false;
     }
-    if (now - issued > m_lifetime) {
-        *expired = true;
-        return false;
-    }
+    *expired = now - issued > m_lifetime;
     return true;
 }
 
@@ -193,7 +190,7 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     const int64_t now = nowSeconds();
     bool expired = false;
     if (!nonceValid(nonce, now, &expired))
-        return expired ? Result::Stale : Result::Bad;
+        return Result::Bad;
 
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::string ha1 = hashHex(md, m_user + ":" + m_realm + ":" + m_password);
@@ -206,6 +203,9 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     const bool responseOk = equalConstantTime(given, expected);
     if (!userOk || !responseOk)
         return Result::Bad;
+    // Right credentials on an old nonce: the client only needs a fresh one (stale=true).
+    if (expired)
+        return Result::Stale;
 
     // nc must grow per nonce: a replayed request is refused.
     auto& last = m_lastNc[nonce];
@@ -215,7 +215,7 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     if (m_lastNc.size() > 10000) {
         for (auto it = m_lastNc.begin(); it != m_lastNc.end();) {
             bool exp = false;
-            if (!nonceValid(it->first, now, &exp)) it = m_lastNc.erase(it);
+            if (!nonceValid(it->first, now, &exp) || exp) it = m_lastNc.erase(it);
             else ++it;
         }
         if (m_lastNc.size() > 10000)

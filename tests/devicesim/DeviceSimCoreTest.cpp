@@ -248,6 +248,8 @@ TEST(DigestAuth, ExpiredNonceIsStale)
     DigestAuth auth("r", "admin", "secret", -1);
     const std::string nonce = nonceOf(auth.challenges(false)[1]);
     EXPECT_EQ(auth.check("GET", "/", md5Authorization(nonce, "admin", "secret", "GET", "/", "00000001")), DigestAuth::Result::Stale);
+    // Only right credentials earn the hint that a fresh nonce would do.
+    EXPECT_EQ(auth.check("GET", "/", md5Authorization(nonce, "admin", "wrong", "GET", "/", "00000002")), DigestAuth::Result::Bad);
     EXPECT_NE(auth.challenges(true)[0].find("stale=true"), std::string::npos);
 }
 

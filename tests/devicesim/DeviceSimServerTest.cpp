@@ -395,8 +395,8 @@ TEST(SimTimeZones, BucketsAreLocalDays)
             const Counts counts = readCounts(results[static_cast<rapidjson::SizeType>(i)]["eventCount"]);
             EXPECT_EQ(counts.empty() ? 0 : counts.at("linedetection"), c.buckets[i].count) << c.buckets[i].label;
             if (c.buckets[i].count == 0) {
-            EXPECT_TRUE(results[static_cast<rapidjson::SizeType>(i)]["eventCount"].IsArray());
-        }
+                EXPECT_TRUE(results[static_cast<rapidjson::SizeType>(i)]["eventCount"].IsArray());
+            }
         }
         std::filesystem::remove_all(dir);
     }
