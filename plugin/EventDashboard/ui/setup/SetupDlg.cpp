@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTreeView>
 
 #include <memory>
@@ -38,6 +39,20 @@ void showNotice(const QString& text, QWidget* widget)
 {
     TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
         .ShowInformationAtScreenRightBottom(text, widget, false, false, false);
+}
+
+// An UPDATE that matches no row succeeds too (an insert refused for another reason than an existing
+// row): the settings count as written only when the device's row reads back as written.
+bool rowHolds(CEventDashboardCfgDB& store, const SetupParameters& written)
+{
+    SetupParameters stored;
+    stored.ID = written.ID;
+    // A read that finds no row leaves the record as it is, so this never matches then.
+    stored.EventType = written.EventType == 0 ? -1 : 0;
+    if (!store.GetConfigByDeviceGUID(stored))
+        return false;
+    return stored.EventType == written.EventType && stored.Is7days == written.Is7days
+        && stored.IsHalfHour == written.IsHalfHour && stored.EventTypes == written.EventTypes;
 }
 
 } // namespace
@@ -247,13 +262,22 @@ void CSetupDlg::onBtnSave()
     m_struSetupParam.Is7days = ui->m_pBtn7day->isChecked();
     m_struSetupParam.IsHalfHour = ui->m_pBtnHalfHour->isChecked();
 
-    // The dashboard searches inside this emission, before the row is written.
+    // The dashboard searches inside this emission, before the row is written. The client may close
+    // during that search's wait; the chosen settings are still saved, without this dialog.
+    const QPointer<CSetupDlg> self(this);
+    const SetupParameters struChosen = m_struSetupParam;
     emit signalSearchParam(m_struSetupParam);
+    if (!self) {
+        CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+        if (!store.SaveConfigToDB(struChosen))
+            store.ModifyByDeviceGUID(struChosen);
+        return;
+    }
 
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     bool saved = store.SaveConfigToDB(m_struSetupParam);
     if (!saved) {
-        saved = store.ModifyByDeviceGUID(m_struSetupParam);
+        saved = store.ModifyByDeviceGUID(m_struSetupParam) && rowHolds(store, m_struSetupParam);
         if (!saved)
             Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
                 std::string(),
@@ -274,8 +298,8 @@ void CSetupDlg::fillTimeRange()
     const QDateTime end = QDateTime::currentDateTime();
     const int daysBack = ui->m_pBtn7day->isChecked() ? -6 : -30;
     const QDateTime start(QDate::currentDate().addDays(daysBack), QTime(0, 0, 0));
-    if (CEventSearchMgr* mgr = CEventSearchMgr::getInstance())
-        mgr->makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
+    // Class-wide: the record carries its period even while no search manager is alive.
+    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
 }
 
 void CSetupDlg::onBtnCancel()
