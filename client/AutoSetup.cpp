@@ -1,14 +1,76 @@
-// --auto-setup steps for the loaded modules.
+// --auto-setup steps for the loaded modules: open the module's setup dialog, keep the settings it
+// loaded for the first device, press Save and let the module's search run to its end.
 #include "AutoSetup.h"
+
+#include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/LocationComboBox.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
+#include "Vorlek/Log.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
 
 namespace EventDashClient {
 
-// AUTO-SETUP HOOK: the dashboard's steps go here (open the module's setup dialog through
-// onConfigBtnClicked, choose the first device, press Save, wait for the search to end, then call
-// done(true, {}) -- or done(false, "<what went wrong, for the user>")).
+namespace {
+
+// The module's widgets are reached by their object names only: the client knows no module's
+// classes. These are the names of the event dashboard's setup dialog.
+const char* const kSetupDialogName = "SetupDlg";
+const char* const kSaveButtonName = "m_pBtnOK";
+const char* const kDeviceBoxName = "m_pDeviceComboBox";
+
+QString searchFailedNotice(const QStringList& before)
+{
+    const QString failed =
+        QCoreApplication::translate("EventDashboard::CEventDashboardDlg", "SearchingTheDataFailed");
+    const QStringList now =
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
+    for (const QString& text : now)
+        if (text.startsWith(failed) && !before.contains(text))
+            return text;
+    return QString();
+}
+
+} // namespace
+
 ClientWindow::AutoSetupHook makeAutoSetupHook()
 {
-    return {};
+    return [](ClientWindow& window, ClientWindow::AutoSetupDone done) {
+        Olvaria::IAIWidget* module = window.currentModuleWidget();
+        if (!module) {
+            done(false, QObject::tr("Automatic setup needs an AI module, but none is loaded."));
+            return;
+        }
+        module->onConfigBtnClicked();
+        auto* dialog = module->findChild<QDialog*>(QLatin1String(kSetupDialogName));
+        auto* save = dialog ? dialog->findChild<QPushButton*>(QLatin1String(kSaveButtonName))
+                            : nullptr;
+        if (!dialog || !save) {
+            done(false, QObject::tr("The loaded module has no setup dialog to fill in."));
+            return;
+        }
+        auto* devices = dialog->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(
+            QLatin1String(kDeviceBoxName));
+        if (devices && !devices->GetCurrentIndex().isValid()) {
+            dialog->hide();
+            done(false, QObject::tr("No device can be chosen: add a device with --add-device and "
+                                    "make sure it is reachable."));
+            return;
+        }
+        const QStringList noticesBefore =
+            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
+        // Save searches at once and returns when the results are drawn.
+        save->click();
+        const QString failure = searchFailedNotice(noticesBefore);
+        if (!failure.isEmpty()) {
+            VLOG_WARN("automatic setup: the search failed: %s", failure.toUtf8().constData());
+            done(false, failure);
+            return;
+        }
+        done(true, QString());
+    };
 }
 
 } // namespace EventDashClient

@@ -403,10 +403,12 @@ void ClientWindow::restoreWindowState()
         if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
             return;
     }
+    // First run: most of the screen, since a dashboard wants room; never less than 1280 x 800
+    // unless the screen is smaller.
     resize(1280, 800);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        QSize size = this->size().boundedTo(available.size());
+        QSize size = (available.size() * 0.9).expandedTo(QSize(1280, 800)).boundedTo(available.size());
         resize(size);
         move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     }

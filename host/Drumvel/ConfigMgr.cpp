@@ -23,8 +23,8 @@ bool CConfigMgr::load(const std::string& iniPath)
     if (settings.status() != QSettings::NoError)
         return false;
     bool ok = false;
-    const int compact = settings.value("Layout/CompactLayout", 0).toInt(&ok);
-    iCompactLayout = ok ? compact : 0;
+    const int compact = settings.value("Layout/CompactLayout", 1).toInt(&ok);
+    iCompactLayout = ok ? compact : 1;
     return true;
 }
 

@@ -168,7 +168,8 @@ TEST(ClientCommandLine, ScreenshotRunsReportFailures)
         {"module without entry points", badPluginDir(), data.filePath("bad.png"), true,
          "libNoEntryPoints.so\" is not an AI module"},
         {"empty module folder", data.path(), data.filePath("empty.png"), true, "No AI module was found"},
-        {"auto-setup without steps", testPluginDir(), data.filePath("auto.png"), true, "Automatic setup"},
+        {"auto-setup of a module without a setup dialog", testPluginDir(), data.filePath("auto.png"), true,
+         "has no setup dialog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

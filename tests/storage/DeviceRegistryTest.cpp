@@ -376,10 +376,10 @@ TEST(ConfigMgrTest, ReadsTheCompactLayoutSwitch)
         int compact;
     };
     for (const Case& c : {Case{"compact", "[Layout]\nCompactLayout=1\n", true, 1},
-                          Case{"other value", "[Layout]\nCompactLayout=0\n", true, 0},
-                          Case{"not a number", "[Layout]\nCompactLayout=yes\n", true, 0},
-                          Case{"key missing", "[Other]\nx=1\n", true, 0},
-                          Case{"no file", nullptr, false, 0}}) {
+                          Case{"video wall", "[Layout]\nCompactLayout=0\n", true, 0},
+                          Case{"not a number", "[Layout]\nCompactLayout=yes\n", true, 1},
+                          Case{"key missing", "[Other]\nx=1\n", true, 1},
+                          Case{"no file", nullptr, false, 1}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1);
@@ -387,7 +387,7 @@ TEST(ConfigMgrTest, ReadsTheCompactLayoutSwitch)
         if (c.content)
             writeFile(ini, c.content);
         Drumvel::CConfigMgr cfg; // the data folder has no client.ini: defaults
-        EXPECT_EQ(cfg.iCompactLayout, 0);
+        EXPECT_EQ(cfg.iCompactLayout, 1);
         EXPECT_EQ(cfg.load(ini), c.loaded);
         EXPECT_EQ(cfg.iCompactLayout, c.compact);
     }
@@ -397,8 +397,8 @@ TEST(ConfigMgrTest, SingletonReadsClientIniOfTheDataFolder)
 {
     TempDir dir;
     ::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1);
-    writeFile(dir.file("client.ini"), "[Layout]\nCompactLayout=1\n");
-    EXPECT_EQ(Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout, 1);
+    writeFile(dir.file("client.ini"), "[Layout]\nCompactLayout=0\n");
+    EXPECT_EQ(Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout, 0);
 }
 
 } // namespace

@@ -1,0 +1,150 @@
+// The dashboard end to end: eventdash-client under Xvfb loads the real plug-in, saves the first
+// device's settings against the real simulator and draws the result into a screenshot.
+#include "SimulatorProcess.h"
+#include "XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct ClientRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out, err;
+};
+
+ClientRun runClient(const QStringList& args, const QProcessEnvironment& env, int timeoutMs = 120000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(EVENTDASH_CLIENT_EXE), args);
+    ClientRun run;
+    if (!process.waitForStarted(30000))
+        return run;
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// Pixels within a small distance of a colour (anti-aliasing blends the edges only).
+int pixelsNear(const QImage& image, QRgb colour, int tolerance = 6)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(p) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(p) - qBlue(colour)) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The settings rows of the plug-in's own database file, read without the product's code.
+std::vector<std::pair<std::string, std::string>> storedRows(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT ID, EventTypes FROM EventDashboardCfg", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("EVENTDASH_E2E_PASSWORD"), QString::fromStdString(sim.password()));
+    env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
+    const ClientRun add = runClient({"--data-dir", data.path(), "--add-device", "E2E device",
+                               QString::fromStdString(sim.baseUrl()), QString::fromStdString(sim.user()),
+                               "--password-env", "EVENTDASH_E2E_PASSWORD"},
+                              env);
+    ASSERT_TRUE(add.finished);
+    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+    const std::string guid = add.out.trimmed().toStdString();
+    ASSERT_FALSE(guid.empty());
+
+    XvfbServer server;
+    ASSERT_TRUE(server.start(xvfb, QStringLiteral("1920x1080x24")));
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QString png = data.filePath("dashboard.png");
+    const ClientRun run =
+        runClient({"--data-dir", data.path(), "--auto-setup", "--screenshot", png}, env);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // One search: each count request reached the device once.
+    EXPECT_EQ(sim.requestCount("countByTime"), 1);
+    EXPECT_EQ(sim.requestCount("countByEventType"), 1);
+    EXPECT_EQ(sim.requestCount("countByTask"), 1);
+
+    // The saved settings are the device's row in the plug-in's database.
+    const auto rows = storedRows(data.filePath("components/EventDashboard").toStdString());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].first, guid);
+    EXPECT_EQ(rows[0].second.rfind("linedetection,", 0), 0u) << rows[0].second;
+
+    QImage image;
+    ASSERT_TRUE(image.load(png)) << run.err.toStdString();
+    EXPECT_GE(image.width(), 1280);
+    // Not blank: a drawn dashboard has thousands of colours (text, charts, anti-aliasing).
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 200);
+    // The chart palette is there: the bars and the first line in #4390FA, and further lines and
+    // legend swatches in the next colours.
+    EXPECT_GT(pixelsNear(image, qRgb(0x43, 0x90, 0xFA)), 500);
+    EXPECT_GT(pixelsNear(image, qRgb(0xFA, 0xA6, 0x43)), 20);
+    EXPECT_GT(pixelsNear(image, qRgb(0x00, 0xC0, 0x20)), 20);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
