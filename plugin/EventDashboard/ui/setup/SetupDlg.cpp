@@ -317,18 +317,22 @@ void CSetupDlg::onBtnClose()
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->widget) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
+        // The title widget also gets polish, paint and layout events: only mouse events are QMouseEvents.
         switch (event->type()) {
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
                 m_bDragging = true;
                 m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
             }
             break;
-        case QEvent::MouseMove:
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
             if (m_bDragging && (mouse->buttons() & Qt::LeftButton))
                 move(mouse->globalPos() - m_dragOffset);
             break;
+        }
         case QEvent::MouseButtonRelease:
             m_bDragging = false;
             break;
