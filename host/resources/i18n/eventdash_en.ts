@@ -1,700 +1,712 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="en">
-    <context>
-        <name>EventDashClient</name>
-        <message>
-            <source>The list of devices cannot be read: %1</source>
-            <translation>The list of devices cannot be read: %1</translation>
-        </message>
-        <message>
-            <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
-            <translation>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</translation>
-        </message>
-        <message>
-            <source>The password of device "%1" should be in the environment variable %2, which is not set; you will be asked for it.</source>
-            <translation>The password of device "%1" should be in the environment variable %2, which is not set; you will be asked for it.</translation>
-        </message>
-        <message>
-            <source>The texts for the language "%1" are missing; some texts may show as internal names.</source>
-            <translation>The texts for the language "%1" are missing; some texts may show as internal names.</translation>
-        </message>
-        <message>
-            <source>Event Dashboard</source>
-            <translation>Event Dashboard</translation>
-        </message>
-        <message>
-            <source>The log file in "%1logs" cannot be written.</source>
-            <translation>The log file in "%1logs" cannot be written.</translation>
-        </message>
-        <message>
-            <source>it belongs to another user</source>
-            <translation>it belongs to another user</translation>
-        </message>
-        <message>
-            <source>other users may change it</source>
-            <translation>other users may change it</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashClient::ClientWindow</name>
-        <message>
-            <source>The client's images and themes are missing from this build.</source>
-            <translation>The client's images and themes are missing from this build.</translation>
-        </message>
-        <message>
-            <source>Event Dashboard</source>
-            <translation>Event Dashboard</translation>
-        </message>
-        <message>
-            <source>The client's window icon is missing.</source>
-            <translation>The client's window icon is missing.</translation>
-        </message>
-        <message>
-            <source>The client's dark theme could not be found; the window uses the plain look.</source>
-            <translation>The client's dark theme could not be found; the window uses the plain look.</translation>
-        </message>
-        <message>
-            <source>Settings</source>
-            <translation>Settings</translation>
-        </message>
-        <message>
-            <source>Minimise</source>
-            <translation>Minimise</translation>
-        </message>
-        <message>
-            <source>Close</source>
-            <translation>Close</translation>
-        </message>
-        <message>
-            <source>No AI module is loaded yet.</source>
-            <translation>No AI module is loaded yet.</translation>
-        </message>
-        <message>
-            <source>Hide these messages</source>
-            <translation>Hide these messages</translation>
-        </message>
-        <message>
-            <source>The icon of the AI module "%1" is missing.</source>
-            <translation>The icon of the AI module "%1" is missing.</translation>
-        </message>
-        <message>
-            <source>No AI module could be loaded. The messages below say why.</source>
-            <translation>No AI module could be loaded. The messages below say why.</translation>
-        </message>
-        <message>
-            <source>No AI module could be loaded.</source>
-            <translation>No AI module could be loaded.</translation>
-        </message>
-        <message>
-            <source>Automatic setup is not available for the loaded modules.</source>
-            <translation>Automatic setup is not available for the loaded modules.</translation>
-        </message>
-        <message>
-            <source>Automatic setup needs an AI module, but none is loaded.</source>
-            <translation>Automatic setup needs an AI module, but none is loaded.</translation>
-        </message>
-        <message>
-            <source>The window could not be drawn.</source>
-            <translation>The window could not be drawn.</translation>
-        </message>
-        <message>
-            <source>The screenshot "%1" cannot be written: %2</source>
-            <translation>The screenshot "%1" cannot be written: %2</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashClient::PasswordPrompt</name>
-        <message>
-            <source>Device password</source>
-            <translation>Device password</translation>
-        </message>
-        <message>
-            <source>Password of user "%1" on device "%2" (%3):</source>
-            <translation>Password of user "%1" on device "%2" (%3):</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashClient::PluginLoader</name>
-        <message>
-            <source>its name is not lib&lt;name&gt;.so</source>
-            <translation>its name is not lib&lt;name&gt;.so</translation>
-        </message>
-        <message>
-            <source>it cannot be read</source>
-            <translation>it cannot be read</translation>
-        </message>
-        <message>
-            <source>it is a link to a file elsewhere</source>
-            <translation>it is a link to a file elsewhere</translation>
-        </message>
-        <message>
-            <source>it is not a regular file</source>
-            <translation>it is not a regular file</translation>
-        </message>
-        <message>
-            <source>The module folder "%1" is not a full path, so no AI module was loaded.</source>
-            <translation>The module folder "%1" is not a full path, so no AI module was loaded.</translation>
-        </message>
-        <message>
-            <source>The module folder "%1" does not exist, so no AI module was loaded.</source>
-            <translation>The module folder "%1" does not exist, so no AI module was loaded.</translation>
-        </message>
-        <message>
-            <source>The module folder "%1" was not used because %2.</source>
-            <translation>The module folder "%1" was not used because %2.</translation>
-        </message>
-        <message>
-            <source>No AI module was found in the folder "%1".</source>
-            <translation>No AI module was found in the folder "%1".</translation>
-        </message>
-        <message>
-            <source>The module file "%1" was not loaded because %2.</source>
-            <translation>The module file "%1" was not loaded because %2.</translation>
-        </message>
-        <message>
-            <source>The module file "%1" could not be loaded (%2).</source>
-            <translation>The module file "%1" could not be loaded (%2).</translation>
-        </message>
-        <message>
-            <source>The file "%1" is not an AI module of this client and was skipped.</source>
-            <translation>The file "%1" is not an AI module of this client and was skipped.</translation>
-        </message>
-        <message>
-            <source>The AI module "%1" did not start and was skipped.</source>
-            <translation>The AI module "%1" did not start and was skipped.</translation>
-        </message>
-        <message>
-            <source>The AI module "%1" is loaded twice; the copy in "%2" was skipped.</source>
-            <translation>The AI module "%1" is loaded twice; the copy in "%2" was skipped.</translation>
-        </message>
-        <message>
-            <source>The AI module "%1" has nothing to show and was skipped.</source>
-            <translation>The AI module "%1" has nothing to show and was skipped.</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashboard::CEventDashboardDlg</name>
-        <message>
-            <source>SearchingTheDataFailed</source>
-            <translation>Searching the data failed.</translation>
-        </message>
-        <message>
-            <source>DISrACWDGYpcjcygGB</source>
-            <translation>Total</translation>
-        </message>
-        <message>
-            <source>PobPmEpIPZypORpbNh</source>
-            <translation>Statistics date</translation>
-        </message>
-        <message>
-            <source>Task</source>
-            <translation>Task</translation>
-        </message>
-        <message>
-            <source>RlDEpLwyacQciTuaX</source>
-            <translation>Most frequent event</translation>
-        </message>
-        <message>
-            <source>TheNumberOfDGXHXSVX</source>
-            <translation>Number of events</translation>
-        </message>
-        <message>
-            <source>Event</source>
-            <translation>Event type</translation>
-        </message>
-        <message>
-            <source>Time</source>
-            <translation>Date</translation>
-        </message>
-        <message>
-            <source>CrossTheCordonzUkSOYzrSg</source>
-            <translation>Line Crossing</translation>
-        </message>
-        <message>
-            <source>IntrusionDetection</source>
-            <translation>Intrusion</translation>
-        </message>
-        <message>
-            <source>RegionEntranceDetection</source>
-            <translation>Region Entrance</translation>
-        </message>
-        <message>
-            <source>RegionExitingDetection</source>
-            <translation>Region Exiting</translation>
-        </message>
-        <message>
-            <source>LoiteringDetection</source>
-            <translation>Loitering</translation>
-        </message>
-        <message>
-            <source>StopTestingMF8GGFLC</source>
-            <translation>Illegal Parking</translation>
-        </message>
-        <message>
-            <source>UnattendedBaggageDetection</source>
-            <translation>Unattended Baggage</translation>
-        </message>
-        <message>
-            <source>ObjectRemovalDetection</source>
-            <translation>Object Removal</translation>
-        </message>
-        <message>
-            <source>AndTesting</source>
-            <translation>Getting Up</translation>
-        </message>
-        <message>
-            <source>KeyPersonGettingUpAlarm</source>
-            <translation>Key Person Getting Up</translation>
-        </message>
-        <message>
-            <source>BrokenLineClimbingAlarm</source>
-            <translation>Climbing</translation>
-        </message>
-        <message>
-            <source>LeaveDetection</source>
-            <translation>Leaving Position</translation>
-        </message>
-        <message>
-            <source>ToiletTimeoutDetectibQLMdfqE</source>
-            <translation>Toilet Overtime</translation>
-        </message>
-        <message>
-            <source>SoundIntensityMutationDetection</source>
-            <translation>Sudden Sound Change</translation>
-        </message>
-        <message>
-            <source>NumberOfAbnormallNdBrLJxDA</source>
-            <translation>People Number Change</translation>
-        </message>
-        <message>
-            <source>YardTarryAlarm</source>
-            <translation>Yard Overstay</translation>
-        </message>
-        <message>
-            <source>VigorousExerciseTest</source>
-            <translation>Violent Motion</translation>
-        </message>
-        <message>
-            <source>PersonnelStandingTesdnCkILYn</source>
-            <translation>Standing Up</translation>
-        </message>
-        <message>
-            <source>SittingStill</source>
-            <translation>Sitting Still</translation>
-        </message>
-        <message>
-            <source>PlayMobilePhoneELjsJwAM</source>
-            <translation>Playing with Phone</translation>
-        </message>
-        <message>
-            <source>NonpoliceInvasionxaJBLpwn</source>
-            <translation>Non-Officer Intrusion</translation>
-        </message>
-        <message>
-            <source>ThePoliceWereNotPresvcpPvxQs</source>
-            <translation>Officer Absent</translation>
-        </message>
-        <message>
-            <source>AllOfASuddenFallOnThIpcQjJfE</source>
-            <translation>Falling Down</translation>
-        </message>
-        <message>
-            <source>ParabolicDetectionCwQRzMmDGw</source>
-            <translation>Object Thrown</translation>
-        </message>
-        <message>
-            <source>FastMovingDetection</source>
-            <translation>Fast Moving</translation>
-        </message>
-        <message>
-            <source>PeopleGatheringDetection</source>
-            <translation>People Gathering</translation>
-        </message>
-        <message>
-            <source>RegionalPeopleCountingAlarm</source>
-            <translation>Regional People Counting</translation>
-        </message>
-        <message>
-            <source>PhysicalConfrontatioEwtlGLsH</source>
-            <translation>Physical Confrontation</translation>
-        </message>
-        <message>
-            <source>TheNumberOfStatistics</source>
-            <translation>People Counting Statistics</translation>
-        </message>
-        <message>
-            <source>TimeoutDetectionaOuaHHF</source>
-            <translation>Overstay</translation>
-        </message>
-        <message>
-            <source>PhysicalConflictindoUPOVRiJK</source>
-            <translation>Indoor Physical Conflict</translation>
-        </message>
-        <message>
-            <source>CrowdSituationAnalysDePzebn</source>
-            <translation>Crowd Situation Analysis</translation>
-        </message>
-        <message>
-            <source>RpSpJqBszIUcicrQP</source>
-            <translation>Uniform Detection</translation>
-        </message>
-        <message>
-            <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
-            <translation>Person Left Alone</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashboard::CEventSearchMgr</name>
-        <message>
-            <source>Search9GTDQOA9</source>
-            <translation>Searching…</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashboard::CSetupDlg</name>
-        <message>
-            <source>Last%1Days</source>
-            <translation>Last %1 days</translation>
-        </message>
-        <message>
-            <source>%1h</source>
-            <translation>%1 h</translation>
-        </message>
-        <message>
-            <source>KYDKNDlXsyIJfhzpfqKSoZamYfIy</source>
-            <translation>You can select at most %1 event types.</translation>
-        </message>
-        <message>
-            <source>SaveSuccessful</source>
-            <translation>Settings saved.</translation>
-        </message>
-        <message>
-            <source>SaveFailed</source>
-            <translation>The settings could not be saved.</translation>
-        </message>
-    </context>
-    <context>
-        <name>EventDashboardDlg</name>
-        <message>
-            <source>HVPztbIpGtGwTNEBGw</source>
-            <translation>Events by Type</translation>
-        </message>
-        <message>
-            <source>ZciKMEDrkYrxDMsFP</source>
-            <translation>Number of Events per Event Type</translation>
-        </message>
-        <message>
-            <source>EventTime</source>
-            <translation>Events by Day</translation>
-        </message>
-        <message>
-            <source>CCvfNDIqCXAmHaWfwf</source>
-            <translation>Number of Events per Day</translation>
-        </message>
-        <message>
-            <source>TrRBgmngXNGrJSiHd</source>
-            <translation>Events by Analysis Task</translation>
-        </message>
-    </context>
-    <context>
-        <name>Pelgast::CErrorInfoMgr</name>
-        <message>
-            <source>The device address cannot be resolved.</source>
-            <translation>The device address cannot be resolved.</translation>
-        </message>
-        <message>
-            <source>The device cannot be reached.</source>
-            <translation>The device cannot be reached.</translation>
-        </message>
-        <message>
-            <source>The device did not answer in time.</source>
-            <translation>The device did not answer in time.</translation>
-        </message>
-        <message>
-            <source>The secure connection to the device could not be set up.</source>
-            <translation>The secure connection to the device could not be set up.</translation>
-        </message>
-        <message>
-            <source>The device's certificate cannot be trusted.</source>
-            <translation>The device's certificate cannot be trusted.</translation>
-        </message>
-        <message>
-            <source>The certificate file for the device cannot be read.</source>
-            <translation>The certificate file for the device cannot be read.</translation>
-        </message>
-        <message>
-            <source>The device closed the connection without an answer.</source>
-            <translation>The device closed the connection without an answer.</translation>
-        </message>
-        <message>
-            <source>The connection to the device was broken.</source>
-            <translation>The connection to the device was broken.</translation>
-        </message>
-        <message>
-            <source>The device's answer is too large.</source>
-            <translation>The device's answer is too large.</translation>
-        </message>
-        <message>
-            <source>The device cannot be reached (network error %1-%2).</source>
-            <translation>The device cannot be reached (network error %1-%2).</translation>
-        </message>
-        <message>
-            <source>The device refused the request as invalid.</source>
-            <translation>The device refused the request as invalid.</translation>
-        </message>
-        <message>
-            <source>The user name or password is wrong.</source>
-            <translation>The user name or password is wrong.</translation>
-        </message>
-        <message>
-            <source>The user is not allowed to make this request.</source>
-            <translation>The user is not allowed to make this request.</translation>
-        </message>
-        <message>
-            <source>The device does not support this request.</source>
-            <translation>The device does not support this request.</translation>
-        </message>
-        <message>
-            <source>The request is too large for the device.</source>
-            <translation>The request is too large for the device.</translation>
-        </message>
-        <message>
-            <source>The device reported an internal error.</source>
-            <translation>The device reported an internal error.</translation>
-        </message>
-        <message>
-            <source>The device is busy or unavailable. Try again later.</source>
-            <translation>The device is busy or unavailable. Try again later.</translation>
-        </message>
-        <message>
-            <source>The device refused the request (HTTP status %2).</source>
-            <translation>The device refused the request (HTTP status %2).</translation>
-        </message>
-        <message>
-            <source>The device is busy. Try again later.</source>
-            <translation>The device is busy. Try again later.</translation>
-        </message>
-        <message>
-            <source>The device refused the request: a parameter is not valid.</source>
-            <translation>The device refused the request: a parameter is not valid.</translation>
-        </message>
-        <message>
-            <source>The device could not read the request.</source>
-            <translation>The device could not read the request.</translation>
-        </message>
-        <message>
-            <source>The device must be restarted first.</source>
-            <translation>The device must be restarted first.</translation>
-        </message>
-        <message>
-            <source>The device refused the request (error %1-%2).</source>
-            <translation>The device refused the request (error %1-%2).</translation>
-        </message>
-        <message>
-            <source>The device is not in the device list.</source>
-            <translation>The device is not in the device list.</translation>
-        </message>
-        <message>
-            <source>The request is not valid and was not sent.</source>
-            <translation>The request is not valid and was not sent.</translation>
-        </message>
-        <message>
-            <source>The device is offline.</source>
-            <translation>The device is offline.</translation>
-        </message>
-        <message>
-            <source>The request failed (error %1-%2).</source>
-            <translation>The request failed (error %1-%2).</translation>
-        </message>
-    </context>
-    <context>
-        <name>Pelgast::CIDeviceManagerModel</name>
-        <message>
-            <source>All devices</source>
-            <translation>All devices</translation>
-        </message>
-    </context>
-    <context>
-        <name>QObject</name>
-        <message>
-            <source>EventKanbanorGyGqAs</source>
-            <translation>Event Dashboard</translation>
-        </message>
-        <message>
-            <source>Automatic setup did not finish in time.</source>
-            <translation>Automatic setup did not finish in time.</translation>
-        </message>
-    </context>
-    <context>
-        <name>SetupDlg</name>
-        <message>
-            <source>Set</source>
-            <translation>Settings</translation>
-        </message>
-        <message>
-            <source>Device</source>
-            <translation>Device</translation>
-        </message>
-        <message>
-            <source>EventType</source>
-            <translation>Event types</translation>
-        </message>
-        <message>
-            <source>StatisticalTime</source>
-            <translation>Period</translation>
-        </message>
-        <message>
-            <source>RefreshRate3FBMBB0X</source>
-            <translation>Refresh every</translation>
-        </message>
-        <message>
-            <source>PleaseSelectTheEventType</source>
-            <translation>Select up to 15 event types to count.</translation>
-        </message>
-        <message>
-            <source>CrossTheCordonzUkSOYzrSg</source>
-            <translation>Line Crossing</translation>
-        </message>
-        <message>
-            <source>IntrusionDetection</source>
-            <translation>Intrusion</translation>
-        </message>
-        <message>
-            <source>RegionEntranceDetection</source>
-            <translation>Region Entrance</translation>
-        </message>
-        <message>
-            <source>RegionExitingDetection</source>
-            <translation>Region Exiting</translation>
-        </message>
-        <message>
-            <source>LoiteringDetection</source>
-            <translation>Loitering</translation>
-        </message>
-        <message>
-            <source>StopTestingMF8GGFLC</source>
-            <translation>Illegal Parking</translation>
-        </message>
-        <message>
-            <source>UnattendedBaggageDetection</source>
-            <translation>Unattended Baggage</translation>
-        </message>
-        <message>
-            <source>ObjectRemovalDetection</source>
-            <translation>Object Removal</translation>
-        </message>
-        <message>
-            <source>AndTesting</source>
-            <translation>Getting Up</translation>
-        </message>
-        <message>
-            <source>KeyPersonGettingUpAlarm</source>
-            <translation>Key Person Getting Up</translation>
-        </message>
-        <message>
-            <source>BrokenLineClimbingAlarm</source>
-            <translation>Climbing</translation>
-        </message>
-        <message>
-            <source>LeaveDetection</source>
-            <translation>Leaving Position</translation>
-        </message>
-        <message>
-            <source>ToiletTimeoutDetectibQLMdfqE</source>
-            <translation>Toilet Overtime</translation>
-        </message>
-        <message>
-            <source>SoundIntensityMutationDetection</source>
-            <translation>Sudden Sound Change</translation>
-        </message>
-        <message>
-            <source>NumberOfAbnormallNdBrLJxDA</source>
-            <translation>People Number Change</translation>
-        </message>
-        <message>
-            <source>YardTarryAlarm</source>
-            <translation>Yard Overstay</translation>
-        </message>
-        <message>
-            <source>VigorousExerciseTest</source>
-            <translation>Violent Motion</translation>
-        </message>
-        <message>
-            <source>PersonnelStandingTesdnCkILYn</source>
-            <translation>Standing Up</translation>
-        </message>
-        <message>
-            <source>SittingStill</source>
-            <translation>Sitting Still</translation>
-        </message>
-        <message>
-            <source>PlayMobilePhoneELjsJwAM</source>
-            <translation>Playing with Phone</translation>
-        </message>
-        <message>
-            <source>NonpoliceInvasionxaJBLpwn</source>
-            <translation>Non-Officer Intrusion</translation>
-        </message>
-        <message>
-            <source>ThePoliceWereNotPresvcpPvxQs</source>
-            <translation>Officer Absent</translation>
-        </message>
-        <message>
-            <source>AllOfASuddenFallOnThIpcQjJfE</source>
-            <translation>Falling Down</translation>
-        </message>
-        <message>
-            <source>ParabolicDetectionCwQRzMmDGw</source>
-            <translation>Object Thrown</translation>
-        </message>
-        <message>
-            <source>FastMovingDetection</source>
-            <translation>Fast Moving</translation>
-        </message>
-        <message>
-            <source>PeopleGatheringDetection</source>
-            <translation>People Gathering</translation>
-        </message>
-        <message>
-            <source>RegionalPeopleCountingAlarm</source>
-            <translation>Regional People Counting</translation>
-        </message>
-        <message>
-            <source>PhysicalConfrontatioEwtlGLsH</source>
-            <translation>Physical Confrontation</translation>
-        </message>
-        <message>
-            <source>TheNumberOfStatistics</source>
-            <translation>People Counting Statistics</translation>
-        </message>
-        <message>
-            <source>TimeoutDetectionaOuaHHF</source>
-            <translation>Overstay</translation>
-        </message>
-        <message>
-            <source>PhysicalConflictindoUPOVRiJK</source>
-            <translation>Indoor Physical Conflict</translation>
-        </message>
-        <message>
-            <source>CrowdSituationAnalysDePzebn</source>
-            <translation>Crowd Situation Analysis</translation>
-        </message>
-        <message>
-            <source>RpSpJqBszIUcicrQP</source>
-            <translation>Uniform Detection</translation>
-        </message>
-        <message>
-            <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
-            <translation>Person Left Alone</translation>
-        </message>
-        <message>
-            <source>Save</source>
-            <translation>Save</translation>
-        </message>
-        <message>
-            <source>UndoMerge</source>
-            <translation>Cancel</translation>
-        </message>
-    </context>
+<context>
+    <name>EventDashClient</name>
+    <message>
+        <source>The list of devices cannot be read: %1</source>
+        <translation>The list of devices cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
+        <translation>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</translation>
+    </message>
+    <message>
+        <source>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</source>
+        <translation>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</translation>
+    </message>
+    <message>
+        <source>The texts for the language &quot;%1&quot; are missing; some texts may show as internal names.</source>
+        <translation>The texts for the language &quot;%1&quot; are missing; some texts may show as internal names.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard</source>
+        <translation>Event Dashboard</translation>
+    </message>
+    <message>
+        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
+        <translation>The log file in &quot;%1logs&quot; cannot be written.</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>it belongs to another user</translation>
+    </message>
+    <message>
+        <source>other users may change it</source>
+        <translation>other users may change it</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::ClientWindow</name>
+    <message>
+        <source>The client&apos;s images and themes are missing from this build.</source>
+        <translation>The client&apos;s images and themes are missing from this build.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard</source>
+        <translation>Event Dashboard</translation>
+    </message>
+    <message>
+        <source>The client&apos;s window icon is missing.</source>
+        <translation>The client&apos;s window icon is missing.</translation>
+    </message>
+    <message>
+        <source>The client&apos;s dark theme could not be found; the window uses the plain look.</source>
+        <translation>The client&apos;s dark theme could not be found; the window uses the plain look.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <translation>Minimise</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>No AI module is loaded yet.</source>
+        <translation>No AI module is loaded yet.</translation>
+    </message>
+    <message>
+        <source>Hide these messages</source>
+        <translation>Hide these messages</translation>
+    </message>
+    <message>
+        <source>The icon of the AI module &quot;%1&quot; is missing.</source>
+        <translation>The icon of the AI module &quot;%1&quot; is missing.</translation>
+    </message>
+    <message>
+        <source>No AI module could be loaded. The messages below say why.</source>
+        <translation>No AI module could be loaded. The messages below say why.</translation>
+    </message>
+    <message>
+        <source>No AI module could be loaded.</source>
+        <translation>No AI module could be loaded.</translation>
+    </message>
+    <message>
+        <source>Automatic setup is not available for the loaded modules.</source>
+        <translation>Automatic setup is not available for the loaded modules.</translation>
+    </message>
+    <message>
+        <source>Automatic setup needs an AI module, but none is loaded.</source>
+        <translation>Automatic setup needs an AI module, but none is loaded.</translation>
+    </message>
+    <message>
+        <source>The window could not be drawn.</source>
+        <translation>The window could not be drawn.</translation>
+    </message>
+    <message>
+        <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
+        <translation>The screenshot &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::PasswordPrompt</name>
+    <message>
+        <source>Device password</source>
+        <translation>Device password</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::PluginLoader</name>
+    <message>
+        <source>its name is not lib&lt;name&gt;.so</source>
+        <translation>its name is not lib&lt;name&gt;.so</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>it cannot be read</translation>
+    </message>
+    <message>
+        <source>it is a link to a file elsewhere</source>
+        <translation>it is a link to a file elsewhere</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>it is not a regular file</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; is not a full path, so no AI module was loaded.</source>
+        <translation>The module folder &quot;%1&quot; is not a full path, so no AI module was loaded.</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; does not exist, so no AI module was loaded.</source>
+        <translation>The module folder &quot;%1&quot; does not exist, so no AI module was loaded.</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; was not used because %2.</source>
+        <translation>The module folder &quot;%1&quot; was not used because %2.</translation>
+    </message>
+    <message>
+        <source>No AI module was found in the folder &quot;%1&quot;.</source>
+        <translation>No AI module was found in the folder &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>The module file &quot;%1&quot; was not loaded because %2.</source>
+        <translation>The module file &quot;%1&quot; was not loaded because %2.</translation>
+    </message>
+    <message>
+        <source>The module file &quot;%1&quot; could not be loaded (%2).</source>
+        <translation>The module file &quot;%1&quot; could not be loaded (%2).</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not an AI module of this client and was skipped.</source>
+        <translation>The file &quot;%1&quot; is not an AI module of this client and was skipped.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; did not start and was skipped.</source>
+        <translation>The AI module &quot;%1&quot; did not start and was skipped.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; is loaded twice; the copy in &quot;%2&quot; was skipped.</source>
+        <translation>The AI module &quot;%1&quot; is loaded twice; the copy in &quot;%2&quot; was skipped.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; has nothing to show and was skipped.</source>
+        <translation>The AI module &quot;%1&quot; has nothing to show and was skipped.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>SearchingTheDataFailed</source>
+        <translation>Searching the data failed.</translation>
+    </message>
+    <message>
+        <source>DISrACWDGYpcjcygGB</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>PobPmEpIPZypORpbNh</source>
+        <translation>Statistics date</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Task</translation>
+    </message>
+    <message>
+        <source>RlDEpLwyacQciTuaX</source>
+        <translation>Most frequent event</translation>
+    </message>
+    <message>
+        <source>TheNumberOfDGXHXSVX</source>
+        <translation>Number of events</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>CrossTheCordonzUkSOYzrSg</source>
+        <translation>Line Crossing</translation>
+    </message>
+    <message>
+        <source>IntrusionDetection</source>
+        <translation>Intrusion</translation>
+    </message>
+    <message>
+        <source>RegionEntranceDetection</source>
+        <translation>Region Entrance</translation>
+    </message>
+    <message>
+        <source>RegionExitingDetection</source>
+        <translation>Region Exiting</translation>
+    </message>
+    <message>
+        <source>LoiteringDetection</source>
+        <translation>Loitering</translation>
+    </message>
+    <message>
+        <source>StopTestingMF8GGFLC</source>
+        <translation>Illegal Parking</translation>
+    </message>
+    <message>
+        <source>UnattendedBaggageDetection</source>
+        <translation>Unattended Baggage</translation>
+    </message>
+    <message>
+        <source>ObjectRemovalDetection</source>
+        <translation>Object Removal</translation>
+    </message>
+    <message>
+        <source>AndTesting</source>
+        <translation>Getting Up</translation>
+    </message>
+    <message>
+        <source>KeyPersonGettingUpAlarm</source>
+        <translation>Key Person Getting Up</translation>
+    </message>
+    <message>
+        <source>BrokenLineClimbingAlarm</source>
+        <translation>Climbing</translation>
+    </message>
+    <message>
+        <source>LeaveDetection</source>
+        <translation>Leaving Position</translation>
+    </message>
+    <message>
+        <source>ToiletTimeoutDetectibQLMdfqE</source>
+        <translation>Toilet Overtime</translation>
+    </message>
+    <message>
+        <source>SoundIntensityMutationDetection</source>
+        <translation>Sudden Sound Change</translation>
+    </message>
+    <message>
+        <source>NumberOfAbnormallNdBrLJxDA</source>
+        <translation>People Number Change</translation>
+    </message>
+    <message>
+        <source>YardTarryAlarm</source>
+        <translation>Yard Overstay</translation>
+    </message>
+    <message>
+        <source>VigorousExerciseTest</source>
+        <translation>Violent Motion</translation>
+    </message>
+    <message>
+        <source>PersonnelStandingTesdnCkILYn</source>
+        <translation>Standing Up</translation>
+    </message>
+    <message>
+        <source>SittingStill</source>
+        <translation>Sitting Still</translation>
+    </message>
+    <message>
+        <source>PlayMobilePhoneELjsJwAM</source>
+        <translation>Playing with Phone</translation>
+    </message>
+    <message>
+        <source>NonpoliceInvasionxaJBLpwn</source>
+        <translation>Non-Officer Intrusion</translation>
+    </message>
+    <message>
+        <source>ThePoliceWereNotPresvcpPvxQs</source>
+        <translation>Officer Absent</translation>
+    </message>
+    <message>
+        <source>AllOfASuddenFallOnThIpcQjJfE</source>
+        <translation>Falling Down</translation>
+    </message>
+    <message>
+        <source>ParabolicDetectionCwQRzMmDGw</source>
+        <translation>Object Thrown</translation>
+    </message>
+    <message>
+        <source>FastMovingDetection</source>
+        <translation>Fast Moving</translation>
+    </message>
+    <message>
+        <source>PeopleGatheringDetection</source>
+        <translation>People Gathering</translation>
+    </message>
+    <message>
+        <source>RegionalPeopleCountingAlarm</source>
+        <translation>Regional People Counting</translation>
+    </message>
+    <message>
+        <source>PhysicalConfrontatioEwtlGLsH</source>
+        <translation>Physical Confrontation</translation>
+    </message>
+    <message>
+        <source>TheNumberOfStatistics</source>
+        <translation>People Counting Statistics</translation>
+    </message>
+    <message>
+        <source>TimeoutDetectionaOuaHHF</source>
+        <translation>Overstay</translation>
+    </message>
+    <message>
+        <source>PhysicalConflictindoUPOVRiJK</source>
+        <translation>Indoor Physical Conflict</translation>
+    </message>
+    <message>
+        <source>CrowdSituationAnalysDePzebn</source>
+        <translation>Crowd Situation Analysis</translation>
+    </message>
+    <message>
+        <source>RpSpJqBszIUcicrQP</source>
+        <translation>Uniform Detection</translation>
+    </message>
+    <message>
+        <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
+        <translation>Person Left Alone</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventSearchMgr</name>
+    <message>
+        <source>Search9GTDQOA9</source>
+        <translation>Searching…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>Last%1Days</source>
+        <translation>Last %1 days</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>KYDKNDlXsyIJfhzpfqKSoZamYfIy</source>
+        <translation>You can select at most %1 event types.</translation>
+    </message>
+    <message>
+        <source>SaveSuccessful</source>
+        <translation>Settings saved.</translation>
+    </message>
+    <message>
+        <source>SaveFailed</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboardDlg</name>
+    <message>
+        <source>HVPztbIpGtGwTNEBGw</source>
+        <translation>Events by Type</translation>
+    </message>
+    <message>
+        <source>ZciKMEDrkYrxDMsFP</source>
+        <translation>Number of Events per Event Type</translation>
+    </message>
+    <message>
+        <source>EventTime</source>
+        <translation>Events by Day</translation>
+    </message>
+    <message>
+        <source>CCvfNDIqCXAmHaWfwf</source>
+        <translation>Number of Events per Day</translation>
+    </message>
+    <message>
+        <source>TrRBgmngXNGrJSiHd</source>
+        <translation>Events by Analysis Task</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CErrorInfoMgr</name>
+    <message>
+        <source>The device address cannot be resolved.</source>
+        <translation>The device address cannot be resolved.</translation>
+    </message>
+    <message>
+        <source>The device cannot be reached.</source>
+        <translation>The device cannot be reached.</translation>
+    </message>
+    <message>
+        <source>The device did not answer in time.</source>
+        <translation>The device did not answer in time.</translation>
+    </message>
+    <message>
+        <source>The secure connection to the device could not be set up.</source>
+        <translation>The secure connection to the device could not be set up.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate cannot be trusted.</source>
+        <translation>The device&apos;s certificate cannot be trusted.</translation>
+    </message>
+    <message>
+        <source>The certificate file for the device cannot be read.</source>
+        <translation>The certificate file for the device cannot be read.</translation>
+    </message>
+    <message>
+        <source>The device closed the connection without an answer.</source>
+        <translation>The device closed the connection without an answer.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was broken.</source>
+        <translation>The connection to the device was broken.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is too large.</source>
+        <translation>The device&apos;s answer is too large.</translation>
+    </message>
+    <message>
+        <source>The device cannot be reached (network error %1-%2).</source>
+        <translation>The device cannot be reached (network error %1-%2).</translation>
+    </message>
+    <message>
+        <source>The device refused the request as invalid.</source>
+        <translation>The device refused the request as invalid.</translation>
+    </message>
+    <message>
+        <source>The user name or password is wrong.</source>
+        <translation>The user name or password is wrong.</translation>
+    </message>
+    <message>
+        <source>The user is not allowed to make this request.</source>
+        <translation>The user is not allowed to make this request.</translation>
+    </message>
+    <message>
+        <source>The device does not support this request.</source>
+        <translation>The device does not support this request.</translation>
+    </message>
+    <message>
+        <source>The request is too large for the device.</source>
+        <translation>The request is too large for the device.</translation>
+    </message>
+    <message>
+        <source>The device reported an internal error.</source>
+        <translation>The device reported an internal error.</translation>
+    </message>
+    <message>
+        <source>The device is busy or unavailable. Try again later.</source>
+        <translation>The device is busy or unavailable. Try again later.</translation>
+    </message>
+    <message>
+        <source>The device refused the request (HTTP status %2).</source>
+        <translation>The device refused the request (HTTP status %2).</translation>
+    </message>
+    <message>
+        <source>The device is busy. Try again later.</source>
+        <translation>The device is busy. Try again later.</translation>
+    </message>
+    <message>
+        <source>The device refused the request: a parameter is not valid.</source>
+        <translation>The device refused the request: a parameter is not valid.</translation>
+    </message>
+    <message>
+        <source>The device could not read the request.</source>
+        <translation>The device could not read the request.</translation>
+    </message>
+    <message>
+        <source>The device must be restarted first.</source>
+        <translation>The device must be restarted first.</translation>
+    </message>
+    <message>
+        <source>The device refused the request (error %1-%2).</source>
+        <translation>The device refused the request (error %1-%2).</translation>
+    </message>
+    <message>
+        <source>The device is not in the device list.</source>
+        <translation>The device is not in the device list.</translation>
+    </message>
+    <message>
+        <source>The request is not valid and was not sent.</source>
+        <translation>The request is not valid and was not sent.</translation>
+    </message>
+    <message>
+        <source>The device is offline.</source>
+        <translation>The device is offline.</translation>
+    </message>
+    <message>
+        <source>The request failed (error %1-%2).</source>
+        <translation>The request failed (error %1-%2).</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CIDeviceManagerModel</name>
+    <message>
+        <source>All devices</source>
+        <translation>All devices</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>EventKanbanorGyGqAs</source>
+        <translation>Event Dashboard</translation>
+    </message>
+    <message>
+        <source>Automatic setup did not finish in time.</source>
+        <translation>Automatic setup did not finish in time.</translation>
+    </message>
+    <message>
+        <source>Automatic setup needs an AI module, but none is loaded.</source>
+        <translation>Automatic setup needs an AI module, but none is loaded.</translation>
+    </message>
+    <message>
+        <source>The loaded module has no setup dialog to fill in.</source>
+        <translation>The loaded module has no setup dialog to fill in.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
+        <translation>No device can be chosen: add a device with --add-device and make sure it is reachable.</translation>
+    </message>
+</context>
+<context>
+    <name>SetupDlg</name>
+    <message>
+        <source>Set</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>EventType</source>
+        <translation>Event types</translation>
+    </message>
+    <message>
+        <source>StatisticalTime</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>RefreshRate3FBMBB0X</source>
+        <translation>Refresh every</translation>
+    </message>
+    <message>
+        <source>PleaseSelectTheEventType</source>
+        <translation>Select up to 15 event types to count.</translation>
+    </message>
+    <message>
+        <source>CrossTheCordonzUkSOYzrSg</source>
+        <translation>Line Crossing</translation>
+    </message>
+    <message>
+        <source>IntrusionDetection</source>
+        <translation>Intrusion</translation>
+    </message>
+    <message>
+        <source>RegionEntranceDetection</source>
+        <translation>Region Entrance</translation>
+    </message>
+    <message>
+        <source>RegionExitingDetection</source>
+        <translation>Region Exiting</translation>
+    </message>
+    <message>
+        <source>LoiteringDetection</source>
+        <translation>Loitering</translation>
+    </message>
+    <message>
+        <source>StopTestingMF8GGFLC</source>
+        <translation>Illegal Parking</translation>
+    </message>
+    <message>
+        <source>UnattendedBaggageDetection</source>
+        <translation>Unattended Baggage</translation>
+    </message>
+    <message>
+        <source>ObjectRemovalDetection</source>
+        <translation>Object Removal</translation>
+    </message>
+    <message>
+        <source>AndTesting</source>
+        <translation>Getting Up</translation>
+    </message>
+    <message>
+        <source>KeyPersonGettingUpAlarm</source>
+        <translation>Key Person Getting Up</translation>
+    </message>
+    <message>
+        <source>BrokenLineClimbingAlarm</source>
+        <translation>Climbing</translation>
+    </message>
+    <message>
+        <source>LeaveDetection</source>
+        <translation>Leaving Position</translation>
+    </message>
+    <message>
+        <source>ToiletTimeoutDetectibQLMdfqE</source>
+        <translation>Toilet Overtime</translation>
+    </message>
+    <message>
+        <source>SoundIntensityMutationDetection</source>
+        <translation>Sudden Sound Change</translation>
+    </message>
+    <message>
+        <source>NumberOfAbnormallNdBrLJxDA</source>
+        <translation>People Number Change</translation>
+    </message>
+    <message>
+        <source>YardTarryAlarm</source>
+        <translation>Yard Overstay</translation>
+    </message>
+    <message>
+        <source>VigorousExerciseTest</source>
+        <translation>Violent Motion</translation>
+    </message>
+    <message>
+        <source>PersonnelStandingTesdnCkILYn</source>
+        <translation>Standing Up</translation>
+    </message>
+    <message>
+        <source>SittingStill</source>
+        <translation>Sitting Still</translation>
+    </message>
+    <message>
+        <source>PlayMobilePhoneELjsJwAM</source>
+        <translation>Playing with Phone</translation>
+    </message>
+    <message>
+        <source>NonpoliceInvasionxaJBLpwn</source>
+        <translation>Non-Officer Intrusion</translation>
+    </message>
+    <message>
+        <source>ThePoliceWereNotPresvcpPvxQs</source>
+        <translation>Officer Absent</translation>
+    </message>
+    <message>
+        <source>AllOfASuddenFallOnThIpcQjJfE</source>
+        <translation>Falling Down</translation>
+    </message>
+    <message>
+        <source>ParabolicDetectionCwQRzMmDGw</source>
+        <translation>Object Thrown</translation>
+    </message>
+    <message>
+        <source>FastMovingDetection</source>
+        <translation>Fast Moving</translation>
+    </message>
+    <message>
+        <source>PeopleGatheringDetection</source>
+        <translation>People Gathering</translation>
+    </message>
+    <message>
+        <source>RegionalPeopleCountingAlarm</source>
+        <translation>Regional People Counting</translation>
+    </message>
+    <message>
+        <source>PhysicalConfrontatioEwtlGLsH</source>
+        <translation>Physical Confrontation</translation>
+    </message>
+    <message>
+        <source>TheNumberOfStatistics</source>
+        <translation>People Counting Statistics</translation>
+    </message>
+    <message>
+        <source>TimeoutDetectionaOuaHHF</source>
+        <translation>Overstay</translation>
+    </message>
+    <message>
+        <source>PhysicalConflictindoUPOVRiJK</source>
+        <translation>Indoor Physical Conflict</translation>
+    </message>
+    <message>
+        <source>CrowdSituationAnalysDePzebn</source>
+        <translation>Crowd Situation Analysis</translation>
+    </message>
+    <message>
+        <source>RpSpJqBszIUcicrQP</source>
+        <translation>Uniform Detection</translation>
+    </message>
+    <message>
+        <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
+        <translation>Person Left Alone</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
 </TS>

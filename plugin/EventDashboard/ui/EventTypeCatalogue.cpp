@@ -43,8 +43,7 @@ const std::array<EventTypeEntry, kEventTypeCount> kTable = {{
     {"indoorPhysicalConfront", QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "PhysicalConflictindoUPOVRiJK"), "m_pChkPhysicalConflictIndoor"},
     {"crowdSituationAnalysis", QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "CrowdSituationAnalysDePzebn"), "m_pChkCrowdSituationAnalys"},
     {"uniformDetection", QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "RpSpJqBszIUcicrQP"), "m_pChkUniformDetection"},
-    {"personLeftAloneDetection", "Tarnel_Client.SingleDetectionXqCDluVzfA.name",
-     "m_pChkPersonLeftAloneDetection"},
+    {"personLeftAloneDetection", QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "Tarnel_Client.SingleDetectionXqCDluVzfA.name"), "m_pChkPersonLeftAloneDetection"},
 }};
 
 constexpr const char* kAttendedBaggageDisplayKey =
