@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QMetaType>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -61,16 +62,22 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
 }
 
-// Clears the search flag however onSearchData leaves.
+// Clears the search flag however onSearchData leaves, unless the view holding it was deleted
+// from the waiting dialog's event loop (the client closed meanwhile).
 class CSearchingFlag
 {
 public:
-    explicit CSearchingFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CSearchingFlag() { m_flag = false; }
+    CSearchingFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
+    ~CSearchingFlag()
+    {
+        if (m_owner)
+            m_flag = false;
+    }
     CSearchingFlag(const CSearchingFlag&) = delete;
     CSearchingFlag& operator=(const CSearchingFlag&) = delete;
 
 private:
+    QPointer<QObject> m_owner;
     bool& m_flag;
 };
 
@@ -184,12 +191,15 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
+    const QPointer<CEventDashboardDlg> self(this);
     {
-        CSearchingFlag searching(m_bSearching);
+        CSearchingFlag searching(this, m_bSearching);
         pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     }
+    // The client may have closed while the dialog ran: then this view and its manager are gone.
+    if (!self)
+        return;
 
-    // The view may have lost its manager while the dialog ran (its owner deleted it).
     pMgr = searchMgr();
     if (!pMgr)
         return;
