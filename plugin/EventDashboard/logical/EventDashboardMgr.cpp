@@ -12,6 +12,9 @@
 
 #include <QPointer>
 
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,6 +32,17 @@ const char* const kPeopleCounting = "PeopleCounting";
 const char* const kLogFile = "EventDashboardMgr";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
+const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
+
+// A syntax check only: no document is built.
+bool isJson(const std::string& text)
+{
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    rapidjson::BaseReaderHandler<> handler;
+    rapidjson::Reader reader;
+    return !reader.Parse(stream, handler).IsError();
+}
+
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body, std::string& answer)
 {
@@ -40,6 +54,13 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
+    // The records read an unreadable answer as an empty one, which the view would draw as a period
+    // without events. A malformed or cut-off answer is a failed request: pair 4-5.
+    if (!isJson(answer)) {
+        Vorlek::Error::SetLastError(kUnreadableAnswer);
+        VLOG_ERROR_AT(kLogFile, "malvek, the device's answer is not JSON (%zu bytes)", answer.size());
+        return false;
+    }
     return true;
 }
 
