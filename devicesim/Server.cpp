@@ -141,7 +141,10 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
 
 DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
     : m_options(std::move(options)), m_store(store), m_auth(kRealm, m_options.user, m_options.password),
-      m_server(std::make_unique<httplib::Server>())
+      m_server(m_options.tlsCertFile.empty()
+                   ? std::make_unique<httplib::Server>()
+                   : std::make_unique<httplib::SSLServer>(m_options.tlsCertFile.c_str(),
+                                                          m_options.tlsKeyFile.c_str()))
 {
     // The password lives in the authenticator only.
     std::fill(m_options.password.begin(), m_options.password.end(), '\0');
@@ -157,6 +160,8 @@ DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
 }
 
 DeviceServer::~DeviceServer() = default;
+
+bool DeviceServer::isValid() const { return m_server->is_valid(); }
 
 int DeviceServer::bind()
 {

@@ -43,6 +43,9 @@ struct ServerOptions {
     std::string user = "admin";
     std::string password;
     std::vector<std::string> eventTypes;
+    // Both set: serve HTTPS with this PEM certificate (chain) and private key instead of HTTP.
+    std::string tlsCertFile;
+    std::string tlsKeyFile;
 };
 
 class DeviceServer {
@@ -50,6 +53,7 @@ public:
     DeviceServer(ServerOptions options, EventStore& store);
     ~DeviceServer();
 
+    bool isValid() const; // false when the TLS certificate or key could not be loaded
     int bind();        // the bound port, or -1
     bool run();        // serves until stop()
     void stop();       // safe from any thread

@@ -22,6 +22,7 @@ namespace {
 const char* const kUsage =
     "usage: eventdash-devicesim --listen 127.0.0.1:PORT --db FILE [--generate days=31,tasks=40,seed=1]\n"
     "                           [--import events.csv] [--user NAME] [--event-types a,b,c]\n"
+    "                           [--tls-cert FILE --tls-key FILE]   (HTTPS with this PEM certificate and key)\n"
     "The password comes from the environment variable EVENTDASH_SIM_PASSWORD. PORT 0 picks a free port.\n";
 
 int usage(const std::string& problem)
@@ -85,6 +86,7 @@ bool parseListen(const std::string& text, std::string& host, int& port, std::str
 int main(int argc, char** argv)
 {
     std::string listen = "127.0.0.1:8080", db, generate, importPath, user = "admin", eventTypes;
+    std::string tlsCert, tlsKey;
     bool doGenerate = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -100,6 +102,8 @@ int main(int argc, char** argv)
         else if (arg == "--import") ok = value(importPath);
         else if (arg == "--user") ok = value(user);
         else if (arg == "--event-types") ok = value(eventTypes);
+        else if (arg == "--tls-cert") ok = value(tlsCert);
+        else if (arg == "--tls-key") ok = value(tlsKey);
         else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
         else return usage("unknown argument \"" + arg + "\"");
         if (!ok) return usage("missing value after " + arg);
@@ -119,6 +123,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (db.empty()) return usage("--db FILE is required");
+    if (tlsCert.empty() != tlsKey.empty()) return usage("--tls-cert and --tls-key go together");
     if (user.empty() || user.find_first_of("\":\\") != std::string::npos || user.find_first_of("\r\n") != std::string::npos)
         return usage("invalid --user");
     std::vector<std::string> types = devicesim::defaultEventTypes();
@@ -174,7 +179,15 @@ int main(int argc, char** argv)
     options.user = user;
     options.password = password;
     options.eventTypes = types;
+    options.tlsCertFile = tlsCert;
+    options.tlsKeyFile = tlsKey;
+    const bool tls = !tlsCert.empty();
     devicesim::DeviceServer server(std::move(options), store);
+    if (!server.isValid()) {
+        std::fprintf(stderr, "eventdash-devicesim: cannot load the TLS certificate %s or key %s\n", tlsCert.c_str(),
+                     tlsKey.c_str());
+        return 1;
+    }
     const int bound = server.bind();
     if (bound <= 0) {
         std::fprintf(stderr, "eventdash-devicesim: cannot listen on %s: %s\n", listen.c_str(), std::strerror(errno));
@@ -187,7 +200,7 @@ int main(int argc, char** argv)
         server.stop();
     });
 
-    std::printf("listening on http://%s:%d\n", urlHost.c_str(), bound);
+    std::printf("listening on %s://%s:%d\n", tls ? "https" : "http", urlHost.c_str(), bound);
     std::fflush(stdout);
     const bool ok = server.run();
     // run() also ends when listening fails; wake the signal thread so that it can be joined.

@@ -282,10 +282,15 @@ void SimulatorProcess::start()
     // The simulator writes nothing else to stdout; closing our end costs it nothing.
     close(fds[0]);
 
-    const std::string prefix = "listening on http://127.0.0.1:";
+    // With --tls-cert the simulator serves HTTPS and says so.
     const auto nl = line.find('\n');
-    if (nl != std::string::npos && line.compare(0, prefix.size(), prefix) == 0)
-        m_port = std::atoi(line.substr(prefix.size(), nl - prefix.size()).c_str());
+    for (const char* scheme : {"http", "https"}) {
+        const std::string prefix = std::string("listening on ") + scheme + "://127.0.0.1:";
+        if (nl != std::string::npos && line.compare(0, prefix.size(), prefix) == 0) {
+            m_port = std::atoi(line.substr(prefix.size(), nl - prefix.size()).c_str());
+            m_scheme = scheme;
+        }
+    }
     if (m_port <= 0) {
         const int code = terminate(m_pid);
         m_pid = -1;
@@ -298,7 +303,7 @@ bool SimulatorProcess::isRunning() const { return m_pid > 0 && m_port > 0; }
 const std::string& SimulatorProcess::startError() const { return m_startError; }
 int SimulatorProcess::port() const { return m_port; }
 pid_t SimulatorProcess::pid() const { return m_pid; }
-std::string SimulatorProcess::baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+std::string SimulatorProcess::baseUrl() const { return m_scheme + "://127.0.0.1:" + std::to_string(m_port); }
 std::string SimulatorProcess::password() const { return m_password; }
 std::string SimulatorProcess::user() const { return m_options.user; }
 std::string SimulatorProcess::dbPath() const { return m_dbPath; }

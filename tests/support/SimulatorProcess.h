@@ -48,7 +48,7 @@ public:
     const std::string& startError() const; // why it did not start (stderr of the child included)
     int port() const;
     pid_t pid() const;
-    std::string baseUrl() const;     // "http://127.0.0.1:PORT"
+    std::string baseUrl() const;     // "http://127.0.0.1:PORT" ("https://..." when run with --tls-cert)
     std::string password() const;    // current password (follows setPassword)
     std::string user() const;
     std::string dbPath() const;
@@ -90,4 +90,5 @@ private:
     std::string m_startError;
     pid_t m_pid = -1;
     int m_port = 0;
+    std::string m_scheme = "http";
 };
