@@ -1,0 +1,308 @@
+// Google Benchmark programs of figures 1-4 and 8: parsers, the task table, one presentation, the store's queries.
+#include "BenchData.h"
+#include "BenchStore.h"
+
+#include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventStore.h"
+#include "resources/EventDashResources.h"
+#include "TarnelGUIToolkit/TableWidget.h"
+#include "Trelvon/BARecords.h"
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace bench;
+
+// ---- Figures 1 and 2: parsers against a plain RapidJSON DOM parse of the same text ------------
+
+const std::string& taskAnswer20k()
+{
+    static const std::string text = byTaskAnswer(20000, firstTypes(10));
+    return text;
+}
+const std::string& timeAnswer31x34()
+{
+    static const std::string text = byTimeAnswer(fixedDates(31), allEventTypes());
+    return text;
+}
+const std::string& typeAnswer34()
+{
+    static const std::string text = byEventTypeAnswer(allEventTypes());
+    return text;
+}
+
+void domParse(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        rapidjson::Document doc;
+        doc.Parse(text.data(), text.size());
+        benchmark::DoNotOptimize(doc.HasParseError());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+template <class Record>
+void recordParse(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        Record record;
+        record.Parse(text);
+        benchmark::DoNotOptimize(record);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_F1_ParseByTask(benchmark::State& s) { recordParse<Trelvon::BAResultByTask>(s, taskAnswer20k()); }
+void BM_F1_DomByTask(benchmark::State& s) { domParse(s, taskAnswer20k()); }
+void BM_F2_ParseByTime(benchmark::State& s) { recordParse<Trelvon::BAResultByTime>(s, timeAnswer31x34()); }
+void BM_F2_DomByTime(benchmark::State& s) { domParse(s, timeAnswer31x34()); }
+void BM_F2_ParseByEventType(benchmark::State& s) { recordParse<Trelvon::BAResultByEventType>(s, typeAnswer34()); }
+void BM_F2_DomByEventType(benchmark::State& s) { domParse(s, typeAnswer34()); }
+
+BENCHMARK(BM_F1_ParseByTask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F1_DomByTask)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F2_ParseByTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_F2_DomByTime)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_F2_ParseByEventType)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_F2_DomByEventType)->Unit(benchmark::kMicrosecond);
+
+// ---- Figure 3: 100 000 task rows and the first paint --------------------------------------------
+
+struct RowTexts {
+    QString name, sum, type;
+};
+const std::vector<RowTexts>& tableRows()
+{
+    static const std::vector<RowTexts> rows = [] {
+        std::vector<RowTexts> r;
+        Lcg rng(7);
+        const auto& types = allEventTypes();
+        for (int i = 0; i < 100000; ++i)
+            r.push_back({QStringLiteral("Camera %1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                         QString::number(rng.below(100000)),
+                         QString::fromStdString(types[rng.below(static_cast<uint32_t>(types.size()))])});
+        return r;
+    }();
+    return rows;
+}
+
+void BM_F3_CTableWidget(benchmark::State& state)
+{
+    const auto& rows = tableRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto table = std::make_unique<TarnelGUIToolkit::CTableWidget>();
+        table->SetHeaderLabels({QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
+        table->resize(800, 600);
+        table->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+            table->AddBottomLevelItem();
+            table->SetText(i, 0, rows[static_cast<size_t>(i)].name);
+            table->SetText(i, 1, rows[static_cast<size_t>(i)].sum);
+            table->SetText(i, 2, rows[static_cast<size_t>(i)].type);
+        }
+        QApplication::processEvents();
+        table->repaint();
+        state.PauseTiming();
+        table.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+void BM_F3_QTreeWidget(benchmark::State& state)
+{
+    const auto& rows = tableRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto tree = std::make_unique<QTreeWidget>();
+        tree->setColumnCount(3);
+        tree->setHeaderLabels({QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
+        tree->setRootIsDecorated(false);
+        tree->setUniformRowHeights(true);
+        tree->resize(800, 600);
+        tree->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        for (const RowTexts& row : rows) {
+            auto* item = new QTreeWidgetItem;
+            tree->addTopLevelItem(item);
+            item->setText(0, row.name);
+            item->setText(1, row.sum);
+            item->setText(2, row.type);
+        }
+        QApplication::processEvents();
+        tree->repaint();
+        state.PauseTiming();
+        tree.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_F3_CTableWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_F3_QTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- Figure 4: one search result presented (31 days x 15 lines, 15 bars, 1 000 tasks) ----------
+
+struct SearchAnswers {
+    std::string byTime, byType, byTask;
+    SetupParameters param;
+};
+const SearchAnswers& searchAnswers()
+{
+    static const SearchAnswers a = [] {
+        SearchAnswers s;
+        const auto types = firstTypes(15);
+        std::vector<std::string> dates;
+        for (int i = 30; i >= 0; --i)
+            dates.push_back(QDate::currentDate().addDays(-i).toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+        s.byTime = byTimeAnswer(dates, types);
+        s.byType = byEventTypeAnswer(types);
+        s.byTask = byTaskAnswer(1000, types);
+        s.param.EventTypes = listString(types);
+        s.param.Is7days = false;
+        s.param.IsHalfHour = true;
+        return s;
+    }();
+    return a;
+}
+
+void BM_F4_Present(benchmark::State& state)
+{
+    const SearchAnswers& a = searchAnswers();
+    const Trelvon::BAResultByTime byTime(a.byTime);
+    const Trelvon::BAResultByEventType byType(a.byType);
+    const Trelvon::BAResultByTask byTask(a.byTask);
+    EventDashboard::CEventDashboardDlg view;
+    view.resize(1920, 1077);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        view.presentResults(byTime, byType, byTask, a.param);
+        QApplication::processEvents();
+        view.repaint();
+    }
+}
+
+void BM_F4_ParseThree(benchmark::State& state)
+{
+    const SearchAnswers& a = searchAnswers();
+    for (auto _ : state) {
+        Trelvon::BAResultByTime byTime(a.byTime);
+        Trelvon::BAResultByEventType byType(a.byType);
+        Trelvon::BAResultByTask byTask(a.byTask);
+        benchmark::DoNotOptimize(byTime);
+        benchmark::DoNotOptimize(byType);
+        benchmark::DoNotOptimize(byTask);
+    }
+}
+
+BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
+
+// ---- Figure 8: the simulator's three count queries over 5 000 000 events -------------------------
+
+std::string storePath()
+{
+    const char* dir = std::getenv("EVENTDASH_BENCH_DATA");
+    return std::string(dir && *dir ? dir : ".") + "/events-5m.db";
+}
+
+constexpr int kStoreDays = 31;
+
+devicesim::EventStore* bigStore()
+{
+    static std::unique_ptr<devicesim::EventStore> store = [] {
+        StoreSpec spec;
+        spec.events = 5000000;
+        spec.tasks = 1000;
+        spec.types = allEventTypes();
+        spec.start = fixedDayStart(0);
+        spec.end = fixedDayStart(kStoreDays) - 1;
+        std::string error;
+        auto s = std::make_unique<devicesim::EventStore>();
+        if (!ensureStore(storePath(), spec, &error) || !s->open(storePath(), &error)) {
+            std::fprintf(stderr, "bench: no 5M store: %s\n", error.c_str());
+            return std::unique_ptr<devicesim::EventStore>();
+        }
+        return s;
+    }();
+    return store.get();
+}
+
+void BM_F8_ThreeQueries(benchmark::State& state)
+{
+    devicesim::EventStore* store = bigStore();
+    if (!store) {
+        state.SkipWithError("no store");
+        return;
+    }
+    const int64_t start = fixedDayStart(0), end = fixedDayStart(kStoreDays) - 1;
+    for (auto _ : state) {
+        std::vector<devicesim::DayBucket> days;
+        devicesim::TypeCounts types;
+        std::vector<devicesim::TaskCounts> tasks;
+        std::string error;
+        const bool ok = store->countByTime(start, end, days, &error) && store->countByEventType(start, end, types, &error)
+            && store->countByTask(start, end, tasks, &error);
+        if (!ok)
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(tasks);
+    }
+}
+
+void BM_F8_CountScan(benchmark::State& state)
+{
+    if (!bigStore()) {
+        state.SkipWithError("no store");
+        return;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
+        sqlite3_step(st);
+        benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_F8_ThreeQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_F8_CountScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dataDir;
+    qputenv("EVENTDASH_DATA_DIR", dataDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    EventDashResources::ensureRegistered();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
