@@ -69,13 +69,6 @@ const Value* findArray(const Value& obj, const char* key)
     return v && v->IsArray() ? v : nullptr;
 }
 
-std::string stringOf(const Value* v)
-{
-    if (!v || !v->IsString())
-        return std::string();
-    return std::string(v->GetString(), v->GetStringLength());
-}
-
 // Any JSON number gives a count: fractions truncated toward zero, out-of-range values clamped.
 bool readCount(const Value& v, int32_t& out)
 {
@@ -102,37 +95,6 @@ bool readCount(const Value& v, int32_t& out)
         return true;
     }
     return false;
-}
-
-void readEventCount(const Value& owner, EventCountMap& map)
-{
-    const Value* list = findArray(owner, "eventCount");
-    if (!list)
-        return;
-    for (const Value& entry : list->GetArray()) {
-        if (!entry.IsObject())
-            continue;
-        // One pass over the entry's members instead of two look-ups; the first of a repeated key wins.
-        const Value* type = nullptr;
-        const Value* count = nullptr;
-        for (auto m = entry.MemberBegin(); m != entry.MemberEnd(); ++m) {
-            const rapidjson::SizeType len = m->name.GetStringLength();
-            const char* name = m->name.GetString();
-            if (!type && len == 9 && std::memcmp(name, "eventType", 9) == 0)
-                type = &m->value;
-            else if (!count && len == 5 && std::memcmp(name, "count", 5) == 0)
-                count = &m->value;
-        }
-        if (!type || !type->IsString() || type->GetStringLength() == 0 || !count)
-            continue;
-        int32_t value = 0;
-        if (!readCount(*count, value))
-            continue;
-        auto res = map.try_emplace(std::string(type->GetString(), type->GetStringLength()), value);
-        if (!res.second)
-            res.first->second =
-                clampToInt32(static_cast<int64_t>(res.first->second) + static_cast<int64_t>(value));
-    }
 }
 
 void readStringList(const Value& owner, const char* key, std::vector<std::string>& out)
@@ -200,6 +162,243 @@ std::string BADescriptionByTask::Make() const
 }
 
 // ---- Answers -------------------------------------------------------------------------------------
+// The three count answers are read in one SAX pass straight into the records: no DOM and no copy of
+// the text, which for a 100 000-task answer is most of the work. The rules are those of the DOM look-ups
+// they replace: the first member of a name decides (a later one is ignored even when the first had the
+// wrong type), a malformed text leaves the whole record empty.
+
+namespace {
+
+enum class Frame : uint8_t { Skip, Root, Result, Results, Item, Counts, Entry };
+enum class Role : uint8_t { None, Result, Results, TimeSpan, Time, TaskID, TaskName, EventCount, EventType, Count };
+enum class Answer : uint8_t { ByTime, ByEventType, ByTask };
+
+class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler> {
+public:
+    CCountHandler(Answer answer, BAResultByTime* byTime, BAResultByEventType* byType, BAResultByTask* byTask)
+        : m_answer(answer), m_byTime(byTime), m_byType(byType), m_byTask(byTask)
+    {
+        m_frames.reserve(16);
+        m_seen.reserve(16);
+    }
+
+    bool StartObject() { return open(true); }
+    bool StartArray() { return open(false); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+
+    bool Key(const char* name, rapidjson::SizeType len, bool)
+    {
+        m_role = Role::None;
+        if (m_frames.empty() || m_frames.back() == Frame::Skip)
+            return true;
+        Role role = Role::None;
+        switch (m_frames.back()) {
+        case Frame::Root:
+            if (isRootKey(name, len))
+                role = Role::Result;
+            break;
+        case Frame::Result:
+            if (m_answer == Answer::ByEventType) {
+                if (is(name, len, "eventCount"))
+                    role = Role::EventCount;
+            } else if (is(name, len, "results")) {
+                role = Role::Results;
+            } else if (m_answer == Answer::ByTime && is(name, len, "timeSpanType")) {
+                role = Role::TimeSpan;
+            }
+            break;
+        case Frame::Item:
+            if (is(name, len, "eventCount"))
+                role = Role::EventCount;
+            else if (m_answer == Answer::ByTime && is(name, len, "time"))
+                role = Role::Time;
+            else if (m_answer == Answer::ByTask && is(name, len, "taskID"))
+                role = Role::TaskID;
+            else if (m_answer == Answer::ByTask && is(name, len, "taskName"))
+                role = Role::TaskName;
+            break;
+        case Frame::Entry:
+            if (is(name, len, "eventType"))
+                role = Role::EventType;
+            else if (is(name, len, "count"))
+                role = Role::Count;
+            break;
+        default:
+            break;
+        }
+        // Only the first member of a name counts.
+        const uint32_t bit = 1u << static_cast<unsigned>(role);
+        if (role != Role::None && !(m_seen.back() & bit)) {
+            m_seen.back() |= bit;
+            m_role = role;
+        }
+        return true;
+    }
+
+    bool String(const char* text, rapidjson::SizeType len, bool)
+    {
+        if (!scalarInObject())
+            return true;
+        switch (m_role) {
+        case Role::TimeSpan: m_byTime->strTimeSpanType.assign(text, len); break;
+        case Role::Time: m_byTime->vecTimeResult.back().strTime.assign(text, len); break;
+        case Role::TaskID: m_byTask->vecTaskResult.back().strTaskID.assign(text, len); break;
+        case Role::TaskName: m_byTask->vecTaskResult.back().strTaskName.assign(text, len); break;
+        case Role::EventType:
+            m_entryType.assign(text, len);
+            m_entryHasType = len > 0;
+            break;
+        default: break;
+        }
+        m_role = Role::None;
+        return true;
+    }
+    bool Int(int v) { return count(v); }
+    bool Uint(unsigned v) { return count(static_cast<int64_t>(v)); }
+    bool Int64(int64_t v) { return count(clampToInt32(v)); }
+    bool Uint64(uint64_t v)
+    {
+        return count(v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? kMax : static_cast<int64_t>(v));
+    }
+    bool Double(double d)
+    {
+        d = std::trunc(d);
+        return count(d >= static_cast<double>(kMax) ? kMax : (d <= static_cast<double>(kMin) ? kMin : static_cast<int64_t>(d)));
+    }
+    bool Default()  // null and booleans: a member of the wrong type
+    {
+        m_role = Role::None;
+        return true;
+    }
+
+private:
+    template <size_t N>
+    static bool is(const char* name, rapidjson::SizeType len, const char (&key)[N])
+    {
+        return len == N - 1 && std::memcmp(name, key, N - 1) == 0;
+    }
+    bool isRootKey(const char* name, rapidjson::SizeType len) const
+    {
+        switch (m_answer) {
+        case Answer::ByTime: return is(name, len, "CountByTimeResult");
+        case Answer::ByEventType: return is(name, len, "CountByEventTypeResult");
+        default: return is(name, len, "CountByTaskResult");
+        }
+    }
+    bool scalarInObject() const
+    {
+        return !m_frames.empty() && m_frames.back() != Frame::Skip && m_frames.back() != Frame::Results
+            && m_frames.back() != Frame::Counts;
+    }
+    bool count(int64_t v)
+    {
+        if (scalarInObject() && m_role == Role::Count) {
+            m_entryCount = clampToInt32(v);
+            m_entryHasCount = true;
+        }
+        m_role = Role::None;
+        return true;
+    }
+    EventCountMap* currentMap()
+    {
+        switch (m_answer) {
+        case Answer::ByTime: return &m_byTime->vecTimeResult.back().mapEventCount;
+        case Answer::ByEventType: return &m_byType->mapEventCount;
+        default: return &m_byTask->vecTaskResult.back().mapEventCount;
+        }
+    }
+    // What a container opened here is: decided by the frame around it and the member it is the value of.
+    bool open(bool isObject)
+    {
+        Frame next = Frame::Skip;
+        if (m_frames.empty()) {
+            next = isObject ? Frame::Root : Frame::Skip;
+        } else {
+            switch (m_frames.back()) {
+            case Frame::Results:
+                if (isObject) {
+                    next = Frame::Item;
+                    if (m_answer == Answer::ByTime)
+                        m_byTime->vecTimeResult.emplace_back();
+                    else
+                        m_byTask->vecTaskResult.emplace_back();
+                }
+                break;
+            case Frame::Counts:
+                if (isObject) {
+                    next = Frame::Entry;
+                    m_entryHasType = m_entryHasCount = false;
+                    m_entryCount = 0;
+                }
+                break;
+            case Frame::Skip:
+            case Frame::Entry:
+                break;
+            default:
+                if (isObject && m_role == Role::Result)
+                    next = Frame::Result;
+                else if (!isObject && m_role == Role::Results)
+                    next = Frame::Results;
+                else if (!isObject && m_role == Role::EventCount)
+                    next = Frame::Counts;
+                break;
+            }
+        }
+        // A member's value that is a container ends what its key meant; an entry's type or count
+        // given as a container is no longer read (its bit stays set, so a later one is ignored).
+        m_role = Role::None;
+        m_frames.push_back(next);
+        m_seen.push_back(0);
+        return true;
+    }
+    bool close()
+    {
+        if (m_frames.empty())
+            return false;
+        const Frame done = m_frames.back();
+        m_frames.pop_back();
+        m_seen.pop_back();
+        if (done == Frame::Entry && m_entryHasType && m_entryHasCount) {
+            EventCountMap& map = *currentMap();
+            auto res = map.try_emplace(m_entryType, m_entryCount);
+            if (!res.second)
+                res.first->second =
+                    clampToInt32(static_cast<int64_t>(res.first->second) + static_cast<int64_t>(m_entryCount));
+        }
+        m_role = Role::None;
+        return true;
+    }
+
+    Answer m_answer;
+    BAResultByTime* m_byTime;
+    BAResultByEventType* m_byType;
+    BAResultByTask* m_byTask;
+    std::vector<Frame> m_frames;
+    std::vector<uint32_t> m_seen;  // per open object: which member names were seen
+    Role m_role = Role::None;
+    std::string m_entryType;
+    int32_t m_entryCount = 0;
+    bool m_entryHasType = false;
+    bool m_entryHasCount = false;
+};
+
+// Parses `text` into the record; false (and the record is to be dropped) when the text is malformed.
+bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime, BAResultByEventType* byType,
+                 BAResultByTask* byTask)
+{
+    if (text.empty())
+        return false;
+    // In situ on our own copy: the reader hands out strings where they lie instead of copying each.
+    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
+    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    CCountHandler handler(answer, byTime, byType, byTask);
+    rapidjson::Reader reader;
+    rapidjson::InsituStringStream stream(buffer.get());
+    return !reader.Parse<kParseFlags>(stream, handler).IsError();
+}
+
+}  // namespace
 
 BAResultByTime::BAResultByTime(const std::string& text)
 {
@@ -209,20 +408,8 @@ BAResultByTime::BAResultByTime(const std::string& text)
 void BAResultByTime::Parse(const std::string& text)
 {
     BAResultByTime result;
-    CParsedText parsed(text);
-    if (const Value* root = parsed.root("CountByTimeResult")) {
-        result.strTimeSpanType = stringOf(findMember(*root, "timeSpanType"));
-        if (const Value* list = findArray(*root, "results")) {
-            result.vecTimeResult.reserve(list->Size());
-            for (const Value& item : list->GetArray()) {
-                if (!item.IsObject())
-                    continue;
-                BAResultEventType& bucket = result.vecTimeResult.emplace_back();
-                bucket.strTime = stringOf(findMember(item, "time"));
-                readEventCount(item, bucket.mapEventCount);
-            }
-        }
-    }
+    if (!parseCounts(text, Answer::ByTime, &result, nullptr, nullptr))
+        result = BAResultByTime();
     *this = std::move(result);
 }
 
@@ -234,9 +421,8 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
 void BAResultByEventType::Parse(const std::string& text)
 {
     BAResultByEventType result;
-    CParsedText parsed(text);
-    if (const Value* root = parsed.root("CountByEventTypeResult"))
-        readEventCount(*root, result.mapEventCount);
+    if (!parseCounts(text, Answer::ByEventType, nullptr, &result, nullptr))
+        result = BAResultByEventType();
     *this = std::move(result);
 }
 
@@ -248,30 +434,8 @@ BAResultByTask::BAResultByTask(const std::string& text)
 void BAResultByTask::Parse(const std::string& text)
 {
     BAResultByTask result;
-    CParsedText parsed(text);
-    if (const Value* root = parsed.root("CountByTaskResult")) {
-        if (const Value* list = findArray(*root, "results")) {
-            result.vecTaskResult.reserve(list->Size());
-            for (const Value& item : list->GetArray()) {
-                if (!item.IsObject())
-                    continue;
-                BAResultTask& task = result.vecTaskResult.emplace_back();
-                const Value* id = nullptr;
-                const Value* name = nullptr;
-                for (auto m = item.MemberBegin(); m != item.MemberEnd(); ++m) {
-                    const rapidjson::SizeType len = m->name.GetStringLength();
-                    const char* key = m->name.GetString();
-                    if (!id && len == 6 && std::memcmp(key, "taskID", 6) == 0)
-                        id = &m->value;
-                    else if (!name && len == 8 && std::memcmp(key, "taskName", 8) == 0)
-                        name = &m->value;
-                }
-                task.strTaskID = stringOf(id);
-                task.strTaskName = stringOf(name);
-                readEventCount(item, task.mapEventCount);
-            }
-        }
-    }
+    if (!parseCounts(text, Answer::ByTask, nullptr, nullptr, &result))
+        result = BAResultByTask();
     *this = std::move(result);
 }
 
