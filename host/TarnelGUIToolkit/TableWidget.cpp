@@ -35,6 +35,7 @@ void CTableModel::clear()
     if (m_rows.isEmpty())
         return;
     beginResetModel();
+    m_dirtyFirst = m_dirtyLast = -1;  // a reset repaints everything anyway
     m_rows.clear();
     m_rows.squeeze();
     endResetModel();
@@ -60,9 +61,26 @@ bool CTableModel::setText(int row, int column, const QString& text)
     if (cells[column] == text)
         return true;
     cells[column] = text;
-    const QModelIndex cell = createIndex(row, column);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    // One dataChanged per event loop pass for all the cells set meanwhile: a table filled row by row
+    // otherwise sends one signal (and one view update) per cell, the largest cost of a big fill.
+    if (m_dirtyFirst < 0) {
+        m_dirtyFirst = m_dirtyLast = row;
+        QMetaObject::invokeMethod(this, &CTableModel::flushChanges, Qt::QueuedConnection);
+    } else {
+        m_dirtyFirst = qMin(m_dirtyFirst, row);
+        m_dirtyLast = qMax(m_dirtyLast, row);
+    }
     return true;
+}
+
+void CTableModel::flushChanges()
+{
+    const int first = m_dirtyFirst;
+    const int last = qMin(m_dirtyLast, m_rows.size() - 1);
+    m_dirtyFirst = m_dirtyLast = -1;
+    if (first < 0 || first > last || m_headers.isEmpty())
+        return;
+    emit dataChanged(createIndex(first, 0), createIndex(last, m_headers.size() - 1), {Qt::DisplayRole});
 }
 
 QString CTableModel::text(int row, int column) const

@@ -31,8 +31,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void flushChanges();
+
     QStringList m_headers;
     QVector<QVector<QString>> m_rows;
+    int m_dirtyFirst = -1;  // rows set since the last dataChanged; -1: none pending
+    int m_dirtyLast = -1;
 };
 
 class CTableWidget : public QTreeView {
