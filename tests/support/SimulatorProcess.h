@@ -1,6 +1,7 @@
 // Test fixture: runs the real eventdash-devicesim on a free loopback port and talks to its control API.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,7 +89,8 @@ private:
     std::string m_dbPath;
     std::string m_password;
     std::string m_startError;
-    pid_t m_pid = -1;
-    int m_port = 0;
+    // Read by request() on other threads while stop() runs (a test stopping a busy simulator).
+    std::atomic<pid_t> m_pid{-1};
+    std::atomic<int> m_port{0};
     std::string m_scheme = "http";
 };
