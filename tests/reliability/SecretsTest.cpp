@@ -87,6 +87,7 @@ TEST_F(Secrets, DataFilesArePrivate)
     EXPECT_EQ(modeOf(dataRoot() + "components"), 0700u);
     EXPECT_EQ(modeOf(registryPath()), 0600u);
     EXPECT_EQ(modeOf(settingsDbPath()), 0600u);
+    EXPECT_EQ(modeOf(logFilePath()), 0600u);
 }
 
 // Request lines that would smuggle a header or a second request never reach the device.
