@@ -440,9 +440,11 @@ void DeviceServer::route()
         if (authenticate(req, res)) notFound(req, res);
     });
 
+    // The server's own refusals (a body over the limit) get the device status body; every route
+    // sets its own 404 body, and an injected fault without one must stay without one.
     s.set_error_handler([](const Request& req, Response& res) {
-        if (res.body.empty() && (res.status == 404 || res.status == 413))
-            res.set_content(statusBodyFor(res.status, req.target, 0, res.status == 404 ? "path" : "body"), kJson);
+        if (res.body.empty() && res.status == 413)
+            res.set_content(statusBodyFor(res.status, req.target, 0, "body"), kJson);
     });
     s.set_exception_handler([](const Request& req, Response& res, std::exception_ptr) {
         res.status = 500;

@@ -70,6 +70,7 @@ const Row kRows[] = {
     {4, 2, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request is not valid and was not sent.")},
     {4, 3, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
     {4, 4, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is offline.")},
+    {4, 5, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
 };
 
 const char kGeneric[] = QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request failed (error %1-%2).");

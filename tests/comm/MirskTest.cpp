@@ -243,6 +243,9 @@ std::vector<FaultCase> faultCases()
     // The device answers an unknown path with 404 and its status body (statusCode 4, no errorCode).
     add({"NotFound", Target::Good, "", "GET /ISAPI/SDT/Management/noSuchResource?format=json\r\n", 30000, false, 3,
          {4}, true});
+    add({"NotFoundWithoutStatusBody", Target::Good,
+         R"({"endpoint":"countByTask","status":404,"withStatusBody":false})", kCountByTask, 30000, false, 2, {404},
+         true});
     add({"ForbiddenWithoutStatusBody", Target::Good,
          R"({"endpoint":"countByTask","status":403,"withStatusBody":false})", kCountByTask, 30000, false, 2, {403},
          true});

@@ -23,12 +23,6 @@ using namespace rel;
 
 namespace {
 
-QString failureNotice(int first, int second)
-{
-    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", "SearchingTheDataFailed")
-        + errorText(first, second);
-}
-
 QString setupText(const char* key) { return QCoreApplication::translate("EventDashboard::CSetupDlg", key); }
 
 std::string joined(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
@@ -135,9 +129,8 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          nullptr, closedPortGuid(), 4, 4, nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
          [&] { sim.setPassword(oldPassword); }, "", 2, 401, nullptr},
-        // The simulator, like a device, explains a 404 with a status body (statusCode 4) of its own.
         {"404", [&] { return sim.setFault(faultJson("countByTime", "\"status\":404,\"withStatusBody\":false")); },
-         nullptr, "", 3, 4, nullptr},
+         nullptr, "", 2, 404, nullptr},
         {"500 with a status body", [&] { return sim.setFault(faultJson("countByEventType", "\"status\":500,\"withStatusBody\":true")); },
          nullptr, "", 3, 6, nullptr},
         {"500 without a status body", [&] { return sim.setFault(faultJson("countByTask", "\"status\":500,\"withStatusBody\":false")); },

@@ -277,6 +277,12 @@ QString errorText(int first, int second)
     return Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(first, second);
 }
 
+QString failureNotice(int first, int second)
+{
+    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", "SearchingTheDataFailed")
+        + QLatin1Char(' ') + errorText(first, second);
+}
+
 std::string storedSettingsRow(const std::string& dbPath, const std::string& guid)
 {
     sqlite3* db = nullptr;

@@ -85,6 +85,8 @@ int storedTaskCount(const Period& period);
 QStringList notices();
 void clearNotices();
 QString errorText(int first, int second);
+// The dashboard's notice for a failed search with that pair.
+QString failureNotice(int first, int second);
 
 // The settings row of a device, read with a connection of our own; "" when there is none.
 std::string storedSettingsRow(const std::string& dbPath, const std::string& guid);

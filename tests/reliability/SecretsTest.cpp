@@ -17,12 +17,6 @@ using namespace rel;
 
 namespace {
 
-QString failureNotice(int first, int second)
-{
-    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", "SearchingTheDataFailed")
-        + errorText(first, second);
-}
-
 std::string joined(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
 
 unsigned modeOf(const std::string& path)

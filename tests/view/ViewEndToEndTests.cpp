@@ -368,7 +368,7 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
         {"countByEventType", 0, true},
         {"countByTask", 1, true},
     };
-    const QString expectedText = QStringLiteral("SearchingTheDataFailed")
+    const QString expectedText = QStringLiteral("SearchingTheDataFailed ")
         + Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500);
     ASSERT_FALSE(Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500).isEmpty());
 

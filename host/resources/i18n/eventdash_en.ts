@@ -507,6 +507,10 @@
         <source>The request failed (error %1-%2).</source>
         <translation>The request failed (error %1-%2).</translation>
     </message>
+    <message>
+        <source>The device&apos;s answer cannot be read.</source>
+        <translation>The device&apos;s answer cannot be read.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>

@@ -229,7 +229,7 @@ void CEventDashboardDlg::showSearchFailure()
     for (const Vorlek::Error::ErrorCode& code : codes) {
         if (code.second == 0)
             continue;
-        const QString message = tr("SearchingTheDataFailed")
+        const QString message = tr("SearchingTheDataFailed") + QLatin1Char(' ')
             + Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
                                                                                           code.second);
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
