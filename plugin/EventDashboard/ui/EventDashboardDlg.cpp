@@ -6,9 +6,7 @@
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
-#if defined(EVENTDASH_HAVE_SETUP_DLG)
 #include "EventDashboard/ui/setup/SetupDlg.h"
-#endif
 
 #include "Drumvel/ConfigMgr.h"
 #include "Pelgast/ErrorInfoMgr.h"
@@ -102,16 +100,12 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
 
     resetView();
 
-#if defined(EVENTDASH_HAVE_SETUP_DLG)
     m_pSetupDlg = new CSetupDlg(this);
     m_pSetupDlg->hide();
-#endif
 
     qRegisterMetaType<SetupParameters>("SetupParameters");
 
-#if defined(EVENTDASH_HAVE_SETUP_DLG)
     connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
-#endif
     connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
 
@@ -141,10 +135,8 @@ CEventDashboardDlg::~CEventDashboardDlg()
 
 void CEventDashboardDlg::showSetupDlg()
 {
-#if defined(EVENTDASH_HAVE_SETUP_DLG)
     if (m_pSetupDlg)
         m_pSetupDlg->show();
-#endif
 }
 
 // ---- Search cycle -----------------------------------------------------------------------------
