@@ -210,7 +210,7 @@ int runSave()
         return 1;
 
     std::vector<double> drawn, rawTimes;
-    for (int rep = 0; rep < 7; ++rep) {
+    for (int rep = 0; rep < 5; ++rep) {
         double t0 = nowMs();
         search(*view, p);
         drawn.push_back(nowMs() - t0);

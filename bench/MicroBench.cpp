@@ -194,10 +194,12 @@ void BM_F4_Present(benchmark::State& state)
     view.resize(1920, 1077);
     view.show();
     QApplication::processEvents();
+    const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
         view.presentResults(byTime, byType, byTask, a.param);
-        QApplication::processEvents();
-        view.repaint();
+        // 0: the view's own work only; 1: and everything it posted (layouts, the chart scenes, the paint of what changed).
+        if (mode >= 1)
+            QApplication::processEvents();
     }
 }
 
@@ -214,7 +216,7 @@ void BM_F4_ParseThree(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 
 // ---- Figure 8: the simulator's three count queries over 5 000 000 events -------------------------
@@ -286,7 +288,7 @@ void BM_F8_CountScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
-BENCHMARK(BM_F8_ThreeQueries)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_F8_ThreeQueries)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_F8_CountScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
