@@ -175,7 +175,8 @@ void scrub(std::string& secret)
 bool fail(int32_t first, int32_t second, const std::string& what)
 {
     Vorlek::Error::SetLastError(first, second);
-    VLOG_WARN("Mirsk: %s, Code[%d-%d]", what.c_str(), first, second);
+    // The details for the log file; the caller reports the failure itself, with the same pair.
+    VLOG_INFO("Mirsk: %s, Code[%d-%d]", what.c_str(), first, second);
     return false;
 }
 

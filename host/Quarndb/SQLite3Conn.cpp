@@ -1,6 +1,9 @@
 // SQLite wrapper over sqlite3: connection, record sets copied out of sqlite, prepared statements.
 #include "Quarndb/SQLite3Conn.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -87,7 +90,9 @@ std::string CSQLite3Recordset::GetString(int column) const { return cell(column)
 
 int32_t CSQLite3Recordset::GetInt(int column) const
 {
-    return static_cast<int32_t>(cell(column).intValue);
+    // Clamped, not wrapped: a value beyond 32 bits keeps its sign and stays non-zero.
+    const int64_t value = cell(column).intValue;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int64_t CSQLite3Recordset::GetInt64(int column) const { return cell(column).intValue; }

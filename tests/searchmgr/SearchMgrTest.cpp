@@ -150,6 +150,16 @@ TEST_F(SearchMgrSim, SupportEventsLeaveOutPeopleCounting)
     EXPECT_TRUE(log.contains("malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[4-1]"));
 }
 
+// A comma inside a device's key would split it in the list string: such a key is left out.
+TEST_F(SearchMgrSim, SupportEventsLeaveOutKeysWithACommaInside)
+{
+    ASSERT_TRUE(s_sim->setFault(
+        R"({"endpoint":"capabilities","body":"custom","customBody":"{\"AnalysisResultCap\":{\"supportEventTypes\":[\"linedetection\",\"bad,key\",\"fielddetection\"]}}"})"));
+    QString list;
+    ASSERT_TRUE(m_mgr->getSupportEvents(list, s_guid));
+    EXPECT_EQ(list, "linedetection,fielddetection,");
+}
+
 // The bodies reach the device: its answers cover exactly the period we sent, checked against the store.
 TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
 {
@@ -257,6 +267,13 @@ INSTANTIATE_TEST_SUITE_P(
                    true, false, false, 1, 0},
         SearchCase{"TaskFails", R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", {}, {},
                    ErrorCode(2, 500), true, true, false, 1, 1},
+        // An answer that is not JSON, also one nested far deeper than any answer (it must not
+        // exhaust the worker's stack), is a failed request.
+        SearchCase{"MalformedAnswer", R"({"endpoint":"countByEventType","body":"malformed"})", {},
+                   ErrorCode(4, 5), {}, true, false, false, 1, 0},
+        SearchCase{"DeeplyNestedAnswer",
+                   R"({"endpoint":"countByTime","body":"custom","customBody":")" + std::string(60000, '[') + R"("})",
+                   ErrorCode(4, 5), {}, {}, false, false, false, 0, 0},
         // A slow device: the dialog's event loop runs for a while and still closes.
         SearchCase{"SlowDevice", R"({"endpoint":"countByTime","delayMs":1500})", {}, {}, {}, true, true, true, 1,
                    1}),

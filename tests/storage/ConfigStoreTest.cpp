@@ -185,7 +185,8 @@ TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
     }
     rawExec(db(), "INSERT INTO EventDashboardCfg VALUES ('five', 1, 5, -1, 'x,');"
                   "INSERT INTO EventDashboardCfg VALUES ('zero', 2, 0, 0, '');"
-                  "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '2', 'y,');");
+                  "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '2', 'y,');"
+                  "INSERT INTO EventDashboardCfg VALUES ('wide', 4294967296, 4294967296, -4294967296, 'z,');");
     CEventDashboardCfgDB store(db());
     struct Case
     {
@@ -195,7 +196,7 @@ TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
         int eventType;
     };
     for (const Case& c : {Case{"five", true, true, 1}, Case{"zero", false, false, 2},
-                          Case{"text", true, true, 3}}) {
+                          Case{"text", true, true, 3}, Case{"wide", true, true, INT32_MAX}}) {
         SCOPED_TRACE(c.id);
         SetupParameters p = marked();
         p.ID = c.id;

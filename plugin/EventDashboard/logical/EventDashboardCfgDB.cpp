@@ -147,8 +147,9 @@ bool CEventDashboardCfgDB::readRows(Quarndb::CSQLite3Recordset& rows, SetupParam
         while (!rows.eof) {
             struRead.ID = rows.GetString(0);
             struRead.EventType = rows.GetInt(1);
-            struRead.Is7days = rows.GetInt(2) != 0;
-            struRead.IsHalfHour = rows.GetInt(3) != 0;
+            // Any non-zero value is true, also one that does not fit 32 bits.
+            struRead.Is7days = rows.GetInt64(2) != 0;
+            struRead.IsHalfHour = rows.GetInt64(3) != 0;
             struRead.EventTypes = rows.GetString(4);
             rows.Next();
         }

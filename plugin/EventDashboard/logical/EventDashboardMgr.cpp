@@ -34,13 +34,29 @@ const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Lo
 
 const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
 
-// A syntax check only: no document is built.
+// Deeper than any answer of the protocol; deeper input is not an answer we can read.
+const int kMaxAnswerDepth = 64;
+
+// Counts the nesting, and stops the reader once it is deeper than an answer can be.
+struct DepthLimitedHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthLimitedHandler>
+{
+    int depth = 0;
+    bool open() { return ++depth <= kMaxAnswerDepth; }
+    bool close() { --depth; return true; }
+    bool StartObject() { return open(); }
+    bool EndObject(rapidjson::SizeType) { return close(); }
+    bool StartArray() { return open(); }
+    bool EndArray(rapidjson::SizeType) { return close(); }
+};
+
+// A syntax check only: no document is built. Iterative, so a hostile answer of nested brackets
+// cannot exhaust the thread's stack.
 bool isJson(const std::string& text)
 {
     rapidjson::MemoryStream stream(text.data(), text.size());
-    rapidjson::BaseReaderHandler<> handler;
+    DepthLimitedHandler handler;
     rapidjson::Reader reader;
-    return !reader.Parse(stream, handler).IsError();
+    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
 }
 
 // One pass-through; true with the device's answer body in `answer`.
@@ -57,8 +73,7 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     // The records read an unreadable answer as an empty one, which the view would draw as a period
     // without events. A malformed or cut-off answer is a failed request: pair 4-5.
     if (!isJson(answer)) {
-        Vorlek::Error::SetLastError(kUnreadableAnswer);
-        VLOG_ERROR_AT(kLogFile, "malvek, the device's answer is not JSON (%zu bytes)", answer.size());
+        Vorlek::Error::SetLastError(kUnreadableAnswer); // logged by the caller with its pair
         return false;
     }
     return true;
@@ -118,7 +133,8 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     Trelvon::BASupportEvents events{std::string()};
     events.Parse(answer);
     for (const std::string& key : events.vecSupportEvents) {
-        if (key == kPeopleCounting)
+        // A comma inside a key would split it in the list string; no catalogue key has one.
+        if (key == kPeopleCounting || key.find(',') != std::string::npos)
             continue;
         supportEvents += QString::fromStdString(key);
         supportEvents += QLatin1Char(',');
@@ -194,23 +210,38 @@ void CEventSearchMgr::searchData(std::string deviceID, const Trelvon::BADescript
         std::lock_guard<std::mutex> lock(m_taskMutex);
         m_bTaskRunning = true;
     }
-    QPointer<CEventSearchMgr> self(this);
+    // The search is over however execWithChase returns; the owner may even have deleted us from
+    // the dialog's event loop.
+    struct SearchEnd
+    {
+        QPointer<CEventSearchMgr> self;
+        ~SearchEnd()
+        {
+            if (self)
+                self->m_bSearching = false;
+        }
+    } searchEnd{this};
     watcher.execWithChase(this, &CEventSearchMgr::doSearch, m_struDescByTime, m_struDescByEventType,
                           parentWindow, gifPath, text);
-    if (self)  // the owner may have deleted us from the dialog's event loop
-        m_bSearching = false;
 }
 
 bool CEventSearchMgr::doSearch(const Trelvon::BADescriptionByTime& descByTime,
                                const Trelvon::BADescriptionByEventType& descByEventType)
 {
-    const bool ok = waitForSearchDataByTime(descByTime) && waitForSearchDataByEventType(descByEventType) &&
-                    waitForSearchDataByTask(m_struDescByTask);
-    // Notified under the lock: once it is released the destructor may free the condition variable.
-    std::lock_guard<std::mutex> lock(m_taskMutex);
-    m_bTaskRunning = false;
-    m_taskDone.notify_all();
-    return ok;
+    // Whatever way the requests end (an exception included), the destructor must not wait for ever.
+    struct TaskEnd
+    {
+        CEventSearchMgr* mgr;
+        ~TaskEnd()
+        {
+            // Notified under the lock: once it is released the destructor may free the condition.
+            std::lock_guard<std::mutex> lock(mgr->m_taskMutex);
+            mgr->m_bTaskRunning = false;
+            mgr->m_taskDone.notify_all();
+        }
+    } taskEnd{this};
+    return waitForSearchDataByTime(descByTime) && waitForSearchDataByEventType(descByEventType) &&
+           waitForSearchDataByTask(m_struDescByTask);
 }
 
 void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText, const QDateTime& start,
@@ -230,6 +261,9 @@ std::string CEventSearchMgr::getDateOfTime(std::string time)
 
 void CEventSearchMgr::clearResults()
 {
+    // The running task writes these; it hands them over when it ends.
+    if (m_bSearching)
+        return;
     m_struResultByTime = Trelvon::BAResultByTime(std::string());
     m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
     m_struResultByTask = Trelvon::BAResultByTask(std::string());
