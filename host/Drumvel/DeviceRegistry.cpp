@@ -5,7 +5,9 @@
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -361,6 +363,13 @@ std::optional<std::string> CDeviceRegistry::password(const std::string& guid)
         prompt = m_prompt;
     }
     if (!prompt)
+        return std::nullopt;
+    // A question is asked on the GUI thread only. A worker that waited for one could wait for
+    // ever: the GUI thread may itself be waiting for that worker (closing a view during a search),
+    // or be under a modal wait of its own. Without a known password the worker's request is refused
+    // by the device, and the next question comes on the GUI thread (the setup dialog asks first).
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread())
         return std::nullopt;
 
     // One prompt at a time: two workers asking for the same device get one question.

@@ -48,8 +48,9 @@ public:
 
     // The password: the entry's environment variable, else one kept in memory by setPassword, else the
     // prompt callback (its answer is kept in memory). Never written anywhere.
-    // The prompt runs without the registry's lock held, one prompt at a time, on the calling thread
-    // (a GUI prompt must hand itself over to the GUI thread when called from a worker).
+    // The prompt runs without the registry's lock held, one prompt at a time, and only on the GUI
+    // thread (the application object's thread, when there is one): a worker thread gets no
+    // password rather than wait for a question the GUI thread may not be free to show.
     std::optional<std::string> password(const std::string& guid);
     void setPassword(const std::string& guid, std::string password);
     void forgetPassword(const std::string& guid);   // e.g. after the device refused it

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -180,6 +182,34 @@ TEST_F(DeviceRegistryTest, NoPasswordIsEverWritten)
     EXPECT_EQ(bytes.find("\"password\""), std::string::npos) << bytes;
     EXPECT_NE(bytes.find("EVENTDASH_TEST_DEVICE_PW"), std::string::npos) << "the variable's name is kept";
     ::unsetenv("EVENTDASH_TEST_DEVICE_PW");
+}
+
+// A worker thread is never left waiting for a question: it only gets what is already known.
+TEST_F(DeviceRegistryTest, PromptIsAskedOnTheGuiThreadOnly)
+{
+    int argc = 1;
+    char name[] = "storage_registry";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("plain", "http://127.0.0.1:3"));
+    ASSERT_FALSE(guid.empty());
+    int asked = 0;
+    reg.setPasswordPrompt([&](const DeviceEntry&) {
+        ++asked;
+        return std::optional<std::string>("typed");
+    });
+
+    std::optional<std::string> fromWorker = std::string("not asked yet");
+    std::thread([&] { fromWorker = reg.password(guid); }).join();
+    EXPECT_EQ(fromWorker, std::nullopt);
+    EXPECT_EQ(asked, 0);
+
+    EXPECT_EQ(reg.password(guid), std::optional<std::string>("typed")); // the GUI thread asks
+    EXPECT_EQ(asked, 1);
+    std::thread([&] { fromWorker = reg.password(guid); }).join();
+    EXPECT_EQ(fromWorker, std::optional<std::string>("typed")); // now known: the worker gets it
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(DeviceRegistryTest, PasswordComesFromVariableThenMemoryThenPrompt)
