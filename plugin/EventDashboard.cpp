@@ -11,10 +11,6 @@ namespace {
 // it becomes null when that object is deleted, so getAIWidget never follows a dangling pointer.
 EventDashboard::EventDashboardInterface* g_pAIInterface = nullptr;
 
-const char* const kObjectName = "m_pEventDashboardBtn";
-const char* const kIconUrl = ":/Images/Images/AIDashboard/event_dashboard_btn.png";
-const char* const kDllName = "EventDashboard";
-
 } // namespace
 
 extern "C" Olvaria::IAIInterface* getAIInterface()
@@ -53,7 +49,7 @@ EventDashboardInterface::~EventDashboardInterface()
 
 QString EventDashboardInterface::getObjectName() const
 {
-    return QString::fromLatin1(kObjectName);
+    return QStringLiteral("m_pEventDashboardBtn");
 }
 
 QString EventDashboardInterface::getAIName() const
@@ -63,7 +59,7 @@ QString EventDashboardInterface::getAIName() const
 
 QString EventDashboardInterface::getAIIconUrl() const
 {
-    return QString::fromLatin1(kIconUrl);
+    return QStringLiteral(":/Images/Images/AIDashboard/event_dashboard_btn.png");
 }
 
 Olvaria::IAIWidget* EventDashboardInterface::getAIWidget(QWidget* parent)
@@ -75,7 +71,7 @@ Olvaria::IAIWidget* EventDashboardInterface::getAIWidget(QWidget* parent)
 
 QString EventDashboardInterface::getAIDllName() const
 {
-    return QString::fromLatin1(kDllName);
+    return QStringLiteral("EventDashboard");
 }
 
 } // namespace EventDashboard

@@ -55,6 +55,25 @@ bool rowHolds(CEventDashboardCfgDB& store, const SetupParameters& written)
         && stored.IsHalfHour == written.IsHalfHour && stored.EventTypes == written.EventTypes;
 }
 
+// Insert, else update. True only when the row now holds the record: an update that matches no
+// row succeeds in SQLite without writing anything.
+bool writeSettings(const SetupParameters& record)
+{
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    if (store.SaveConfigToDB(record))
+        return true;
+    const bool saved = store.ModifyByDeviceGUID(record) && rowHolds(store, record);
+    Vorlek::details::CLog& log = Vorlek::CSingleton<Vorlek::details::CLog>::Instance();
+    if (!saved)
+        log.Info(std::string(),
+                 Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
+                 VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+    log.Info(std::string(),
+             Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave SaveConfigToDB failed."),
+             VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+    return saved;
+}
+
 } // namespace
 
 CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::SetupDlg>())
@@ -266,28 +285,10 @@ void CSetupDlg::onBtnSave()
     // during that search's wait; the chosen settings are still saved, without this dialog.
     const QPointer<CSetupDlg> self(this);
     const SetupParameters struChosen = m_struSetupParam;
-    emit signalSearchParam(m_struSetupParam);
-    if (!self) {
-        CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
-        if (!store.SaveConfigToDB(struChosen))
-            store.ModifyByDeviceGUID(struChosen);
+    emit signalSearchParam(struChosen);
+    const bool saved = writeSettings(struChosen);
+    if (!self)
         return;
-    }
-
-    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
-    bool saved = store.SaveConfigToDB(m_struSetupParam);
-    if (!saved) {
-        saved = store.ModifyByDeviceGUID(m_struSetupParam) && rowHolds(store, m_struSetupParam);
-        if (!saved)
-            Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
-                std::string(),
-                Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
-                VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
-        Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
-            std::string(),
-            Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave SaveConfigToDB failed."),
-            VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
-    }
     // Tell the user only what actually happened to the row.
     showNotice(saved ? tr("SaveSuccessful") : tr("SaveFailed"), this);
     hide();
