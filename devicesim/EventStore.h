@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace devicesim {
 
@@ -52,7 +54,9 @@ public:
 
 private:
     bool exec(const char* sql, std::string* error);
-    bool countTypes(int64_t start, int64_t end, TypeCounts& out, std::string* error);
+    // Runs `sql` with ?1 = start and ?2 = end and hands every row to `row`.
+    bool streamPeriod(const char* sql, int64_t start, int64_t end, const std::function<void(sqlite3_stmt*)>& row,
+                      std::string* error);
 
     sqlite3* m_db = nullptr;
     std::mutex m_mutex; // one connection, shared by the server's worker threads
