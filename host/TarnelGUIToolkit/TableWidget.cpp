@@ -1,7 +1,9 @@
-// Flat text table on QTreeView over its own light item model (rows of QString), fast for 100 000 rows.
+// Flat text table on QTreeView over its own light item model (one block of QString cells), fast for 100 000 rows.
 #include "TarnelGUIToolkit/TableWidget.h"
 
 #include <QHeaderView>
+
+#include <utility>
 
 namespace TarnelGUIToolkit {
 
@@ -14,14 +16,12 @@ void CTableModel::setHeaderLabels(const QStringList& labels)
     if (newCount > oldCount) {
         beginInsertColumns(QModelIndex(), oldCount, newCount - 1);
         m_headers = labels;
+        setColumnStride(newCount);
         endInsertColumns();
     } else if (newCount < oldCount) {
         beginRemoveColumns(QModelIndex(), newCount, oldCount - 1);
         m_headers = labels;
-        for (auto& row : m_rows) {
-            if (row.size() > newCount)
-                row.resize(newCount);
-        }
+        setColumnStride(newCount);
         endRemoveColumns();
     } else {
         m_headers = labels;
@@ -30,37 +30,52 @@ void CTableModel::setHeaderLabels(const QStringList& labels)
         emit headerDataChanged(Qt::Horizontal, 0, newCount - 1);
 }
 
+// Lays the cells out again for another column count: kept columns keep their texts.
+void CTableModel::setColumnStride(int columns)
+{
+    if (columns == m_stride)
+        return;
+    QVector<QString> cells(m_rowCount * columns);
+    const int kept = qMin(columns, m_stride);
+    for (int row = 0; row < m_rowCount; ++row) {
+        for (int column = 0; column < kept; ++column)
+            cells[row * columns + column] = std::move(m_cells[row * m_stride + column]);
+    }
+    m_cells.swap(cells);
+    m_stride = columns;
+}
+
 void CTableModel::clear()
 {
-    if (m_rows.isEmpty())
+    if (m_rowCount == 0)
         return;
     beginResetModel();
     m_dirtyFirst = m_dirtyLast = -1;  // a reset repaints everything anyway
-    m_rows.clear();
-    m_rows.squeeze();
+    m_cells.clear();
+    m_cells.squeeze();
+    m_rowCount = 0;
     endResetModel();
 }
 
 int CTableModel::appendRow()
 {
-    const int row = m_rows.size();
+    const int row = m_rowCount;
     // One rowsInserted per row stays cheap: after the first, the view only marks its layout dirty.
     beginInsertRows(QModelIndex(), row, row);
-    m_rows.append(QVector<QString>());
+    m_cells.resize(m_cells.size() + m_stride);  // grows geometrically
+    ++m_rowCount;
     endInsertRows();
     return row;
 }
 
 bool CTableModel::setText(int row, int column, const QString& text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size())
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
         return false;
-    auto& cells = m_rows[row];
-    if (cells.size() <= column)
-        cells.resize(column + 1);
-    if (cells[column] == text)
+    QString& cell = m_cells[row * m_stride + column];
+    if (cell == text)
         return true;
-    cells[column] = text;
+    cell = text;
     // One dataChanged per event loop pass for all the cells set meanwhile: a table filled row by row
     // otherwise sends one signal (and one view update) per cell, the largest cost of a big fill.
     if (m_dirtyFirst < 0) {
@@ -76,7 +91,7 @@ bool CTableModel::setText(int row, int column, const QString& text)
 void CTableModel::flushChanges()
 {
     const int first = m_dirtyFirst;
-    const int last = qMin(m_dirtyLast, m_rows.size() - 1);
+    const int last = qMin(m_dirtyLast, m_rowCount - 1);
     m_dirtyFirst = m_dirtyLast = -1;
     if (first < 0 || first > last || m_headers.isEmpty())
         return;
@@ -85,15 +100,14 @@ void CTableModel::flushChanges()
 
 QString CTableModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0)
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
         return QString();
-    const auto& cells = m_rows[row];
-    return column < cells.size() ? cells[column] : QString();
+    return m_cells.at(row * m_stride + column);
 }
 
 QModelIndex CTableModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0
+    if (parent.isValid() || row < 0 || row >= m_rowCount || column < 0
         || column >= m_headers.size())
         return QModelIndex();
     return createIndex(row, column);
@@ -106,7 +120,7 @@ QModelIndex CTableModel::parent(const QModelIndex&) const
 
 int CTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int CTableModel::columnCount(const QModelIndex& parent) const

@@ -1,4 +1,4 @@
-// Flat text table on QTreeView over its own light item model (rows of QString), fast for 100 000 rows.
+// Flat text table on QTreeView over its own light item model (one block of QString cells), fast for 100 000 rows.
 #pragma once
 
 #include <QAbstractItemModel>
@@ -8,7 +8,7 @@
 
 namespace TarnelGUIToolkit {
 
-// The table's model: rows of texts, no tree. Cells beyond a row's stored texts read as empty.
+// The table's model: rows of texts, no tree. Cells never set read as empty.
 class CTableModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -33,8 +33,14 @@ public:
 private:
     void flushChanges();
 
+    void setColumnStride(int columns);
+
     QStringList m_headers;
-    QVector<QVector<QString>> m_rows;
+    // All cells in one block, row after row, m_stride (the column count) per row: a table of 100 000
+    // rows would otherwise hold 100 000 small vectors, each a heap block with its own header.
+    QVector<QString> m_cells;
+    int m_rowCount = 0;
+    int m_stride = 0;
     int m_dirtyFirst = -1;  // rows set since the last dataChanged; -1: none pending
     int m_dirtyLast = -1;
 };

@@ -301,6 +301,52 @@ TEST_F(SearchMgrSim, SecondSearchDuringASearchIsDropped)
     EXPECT_FALSE(byTask.vecTaskResult.empty());
 }
 
+// The view takes the results instead of copying them: the manager hands over what the getters would
+// copy and keeps nothing; during a search it hands over nothing (the worker still writes them).
+TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
+{
+    bool tookDuringSearch = false;
+    Trelvon::BAResultByTask during;
+    during.vecTaskResult.resize(1);
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":800})"));
+    QTimer::singleShot(200, m_mgr, [this, &tookDuringSearch, &during] {
+        tookDuringSearch = m_mgr->isSearching();
+        m_mgr->takeResultByTask(during);
+    });
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+    ASSERT_TRUE(tookDuringSearch);
+    EXPECT_TRUE(during.vecTaskResult.empty());
+
+    Trelvon::BAResultByTime copyTime, byTime;
+    Trelvon::BAResultByEventType copyType, byType;
+    Trelvon::BAResultByTask copyTask, byTask;
+    m_mgr->getResultByTime(copyTime);
+    m_mgr->getResultByEventType(copyType);
+    m_mgr->getResultByTask(copyTask);
+    ASSERT_FALSE(copyTime.vecTimeResult.empty());
+    ASSERT_FALSE(copyType.mapEventCount.empty());
+    ASSERT_FALSE(copyTask.vecTaskResult.empty());
+
+    m_mgr->takeResultByTime(byTime);
+    m_mgr->takeResultByEventType(byType);
+    m_mgr->takeResultByTask(byTask);
+    ASSERT_EQ(byTime.vecTimeResult.size(), copyTime.vecTimeResult.size());
+    EXPECT_EQ(byTime.vecTimeResult.front().mapEventCount, copyTime.vecTimeResult.front().mapEventCount);
+    EXPECT_EQ(byType.mapEventCount, copyType.mapEventCount);
+    ASSERT_EQ(byTask.vecTaskResult.size(), copyTask.vecTaskResult.size());
+    EXPECT_EQ(byTask.vecTaskResult.back().strTaskName, copyTask.vecTaskResult.back().strTaskName);
+    EXPECT_EQ(byTask.vecTaskResult.back().mapEventCount, copyTask.vecTaskResult.back().mapEventCount);
+
+    // Taken once: a second take and the getters find the empty records.
+    m_mgr->takeResultByTask(byTask);
+    EXPECT_TRUE(byTask.vecTaskResult.empty());
+    m_mgr->getResultByTime(copyTime);
+    m_mgr->getResultByEventType(copyType);
+    EXPECT_TRUE(copyTime.vecTimeResult.empty());
+    EXPECT_TRUE(copyTime.strTimeSpanType.empty());
+    EXPECT_TRUE(copyType.mapEventCount.empty());
+}
+
 TEST(SearchMgrInstance, OneLiveManagerPerOwner)
 {
     auto first = std::make_unique<QObject>();

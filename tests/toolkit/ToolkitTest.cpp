@@ -267,6 +267,40 @@ TEST(TableWidgetTest, RowsAndCellsReadBackThroughTheModel)
     EXPECT_EQ(cell(m, 0, 0), "") << "a new row starts empty";
 }
 
+// The cells lie in one block, a row per column count: changing the titles lays them out again.
+TEST(TableWidgetTest, ChangingTheColumnCountKeepsTheKeptColumns)
+{
+    CTableWidget table;
+    EXPECT_EQ(table.AddBottomLevelItem(), 0) << "a row before any title";
+    EXPECT_FALSE(table.SetText(0, 0, "no column yet"));
+    table.SetHeaderLabels({"A", "B"});
+    table.AddBottomLevelItem();
+    ASSERT_TRUE(table.SetText(0, 0, "a0"));
+    ASSERT_TRUE(table.SetText(0, 1, "b0"));
+    ASSERT_TRUE(table.SetText(1, 1, "b1"));
+
+    table.SetHeaderLabels({"A", "B", "C"});
+    QAbstractItemModel* m = table.model();
+    EXPECT_EQ(m->columnCount(), 3);
+    EXPECT_EQ(cell(m, 0, 0), "a0");
+    EXPECT_EQ(cell(m, 0, 1), "b0");
+    EXPECT_EQ(cell(m, 0, 2), "");
+    EXPECT_EQ(cell(m, 1, 1), "b1");
+    ASSERT_TRUE(table.SetText(1, 2, "c1"));
+
+    table.SetHeaderLabels({"A"});
+    EXPECT_EQ(m->columnCount(), 1);
+    EXPECT_EQ(table.Text(0, 0), "a0");
+    EXPECT_EQ(table.Text(1, 0), "");
+    EXPECT_EQ(table.Text(1, 2), "") << "a removed column reads as empty";
+    EXPECT_FALSE(table.SetText(1, 1, "x"));
+
+    table.SetHeaderLabels({"A", "B", "C"});
+    EXPECT_EQ(table.Text(0, 1), "") << "a column added again starts empty";
+    EXPECT_EQ(table.Text(1, 2), "");
+    EXPECT_EQ(table.Text(0, 0), "a0");
+}
+
 TEST(TableWidgetTest, ManyRowsOnAShownTable)
 {
     CTableWidget table;

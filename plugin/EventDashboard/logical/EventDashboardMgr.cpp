@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace EventDashboard {
 namespace {
@@ -271,6 +272,36 @@ void CEventSearchMgr::clearResults()
     m_struEventTypeErr = Vorlek::Error::ErrorCode();
     m_struTaskErr = Vorlek::Error::ErrorCode();
     m_strDeviceID.clear();
+}
+
+namespace {
+
+template <class Result>
+void takeResult(bool searching, Result& member, Result& out)
+{
+    if (searching) {
+        out = Result();
+        return;
+    }
+    out = std::move(member);
+    member = Result();
+}
+
+}  // namespace
+
+void CEventSearchMgr::takeResultByTime(Trelvon::BAResultByTime& out)
+{
+    takeResult(m_bSearching, m_struResultByTime, out);
+}
+
+void CEventSearchMgr::takeResultByEventType(Trelvon::BAResultByEventType& out)
+{
+    takeResult(m_bSearching, m_struResultByEventType, out);
+}
+
+void CEventSearchMgr::takeResultByTask(Trelvon::BAResultByTask& out)
+{
+    takeResult(m_bSearching, m_struResultByTask, out);
 }
 
 }  // namespace EventDashboard

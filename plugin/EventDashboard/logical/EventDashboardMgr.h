@@ -59,6 +59,12 @@ public:
     void getResultByTime(Trelvon::BAResultByTime& out) const { out = m_struResultByTime; }
     void getResultByEventType(Trelvon::BAResultByEventType& out) const { out = m_struResultByEventType; }
     void getResultByTask(Trelvon::BAResultByTask& out) const { out = m_struResultByTask; }
+    // The same results handed over instead of copied (a task answer can hold a million counts): `out`
+    // gets the member, which is left empty as clearResults leaves it. While a search runs the worker
+    // still writes them, so `out` is then set empty and the members stay.
+    void takeResultByTime(Trelvon::BAResultByTime& out);
+    void takeResultByEventType(Trelvon::BAResultByEventType& out);
+    void takeResultByTask(Trelvon::BAResultByTask& out);
     Vorlek::Error::ErrorCode getTimeErrorCode() const { return m_struTimeErr; }
     Vorlek::Error::ErrorCode getEventTypeErrorCode() const { return m_struEventTypeErr; }
     Vorlek::Error::ErrorCode getTaskErrorCode() const { return m_struTaskErr; }

@@ -201,10 +201,11 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     Trelvon::BAResultByTime struByTime;
     Trelvon::BAResultByEventType struByEventType;
     Trelvon::BAResultByTask struByTask;
-    pMgr->getResultByTime(struByTime);
-    pMgr->getResultByEventType(struByEventType);
-    pMgr->getResultByTask(struByTask);
-    presentResults(struByTime, struByEventType, struByTask, struSearchParam);
+    // Handed over, not copied: the manager's results are cleared before the next search anyway.
+    pMgr->takeResultByTime(struByTime);
+    pMgr->takeResultByEventType(struByEventType);
+    pMgr->takeResultByTask(struByTask);
+    presentResults(std::move(struByTime), std::move(struByEventType), std::move(struByTask), struSearchParam);
 
     m_timerRefresh.stop();
     m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
@@ -230,24 +231,23 @@ void CEventDashboardDlg::showSearchFailure()
     }
 }
 
-void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTime,
-                                        const Trelvon::BAResultByEventType& struByEventType,
-                                        const Trelvon::BAResultByTask& struByTask,
-                                        const SetupParameters& struSearchParam)
+void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
+                                        Trelvon::BAResultByEventType struByEventType,
+                                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam)
 {
     const std::vector<std::string> keys = getEventTypeList(struSearchParam.EventTypes);
     m_iEventTypeCount = static_cast<int>(keys.size());
 
-    m_struResultByTime = struByTime;
+    m_struResultByTime = std::move(struByTime);
     showLineChart(m_struResultByTime, keys, struSearchParam.Is7days);
 
-    m_struResultByEventType = struByEventType;
+    m_struResultByEventType = std::move(struByEventType);
     std::vector<EventTypeCount> typeCounts;
     if (!m_struResultByEventType.mapEventCount.empty())
         buildTypeCounts(typeCounts, keys, m_struResultByEventType.mapEventCount);
     showBarChart(m_struResultByEventType, typeCounts, keys);
 
-    m_struResultByTask = struByTask;
+    m_struResultByTask = std::move(struByTask);
     for (Trelvon::BAResultTask& task : m_struResultByTask.vecTaskResult) {
         if (!task.mapEventCount.empty())
             filterTaskCounts(keys, task.mapEventCount);
@@ -515,14 +515,13 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
 
 void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys, std::map<std::string, int>& counts)
 {
-    std::vector<std::pair<std::string, int>> kept;
-    for (const auto& [key, count] : counts) {
-        if (isSelectedEventType(key, keys))
-            kept.emplace_back(key, count);
+    // In place: the kept entries keep their nodes, a table of 100 000 tasks is not built again.
+    for (auto it = counts.begin(); it != counts.end();) {
+        if (isSelectedEventType(it->first, keys))
+            ++it;
+        else
+            it = counts.erase(it);
     }
-    counts.clear();
-    for (const auto& [key, count] : kept)
-        counts.emplace(key, count);
 }
 
 void CEventDashboardDlg::showTaskTable(const Trelvon::BAResultByTask& result)

@@ -43,11 +43,11 @@ public:
 
     // Draws the results of one finished search for `struSearchParam` (its EventTypes and Is7days):
     // the line chart with its legend, the bar chart with the total, and the task table. onSearchData
-    // calls it with what the search manager returned; tests call it with results of their own.
-    void presentResults(const Trelvon::BAResultByTime& struByTime,
-                        const Trelvon::BAResultByEventType& struByEventType,
-                        const Trelvon::BAResultByTask& struByTask,
-                        const SetupParameters& struSearchParam);
+    // calls it with what the search manager handed over; tests call it with results of their own.
+    // The view keeps the results: pass them by move where the caller no longer needs them (a task
+    // result can hold a million counts), a copy is made otherwise.
+    void presentResults(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
+                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam);
 
     // Keeps both charts painted on resize and removes the line chart's hover display when the
     // pointer leaves it. Never swallows an event.
