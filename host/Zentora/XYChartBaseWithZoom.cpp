@@ -142,7 +142,7 @@ void CXYChartBaseWithZoom::ClearData()
     removeDrawnSeries();
     m_data.series.clear();
     m_data.yFixed = false;
-    applyAxes();
+    m_labelsPending = true;
 }
 
 bool CXYChartBaseWithZoom::DrawY1Report()
@@ -180,16 +180,13 @@ void CXYChartBaseWithZoom::SetYAxisScale(double min, double max)
     m_data.yFixed = true;
     m_data.yMin = min;
     m_data.yMax = max;
-    applyAxes();
 }
 
 void CXYChartBaseWithZoom::SetMaxZoomXSize(int n)
 {
     m_maxZoomXSize = std::max(0, n);
-    scrollToCategory(m_firstVisible);
-    applyZoomWindow();
-    updateLabelAngle();
-    updateScrollBar();
+    // The room per label changes with the window.
+    m_labelsPending = true;
 }
 
 void CXYChartBaseWithZoom::SetXAxisTitle(const QString& title)
@@ -213,14 +210,18 @@ bool CXYChartBaseWithZoom::DrawReport()
     removeDrawnSeries();
     const bool drawn = DrawY1Report();
     DrawY2Report();
-    updateCategoryLabels();
-    applyAxes();
-    scrollToCategory(m_firstVisible);
-    applyZoomWindow();
-    updateLabelAngle();
-    updateScrollBar();
+    syncAxes();
     m_pChart->update();
     return drawn || m_data.series.empty();
+}
+
+void CXYChartBaseWithZoom::syncAxes()
+{
+    updateCategoryLabels();
+    applyAxes();
+    applyZoomWindow();
+    updateScrollBar();
+    m_labelsPending = false;
 }
 
 bool CXYChartBaseWithZoom::RepaintReport()
@@ -230,9 +231,7 @@ bool CXYChartBaseWithZoom::RepaintReport()
     m_inRepaint = true;
     // A display placed for the old size would point at the wrong bar.
     deleteInfo();
-    applyZoomWindow();
-    updateLabelAngle();
-    updateScrollBar();
+    syncAxes();
     m_pChart->update();
     m_pView->viewport()->update();
     m_inRepaint = false;
@@ -278,7 +277,7 @@ bool CXYChartBaseWithZoom::chartAttribute(CChartData::ChartAttribute attribute) 
 
 int CXYChartBaseWithZoom::visibleCategoryCount() const
 {
-    const int count = m_axisLabels.size();
+    const int count = m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size());
     if (m_maxZoomXSize <= 0)
         return count;
     return std::min(count, m_maxZoomXSize);
@@ -286,12 +285,15 @@ int CXYChartBaseWithZoom::visibleCategoryCount() const
 
 void CXYChartBaseWithZoom::scrollToCategory(int first)
 {
-    const int maxFirst = std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
+    const int count = m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size());
+    const int maxFirst = std::max(0, count - visibleCategoryCount());
     first = std::clamp(first, 0, maxFirst);
     if (first == m_firstVisible)
         return;
     m_firstVisible = first;
     deleteInfo();
+    if (m_labelsPending)
+        return;  // the next drawing places the window
     applyZoomWindow();
     updateScrollBar();
 }
@@ -311,10 +313,7 @@ void CXYChartBaseWithZoom::setCategories(const QStringList& categories)
     m_data.categories = categories;
     m_firstVisible = 0;
     deleteInfo();
-    updateCategoryLabels();
-    applyZoomWindow();
-    updateLabelAngle();
-    updateScrollBar();
+    m_labelsPending = true;
 }
 
 void CXYChartBaseWithZoom::removeDrawnSeries()
@@ -338,21 +337,29 @@ void CXYChartBaseWithZoom::setInfoHost(QWidget* host, const QPoint& offset)
     m_infoHostOffset = offset;
 }
 
+// Only what differs reaches Qt Charts, range last: each change relayouts the axis of a shown chart
+// (the range at once, ticks and format at its next layout).
 void CXYChartBaseWithZoom::applyAxes()
 {
+    const auto setAxis = [this](double min, double max, int tickCount, const QString& format) {
+        if (m_pAxisY->tickCount() != tickCount)
+            m_pAxisY->setTickCount(tickCount);
+        if (m_pAxisY->labelFormat() != format)
+            m_pAxisY->setLabelFormat(format);
+        if (m_pAxisY->min() != min || m_pAxisY->max() != max)
+            m_pAxisY->setRange(min, max);
+    };
     if (m_data.yFixed) {
-        m_pAxisY->setRange(m_data.yMin, m_data.yMax);
         const CChartData::AxisScale nice = CChartData::AutoScale(0.0, m_data.yMax - m_data.yMin, false);
         const double step = (nice.max - nice.min) / std::max(1, nice.tickCount - 1);
         const double span = m_data.yMax - m_data.yMin;
         const double intervals = span / step;
         // Even ticks when the fixed range divides into nice steps, else five intervals.
         const bool even = std::fabs(intervals - std::round(intervals)) < 1e-9 && intervals <= 10.0;
-        m_pAxisY->setTickCount(even ? static_cast<int>(std::lround(intervals)) + 1 : 6);
+        const int tickCount = even ? static_cast<int>(std::lround(intervals)) + 1 : 6;
         const bool whole = std::fabs(m_data.yMin - std::round(m_data.yMin)) < 1e-9
-                           && std::fabs(span / (m_pAxisY->tickCount() - 1)
-                                        - std::round(span / (m_pAxisY->tickCount() - 1))) < 1e-9;
-        m_pAxisY->setLabelFormat(whole ? QStringLiteral("%d") : QStringLiteral("%.2f"));
+                           && std::fabs(span / (tickCount - 1) - std::round(span / (tickCount - 1))) < 1e-9;
+        setAxis(m_data.yMin, m_data.yMax, tickCount, whole ? QStringLiteral("%d") : QStringLiteral("%.2f"));
         return;
     }
     double lo = std::numeric_limits<double>::infinity();
@@ -370,10 +377,8 @@ void CXYChartBaseWithZoom::applyAxes()
         hi = 0.0;
     }
     const CChartData::AxisScale scale = CChartData::AutoScale(lo, hi, CChartData::IsCountData(m_data.series));
-    m_pAxisY->setRange(scale.min, scale.max);
-    m_pAxisY->setTickCount(scale.tickCount);
-    m_pAxisY->setLabelFormat(scale.integer ? QStringLiteral("%d")
-                                           : QStringLiteral("%.") + QString::number(scale.decimals) + 'f');
+    setAxis(scale.min, scale.max, scale.tickCount,
+            scale.integer ? QStringLiteral("%d") : QStringLiteral("%.") + QString::number(scale.decimals) + 'f');
 }
 
 void CXYChartBaseWithZoom::resizeEvent(QResizeEvent* event)
@@ -387,7 +392,8 @@ bool CXYChartBaseWithZoom::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_pView->viewport())
         return QWidget::eventFilter(watched, event);
 
-    const bool scrollable = static_cast<int>(m_axisLabels.size()) > visibleCategoryCount();
+    const bool scrollable = (m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size()))
+                            > visibleCategoryCount();
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -517,21 +523,24 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
             label += QChar(0x200B);
         labels << label;
     }
-    m_pAxisX->setLabelsAngle(upright ? -90 : 0);
+    if (m_pAxisX->labelsAngle() != (upright ? -90 : 0))
+        m_pAxisX->setLabelsAngle(upright ? -90 : 0);
     if (labels != m_axisLabels || m_pAxisX->categories() != labels) {
         m_axisLabels = labels;
-        m_pAxisX->clear();
-        if (!labels.isEmpty())
-            m_pAxisX->append(labels);
+        // One hand-over: clear() and append() would relayout the axis twice.
+        m_pAxisX->setCategories(labels);
     }
+    m_labelsPending = false;
     const int maxFirst = std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
     m_firstVisible = std::clamp(m_firstVisible, 0, maxFirst);
-    applyZoomWindow();
 }
 
-void CXYChartBaseWithZoom::updateLabelAngle()
+int CXYChartBaseWithZoom::categoryCount() const
 {
-    updateCategoryLabels();
+    size_t count = static_cast<size_t>(m_data.categories.size());
+    for (const CChartData::Series& s : m_data.series)
+        count = std::max(count, s.values.size());
+    return static_cast<int>(count);
 }
 
 double CXYChartBaseWithZoom::approxPlotWidth() const
@@ -551,7 +560,8 @@ void CXYChartBaseWithZoom::applyZoomWindow()
         return;
     const int visible = std::max(1, visibleCategoryCount());
     const int last = std::min(static_cast<int>(m_axisLabels.size()) - 1, m_firstVisible + visible - 1);
-    m_pAxisX->setRange(m_axisLabels.at(m_firstVisible), m_axisLabels.at(last));
+    if (m_pAxisX->min() != m_axisLabels.at(m_firstVisible) || m_pAxisX->max() != m_axisLabels.at(last))
+        m_pAxisX->setRange(m_axisLabels.at(m_firstVisible), m_axisLabels.at(last));
 }
 
 void CXYChartBaseWithZoom::updateScrollBar()

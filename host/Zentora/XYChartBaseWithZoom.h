@@ -32,7 +32,7 @@ public:
 
     // The kit's own virtual operations, in this order, come right after QWidget's.
     // Removes every series and releases a fixed value axis; categories, titles, colours and
-    // attributes stay.
+    // attributes stay. Like every setter, the axes follow at the next DrawReport or RepaintReport.
     virtual void ClearData();
     // Builds the series drawn against the left (Y1) value axis from the data.
     virtual bool DrawY1Report();
@@ -51,7 +51,9 @@ public:
     void SetMaxZoomXSize(int n);
     void SetXAxisTitle(const QString& title);
     void SetYAxisTitle(const QString& title);
-    // Draws what was set since the last ClearData.
+    // Draws what was set since the last ClearData: the series, then one update of both axes for
+    // everything the setters changed (each axis change relayouts a shown chart, so the setters
+    // themselves only record).
     bool DrawReport();
     // Redraws the current series for the current size (label eliding, zoom window, scroll bar,
     // hover display) without rebuilding them.
@@ -88,7 +90,11 @@ protected:
     };
 
     // Widget-independent parts the derived charts fill in.
-    CChartData& data() { return m_data; }
+    CChartData& data()
+    {
+        m_labelsPending = true;  // a longer series adds categories
+        return m_data;
+    }
     void setCategories(const QStringList& categories);
     // Removes the drawn series from the chart (the data stay).
     void removeDrawnSeries();
@@ -99,6 +105,8 @@ protected:
     // Hover display anchor: the host widget of the display and the pointer position in it.
     void setInfoHost(QWidget* host, const QPoint& offset);
     void applyAxes();
+    // The axes, the zoom window and the scroll bar brought in line with the data, in one pass.
+    void syncAxes();
 
     void resizeEvent(QResizeEvent* event) override;
 
@@ -106,7 +114,8 @@ private:
     void applyAttributes();
     void applyZoomWindow();
     void updateCategoryLabels();
-    void updateLabelAngle();
+    // Categories the data have: the named ones, or more when a series is longer.
+    int categoryCount() const;
     double approxPlotWidth() const;
     void updateScrollBar();
     void showInfoAt(const QPoint& viewPos);
@@ -130,6 +139,9 @@ private:
     QPoint m_dragStart;
     int m_dragFirst = 0;
     bool m_inRepaint = false;
+    // Categories or data changed since the axis labels were last made: the labels on the axis (and
+    // m_axisLabels) are stale until syncAxes.
+    bool m_labelsPending = true;
 };
 
 } // namespace Zentora

@@ -630,6 +630,66 @@ TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
 }
 
 // ---------------------------------------------------------------------------------------------
+// One axis update per drawing: every axis change relayouts a shown chart and shapes its labels again
+
+TEST(AxisUpdates, SettersRecordAndTheDrawingUpdatesEachAxisOnce)
+{
+    CEventDashboardLineChart chart;
+    const QStringList days = names(31, "Day");
+    chart.SetMaxZoomXSize(24);
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(31, 4.0)}, {"A"});
+    showAt(chart);
+    ASSERT_DOUBLE_EQ(chart.valueAxis()->max(), 5.0);
+
+    int yRange = 0, xCategories = 0, xRange = 0;
+    QObject::connect(chart.valueAxis(), &QValueAxis::rangeChanged, [&yRange] { ++yRange; });
+    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::categoriesChanged, [&xCategories] { ++xCategories; });
+    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::rangeChanged, [&xRange] { ++xRange; });
+
+    // What the dashboard does for every search: clear, set everything again, draw new values.
+    chart.ClearData();
+    chart.SetXItemsByStringList(days);
+    chart.SetYAxisTitle(QStringLiteral("Events"));
+    chart.SetChartAttribute(4, true);
+    EXPECT_EQ(yRange, 0) << "ClearData leaves the axis to the drawing";
+    EXPECT_EQ(xCategories, 0);
+    chart.SetLineData({QVector<double>(31, 40.0)}, {"A"});
+    EXPECT_EQ(yRange, 1);
+    EXPECT_GT(chart.valueAxis()->max(), 40.0);
+    EXPECT_EQ(xCategories, 0) << "the same categories are not handed over again";
+    EXPECT_EQ(xRange, 0);
+    EXPECT_EQ(shownRange(chart), std::make_pair(0, 23));
+
+    // The same result again changes no axis at all.
+    chart.ClearData();
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(31, 40.0)}, {"A"});
+    EXPECT_EQ(yRange, 1);
+    EXPECT_EQ(xRange, 0);
+
+    // A fixed scale set before the drawing is applied by it, once.
+    chart.ClearData();
+    chart.SetYAxisScale(0.0, 100.0);
+    EXPECT_EQ(yRange, 1);
+    chart.DrawReport();
+    EXPECT_EQ(yRange, 2);
+    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
+    EXPECT_EQ(chart.valueAxis()->tickCount(), 6);
+
+    // Other categories: the axis gets them, and the window restarts at the first one.
+    chart.scrollToCategory(5);
+    ASSERT_EQ(chart.firstVisibleCategory(), 5);
+    chart.SetXItemsByStringList(names(7, "Week day"));
+    EXPECT_EQ(chart.categoryAxis()->count(), 31) << "not before the drawing";
+    chart.DrawReport();
+    EXPECT_EQ(xCategories, 1);
+    EXPECT_EQ(chart.categoryAxis()->count(), 7);
+    EXPECT_EQ(chart.firstVisibleCategory(), 0);
+    EXPECT_EQ(shownRange(chart), std::make_pair(0, 6));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Pictures for a look by eye (written to the build folder)
 
 TEST(Picture, FilledChartsOnTheDashboardBackground)
