@@ -173,6 +173,9 @@ enum class Frame : uint8_t { Skip, Root, Result, Results, Item, Counts, Entry };
 enum class Role : uint8_t { None, Result, Results, TimeSpan, Time, TaskID, TaskName, EventCount, EventType, Count };
 enum class Answer : uint8_t { ByTime, ByEventType, ByTask };
 
+// Buckets of a count by time reserved at once: a month of days.
+constexpr size_t kUsualBuckets = 31;
+
 class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler> {
 public:
     CCountHandler(Answer answer, BAResultByTime* byTime, BAResultByEventType* byType, BAResultByTask* byTask)
@@ -319,9 +322,12 @@ private:
             case Frame::Results:
                 if (isObject) {
                     next = Frame::Item;
-                    if (m_answer == Answer::ByTime)
+                    if (m_answer == Answer::ByTime) {
+                        // A month of days in one block instead of six growing ones.
+                        if (m_byTime->vecTimeResult.empty())
+                            m_byTime->vecTimeResult.reserve(kUsualBuckets);
                         m_byTime->vecTimeResult.emplace_back();
-                    else
+                    } else
                         m_byTask->vecTaskResult.emplace_back();
                 }
                 break;
@@ -361,10 +367,20 @@ private:
         m_seen.pop_back();
         if (done == Frame::Entry && m_entryHasType && m_entryHasCount) {
             EventCountMap& map = *currentMap();
-            auto res = map.try_emplace(m_entryType, m_entryCount);
-            if (!res.second)
-                res.first->second =
-                    clampToInt32(static_cast<int64_t>(res.first->second) + static_cast<int64_t>(m_entryCount));
+            // While a list comes in key order, each new key goes last without a search; after the
+            // first key out of order, the list is not checked again.
+            if (map.empty())
+                m_inKeyOrder = true;
+            if (m_inKeyOrder && (map.empty() || map.rbegin()->first < m_entryType)) {
+                map.emplace_hint(map.end(), m_entryType, m_entryCount);
+            } else {
+                m_inKeyOrder = false;
+                // Found without a temporary key: the node's key is made only when it is new.
+                auto res = map.try_emplace(m_entryType, m_entryCount);
+                if (!res.second)
+                    res.first->second = clampToInt32(static_cast<int64_t>(res.first->second)
+                                                     + static_cast<int64_t>(m_entryCount));
+            }
         }
         m_role = Role::None;
         return true;
@@ -381,6 +397,7 @@ private:
     int32_t m_entryCount = 0;
     bool m_entryHasType = false;
     bool m_entryHasCount = false;
+    bool m_inKeyOrder = true;  // the current map's keys came in ascending order so far
 };
 
 // Parses `text` into the record; false (and the record is to be dropped) when the text is malformed.
@@ -389,13 +406,13 @@ bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime,
 {
     if (text.empty())
         return false;
-    // In situ on our own copy: the reader hands out strings where they lie instead of copying each.
-    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
-    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    // Straight from the caller's text: the handler copies what it keeps anyway, so a writable copy
+    // of the whole answer (10 MB for 20 000 tasks) would buy nothing. Like the in-situ reading it
+    // replaced, the text ends at its first NUL.
     CCountHandler handler(answer, byTime, byType, byTask);
     rapidjson::Reader reader;
-    rapidjson::InsituStringStream stream(buffer.get());
-    return !reader.Parse<kParseFlags>(stream, handler).IsError();
+    rapidjson::StringStream stream(text.c_str());
+    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
 }
 
 }  // namespace

@@ -49,6 +49,14 @@ std::vector<CountCase> countCases()
          {{"f", 2}}},
         {"DuplicatesAdd", byEventType(R"([{"eventType":"a","count":3},{"eventType":"b","count":1},{"eventType":"a","count":4}])"),
          {{"a", 7}, {"b", 1}}},
+        // Keys in ascending order take a shortcut; a repeat or a key out of order after them must not.
+        {"InKeyOrderThenRepeatOfTheLast",
+         byEventType(R"([{"eventType":"a","count":1},{"eventType":"b","count":2},{"eventType":"b","count":3}])"),
+         {{"a", 1}, {"b", 5}}},
+        {"InKeyOrderThenEarlierKeys",
+         byEventType(R"([{"eventType":"a","count":1},{"eventType":"c","count":3},{"eventType":"a","count":4},)"
+                     R"({"eventType":"b","count":2},{"eventType":"d","count":5}])"),
+         {{"a", 5}, {"b", 2}, {"c", 3}, {"d", 5}}},
         {"DuplicatesClampHigh", byEventType(R"([{"eventType":"a","count":2147483000},{"eventType":"a","count":1000}])"),
          {{"a", kMax}}},
         {"DuplicatesClampLow", byEventType(R"([{"eventType":"a","count":-2147483000},{"eventType":"a","count":-1000}])"),
