@@ -1,4 +1,5 @@
-// Deterministic inputs of the benchmarks: device answers of any size, event type keys, and small helpers.
+// Deterministic inputs of the benchmarks: device answers of any size, event type keys, and small
+// helpers.
 #pragma once
 
 #include <algorithm>
@@ -14,21 +15,48 @@ namespace bench {
 // The 34 event type keys of the catalogue, in catalogue order.
 inline const std::vector<std::string>& allEventTypes()
 {
-    static const std::vector<std::string> keys = {
-        "linedetection", "fielddetection", "regionEntrance", "regionExiting", "loitering", "parking",
-        "unattendedBaggage", "attendedBaggages", "getUp", "keyPersonGetUp", "advReachHeight",
-        "leavePosition", "toiletTarry", "audioAbnormal", "peopleNumChange", "yardTarry", "violentMotion",
-        "standUp", "sitQuietly", "playCellphone", "nonPoliceIntrusion", "policeAbsent", "failDown",
-        "tossing", "rapidMove", "group", "framesPeopleCounting", "physicalConfront", "peopleNumCounting",
-        "overtimeTarry", "indoorPhysicalConfront", "crowdSituationAnalysis", "uniformDetection",
-        "personLeftAloneDetection"};
+    static const std::vector<std::string> keys = {"linedetection",
+                                                  "fielddetection",
+                                                  "regionEntrance",
+                                                  "regionExiting",
+                                                  "loitering",
+                                                  "parking",
+                                                  "unattendedBaggage",
+                                                  "attendedBaggages",
+                                                  "getUp",
+                                                  "keyPersonGetUp",
+                                                  "advReachHeight",
+                                                  "leavePosition",
+                                                  "toiletTarry",
+                                                  "audioAbnormal",
+                                                  "peopleNumChange",
+                                                  "yardTarry",
+                                                  "violentMotion",
+                                                  "standUp",
+                                                  "sitQuietly",
+                                                  "playCellphone",
+                                                  "nonPoliceIntrusion",
+                                                  "policeAbsent",
+                                                  "failDown",
+                                                  "tossing",
+                                                  "rapidMove",
+                                                  "group",
+                                                  "framesPeopleCounting",
+                                                  "physicalConfront",
+                                                  "peopleNumCounting",
+                                                  "overtimeTarry",
+                                                  "indoorPhysicalConfront",
+                                                  "crowdSituationAnalysis",
+                                                  "uniformDetection",
+                                                  "personLeftAloneDetection"};
     return keys;
 }
 
 inline std::vector<std::string> firstTypes(size_t n)
 {
     const auto& all = allEventTypes();
-    return std::vector<std::string>(all.begin(), all.begin() + static_cast<long>(std::min(n, all.size())));
+    return std::vector<std::string>(all.begin(),
+                                    all.begin() + static_cast<long>(std::min(n, all.size())));
 }
 
 // A settings list string: each key followed by a comma.
@@ -41,7 +69,8 @@ inline std::string listString(const std::vector<std::string>& keys)
 }
 
 // Small deterministic generator (64-bit LCG, high bits), so every run sees the same texts.
-struct Lcg {
+struct Lcg
+{
     uint64_t state;
     explicit Lcg(uint64_t seed) : state(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
     uint32_t next()
@@ -52,7 +81,8 @@ struct Lcg {
     uint32_t below(uint32_t n) { return next() % n; }
 };
 
-inline void appendCounts(std::string& out, const std::vector<std::string>& types, Lcg& rng, uint32_t maxCount)
+inline void appendCounts(std::string& out, const std::vector<std::string>& types, Lcg& rng,
+                         uint32_t maxCount)
 {
     out += "\"eventCount\":[";
     for (size_t i = 0; i < types.size(); ++i) {
@@ -78,7 +108,8 @@ inline std::string byTaskAnswer(int tasks, const std::vector<std::string>& types
     for (int t = 0; t < tasks; ++t) {
         if (t)
             out += ',';
-        std::snprintf(id, sizeof id, "{\"taskID\":\"task-%06d\",\"taskName\":\"Camera %06d\",", t + 1, t + 1);
+        std::snprintf(id, sizeof id, "{\"taskID\":\"task-%06d\",\"taskName\":\"Camera %06d\",",
+                      t + 1, t + 1);
         out += id;
         appendCounts(out, types, rng, 5000);
         out += '}';
@@ -88,8 +119,8 @@ inline std::string byTaskAnswer(int tasks, const std::vector<std::string>& types
 }
 
 // countByTime answer: one bucket per date (texts "yyyy-MM-ddT00:00:00Z"), each with every type.
-inline std::string byTimeAnswer(const std::vector<std::string>& dates, const std::vector<std::string>& types,
-                                uint64_t seed = 2)
+inline std::string byTimeAnswer(const std::vector<std::string>& dates,
+                                const std::vector<std::string>& types, uint64_t seed = 2)
 {
     Lcg rng(seed);
     std::string out = "{\"CountByTimeResult\":{\"timeSpanType\":\"day\",\"results\":[";

@@ -1,4 +1,5 @@
-// Bulk loader of the benchmark stores: the simulator's schema, one transaction, one prepared insert.
+// Bulk loader of the benchmark stores: the simulator's schema, one transaction, one prepared
+// insert.
 #include "BenchStore.h"
 
 #include "BenchData.h"
@@ -38,7 +39,8 @@ int64_t countRows(const std::string& path)
 
 bool ensureStore(const std::string& path, const StoreSpec& spec, std::string* error)
 {
-    const int64_t expected = spec.perTaskType ? static_cast<int64_t>(spec.tasks) * static_cast<int64_t>(spec.types.size())
+    const int64_t expected = spec.perTaskType ? static_cast<int64_t>(spec.tasks) *
+                                                    static_cast<int64_t>(spec.types.size())
                                               : spec.events;
     std::error_code ec;
     if (std::filesystem::exists(path, ec) && countRows(path) == expected)
@@ -53,19 +55,23 @@ bool ensureStore(const std::string& path, const StoreSpec& spec, std::string* er
         if (!schema.open(tmp, error))
             return false;
     }
-    std::fprintf(stderr, "bench: building %s (%lld events)...\n", path.c_str(), static_cast<long long>(expected));
+    std::fprintf(stderr, "bench: building %s (%lld events)...\n", path.c_str(),
+                 static_cast<long long>(expected));
     const double t0 = nowMs();
     sqlite3* db = nullptr;
     if (sqlite3_open(tmp.c_str(), &db) != SQLITE_OK)
         return fail(error, "open", db);
-    auto exec = [&](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
-    bool ok = exec("PRAGMA journal_mode=OFF") && exec("PRAGMA synchronous=OFF")
-        && exec("DROP INDEX IF EXISTS idx_events_time_type") && exec("DROP INDEX IF EXISTS idx_events_time_task")
-        && exec("BEGIN");
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    bool ok = exec("PRAGMA journal_mode=OFF") && exec("PRAGMA synchronous=OFF") &&
+              exec("DROP INDEX IF EXISTS idx_events_time_type") &&
+              exec("DROP INDEX IF EXISTS idx_events_time_task") && exec("BEGIN");
     sqlite3_stmt* st = nullptr;
-    ok = ok
-        && sqlite3_prepare_v2(db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
-                              -1, &st, nullptr) == SQLITE_OK;
+    ok = ok &&
+         sqlite3_prepare_v2(
+             db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
+             -1, &st, nullptr) == SQLITE_OK;
     if (!ok) {
         sqlite3_finalize(st);
         fail(error, "prepare", db);
@@ -83,7 +89,9 @@ bool ensureStore(const std::string& path, const StoreSpec& spec, std::string* er
     Lcg rng(spec.seed);
     const uint64_t span = static_cast<uint64_t>(spec.end - spec.start + 1);
     auto insert = [&](int task, size_t type) {
-        const int64_t when = spec.start + static_cast<int64_t>(((static_cast<uint64_t>(rng.next()) << 31) ^ rng.next()) % span);
+        const int64_t when =
+            spec.start +
+            static_cast<int64_t>(((static_cast<uint64_t>(rng.next()) << 31) ^ rng.next()) % span);
         sqlite3_bind_int64(st, 1, when);
         sqlite3_bind_text(st, 2, ids[static_cast<size_t>(task)].c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 3, names[static_cast<size_t>(task)].c_str(), -1, SQLITE_STATIC);

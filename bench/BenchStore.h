@@ -7,13 +7,14 @@
 
 namespace bench {
 
-struct StoreSpec {
-    int64_t events = 0;          // rows to insert (at least one per task and type when perTaskType)
+struct StoreSpec
+{
+    int64_t events = 0; // rows to insert (at least one per task and type when perTaskType)
     int tasks = 0;
     std::vector<std::string> types;
-    int64_t start = 0;           // unix seconds, first instant of the period the events fall into
-    int64_t end = 0;             // last instant
-    bool perTaskType = false;    // exactly one event of every type for every task (events ignored)
+    int64_t start = 0;        // unix seconds, first instant of the period the events fall into
+    int64_t end = 0;          // last instant
+    bool perTaskType = false; // exactly one event of every type for every task (events ignored)
     uint64_t seed = 1;
 };
 

@@ -1,5 +1,6 @@
-// Timing programs of figures 5, 6, 7 and 9: the dashboard, the plug-in and the simulator as the client runs them.
-// Usage: eventdash-bench-client stall|save|memory|load [--data DIR]; prints one JSON line per figure.
+// Timing programs of figures 5, 6, 7 and 9: the dashboard, the plug-in and the simulator as the
+// client runs them. Usage: eventdash-bench-client stall|save|memory|load [--data DIR]; prints one
+// JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "SimulatorProcess.h"
@@ -38,7 +39,8 @@ std::string g_dataDir = ".";
 
 void printResult(int figure, double value, double baseline, const char* unit)
 {
-    std::printf("{\"figure\":%d,\"value\":%.6f,\"baseline\":%.6f,\"unit\":\"%s\"}\n", figure, value, baseline, unit);
+    std::printf("{\"figure\":%d,\"value\":%.6f,\"baseline\":%.6f,\"unit\":\"%s\"}\n", figure, value,
+                baseline, unit);
     std::fflush(stdout);
 }
 
@@ -58,8 +60,8 @@ std::string registerDevice(SimulatorProcess& sim)
     return guid;
 }
 
-SetupParameters searchRecord(const std::string& guid, const std::vector<std::string>& types, bool is7Days,
-                             const QDateTime& start, const QDateTime& end)
+SetupParameters searchRecord(const std::string& guid, const std::vector<std::string>& types,
+                             bool is7Days, const QDateTime& start, const QDateTime& end)
 {
     SetupParameters p;
     p.ID = guid;
@@ -70,16 +72,19 @@ SetupParameters searchRecord(const std::string& guid, const std::vector<std::str
     return p;
 }
 
-SetupParameters lastDaysRecord(const std::string& guid, const std::vector<std::string>& types, int days)
+SetupParameters lastDaysRecord(const std::string& guid, const std::vector<std::string>& types,
+                               int days)
 {
-    return searchRecord(guid, types, days == 7, QDateTime(QDate::currentDate().addDays(-(days - 1)), QTime(0, 0)),
+    return searchRecord(guid, types, days == 7,
+                        QDateTime(QDate::currentDate().addDays(-(days - 1)), QTime(0, 0)),
                         QDateTime::currentDateTime());
 }
 
 // What the setup dialog's Save does: the record reaches the view's slot, which returns once drawn.
 bool search(CEventDashboardDlg& view, const SetupParameters& p)
 {
-    return QMetaObject::invokeMethod(&view, "onSearchData", Qt::DirectConnection, Q_ARG(SetupParameters, p));
+    return QMetaObject::invokeMethod(&view, "onSearchData", Qt::DirectConnection,
+                                     Q_ARG(SetupParameters, p));
 }
 
 std::unique_ptr<CEventDashboardDlg> shownView()
@@ -202,8 +207,9 @@ int runSave()
     byTime.endTime = byType.endTime = byTask.endTime = p.EndTime;
 
     auto raw = [&] {
-        return rawRequest(sim, "countByTime", byTime.Make()) && rawRequest(sim, "countByEventType", byType.Make())
-            && rawRequest(sim, "countByTask", byTask.Make());
+        return rawRequest(sim, "countByTime", byTime.Make()) &&
+               rawRequest(sim, "countByEventType", byType.Make()) &&
+               rawRequest(sim, "countByTask", byTask.Make());
     };
     search(*view, p); // warm both paths: page cache of the store, first drawing
     if (!raw())
@@ -223,7 +229,8 @@ int runSave()
     return 0;
 }
 
-// ---- Figure 7: extra resident memory after drawing a 100 000-task result -------------------------
+// ---- Figure 7: extra resident memory after drawing a 100 000-task result
+// -------------------------
 
 int runMemory()
 {
@@ -272,21 +279,25 @@ int runMemory()
     byTime.startTime = byType.startTime = byTask.startTime = p.StartTime;
     byTime.endTime = byType.endTime = byTask.endTime = p.EndTime;
     long long bodies = 0;
-    const std::pair<const char*, std::string> requests[] = {
-        {"countByTime", byTime.Make()}, {"countByEventType", byType.Make()}, {"countByTask", byTask.Make()}};
+    const std::pair<const char*, std::string> requests[] = {{"countByTime", byTime.Make()},
+                                                            {"countByEventType", byType.Make()},
+                                                            {"countByTask", byTask.Make()}};
     for (const auto& [endpoint, body] : requests) {
-        const SimHttpResult r = sim.request("POST", std::string(kBase) + endpoint + "?format=json", body, 60000);
+        const SimHttpResult r =
+            sim.request("POST", std::string(kBase) + endpoint + "?format=json", body, 60000);
         if (r.status != 200) {
             std::fprintf(stderr, "bench: %s answered %ld\n", endpoint, r.status);
             return 1;
         }
         bodies += static_cast<long long>(r.body.size());
     }
-    printResult(7, static_cast<double>(after - before) / 1048576.0, static_cast<double>(bodies) / 1048576.0, "MiB");
+    printResult(7, static_cast<double>(after - before) / 1048576.0,
+                static_cast<double>(bodies) / 1048576.0, "MiB");
     return 0;
 }
 
-// ---- Figure 9: plug-in load + first widget vs an empty window ------------------------------------
+// ---- Figure 9: plug-in load + first widget vs an empty window
+// ------------------------------------
 
 int runLoad()
 {
@@ -342,7 +353,8 @@ int main(int argc, char** argv)
         rc = runMemory();
     else if (mode == "load")
         rc = runLoad();
-    // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down first.
+    // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
+    // first.
     std::fflush(stdout);
     std::_Exit(rc);
 }

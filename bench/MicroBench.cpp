@@ -1,4 +1,5 @@
-// Google Benchmark programs of figures 1-4 and 8: parsers, the task table, one presentation, the store's queries.
+// Google Benchmark programs of figures 1-4 and 8: parsers, the task table, one presentation, the
+// store's queries.
 #include "BenchData.h"
 #include "BenchStore.h"
 
@@ -54,8 +55,7 @@ void domParse(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-template <class Record>
-void recordParse(benchmark::State& state, const std::string& text)
+template <class Record> void recordParse(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) {
         Record record;
@@ -66,12 +66,30 @@ void recordParse(benchmark::State& state, const std::string& text)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_F1_ParseByTask(benchmark::State& s) { recordParse<Trelvon::BAResultByTask>(s, taskAnswer20k()); }
-void BM_F1_DomByTask(benchmark::State& s) { domParse(s, taskAnswer20k()); }
-void BM_F2_ParseByTime(benchmark::State& s) { recordParse<Trelvon::BAResultByTime>(s, timeAnswer31x34()); }
-void BM_F2_DomByTime(benchmark::State& s) { domParse(s, timeAnswer31x34()); }
-void BM_F2_ParseByEventType(benchmark::State& s) { recordParse<Trelvon::BAResultByEventType>(s, typeAnswer34()); }
-void BM_F2_DomByEventType(benchmark::State& s) { domParse(s, typeAnswer34()); }
+void BM_F1_ParseByTask(benchmark::State& s)
+{
+    recordParse<Trelvon::BAResultByTask>(s, taskAnswer20k());
+}
+void BM_F1_DomByTask(benchmark::State& s)
+{
+    domParse(s, taskAnswer20k());
+}
+void BM_F2_ParseByTime(benchmark::State& s)
+{
+    recordParse<Trelvon::BAResultByTime>(s, timeAnswer31x34());
+}
+void BM_F2_DomByTime(benchmark::State& s)
+{
+    domParse(s, timeAnswer31x34());
+}
+void BM_F2_ParseByEventType(benchmark::State& s)
+{
+    recordParse<Trelvon::BAResultByEventType>(s, typeAnswer34());
+}
+void BM_F2_DomByEventType(benchmark::State& s)
+{
+    domParse(s, typeAnswer34());
+}
 
 BENCHMARK(BM_F1_ParseByTask)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F1_DomByTask)->Unit(benchmark::kMillisecond);
@@ -82,7 +100,8 @@ BENCHMARK(BM_F2_DomByEventType)->Unit(benchmark::kMicrosecond);
 
 // ---- Figure 3: 100 000 task rows and the first paint --------------------------------------------
 
-struct RowTexts {
+struct RowTexts
+{
     QString name, sum, type;
 };
 const std::vector<RowTexts>& tableRows()
@@ -92,9 +111,10 @@ const std::vector<RowTexts>& tableRows()
         Lcg rng(7);
         const auto& types = allEventTypes();
         for (int i = 0; i < 100000; ++i)
-            r.push_back({QStringLiteral("Camera %1").arg(i + 1, 6, 10, QLatin1Char('0')),
-                         QString::number(rng.below(100000)),
-                         QString::fromStdString(types[rng.below(static_cast<uint32_t>(types.size()))])});
+            r.push_back(
+                {QStringLiteral("Camera %1").arg(i + 1, 6, 10, QLatin1Char('0')),
+                 QString::number(rng.below(100000)),
+                 QString::fromStdString(types[rng.below(static_cast<uint32_t>(types.size()))])});
         return r;
     }();
     return rows;
@@ -106,7 +126,8 @@ void BM_F3_CTableWidget(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto table = std::make_unique<TarnelGUIToolkit::CTableWidget>();
-        table->SetHeaderLabels({QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
+        table->SetHeaderLabels(
+            {QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
         table->resize(800, 600);
         table->show();
         QApplication::processEvents();
@@ -133,7 +154,8 @@ void BM_F3_QTreeWidget(benchmark::State& state)
         state.PauseTiming();
         auto tree = std::make_unique<QTreeWidget>();
         tree->setColumnCount(3);
-        tree->setHeaderLabels({QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
+        tree->setHeaderLabels(
+            {QStringLiteral("Task"), QStringLiteral("Count"), QStringLiteral("Type")});
         tree->setRootIsDecorated(false);
         tree->setUniformRowHeights(true);
         tree->resize(800, 600);
@@ -161,7 +183,8 @@ BENCHMARK(BM_F3_QTreeWidget)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- Figure 4: one search result presented (31 days x 15 lines, 15 bars, 1 000 tasks) ----------
 
-struct SearchAnswers {
+struct SearchAnswers
+{
     std::string byTime, byType, byTask;
     SetupParameters param;
 };
@@ -172,7 +195,10 @@ const SearchAnswers& searchAnswers()
         const auto types = firstTypes(15);
         std::vector<std::string> dates;
         for (int i = 30; i >= 0; --i)
-            dates.push_back(QDate::currentDate().addDays(-i).toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+            dates.push_back(QDate::currentDate()
+                                .addDays(-i)
+                                .toString(QStringLiteral("yyyy-MM-dd"))
+                                .toStdString());
         s.byTime = byTimeAnswer(dates, types);
         s.byType = byEventTypeAnswer(types);
         s.byTask = byTaskAnswer(1000, types);
@@ -197,7 +223,8 @@ void BM_F4_Present(benchmark::State& state)
     const int mode = static_cast<int>(state.range(0));
     for (auto _ : state) {
         view.presentResults(byTime, byType, byTask, a.param);
-        // 0: the view's own work only; 1: and everything it posted (layouts, the chart scenes, the paint of what changed).
+        // 0: the view's own work only; 1: and everything it posted (layouts, the chart scenes, the
+        // paint of what changed).
         if (mode >= 1)
             QApplication::processEvents();
     }
@@ -219,7 +246,8 @@ void BM_F4_ParseThree(benchmark::State& state)
 BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 
-// ---- Figure 8: the simulator's three count queries over 5 000 000 events -------------------------
+// ---- Figure 8: the simulator's three count queries over 5 000 000 events
+// -------------------------
 
 std::string storePath()
 {
@@ -262,8 +290,9 @@ void BM_F8_ThreeQueries(benchmark::State& state)
         devicesim::TypeCounts types;
         std::vector<devicesim::TaskCounts> tasks;
         std::string error;
-        const bool ok = store->countByTime(start, end, days, &error) && store->countByEventType(start, end, types, &error)
-            && store->countByTask(start, end, tasks, &error);
+        const bool ok = store->countByTime(start, end, days, &error) &&
+                        store->countByEventType(start, end, types, &error) &&
+                        store->countByTask(start, end, tasks, &error);
         if (!ok)
             state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(tasks);
@@ -288,7 +317,11 @@ void BM_F8_CountScan(benchmark::State& state)
     sqlite3_close(db);
 }
 
-BENCHMARK(BM_F8_ThreeQueries)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_F8_ThreeQueries)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_F8_CountScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -45,8 +45,8 @@ ClientWindow::AutoSetupHook makeAutoSetupHook()
         }
         module->onConfigBtnClicked();
         auto* dialog = module->findChild<QDialog*>(QLatin1String(kSetupDialogName));
-        auto* save = dialog ? dialog->findChild<QPushButton*>(QLatin1String(kSaveButtonName))
-                            : nullptr;
+        auto* save =
+            dialog ? dialog->findChild<QPushButton*>(QLatin1String(kSaveButtonName)) : nullptr;
         if (!dialog || !save) {
             done(false, QObject::tr("The loaded module has no setup dialog to fill in."));
             return;

@@ -1,4 +1,5 @@
-// eventdash-client's start-up: options, data folder and log, device commands, language, window, screenshot.
+// eventdash-client's start-up: options, data folder and log, device commands, language, window,
+// screenshot.
 #include "ClientApp.h"
 
 #include "AutoSetup.h"
@@ -49,24 +50,27 @@ void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registr
     std::string error;
     if (!registry.reload(&error)) {
         VLOG_ERROR("device registry unreadable: %s", error.c_str());
-        window.addMessage(ClientMessage::Severity::Warning,
-                          tr("The list of devices cannot be read: %1").arg(QString::fromStdString(error)));
+        window.addMessage(
+            ClientMessage::Severity::Warning,
+            tr("The list of devices cannot be read: %1").arg(QString::fromStdString(error)));
         return;
     }
     const auto devices = registry.list();
     if (devices.empty()) {
-        window.addMessage(ClientMessage::Severity::Warning,
-                          tr("No device is registered yet. Add one with: eventdash-client --add-device "
-                             "NAME URL USER --password-env VARIABLE"));
+        window.addMessage(
+            ClientMessage::Severity::Warning,
+            tr("No device is registered yet. Add one with: eventdash-client --add-device "
+               "NAME URL USER --password-env VARIABLE"));
         return;
     }
     for (const Drumvel::DeviceEntry& device : devices) {
         if (!device.passwordEnv.empty() && qEnvironmentVariableIsEmpty(device.passwordEnv.c_str()))
-            window.addMessage(ClientMessage::Severity::Warning,
-                              tr("The password of device \"%1\" should be in the environment variable "
-                                 "%2, which is not set; you will be asked for it.")
-                                  .arg(QString::fromStdString(device.name),
-                                       QString::fromStdString(device.passwordEnv)));
+            window.addMessage(
+                ClientMessage::Severity::Warning,
+                tr("The password of device \"%1\" should be in the environment variable "
+                   "%2, which is not set; you will be asked for it.")
+                    .arg(QString::fromStdString(device.name),
+                         QString::fromStdString(device.passwordEnv)));
     }
 }
 
@@ -84,7 +88,8 @@ bool installLanguage(const QString& lang, QTranslator& translator, QString* warn
         VLOG_WARN("language file %s not found; texts stay untranslated", local(path).c_str());
         if (warning)
             *warning = tr("The texts for the language \"%1\" are missing; some texts may show as "
-                          "internal names.").arg(lang);
+                          "internal names.")
+                           .arg(lang);
         return false;
     }
     QCoreApplication::installTranslator(&translator);
@@ -132,7 +137,8 @@ int runClient(int argc, char** argv)
     QString languageWarning;
     installLanguage(options.lang, translator, &languageWarning);
 
-    const QString pluginDir = options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
+    const QString pluginDir =
+        options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
     ClientWindow window(pluginDir, QString::fromLocal8Bit(dataRoot.c_str()) +
                                        QStringLiteral("client-window.ini"));
     if (!languageWarning.isEmpty())

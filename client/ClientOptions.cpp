@@ -11,10 +11,10 @@ namespace {
 // Qt's own options that take a value; QApplication consumes them, we only step over them.
 bool isQtOptionWithValue(const QString& arg)
 {
-    static const QStringList withValue = {"-platform", "-platformpluginpath", "-platformtheme",
-                                          "-plugin", "-qmljsdebugger", "-style", "-stylesheet",
-                                          "-display", "-geometry", "-title", "-session", "-qwindowgeometry",
-                                          "-qwindowtitle", "-qwindowicon"};
+    static const QStringList withValue = {
+        "-platform", "-platformpluginpath", "-platformtheme", "-plugin",     "-qmljsdebugger",
+        "-style",    "-stylesheet",         "-display",       "-geometry",   "-title",
+        "-session",  "-qwindowgeometry",    "-qwindowtitle",  "-qwindowicon"};
     return withValue.contains(arg);
 }
 
@@ -46,7 +46,8 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
         } else if (arg == QLatin1String("--plugin-dir")) {
             if (!takeValue(i, arg, options.pluginDir))
                 return false;
-            options.pluginDir = QDir::cleanPath(QDir::current().absoluteFilePath(options.pluginDir));
+            options.pluginDir =
+                QDir::cleanPath(QDir::current().absoluteFilePath(options.pluginDir));
         } else if (arg == QLatin1String("--lang")) {
             if (!takeValue(i, arg, options.lang))
                 return false;

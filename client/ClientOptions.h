@@ -1,4 +1,5 @@
-// The command line of eventdash-client, parsed without a QApplication (the device commands need no display).
+// The command line of eventdash-client, parsed without a QApplication (the device commands need no
+// display).
 #pragma once
 
 #include <QString>
@@ -8,8 +9,8 @@ namespace EventDashClient {
 
 struct ClientOptions
 {
-    QString dataDir;    // --data-dir; empty: the data folder's default
-    QString pluginDir;  // --plugin-dir, made absolute; empty: <exe dir>/../lib/eventdash/plugins
+    QString dataDir;   // --data-dir; empty: the data folder's default
+    QString pluginDir; // --plugin-dir, made absolute; empty: <exe dir>/../lib/eventdash/plugins
     QString lang = QStringLiteral("en");
 
     bool addDevice = false; // --add-device NAME URL USER [--password-env VAR]

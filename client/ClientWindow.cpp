@@ -1,4 +1,5 @@
-// The client's main window: layout, theme, module buttons and pages, frame buttons, messages, screenshots.
+// The client's main window: layout, theme, module buttons and pages, frame buttons, messages,
+// screenshots.
 #include "ClientWindow.h"
 
 #include "PluginLoader.h"
@@ -53,10 +54,10 @@ QToolButton* makeFrameButton(QWidget* parent, const char* objectName, const char
 
 } // namespace
 
-ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsFile, QWidget* parent)
-    : QMainWindow(parent)
-    , m_settingsFile(settingsFile)
-    , m_loader(std::make_unique<PluginLoader>(pluginFolder))
+ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsFile,
+                           QWidget* parent)
+    : QMainWindow(parent), m_settingsFile(settingsFile),
+      m_loader(std::make_unique<PluginLoader>(pluginFolder))
 {
     setObjectName(QStringLiteral("EventDashClientWindow"));
     if (!EventDashResources::ensureRegistered())
@@ -92,8 +93,9 @@ void ClientWindow::applyTheme()
     QFile file(QString::fromLatin1(EventDashResources::kClientStyleSheet));
     if (!file.open(QIODevice::ReadOnly)) {
         VLOG_WARN("style sheet %s missing", EventDashResources::kClientStyleSheet);
-        addMessage(ClientMessage::Severity::Warning,
-                   tr("The client's dark theme could not be found; the window uses the plain look."));
+        addMessage(
+            ClientMessage::Severity::Warning,
+            tr("The client's dark theme could not be found; the window uses the plain look."));
         return;
     }
     // On the application, so that dialogs the modules open get the same theme.
@@ -125,8 +127,9 @@ void ClientWindow::buildUi()
     m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
     m_pBtnConfig = makeFrameButton(m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon,
                                    tr("Settings"), tr("Settings"));
-    m_pBtnMinimum = makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
-                                    tr("Minimise"), QStringLiteral("_"));
+    m_pBtnMinimum =
+        makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
+                        tr("Minimise"), QStringLiteral("_"));
     m_pBtnClose = makeFrameButton(m_pTopBar, "m_pBtnClose", EventDashResources::kFrameCloseIcon,
                                   tr("Close"), QStringLiteral("X"));
     topLayout->addWidget(productIcon);
@@ -381,7 +384,8 @@ bool ClientWindow::saveScreenshot(const QString& filePath, QString* error) const
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = tr("The screenshot \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+            *error =
+                tr("The screenshot \"%1\" cannot be written: %2").arg(filePath, file.errorString());
         return false;
     }
     QImageWriter writer(&file, "png");
@@ -408,7 +412,8 @@ void ClientWindow::restoreWindowState()
     resize(1280, 800);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
-        QSize size = (available.size() * 0.9).expandedTo(QSize(1280, 800)).boundedTo(available.size());
+        QSize size =
+            (available.size() * 0.9).expandedTo(QSize(1280, 800)).boundedTo(available.size());
         resize(size);
         move(available.center() - QPoint(size.width() / 2, size.height() / 2));
     }

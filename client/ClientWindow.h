@@ -1,4 +1,5 @@
-// The client's main window: top bar, module bar, the modules' widgets, frame buttons and message area.
+// The client's main window: top bar, module bar, the modules' widgets, frame buttons and message
+// area.
 #pragma once
 
 #include "Olvaria/AIInterface.h"
@@ -25,7 +26,11 @@ class PluginLoader;
 // failed, a screenshot run has nothing to show); a warning is something missing it can live with.
 struct ClientMessage
 {
-    enum class Severity { Warning, Problem };
+    enum class Severity
+    {
+        Warning,
+        Problem
+    };
     Severity severity = Severity::Warning;
     QString text;
 };
@@ -35,16 +40,17 @@ class ClientWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // --auto-setup hook. The window calls it once after it is shown (when --auto-setup was given) and
-    // waits until the hook calls `done` exactly once: ok = true when the module's setup ran and its
-    // search ended, else false with a sentence for the user. The hook may finish asynchronously (from
-    // the GUI thread's event loop); the window gives up after autoSetupTimeoutMs.
+    // --auto-setup hook. The window calls it once after it is shown (when --auto-setup was given)
+    // and waits until the hook calls `done` exactly once: ok = true when the module's setup ran and
+    // its search ended, else false with a sentence for the user. The hook may finish asynchronously
+    // (from the GUI thread's event loop); the window gives up after autoSetupTimeoutMs.
     using AutoSetupDone = std::function<void(bool ok, const QString& error)>;
     using AutoSetupHook = std::function<void(ClientWindow& window, AutoSetupDone done)>;
 
     // `pluginFolder`: absolute folder of the AI modules. `settingsFile`: where the window keeps its
     // size and position (empty: not kept).
-    ClientWindow(const QString& pluginFolder, const QString& settingsFile, QWidget* parent = nullptr);
+    ClientWindow(const QString& pluginFolder, const QString& settingsFile,
+                 QWidget* parent = nullptr);
     ~ClientWindow() override;
 
     // Loads the modules and builds one button and one page per module. Call once, after the
@@ -65,8 +71,8 @@ public:
 
     void setAutoSetupHook(AutoSetupHook hook) { m_autoSetupHook = std::move(hook); }
     bool hasAutoSetupHook() const { return static_cast<bool>(m_autoSetupHook); }
-    // Runs the hook, or fails at once when none is installed or no module is loaded. `done` is called
-    // exactly once, also when the hook never answers (after `timeoutMs`).
+    // Runs the hook, or fails at once when none is installed or no module is loaded. `done` is
+    // called exactly once, also when the hook never answers (after `timeoutMs`).
     void runAutoSetup(AutoSetupDone done, int timeoutMs = 180000);
 
     // Renders the window into a PNG file. False with a readable `error` when nothing was written.

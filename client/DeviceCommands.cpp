@@ -79,7 +79,8 @@ int addDevice(Drumvel::CDeviceRegistry& registry, const ClientOptions& options, 
         return 1;
     }
     out << fromStd(guid) << Qt::endl;
-    if (!options.passwordEnv.isEmpty() && qEnvironmentVariableIsEmpty(qPrintable(options.passwordEnv)))
+    if (!options.passwordEnv.isEmpty() &&
+        qEnvironmentVariableIsEmpty(qPrintable(options.passwordEnv)))
         err << "eventdash-client: note: " << options.passwordEnv
             << " is not set now; set it before the client connects to the device" << Qt::endl;
     else if (options.passwordEnv.isEmpty())
@@ -100,8 +101,8 @@ int listDevices(Drumvel::CDeviceRegistry& registry, QTextStream& out, QTextStrea
         const QString source = device.passwordEnv.empty()
                                    ? QStringLiteral("prompt")
                                    : QStringLiteral("env:") + fromStd(device.passwordEnv);
-        out << fromStd(device.guid) << '\t' << fromStd(device.name) << '\t' << fromStd(device.baseUrl)
-            << '\t' << fromStd(device.user) << '\t' << source << '\n';
+        out << fromStd(device.guid) << '\t' << fromStd(device.name) << '\t'
+            << fromStd(device.baseUrl) << '\t' << fromStd(device.user) << '\t' << source << '\n';
     }
     out.flush();
     return 0;

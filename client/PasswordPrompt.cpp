@@ -17,12 +17,13 @@ std::optional<std::string> askOnGuiThread(const Drumvel::DeviceEntry& device)
 {
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("m_pDlgDevicePassword"));
-    dialog.setWindowTitle(QApplication::translate("EventDashClient::PasswordPrompt", "Device password"));
-    dialog.setLabelText(
-        QApplication::translate("EventDashClient::PasswordPrompt",
-                                "Password of user \"%1\" on device \"%2\" (%3):")
-            .arg(QString::fromStdString(device.user), QString::fromStdString(device.name),
-                 QString::fromStdString(device.baseUrl)));
+    dialog.setWindowTitle(
+        QApplication::translate("EventDashClient::PasswordPrompt", "Device password"));
+    dialog.setLabelText(QApplication::translate("EventDashClient::PasswordPrompt",
+                                                "Password of user \"%1\" on device \"%2\" (%3):")
+                            .arg(QString::fromStdString(device.user),
+                                 QString::fromStdString(device.name),
+                                 QString::fromStdString(device.baseUrl)));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextEchoMode(QLineEdit::Password);
     if (dialog.exec() != QDialog::Accepted)
@@ -36,7 +37,8 @@ std::optional<std::string> askDevicePassword(const Drumvel::DeviceEntry& device)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!qobject_cast<QApplication*>(app)) {
-        VLOG_WARN("password of device %s needed, but there is no window to ask in", device.guid.c_str());
+        VLOG_WARN("password of device %s needed, but there is no window to ask in",
+                  device.guid.c_str());
         return std::nullopt;
     }
     if (QThread::currentThread() == app->thread())

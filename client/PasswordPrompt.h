@@ -1,4 +1,5 @@
-// The password question for devices whose password is not in the environment: a dialog on the GUI thread.
+// The password question for devices whose password is not in the environment: a dialog on the GUI
+// thread.
 #pragma once
 
 #include <optional>

@@ -39,10 +39,7 @@ QString checkOwnerAndMode(const struct stat& st)
 
 } // namespace
 
-PluginLoader::PluginLoader(QString folder)
-    : m_folder(std::move(folder))
-{
-}
+PluginLoader::PluginLoader(QString folder) : m_folder(std::move(folder)) {}
 
 PluginLoader::~PluginLoader()
 {
@@ -63,7 +60,9 @@ QString PluginLoader::checkCandidate(const QString& absoluteFilePath)
     const QString name = QFileInfo(absoluteFilePath).fileName();
     if (!name.startsWith(QLatin1String("lib")) || !name.endsWith(QLatin1String(".so")))
         return tr("its name is not lib<name>.so");
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(QFile::encodeName(absoluteFilePath).constData(), &st) != 0)
         return tr("it cannot be read");
     if (S_ISLNK(st.st_mode))
@@ -83,7 +82,9 @@ int PluginLoader::loadAll(QWidget* widgetParent)
         return 0;
     }
     const QString folder = QDir::cleanPath(m_folder);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         VLOG_WARN("module folder \"%s\" does not exist", local(folder).c_str());
         m_problems << tr("The module folder \"%1\" does not exist, so no AI module was loaded.")
@@ -94,14 +95,15 @@ int PluginLoader::loadAll(QWidget* widgetParent)
     if (!folderProblem.isEmpty()) {
         VLOG_ERROR("module folder \"%s\" refused: %s", local(folder).c_str(),
                    local(folderProblem).c_str());
-        m_problems << tr("The module folder \"%1\" was not used because %2.").arg(folder, folderProblem);
+        m_problems
+            << tr("The module folder \"%1\" was not used because %2.").arg(folder, folderProblem);
         return 0;
     }
 
     QDir dir(folder);
     const QStringList names =
-        dir.entryList({QStringLiteral("lib*.so")}, QDir::Files | QDir::System | QDir::Hidden |
-                                                       QDir::NoDotAndDotDot, QDir::Name);
+        dir.entryList({QStringLiteral("lib*.so")},
+                      QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     int loaded = 0;
     for (const QString& name : names) {
         if (loadOne(dir.absoluteFilePath(name), widgetParent))
@@ -120,7 +122,8 @@ bool PluginLoader::loadOne(const QString& filePath, QWidget* widgetParent)
     const QString refused = checkCandidate(filePath);
     if (!refused.isEmpty()) {
         VLOG_WARN("module \"%s\" skipped: %s", local(filePath).c_str(), local(refused).c_str());
-        m_problems << tr("The module file \"%1\" was not loaded because %2.").arg(fileName, refused);
+        m_problems
+            << tr("The module file \"%1\" was not loaded because %2.").arg(fileName, refused);
         return false;
     }
 
@@ -135,13 +138,15 @@ bool PluginLoader::loadOne(const QString& filePath, QWidget* widgetParent)
         return false;
     }
 
-    auto getInterface = reinterpret_cast<OlvariaGetAIInterfaceFn>(library->resolve("getAIInterface"));
+    auto getInterface =
+        reinterpret_cast<OlvariaGetAIInterfaceFn>(library->resolve("getAIInterface"));
     auto getWidget = reinterpret_cast<OlvariaGetAIWidgetFn>(library->resolve("getAIWidget"));
     if (!getInterface || !getWidget) {
         const char* missing = !getInterface && !getWidget ? "getAIInterface and getAIWidget"
-                              : !getInterface              ? "getAIInterface"
-                                                           : "getAIWidget";
-        VLOG_WARN("module \"%s\" skipped: entry point %s missing", local(filePath).c_str(), missing);
+                              : !getInterface             ? "getAIInterface"
+                                                          : "getAIWidget";
+        VLOG_WARN("module \"%s\" skipped: entry point %s missing", local(filePath).c_str(),
+                  missing);
         library->unload();
         m_problems << tr("The file \"%1\" is not an AI module of this client and was skipped.")
                           .arg(fileName);
@@ -167,8 +172,9 @@ bool PluginLoader::loadOne(const QString& filePath, QWidget* widgetParent)
             VLOG_WARN("module \"%s\" skipped: object name \"%s\" already taken by \"%s\"",
                       local(filePath).c_str(), local(module.objectName).c_str(),
                       local(other.filePath).c_str());
-            m_problems << tr("The AI module \"%1\" is loaded twice; the copy in \"%2\" was skipped.")
-                              .arg(module.displayName, fileName);
+            m_problems
+                << tr("The AI module \"%1\" is loaded twice; the copy in \"%2\" was skipped.")
+                       .arg(module.displayName, fileName);
             delete interface; // the library stays loaded: QLibrary never unloads on its own
             return false;
         }

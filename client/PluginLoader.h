@@ -34,7 +34,8 @@ struct LoadedModule
 class PluginLoader
 {
 public:
-    // `folder` must be an absolute path: modules are never looked up relative to the working directory.
+    // `folder` must be an absolute path: modules are never looked up relative to the working
+    // directory.
     explicit PluginLoader(QString folder);
     ~PluginLoader();
     PluginLoader(const PluginLoader&) = delete;

@@ -35,17 +35,20 @@ bool splitCsvLine(const std::string& line, std::vector<std::string>& fields, std
                 field.push_back(line[i++]);
             }
             if (!closed) {
-                if (reason) *reason = "unterminated quoted field";
+                if (reason)
+                    *reason = "unterminated quoted field";
                 return false;
             }
             if (i < n && line[i] != ',') {
-                if (reason) *reason = "text after a quoted field";
+                if (reason)
+                    *reason = "text after a quoted field";
                 return false;
             }
         } else {
             while (i < n && line[i] != ',') {
                 if (line[i] == '"') {
-                    if (reason) *reason = "quote inside an unquoted field";
+                    if (reason)
+                        *reason = "quote inside an unquoted field";
                     return false;
                 }
                 field.push_back(line[i++]);
@@ -66,15 +69,27 @@ bool isValidUtf8(const std::string& s)
         const unsigned char c = static_cast<unsigned char>(s[i]);
         size_t len;
         unsigned cp;
-        if (c < 0x80) { ++i; continue; }
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
-        if (i + len > n) return false;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
+        if (i + len > n)
+            return false;
         for (size_t k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
+            if ((cc & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
         // Overlong forms, surrogates and values beyond Unicode are not text.
@@ -91,7 +106,8 @@ namespace {
 std::string trimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
+    if (b == std::string::npos)
+        return std::string();
     const auto e = s.find_last_not_of(" \t");
     return s.substr(b, e - b + 1);
 }
@@ -99,13 +115,15 @@ std::string trimmed(const std::string& s)
 bool hasControl(const std::string& s)
 {
     for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F) return true;
+        if (c < 0x20 || c == 0x7F)
+            return true;
     return false;
 }
 
 } // namespace
 
-CsvLineKind parseEventLine(const std::string& rawLine, bool firstLine, Event& event, std::string* reason)
+CsvLineKind parseEventLine(const std::string& rawLine, bool firstLine, Event& event,
+                           std::string* reason)
 {
     std::string line = rawLine;
     if (!line.empty() && line.back() == '\r')
@@ -115,7 +133,8 @@ CsvLineKind parseEventLine(const std::string& rawLine, bool firstLine, Event& ev
     if (trimmed(line).empty())
         return CsvLineKind::Blank;
     if (!isValidUtf8(line)) {
-        if (reason) *reason = "not valid UTF-8";
+        if (reason)
+            *reason = "not valid UTF-8";
         return CsvLineKind::Bad;
     }
     std::vector<std::string> f;
@@ -124,26 +143,31 @@ CsvLineKind parseEventLine(const std::string& rawLine, bool firstLine, Event& ev
     if (firstLine && f.size() == 4 && trimmed(f[0]) == "time" && trimmed(f[1]) == "taskID")
         return CsvLineKind::Header;
     if (f.size() != 4) {
-        if (reason) *reason = "expected 4 fields, found " + std::to_string(f.size());
+        if (reason)
+            *reason = "expected 4 fields, found " + std::to_string(f.size());
         return CsvLineKind::Bad;
     }
     const auto t = parseTimeText(trimmed(f[0]));
     if (!t) {
-        if (reason) *reason = "invalid time text \"" + f[0] + "\"";
+        if (reason)
+            *reason = "invalid time text \"" + f[0] + "\"";
         return CsvLineKind::Bad;
     }
     const std::string taskId = trimmed(f[1]);
     const std::string eventType = trimmed(f[3]);
     if (taskId.empty()) {
-        if (reason) *reason = "empty taskID";
+        if (reason)
+            *reason = "empty taskID";
         return CsvLineKind::Bad;
     }
     if (eventType.empty()) {
-        if (reason) *reason = "empty eventType";
+        if (reason)
+            *reason = "empty eventType";
         return CsvLineKind::Bad;
     }
     if (hasControl(f[1]) || hasControl(f[2]) || hasControl(f[3])) {
-        if (reason) *reason = "control character in a field";
+        if (reason)
+            *reason = "control character in a field";
         return CsvLineKind::Bad;
     }
     event.time = *t;
@@ -153,13 +177,16 @@ CsvLineKind parseEventLine(const std::string& rawLine, bool firstLine, Event& ev
     return CsvLineKind::Event;
 }
 
-bool importCsvFile(const std::string& path, EventStore& store, std::ostream& diag, ImportSummary& summary,
-                   std::string* error)
+bool importCsvFile(const std::string& path, EventStore& store, std::ostream& diag,
+                   ImportSummary& summary, std::string* error)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     std::ifstream in(path, std::ios::binary);
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !in) {
-        if (error) *error = "cannot read " + path;
+        if (error)
+            *error = "cannot read " + path;
         return false;
     }
     std::vector<Event> events;
@@ -183,7 +210,8 @@ bool importCsvFile(const std::string& path, EventStore& store, std::ostream& dia
         }
     }
     if (in.bad()) {
-        if (error) *error = "read error in " + path;
+        if (error)
+            *error = "read error in " + path;
         return false;
     }
     if (!store.insert(events, error))

@@ -1,4 +1,5 @@
-// Digest authentication: nonces signed with a per-process HMAC key, responses compared in constant time.
+// Digest authentication: nonces signed with a per-process HMAC key, responses compared in constant
+// time.
 #include "Digest.h"
 
 #include <openssl/crypto.h>
@@ -43,7 +44,8 @@ std::string randomHex(size_t bytes)
 
 int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -61,40 +63,59 @@ bool parseDigestHeader(const std::string& header, std::map<std::string, std::str
     params.clear();
     size_t i = 0;
     const size_t n = header.size();
-    while (i < n && header[i] == ' ') ++i;
+    while (i < n && header[i] == ' ')
+        ++i;
     if (header.compare(i, 6, "Digest") != 0 || (i + 6 < n && header[i + 6] != ' '))
         return false;
     i += 6;
     while (i < n) {
-        while (i < n && (header[i] == ' ' || header[i] == ',' || header[i] == '\t')) ++i;
-        if (i >= n) break;
+        while (i < n && (header[i] == ' ' || header[i] == ',' || header[i] == '\t'))
+            ++i;
+        if (i >= n)
+            break;
         size_t eq = header.find('=', i);
-        if (eq == std::string::npos) return false;
+        if (eq == std::string::npos)
+            return false;
         std::string name = header.substr(i, eq - i);
-        while (!name.empty() && name.back() == ' ') name.pop_back();
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         i = eq + 1;
-        while (i < n && header[i] == ' ') ++i;
+        while (i < n && header[i] == ' ')
+            ++i;
         std::string value;
         if (i < n && header[i] == '"') {
             ++i;
             bool closed = false;
             while (i < n) {
-                if (header[i] == '\\' && i + 1 < n) { value.push_back(header[i + 1]); i += 2; continue; }
-                if (header[i] == '"') { closed = true; ++i; break; }
+                if (header[i] == '\\' && i + 1 < n) {
+                    value.push_back(header[i + 1]);
+                    i += 2;
+                    continue;
+                }
+                if (header[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                }
                 value.push_back(header[i++]);
             }
-            if (!closed) return false;
+            if (!closed)
+                return false;
         } else {
-            while (i < n && header[i] != ',' && header[i] != ' ') value.push_back(header[i++]);
+            while (i < n && header[i] != ',' && header[i] != ' ')
+                value.push_back(header[i++]);
         }
-        if (name.empty() || params.count(name)) return false;
+        if (name.empty() || params.count(name))
+            return false;
         params[name] = value;
     }
     return true;
 }
 
-DigestAuth::DigestAuth(std::string realm, std::string user, std::string password, int nonceLifetimeSeconds)
+DigestAuth::DigestAuth(std::string realm, std::string user, std::string password,
+                       int nonceLifetimeSeconds)
     : m_realm(std::move(realm)), m_user(std::move(user)), m_password(std::move(password)),
       m_lifetime(nonceLifetimeSeconds), m_secret(randomHex(32)), m_opaque(randomHex(16))
 {
@@ -134,9 +155,11 @@ bool DigestAuth::nonceValid(const std::string& nonce, int64_t now, bool* expired
         return false;
     int64_t issued = 0;
     for (size_t i = 0; i < first; ++i) {
-        if (nonce[i] < '0' || nonce[i] > '9') return false;
+        if (nonce[i] < '0' || nonce[i] > '9')
+            return false;
         issued = issued * 10 + (nonce[i] - '0');
-        if (issued > now + 60) return false;
+        if (issued > now + 60)
+            return false;
     }
     *expired = now - issued > m_lifetime;
     return true;
@@ -147,8 +170,9 @@ std::vector<std::string> DigestAuth::challenges(bool stale)
     const int64_t now = nowSeconds();
     std::vector<std::string> out;
     for (const char* algorithm : {"SHA-256", "MD5"}) {
-        out.push_back("Digest realm=\"" + m_realm + "\", qop=\"auth\", algorithm=" + algorithm + ", nonce=\"" +
-                      makeNonce(now) + "\", opaque=\"" + m_opaque + "\"" + (stale ? ", stale=true" : ""));
+        out.push_back("Digest realm=\"" + m_realm + "\", qop=\"auth\", algorithm=" + algorithm +
+                      ", nonce=\"" + makeNonce(now) + "\", opaque=\"" + m_opaque + "\"" +
+                      (stale ? ", stale=true" : ""));
     }
     return out;
 }
@@ -167,11 +191,15 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     };
     const std::string algorithm = get("algorithm").empty() ? "MD5" : get("algorithm");
     const EVP_MD* md = nullptr;
-    if (algorithm == "MD5") md = EVP_md5();
-    else if (algorithm == "SHA-256") md = EVP_sha256();
-    else return Result::Bad;
+    if (algorithm == "MD5")
+        md = EVP_md5();
+    else if (algorithm == "SHA-256")
+        md = EVP_sha256();
+    else
+        return Result::Bad;
 
-    const std::string nonce = get("nonce"), nc = get("nc"), cnonce = get("cnonce"), response = get("response");
+    const std::string nonce = get("nonce"), nc = get("nc"), cnonce = get("cnonce"),
+                      response = get("response");
     if (get("qop") != "auth" || get("realm") != m_realm || get("uri") != uri || cnonce.empty() ||
         nc.size() != 8 || response.empty())
         return Result::Bad;
@@ -180,9 +208,12 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     uint64_t ncValue = 0;
     for (char c : nc) {
         const char lc = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lc >= '0' && lc <= '9') ncValue = ncValue * 16 + static_cast<uint64_t>(lc - '0');
-        else if (lc >= 'a' && lc <= 'f') ncValue = ncValue * 16 + static_cast<uint64_t>(lc - 'a' + 10);
-        else return Result::Bad;
+        if (lc >= '0' && lc <= '9')
+            ncValue = ncValue * 16 + static_cast<uint64_t>(lc - '0');
+        else if (lc >= 'a' && lc <= 'f')
+            ncValue = ncValue * 16 + static_cast<uint64_t>(lc - 'a' + 10);
+        else
+            return Result::Bad;
     }
     if (ncValue == 0)
         return Result::Bad;
@@ -195,9 +226,11 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     std::lock_guard<std::mutex> lock(m_mutex);
     const std::string ha1 = hashHex(md, m_user + ":" + m_realm + ":" + m_password);
     const std::string ha2 = hashHex(md, method + ":" + uri);
-    const std::string expected = hashHex(md, ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":auth:" + ha2);
+    const std::string expected =
+        hashHex(md, ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":auth:" + ha2);
     std::string given = response;
-    for (char& c : given) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : given)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     // Every part is compared, so the time taken says nothing about which one was wrong.
     const bool userOk = equalConstantTime(get("username"), m_user);
     const bool responseOk = equalConstantTime(given, expected);
@@ -215,8 +248,10 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     if (m_lastNc.size() > 10000) {
         for (auto it = m_lastNc.begin(); it != m_lastNc.end();) {
             bool exp = false;
-            if (!nonceValid(it->first, now, &exp) || exp) it = m_lastNc.erase(it);
-            else ++it;
+            if (!nonceValid(it->first, now, &exp) || exp)
+                it = m_lastNc.erase(it);
+            else
+                ++it;
         }
         if (m_lastNc.size() > 10000)
             m_lastNc.clear(); // a flood of live nonces: forget them rather than grow without bound

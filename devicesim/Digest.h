@@ -12,17 +12,26 @@ namespace devicesim {
 // Parameters of an "Authorization: Digest ..." header; names in lower case. False when malformed.
 bool parseDigestHeader(const std::string& header, std::map<std::string, std::string>& params);
 
-class DigestAuth {
+class DigestAuth
+{
 public:
-    enum class Result { Ok, Missing, Bad, Stale };
+    enum class Result
+    {
+        Ok,
+        Missing,
+        Bad,
+        Stale
+    };
 
-    DigestAuth(std::string realm, std::string user, std::string password, int nonceLifetimeSeconds = 300);
+    DigestAuth(std::string realm, std::string user, std::string password,
+               int nonceLifetimeSeconds = 300);
 
     void setPassword(std::string password);
     // The WWW-Authenticate values to send with a 401, SHA-256 first (the preferred one).
     std::vector<std::string> challenges(bool stale);
     // Checks one request. `uri` is the request target as sent (path and query).
-    Result check(const std::string& method, const std::string& uri, const std::string& authorization);
+    Result check(const std::string& method, const std::string& uri,
+                 const std::string& authorization);
 
 private:
     std::string makeNonce(int64_t now);

@@ -1,4 +1,5 @@
-// Event store over SQLite: schema, batch insert, and the aggregates counted in one pass over an index.
+// Event store over SQLite: schema, batch insert, and the aggregates counted in one pass over an
+// index.
 #include "EventStore.h"
 
 #include "TimeText.h"
@@ -19,7 +20,8 @@ void setError(std::string* error, sqlite3* db, const char* what)
 }
 
 // Finalises its statement on every path.
-struct Statement {
+struct Statement
+{
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
 };
@@ -47,9 +49,10 @@ bool EventStore::exec(const char* sql, std::string* error)
 bool EventStore::open(const std::string& path, std::string* error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    // m_mutex already serialises every use of the connection; SQLite's own per-call mutex would only
-    // add a lock and an unlock to each column read of the aggregates.
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    // m_mutex already serialises every use of the connection; SQLite's own per-call mutex would
+    // only add a lock and an unlock to each column read of the aggregates.
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         setError(error, m_db, "cannot open the event database");
         sqlite3_close(m_db);
@@ -58,11 +61,12 @@ bool EventStore::open(const std::string& path, std::string* error)
     }
     sqlite3_busy_timeout(m_db, 5000);
     // The indexes cover the aggregates: by time and type, and by time and task.
-    return exec("CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
-                " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
-                "CREATE INDEX IF NOT EXISTS idx_events_time_type ON events(time, event_type);"
-                "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);",
-                error);
+    return exec(
+        "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+        " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS idx_events_time_type ON events(time, event_type);"
+        "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);",
+        error);
 }
 
 int64_t EventStore::eventCount()
@@ -86,17 +90,21 @@ bool EventStore::insert(const std::vector<Event>& events, std::string* error)
     if (!exec("BEGIN", error))
         return false;
     Statement st;
-    if (sqlite3_prepare_v2(m_db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
-                           -1, &st.stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            m_db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
+            -1, &st.stmt, nullptr) != SQLITE_OK) {
         setError(error, m_db, "cannot prepare the insert");
         exec("ROLLBACK", nullptr);
         return false;
     }
     for (const Event& e : events) {
         sqlite3_bind_int64(st.stmt, 1, e.time);
-        sqlite3_bind_text(st.stmt, 2, e.taskId.data(), static_cast<int>(e.taskId.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.stmt, 3, e.taskName.data(), static_cast<int>(e.taskName.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.stmt, 4, e.eventType.data(), static_cast<int>(e.eventType.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.stmt, 2, e.taskId.data(), static_cast<int>(e.taskId.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.stmt, 3, e.taskName.data(), static_cast<int>(e.taskName.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.stmt, 4, e.eventType.data(), static_cast<int>(e.eventType.size()),
+                          SQLITE_TRANSIENT);
         if (sqlite3_step(st.stmt) != SQLITE_DONE) {
             setError(error, m_db, "cannot insert an event");
             exec("ROLLBACK", nullptr);
@@ -109,10 +117,11 @@ bool EventStore::insert(const std::vector<Event>& events, std::string* error)
 
 namespace {
 
-// Gives each distinct text a small number, in order of first sight. Called once per row of a period,
-// so it is an open-addressing table over a cheap hash of the text's ends and length, not a
+// Gives each distinct text a small number, in order of first sight. Called once per row of a
+// period, so it is an open-addressing table over a cheap hash of the text's ends and length, not a
 // std::unordered_map (whose byte hash and node walk cost more than SQLite's step).
-class TextIds {
+class TextIds
+{
 public:
     TextIds() : m_slots(64, kEmpty) {}
 
@@ -189,7 +198,8 @@ TypeCounts sortedCounts(const std::vector<int64_t>& counts, const TextIds& types
 }
 
 // Ends the read transaction that keeps a multi-statement answer on one snapshot of the file.
-struct ReadTransaction {
+struct ReadTransaction
+{
     sqlite3* db = nullptr;
     ~ReadTransaction()
     {
@@ -203,8 +213,8 @@ struct ReadTransaction {
 // The aggregates stream the period's rows over a covering index in time order and count in memory:
 // SQLite's GROUP BY would sort every row of the period first, and one query per day (or a window
 // over the period) multiplied that cost.
-bool EventStore::streamPeriod(const char* sql, int64_t start, int64_t end, const std::function<void(sqlite3_stmt*)>& row,
-                              std::string* error)
+bool EventStore::streamPeriod(const char* sql, int64_t start, int64_t end,
+                              const std::function<void(sqlite3_stmt*)>& row, std::string* error)
 {
     Statement st;
     if (sqlite3_prepare_v2(m_db, sql, -1, &st.stmt, nullptr) != SQLITE_OK) {
@@ -223,13 +233,15 @@ bool EventStore::streamPeriod(const char* sql, int64_t start, int64_t end, const
     return true;
 }
 
-bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out, std::string* error)
+bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out,
+                             std::string* error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
     // One bucket per local day, the days without events included; the first and last bucket are cut
     // to the period. The day starts come from the zone rules (a day may have 23 or 25 hours).
-    struct Range {
+    struct Range
+    {
         int64_t lo, hi;
     };
     std::vector<Range> ranges;
@@ -239,15 +251,16 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
         bucket.dayStart = localDayStart(day);
         const int64_t next = localDayStart(addDays(day, 1));
         bucket.label = formatLocalTimeText(bucket.dayStart);
-        ranges.push_back({bucket.dayStart > start ? bucket.dayStart : start, next - 1 < end ? next - 1 : end});
+        ranges.push_back(
+            {bucket.dayStart > start ? bucket.dayStart : start, next - 1 < end ? next - 1 : end});
         out.push_back(std::move(bucket));
     }
 
     TextIds types;
     std::vector<std::vector<int64_t>> counts(ranges.size());
     size_t current = 0;
-    // Rows come in time order and the ranges follow each other, so each row moves the cursor forward
-    // at most to its own day.
+    // Rows come in time order and the ranges follow each other, so each row moves the cursor
+    // forward at most to its own day.
     const bool ok = streamPeriod(
         "SELECT time, event_type FROM events INDEXED BY idx_events_time_type"
         " WHERE time >= ?1 AND time <= ?2 ORDER BY time",
@@ -257,7 +270,8 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
             while (current < ranges.size() && t > ranges[current].hi)
                 ++current;
             if (current < ranges.size() && t >= ranges[current].lo)
-                addOne(counts[current], types.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)));
+                addOne(counts[current],
+                       types.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)));
         },
         error);
     if (!ok) {
@@ -276,8 +290,11 @@ bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, s
     TextIds types;
     std::vector<int64_t> counts;
     const bool ok = streamPeriod(
-        "SELECT event_type FROM events INDEXED BY idx_events_time_type WHERE time >= ?1 AND time <= ?2", start, end,
-        [&](sqlite3_stmt* st) { addOne(counts, types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0))); },
+        "SELECT event_type FROM events INDEXED BY idx_events_time_type WHERE time >= ?1 AND time <= ?2",
+        start, end,
+        [&](sqlite3_stmt* st) {
+            addOne(counts, types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)));
+        },
         error);
     if (!ok)
         return false;
@@ -285,7 +302,8 @@ bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, s
     return true;
 }
 
-bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out, std::string* error)
+bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out,
+                             std::string* error)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
@@ -294,7 +312,8 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
         return false;
     ReadTransaction txn{m_db};
 
-    struct Task {
+    struct Task
+    {
         int64_t latestTime = 0;
         int64_t latestRowid = 0;
         std::vector<int64_t> counts; // by type id
@@ -332,8 +351,8 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
               [&](uint32_t a, uint32_t b) { return tasks[a].latestRowid < tasks[b].latestRowid; });
     {
         Statement name;
-        if (sqlite3_prepare_v2(m_db, "SELECT task_name FROM events WHERE rowid = ?1", -1, &name.stmt, nullptr)
-            != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_db, "SELECT task_name FROM events WHERE rowid = ?1", -1,
+                               &name.stmt, nullptr) != SQLITE_OK) {
             setError(error, m_db, "cannot prepare the task name");
             return false;
         }
@@ -344,7 +363,8 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
                 return false;
             }
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(name.stmt, 0));
-            tasks[i].name.assign(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(name.stmt, 0)));
+            tasks[i].name.assign(p ? p : "",
+                                 static_cast<size_t>(sqlite3_column_bytes(name.stmt, 0)));
             sqlite3_reset(name.stmt);
         }
     }
@@ -356,7 +376,8 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
     });
     out.reserve(order.size());
     for (uint32_t i : order)
-        out.push_back({ids.text(i), std::move(tasks[i].name), sortedCounts(tasks[i].counts, types)});
+        out.push_back(
+            {ids.text(i), std::move(tasks[i].name), sortedCounts(tasks[i].counts, types)});
     return true;
 }
 

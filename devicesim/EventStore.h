@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 
 namespace devicesim {
 
-struct Event {
+struct Event
+{
     int64_t time = 0; // unix seconds
     std::string taskId;
     std::string taskName;
@@ -22,19 +23,22 @@ struct Event {
 
 using TypeCounts = std::vector<std::pair<std::string, int64_t>>; // by count descending, then type
 
-struct DayBucket {
-    int64_t dayStart = 0;  // first instant of the local day
-    std::string label;     // local midnight as a time text
+struct DayBucket
+{
+    int64_t dayStart = 0; // first instant of the local day
+    std::string label;    // local midnight as a time text
     TypeCounts counts;
 };
 
-struct TaskCounts {
+struct TaskCounts
+{
     std::string taskId;
     std::string taskName;
     TypeCounts counts;
 };
 
-class EventStore {
+class EventStore
+{
 public:
     EventStore() = default;
     ~EventStore();
@@ -55,8 +59,8 @@ public:
 private:
     bool exec(const char* sql, std::string* error);
     // Runs `sql` with ?1 = start and ?2 = end and hands every row to `row`.
-    bool streamPeriod(const char* sql, int64_t start, int64_t end, const std::function<void(sqlite3_stmt*)>& row,
-                      std::string* error);
+    bool streamPeriod(const char* sql, int64_t start, int64_t end,
+                      const std::function<void(sqlite3_stmt*)>& row, std::string* error);
 
     sqlite3* m_db = nullptr;
     std::mutex m_mutex; // one connection, shared by the server's worker threads

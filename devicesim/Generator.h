@@ -9,7 +9,8 @@
 
 namespace devicesim {
 
-struct GenerateOptions {
+struct GenerateOptions
+{
     int days = 31;
     int tasks = 40;
     uint64_t seed = 1;
@@ -20,8 +21,8 @@ bool parseGenerateSpec(const std::string& text, GenerateOptions& out, std::strin
 
 // Events of the local days from today-(days-1) to now, only of the given types. The events of one
 // calendar day depend only on the seed, the task count, the types and that date.
-std::vector<Event> generateHistory(const GenerateOptions& options, const std::vector<std::string>& eventTypes,
-                                   int64_t now);
+std::vector<Event> generateHistory(const GenerateOptions& options,
+                                   const std::vector<std::string>& eventTypes, int64_t now);
 
 // Camera names the generator gives its tasks, in generation order.
 std::vector<std::string> generatedTaskNames(const GenerateOptions& options);

@@ -72,7 +72,8 @@ PeriodRequest parsePeriodRequest(const std::string& body, const char* condName, 
     }
     if (withTimeSpan) {
         const auto m = c.FindMember("timeSpanType");
-        if (m != c.MemberEnd() && !(m->value.IsString() && std::string(m->value.GetString()) == "day")) {
+        if (m != c.MemberEnd() &&
+            !(m->value.IsString() && std::string(m->value.GetString()) == "day")) {
             r.badField = "timeSpanType";
             return r;
         }
@@ -85,8 +86,9 @@ PeriodRequest parsePeriodRequest(const std::string& body, const char* condName, 
     return r;
 }
 
-std::string statusBody(const std::string& requestUrl, int statusCode, const std::string& statusString,
-                       const std::string& subStatusCode, int64_t errorCode, const std::string& errorMsg)
+std::string statusBody(const std::string& requestUrl, int statusCode,
+                       const std::string& statusString, const std::string& subStatusCode,
+                       int64_t errorCode, const std::string& errorMsg)
 {
     rapidjson::StringBuffer sb;
     Writer w(sb);
@@ -109,7 +111,8 @@ std::string statusBody(const std::string& requestUrl, int statusCode, const std:
 
 std::string badParametersBody(const std::string& requestUrl, const std::string& field)
 {
-    return statusBody(requestUrl, 4, "Invalid Operation", "badParameters", kBadParametersError, field);
+    return statusBody(requestUrl, 4, "Invalid Operation", "badParameters", kBadParametersError,
+                      field);
 }
 
 std::string capabilitiesBody(const std::vector<std::string>& eventTypes)
@@ -203,15 +206,17 @@ bool parseEventTypeList(const std::string& text, std::vector<std::string>& out, 
     size_t pos = 0;
     while (pos <= text.size()) {
         const size_t comma = text.find(',', pos);
-        const std::string item = text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        const std::string item =
+            text.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
         pos = comma == std::string::npos ? text.size() + 1 : comma + 1;
         if (item.empty())
             continue; // tolerates a trailing comma, as list strings carry one
         for (char ch : item) {
-            const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                            ch == '_' || ch == '-';
+            const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
+                            (ch >= '0' && ch <= '9') || ch == '_' || ch == '-';
             if (!ok) {
-                if (error) *error = "invalid event type \"" + item + "\"";
+                if (error)
+                    *error = "invalid event type \"" + item + "\"";
                 return false;
             }
         }
@@ -219,7 +224,8 @@ bool parseEventTypeList(const std::string& text, std::vector<std::string>& out, 
             out.push_back(item);
     }
     if (out.empty()) {
-        if (error) *error = "no event types given";
+        if (error)
+            *error = "no event types given";
         return false;
     }
     return true;
@@ -227,10 +233,11 @@ bool parseEventTypeList(const std::string& text, std::vector<std::string>& out, 
 
 std::vector<std::string> defaultEventTypes()
 {
-    return {"linedetection",  "fielddetection", "regionEntrance",  "regionExiting",    "loitering",
-            "parking",        "unattendedBaggage", "attendedBaggages", "getUp",         "keyPersonGetUp",
-            "advReachHeight", "leavePosition",  "toiletTarry",     "audioAbnormal",    "peopleNumChange",
-            "yardTarry",      "violentMotion",  "standUp",         "sitQuietly",       "playCellphone",
+    return {"linedetection", "fielddetection", "regionEntrance",    "regionExiting",
+            "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
+            "getUp",         "keyPersonGetUp", "advReachHeight",    "leavePosition",
+            "toiletTarry",   "audioAbnormal",  "peopleNumChange",   "yardTarry",
+            "violentMotion", "standUp",        "sitQuietly",        "playCellphone",
             "PeopleCounting"};
 }
 

@@ -13,7 +13,8 @@ constexpr int64_t kMaxSpanSeconds = 31 * 86400 + 3600;
 constexpr size_t kMaxRequestBody = 64 * 1024;
 constexpr int64_t kBadParametersError = 1610612737; // 0x60000001
 
-struct PeriodRequest {
+struct PeriodRequest
+{
     bool ok = false;
     int64_t start = 0;
     int64_t end = 0;
@@ -26,8 +27,9 @@ struct PeriodRequest {
 PeriodRequest parsePeriodRequest(const std::string& body, const char* condName, bool withTimeSpan);
 
 // The device status body that a non-2xx answer may carry.
-std::string statusBody(const std::string& requestUrl, int statusCode, const std::string& statusString,
-                       const std::string& subStatusCode, int64_t errorCode, const std::string& errorMsg);
+std::string statusBody(const std::string& requestUrl, int statusCode,
+                       const std::string& statusString, const std::string& subStatusCode,
+                       int64_t errorCode, const std::string& errorMsg);
 std::string badParametersBody(const std::string& requestUrl, const std::string& field);
 
 std::string capabilitiesBody(const std::vector<std::string>& eventTypes);

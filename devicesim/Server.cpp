@@ -34,17 +34,24 @@ void logLine(const std::string& text)
 }
 
 // Status body of an HTTP status chosen by a fault or by the server itself.
-std::string statusBodyFor(int httpStatus, const std::string& url, int64_t errorCode, const std::string& msg)
+std::string statusBodyFor(int httpStatus, const std::string& url, int64_t errorCode,
+                          const std::string& msg)
 {
     if (httpStatus >= 500)
         return statusBody(url, 6, "Invalid Content", "deviceError", errorCode, msg);
     switch (httpStatus) {
-    case 400: return statusBody(url, 4, "Invalid Operation", "badParameters", errorCode, msg);
-    case 401: return statusBody(url, 4, "Invalid Operation", "unauthorized", errorCode, msg);
-    case 403: return statusBody(url, 4, "Invalid Operation", "notAllowed", errorCode, msg);
-    case 404: return statusBody(url, 4, "Invalid Operation", "notSupport", errorCode, msg);
-    case 413: return statusBody(url, 4, "Invalid Operation", "messageTooLarge", errorCode, msg);
-    default: return statusBody(url, 4, "Invalid Operation", "invalidOperation", errorCode, msg);
+    case 400:
+        return statusBody(url, 4, "Invalid Operation", "badParameters", errorCode, msg);
+    case 401:
+        return statusBody(url, 4, "Invalid Operation", "unauthorized", errorCode, msg);
+    case 403:
+        return statusBody(url, 4, "Invalid Operation", "notAllowed", errorCode, msg);
+    case 404:
+        return statusBody(url, 4, "Invalid Operation", "notSupport", errorCode, msg);
+    case 413:
+        return statusBody(url, 4, "Invalid Operation", "messageTooLarge", errorCode, msg);
+    default:
+        return statusBody(url, 4, "Invalid Operation", "invalidOperation", errorCode, msg);
     }
 }
 
@@ -69,14 +76,16 @@ std::string addressText(const sockaddr_storage& a, int* port)
 
 const char* endpointName(int endpoint)
 {
-    static const char* const names[] = {"capabilities", "countByTime", "countByEventType", "countByTask"};
+    static const char* const names[] = {"capabilities", "countByTime", "countByEventType",
+                                        "countByTask"};
     return endpoint >= 0 && endpoint < kEndpointCount ? names[endpoint] : "";
 }
 
 bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std::string* error)
 {
     auto fail = [&](const char* what) {
-        if (error) *error = what;
+        if (error)
+            *error = what;
         return false;
     };
     rapidjson::Document doc;
@@ -87,60 +96,81 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
     fault = Fault();
     const auto ep = doc.FindMember("endpoint");
     if (ep != doc.MemberEnd()) {
-        if (!ep->value.IsString()) return fail("endpoint");
+        if (!ep->value.IsString())
+            return fail("endpoint");
         const std::string name = ep->value.GetString();
         if (name != "*") {
             endpoint = -2;
             for (int i = 0; i < kEndpointCount; ++i)
-                if (name == endpointName(i)) endpoint = i;
-            if (endpoint == -2) return fail("endpoint");
+                if (name == endpointName(i))
+                    endpoint = i;
+            if (endpoint == -2)
+                return fail("endpoint");
         }
     }
     auto intField = [&](const char* name, int lo, int hi, int& out) {
         const auto m = doc.FindMember(name);
-        if (m == doc.MemberEnd()) return true;
-        if (!m->value.IsInt() || m->value.GetInt() < lo || m->value.GetInt() > hi) return false;
+        if (m == doc.MemberEnd())
+            return true;
+        if (!m->value.IsInt() || m->value.GetInt() < lo || m->value.GetInt() > hi)
+            return false;
         out = m->value.GetInt();
         return true;
     };
     auto boolField = [&](const char* name, bool& out) {
         const auto m = doc.FindMember(name);
-        if (m == doc.MemberEnd()) return true;
-        if (!m->value.IsBool()) return false;
+        if (m == doc.MemberEnd())
+            return true;
+        if (!m->value.IsBool())
+            return false;
         out = m->value.GetBool();
         return true;
     };
     // A delay beyond ten minutes is a typo, not a test.
-    if (!intField("delayMs", 0, 600000, fault.delayMs)) return fail("delayMs");
-    if (!intField("status", 0, 599, fault.status) || (fault.status != 0 && fault.status < 200)) return fail("status");
-    if (!boolField("withStatusBody", fault.withStatusBody)) return fail("withStatusBody");
-    if (!boolField("drop", fault.drop)) return fail("drop");
+    if (!intField("delayMs", 0, 600000, fault.delayMs))
+        return fail("delayMs");
+    if (!intField("status", 0, 599, fault.status) || (fault.status != 0 && fault.status < 200))
+        return fail("status");
+    if (!boolField("withStatusBody", fault.withStatusBody))
+        return fail("withStatusBody");
+    if (!boolField("drop", fault.drop))
+        return fail("drop");
     const auto ec = doc.FindMember("errorCode");
     if (ec != doc.MemberEnd()) {
-        if (!ec->value.IsInt64()) return fail("errorCode");
+        if (!ec->value.IsInt64())
+            return fail("errorCode");
         fault.errorCode = ec->value.GetInt64();
     }
     const auto b = doc.FindMember("body");
     if (b != doc.MemberEnd()) {
-        if (!b->value.IsString()) return fail("body");
+        if (!b->value.IsString())
+            return fail("body");
         const std::string mode = b->value.GetString();
-        if (mode == "normal") fault.body = BodyMode::Normal;
-        else if (mode == "malformed") fault.body = BodyMode::Malformed;
-        else if (mode == "truncated") fault.body = BodyMode::Truncated;
-        else if (mode == "oversize") fault.body = BodyMode::Oversize;
-        else if (mode == "custom") fault.body = BodyMode::Custom;
-        else return fail("body");
+        if (mode == "normal")
+            fault.body = BodyMode::Normal;
+        else if (mode == "malformed")
+            fault.body = BodyMode::Malformed;
+        else if (mode == "truncated")
+            fault.body = BodyMode::Truncated;
+        else if (mode == "oversize")
+            fault.body = BodyMode::Oversize;
+        else if (mode == "custom")
+            fault.body = BodyMode::Custom;
+        else
+            return fail("body");
     }
     const auto cb = doc.FindMember("customBody");
     if (cb != doc.MemberEnd()) {
-        if (!cb->value.IsString()) return fail("customBody");
+        if (!cb->value.IsString())
+            return fail("customBody");
         fault.customBody.assign(cb->value.GetString(), cb->value.GetStringLength());
     }
     return true;
 }
 
 DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
-    : m_options(std::move(options)), m_store(store), m_auth(kRealm, m_options.user, m_options.password),
+    : m_options(std::move(options)), m_store(store),
+      m_auth(kRealm, m_options.user, m_options.password),
       m_server(m_options.tlsCertFile.empty()
                    ? std::make_unique<httplib::Server>()
                    : std::make_unique<httplib::SSLServer>(m_options.tlsCertFile.c_str(),
@@ -149,7 +179,8 @@ DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
     // The password lives in the authenticator only.
     std::fill(m_options.password.begin(), m_options.password.end(), '\0');
     m_options.password.clear();
-    for (auto& n : m_served) n = 0;
+    for (auto& n : m_served)
+        n = 0;
     m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
     m_server->set_read_timeout(5, 0);
     m_server->set_write_timeout(5, 0);
@@ -161,7 +192,10 @@ DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
 
 DeviceServer::~DeviceServer() = default;
 
-bool DeviceServer::isValid() const { return m_server->is_valid(); }
+bool DeviceServer::isValid() const
+{
+    return m_server->is_valid();
+}
 
 int DeviceServer::bind()
 {
@@ -170,7 +204,10 @@ int DeviceServer::bind()
     return m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
 }
 
-bool DeviceServer::run() { return m_server->listen_after_bind(); }
+bool DeviceServer::run()
+{
+    return m_server->listen_after_bind();
+}
 
 void DeviceServer::stop()
 {
@@ -183,7 +220,8 @@ bool DeviceServer::sleepFor(int ms)
     // Small steps, so that a stop does not wait for a long delay to run out.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until) {
-        if (m_stopping) return false;
+        if (m_stopping)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return !m_stopping;
@@ -191,23 +229,29 @@ bool DeviceServer::sleepFor(int ms)
 
 void DeviceServer::dropConnection(const httplib::Request& req)
 {
-    // cpp-httplib hides the socket; find it by its address pair and shut it, so that the client sees
-    // the connection end before any byte of an answer.
+    // cpp-httplib hides the socket; find it by its address pair and shut it, so that the client
+    // sees the connection end before any byte of an answer.
     DIR* dir = opendir("/proc/self/fd");
-    if (!dir) return;
+    if (!dir)
+        return;
     while (dirent* e = readdir(dir)) {
         const int fd = std::atoi(e->d_name);
-        if (fd <= 2) continue;
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        sockaddr_storage local {}, peer {};
+        if (fd <= 2)
+            continue;
+        struct stat st
+        {
+        };
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_storage local{}, peer{};
         socklen_t ll = sizeof local, pl = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &ll) != 0 ||
             getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0)
             continue;
         int lp = -1, pp = -1;
         const std::string la = addressText(local, &lp), pa = addressText(peer, &pp);
-        if (lp == req.local_port && pp == req.remote_port && pa == req.remote_addr && la == req.local_addr) {
+        if (lp == req.local_port && pp == req.remote_port && pa == req.remote_addr &&
+            la == req.local_addr) {
             shutdown(fd, SHUT_RDWR);
             break;
         }
@@ -250,7 +294,8 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
     if (fault.status != 0 && (fault.status < 200 || fault.status >= 300)) {
         res.status = fault.status;
         if (fault.withStatusBody)
-            res.set_content(statusBodyFor(fault.status, req.target, fault.errorCode, "fault"), kJson);
+            res.set_content(statusBodyFor(fault.status, req.target, fault.errorCode, "fault"),
+                            kJson);
         return;
     }
     if (fault.body == BodyMode::Custom) {
@@ -263,13 +308,18 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
         // More than 64 MiB of well-formed entries, streamed without a length.
         auto sent = std::make_shared<size_t>(0);
         const size_t limit = (64u << 20) + (256u << 10);
-        res.set_chunked_content_provider(kJson, [this, sent, limit](size_t, httplib::DataSink& sink) {
-            if (m_stopping) return false;
+        res.set_chunked_content_provider(kJson, [this, sent, limit](size_t,
+                                                                    httplib::DataSink& sink) {
+            if (m_stopping)
+                return false;
             std::string chunk;
-            if (*sent == 0) chunk = "{\"CountByTimeResult\":{\"timeSpanType\":\"day\",\"results\":[";
+            if (*sent == 0)
+                chunk = "{\"CountByTimeResult\":{\"timeSpanType\":\"day\",\"results\":[";
             while (chunk.size() < (64u << 10))
-                chunk += "{\"time\":\"2024-03-01T00:00:00Z\",\"eventCount\":[{\"eventType\":\"linedetection\",\"count\":1}]},";
-            if (!sink.write(chunk.data(), chunk.size())) return false;
+                chunk +=
+                    "{\"time\":\"2024-03-01T00:00:00Z\",\"eventCount\":[{\"eventType\":\"linedetection\",\"count\":1}]},";
+            if (!sink.write(chunk.data(), chunk.size()))
+                return false;
             *sent += chunk.size();
             if (*sent >= limit) {
                 const char tail[] = "{\"time\":\"2024-03-02T00:00:00Z\",\"eventCount\":[]}]}}";
@@ -288,8 +338,10 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
     if (endpoint == kCapabilities) {
         answer = capabilitiesBody(m_options.eventTypes);
     } else {
-        static const char* const conds[] = {"", "CountByTimeCond", "CountByEventTypeCond", "CountByTaskCond"};
-        const PeriodRequest p = parsePeriodRequest(req.body, conds[endpoint], endpoint == kCountByTime);
+        static const char* const conds[] = {"", "CountByTimeCond", "CountByEventTypeCond",
+                                            "CountByTaskCond"};
+        const PeriodRequest p =
+            parsePeriodRequest(req.body, conds[endpoint], endpoint == kCountByTime);
         if (!p.ok) {
             status = 400;
             answer = badParametersBody(req.target, p.badField);
@@ -319,8 +371,10 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
         status = fault.status;
     if (fault.body == BodyMode::Malformed) {
         const auto colon = answer.find(':');
-        if (colon != std::string::npos) answer[colon] = ';';
-        else answer += "{";
+        if (colon != std::string::npos)
+            answer[colon] = ';';
+        else
+            answer += "{";
     } else if (fault.body == BodyMode::Truncated) {
         answer.resize(answer.size() / 2);
     }
@@ -330,59 +384,68 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
 
 void DeviceServer::route()
 {
+    using httplib::ContentReader;
     using httplib::Request;
     using httplib::Response;
-    using httplib::ContentReader;
     httplib::Server& s = *m_server;
 
     // Every POST is served twice over: with a body (read here, capped) and without one.
-    auto post = [this, &s](const std::string& pattern, std::function<void(const Request&, Response&)> handler) {
-        s.Post(pattern, [this, handler](const Request& req, Response& res, const ContentReader& reader) {
-            std::string body;
-            bool tooLarge = false;
-            reader([&](const char* data, size_t n) {
-                if (body.size() + n > kMaxRequestBody) {
-                    tooLarge = true;
-                    return false;
-                }
-                body.append(data, n);
-                return true;
-            });
-            if (!authenticate(req, res)) {
-                // A client that sent its body before the challenge starts afresh.
-                if (!body.empty() || tooLarge)
-                    res.set_header("Connection", "close");
-                return;
-            }
-            if (tooLarge || res.status == 413 || body.size() > kMaxRequestBody) {
-                res.status = 413;
-                res.set_header("Connection", "close");
-                res.set_content(statusBodyFor(413, req.target, 0, "body"), kJson);
-                return;
-            }
-            if (res.status != -1) {
-                res.status = 400; // the body itself could not be read (broken chunks)
-                res.set_header("Connection", "close");
-                return;
-            }
-            Request copy = req;
-            copy.body = std::move(body);
-            handler(copy, res);
-        });
+    auto post = [this, &s](const std::string& pattern,
+                           std::function<void(const Request&, Response&)> handler) {
+        s.Post(pattern,
+               [this, handler](const Request& req, Response& res, const ContentReader& reader) {
+                   std::string body;
+                   bool tooLarge = false;
+                   reader([&](const char* data, size_t n) {
+                       if (body.size() + n > kMaxRequestBody) {
+                           tooLarge = true;
+                           return false;
+                       }
+                       body.append(data, n);
+                       return true;
+                   });
+                   if (!authenticate(req, res)) {
+                       // A client that sent its body before the challenge starts afresh.
+                       if (!body.empty() || tooLarge)
+                           res.set_header("Connection", "close");
+                       return;
+                   }
+                   if (tooLarge || res.status == 413 || body.size() > kMaxRequestBody) {
+                       res.status = 413;
+                       res.set_header("Connection", "close");
+                       res.set_content(statusBodyFor(413, req.target, 0, "body"), kJson);
+                       return;
+                   }
+                   if (res.status != -1) {
+                       res.status = 400; // the body itself could not be read (broken chunks)
+                       res.set_header("Connection", "close");
+                       return;
+                   }
+                   Request copy = req;
+                   copy.body = std::move(body);
+                   handler(copy, res);
+               });
         s.Post(pattern, [this, handler](const Request& req, Response& res) {
-            if (authenticate(req, res)) handler(req, res);
+            if (authenticate(req, res))
+                handler(req, res);
         });
     };
-    auto get = [this, &s](const std::string& pattern, std::function<void(const Request&, Response&)> handler) {
+    auto get = [this, &s](const std::string& pattern,
+                          std::function<void(const Request&, Response&)> handler) {
         s.Get(pattern, [this, handler](const Request& req, Response& res) {
-            if (authenticate(req, res)) handler(req, res);
+            if (authenticate(req, res))
+                handler(req, res);
         });
     };
 
-    get(std::string(kBase) + "capabilities", [this](const Request& req, Response& res) { handleCount(kCapabilities, req, res); });
-    post(std::string(kBase) + "countByTime", [this](const Request& req, Response& res) { handleCount(kCountByTime, req, res); });
-    post(std::string(kBase) + "countByEventType", [this](const Request& req, Response& res) { handleCount(kCountByEventType, req, res); });
-    post(std::string(kBase) + "countByTask", [this](const Request& req, Response& res) { handleCount(kCountByTask, req, res); });
+    get(std::string(kBase) + "capabilities",
+        [this](const Request& req, Response& res) { handleCount(kCapabilities, req, res); });
+    post(std::string(kBase) + "countByTime",
+         [this](const Request& req, Response& res) { handleCount(kCountByTime, req, res); });
+    post(std::string(kBase) + "countByEventType",
+         [this](const Request& req, Response& res) { handleCount(kCountByEventType, req, res); });
+    post(std::string(kBase) + "countByTask",
+         [this](const Request& req, Response& res) { handleCount(kCountByTask, req, res); });
 
     post("/control/fault", [this](const Request& req, Response& res) {
         int endpoint = -1;
@@ -395,32 +458,37 @@ void DeviceServer::route()
         }
         std::lock_guard<std::mutex> lock(m_faultMutex);
         for (int i = 0; i < kEndpointCount; ++i)
-            if (endpoint == -1 || endpoint == i) m_faults[static_cast<size_t>(i)] = fault;
+            if (endpoint == -1 || endpoint == i)
+                m_faults[static_cast<size_t>(i)] = fault;
         res.status = 204;
     });
     post("/control/reset", [this](const Request&, Response& res) {
         std::lock_guard<std::mutex> lock(m_faultMutex);
-        for (auto& f : m_faults) f = Fault();
+        for (auto& f : m_faults)
+            f = Fault();
         res.status = 204;
     });
     post("/control/password", [this](const Request& req, Response& res) {
         rapidjson::Document doc;
         doc.Parse(req.body.data(), req.body.size());
-        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("password") || !doc["password"].IsString() ||
-            doc["password"].GetStringLength() == 0) {
+        if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("password") ||
+            !doc["password"].IsString() || doc["password"].GetStringLength() == 0) {
             res.status = 400;
             res.set_content(badParametersBody(req.target, "password"), kJson);
             return;
         }
-        m_auth.setPassword(std::string(doc["password"].GetString(), doc["password"].GetStringLength()));
+        m_auth.setPassword(
+            std::string(doc["password"].GetString(), doc["password"].GetStringLength()));
         logLine("password changed");
         res.status = 204;
     });
     get("/control/stats", [this](const Request&, Response& res) {
         std::string body = "{";
         for (int i = 0; i < kEndpointCount; ++i) {
-            if (i) body += ",";
-            body += "\"" + std::string(endpointName(i)) + "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
+            if (i)
+                body += ",";
+            body += "\"" + std::string(endpointName(i)) +
+                    "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
         }
         body += "}";
         res.set_content(body, kJson);
@@ -434,10 +502,12 @@ void DeviceServer::route()
     get(".*", notFound);
     post(".*", notFound);
     s.Put(".*", [this, notFound](const Request& req, Response& res) {
-        if (authenticate(req, res)) notFound(req, res);
+        if (authenticate(req, res))
+            notFound(req, res);
     });
     s.Delete(".*", [this, notFound](const Request& req, Response& res) {
-        if (authenticate(req, res)) notFound(req, res);
+        if (authenticate(req, res))
+            notFound(req, res);
     });
 
     // The server's own refusals (a body over the limit) get the device status body; every route

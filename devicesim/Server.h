@@ -15,29 +15,45 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+} // namespace httplib
 
 namespace devicesim {
 
-enum Endpoint { kCapabilities = 0, kCountByTime, kCountByEventType, kCountByTask, kEndpointCount };
+enum Endpoint
+{
+    kCapabilities = 0,
+    kCountByTime,
+    kCountByEventType,
+    kCountByTask,
+    kEndpointCount
+};
 const char* endpointName(int endpoint);
 
-enum class BodyMode { Normal, Malformed, Truncated, Oversize, Custom };
+enum class BodyMode
+{
+    Normal,
+    Malformed,
+    Truncated,
+    Oversize,
+    Custom
+};
 
-struct Fault {
+struct Fault
+{
     int delayMs = 0;
-    int status = 0;            // 0: answer normally
+    int status = 0; // 0: answer normally
     bool withStatusBody = true;
     BodyMode body = BodyMode::Normal;
     std::string customBody;
     bool drop = false;
-    int64_t errorCode = 0;     // errorCode of the status body a fault adds
+    int64_t errorCode = 0; // errorCode of the status body a fault adds
 };
 
 // Reads a /control/fault body; the endpoint index is -1 for "*". False with a reason when invalid.
 bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std::string* error);
 
-struct ServerOptions {
+struct ServerOptions
+{
     std::string host = "127.0.0.1";
     int port = 0;
     std::string user = "admin";
@@ -48,15 +64,16 @@ struct ServerOptions {
     std::string tlsKeyFile;
 };
 
-class DeviceServer {
+class DeviceServer
+{
 public:
     DeviceServer(ServerOptions options, EventStore& store);
     ~DeviceServer();
 
     bool isValid() const; // false when the TLS certificate or key could not be loaded
-    int bind();        // the bound port, or -1
-    bool run();        // serves until stop()
-    void stop();       // safe from any thread
+    int bind();           // the bound port, or -1
+    bool run();           // serves until stop()
+    void stop();          // safe from any thread
 
 private:
     void route();

@@ -33,7 +33,10 @@ CivilDate civilFromDays(int64_t z)
     return d;
 }
 
-CivilDate addDays(const CivilDate& d, int64_t n) { return civilFromDays(daysFromCivil(d) + n); }
+CivilDate addDays(const CivilDate& d, int64_t n)
+{
+    return civilFromDays(daysFromCivil(d) + n);
+}
 
 bool isValidDate(int year, int month, int day)
 {
@@ -81,20 +84,24 @@ std::optional<int64_t> parseTimeText(const std::string& s)
             return std::nullopt;
     } else {
         int oh, om;
-        if ((s[19] != '+' && s[19] != '-') || !digits(s, 20, 2, oh) || s[22] != ':' || !digits(s, 23, 2, om))
+        if ((s[19] != '+' && s[19] != '-') || !digits(s, 20, 2, oh) || s[22] != ':' ||
+            !digits(s, 23, 2, om))
             return std::nullopt;
         if (oh > 23 || om > 59)
             return std::nullopt;
         offset = (oh * 3600 + om * 60) * (s[19] == '-' ? -1 : 1);
     }
-    const int64_t local = daysFromCivil({year, month, day}) * 86400 + hour * 3600 + minute * 60 + second;
+    const int64_t local =
+        daysFromCivil({year, month, day}) * 86400 + hour * 3600 + minute * 60 + second;
     return local - offset;
 }
 
 CivilDate localDateOf(int64_t t)
 {
     const time_t tt = static_cast<time_t>(t);
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     localtime_r(&tt, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
@@ -102,15 +109,17 @@ CivilDate localDateOf(int64_t t)
 int localOffsetAt(int64_t t)
 {
     const time_t tt = static_cast<time_t>(t);
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     localtime_r(&tt, &tm);
     return static_cast<int>(tm.tm_gmtoff);
 }
 
 int64_t localDayStart(const CivilDate& date)
 {
-    // Search rather than mktime: a midnight that daylight saving skips has no local 00:00, and the day
-    // then starts at the first instant that carries its date.
+    // Search rather than mktime: a midnight that daylight saving skips has no local 00:00, and the
+    // day then starts at the first instant that carries its date.
     const int64_t utcMidnight = daysFromCivil(date) * 86400;
     int64_t lo = utcMidnight - 2 * 86400; // local date surely before `date`
     int64_t hi = utcMidnight + 2 * 86400; // local date surely not before `date`
@@ -138,11 +147,13 @@ std::string formatOffset(int offsetSeconds)
 std::string formatLocalTimeText(int64_t t)
 {
     const time_t tt = static_cast<time_t>(t);
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     localtime_r(&tt, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     return std::string(buf) + formatOffset(static_cast<int>(tm.tm_gmtoff));
 }
 

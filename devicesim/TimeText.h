@@ -1,4 +1,5 @@
-// Time texts of the device protocol ("yyyy-MM-ddTHH:mm:ssZ" or "...±HH:MM") and local-day arithmetic.
+// Time texts of the device protocol ("yyyy-MM-ddTHH:mm:ssZ" or "...±HH:MM") and local-day
+// arithmetic.
 #pragma once
 
 #include <cstdint>
@@ -7,15 +8,21 @@
 
 namespace devicesim {
 
-struct CivilDate {
+struct CivilDate
+{
     int year = 1970;
     int month = 1; // 1..12
     int day = 1;   // 1..31
-    bool operator==(const CivilDate& o) const { return year == o.year && month == o.month && day == o.day; }
+    bool operator==(const CivilDate& o) const
+    {
+        return year == o.year && month == o.month && day == o.day;
+    }
     bool operator<(const CivilDate& o) const
     {
-        if (year != o.year) return year < o.year;
-        if (month != o.month) return month < o.month;
+        if (year != o.year)
+            return year < o.year;
+        if (month != o.month)
+            return month < o.month;
         return day < o.day;
     }
 };
@@ -31,7 +38,7 @@ std::optional<int64_t> parseTimeText(const std::string& text);
 
 // Local time zone (TZ) helpers.
 CivilDate localDateOf(int64_t t);
-int localOffsetAt(int64_t t);           // seconds east of UTC in force at t
+int localOffsetAt(int64_t t);                 // seconds east of UTC in force at t
 int64_t localDayStart(const CivilDate& date); // first instant whose local date is `date`
 // "yyyy-MM-ddTHH:mm:ss" of t in local time with the offset in force at t ("Z" when zero).
 std::string formatLocalTimeText(int64_t t);

@@ -32,7 +32,8 @@ int usage(const std::string& problem)
 }
 
 // Splits "host:port" or "[v6]:port" and accepts only loopback hosts.
-bool parseListen(const std::string& text, std::string& host, int& port, std::string& urlHost, std::string* error)
+bool parseListen(const std::string& text, std::string& host, int& port, std::string& urlHost,
+                 std::string* error)
 {
     std::string h, p;
     if (!text.empty() && text[0] == '[') {
@@ -52,29 +53,33 @@ bool parseListen(const std::string& text, std::string& host, int& port, std::str
         h = text.substr(0, colon);
         p = text.substr(colon + 1);
     }
-    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos || std::atoi(p.c_str()) > 65535) {
+    if (p.empty() || p.size() > 5 || p.find_first_not_of("0123456789") != std::string::npos ||
+        std::atoi(p.c_str()) > 65535) {
         *error = "invalid port in --listen \"" + text + "\"";
         return false;
     }
     port = std::atoi(p.c_str());
     if (h == "localhost")
         h = "127.0.0.1";
-    in_addr v4 {};
-    in6_addr v6 {};
+    in_addr v4{};
+    in6_addr v6{};
     if (inet_pton(AF_INET, h.c_str(), &v4) == 1) {
         if ((ntohl(v4.s_addr) >> 24) != 127) {
-            *error = "refusing to listen on " + h + ": only loopback addresses (127.0.0.0/8, ::1) are allowed";
+            *error = "refusing to listen on " + h +
+                     ": only loopback addresses (127.0.0.0/8, ::1) are allowed";
             return false;
         }
         urlHost = h;
     } else if (inet_pton(AF_INET6, h.c_str(), &v6) == 1) {
         if (!IN6_IS_ADDR_LOOPBACK(&v6)) {
-            *error = "refusing to listen on " + h + ": only loopback addresses (127.0.0.0/8, ::1) are allowed";
+            *error = "refusing to listen on " + h +
+                     ": only loopback addresses (127.0.0.0/8, ::1) are allowed";
             return false;
         }
         urlHost = "[" + h + "]";
     } else {
-        *error = "refusing to listen on \"" + h + "\": give a numeric loopback address such as 127.0.0.1";
+        *error = "refusing to listen on \"" + h +
+                 "\": give a numeric loopback address such as 127.0.0.1";
         return false;
     }
     host = h;
@@ -91,28 +96,44 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc)
+                return false;
             out = argv[++i];
             return true;
         };
         bool ok = true;
-        if (arg == "--listen") ok = value(listen);
-        else if (arg == "--db") ok = value(db);
-        else if (arg == "--generate") { ok = value(generate); doGenerate = true; }
-        else if (arg == "--import") ok = value(importPath);
-        else if (arg == "--user") ok = value(user);
-        else if (arg == "--event-types") ok = value(eventTypes);
-        else if (arg == "--tls-cert") ok = value(tlsCert);
-        else if (arg == "--tls-key") ok = value(tlsKey);
-        else if (arg == "--help" || arg == "-h") { std::fputs(kUsage, stdout); return 0; }
-        else return usage("unknown argument \"" + arg + "\"");
-        if (!ok) return usage("missing value after " + arg);
+        if (arg == "--listen")
+            ok = value(listen);
+        else if (arg == "--db")
+            ok = value(db);
+        else if (arg == "--generate") {
+            ok = value(generate);
+            doGenerate = true;
+        } else if (arg == "--import")
+            ok = value(importPath);
+        else if (arg == "--user")
+            ok = value(user);
+        else if (arg == "--event-types")
+            ok = value(eventTypes);
+        else if (arg == "--tls-cert")
+            ok = value(tlsCert);
+        else if (arg == "--tls-key")
+            ok = value(tlsKey);
+        else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else
+            return usage("unknown argument \"" + arg + "\"");
+        if (!ok)
+            return usage("missing value after " + arg);
     }
 
     const char* password = std::getenv("EVENTDASH_SIM_PASSWORD");
     if (!password || !*password) {
-        std::fprintf(stderr, "eventdash-devicesim: EVENTDASH_SIM_PASSWORD is not set; refusing to start without a "
-                             "password (there is no built-in one)\n");
+        std::fprintf(
+            stderr,
+            "eventdash-devicesim: EVENTDASH_SIM_PASSWORD is not set; refusing to start without a "
+            "password (there is no built-in one)\n");
         return 2;
     }
     std::string error;
@@ -122,9 +143,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "eventdash-devicesim: %s\n", error.c_str());
         return 2;
     }
-    if (db.empty()) return usage("--db FILE is required");
-    if (tlsCert.empty() != tlsKey.empty()) return usage("--tls-cert and --tls-key go together");
-    if (user.empty() || user.find_first_of("\":\\") != std::string::npos || user.find_first_of("\r\n") != std::string::npos)
+    if (db.empty())
+        return usage("--db FILE is required");
+    if (tlsCert.empty() != tlsKey.empty())
+        return usage("--tls-cert and --tls-key go together");
+    if (user.empty() || user.find_first_of("\":\\") != std::string::npos ||
+        user.find_first_of("\r\n") != std::string::npos)
         return usage("invalid --user");
     std::vector<std::string> types = devicesim::defaultEventTypes();
     if (!eventTypes.empty() && !devicesim::parseEventTypeList(eventTypes, types, &error))
@@ -148,13 +172,15 @@ int main(int argc, char** argv)
     }
     if (doGenerate) {
         const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count();
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
         const auto events = devicesim::generateHistory(genOptions, types, now);
         if (!store.clear(&error) || !store.insert(events, &error)) {
             std::fprintf(stderr, "eventdash-devicesim: %s: %s\n", db.c_str(), error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "eventdash-devicesim: generated %zu events (%d days, %d tasks, seed %llu)\n",
+        std::fprintf(stderr,
+                     "eventdash-devicesim: generated %zu events (%d days, %d tasks, seed %llu)\n",
                      events.size(), genOptions.days, genOptions.tasks,
                      static_cast<unsigned long long>(genOptions.seed));
     }
@@ -166,7 +192,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "eventdash-devicesim: import failed: %s\n", error.c_str());
             return 1;
         }
-        std::fprintf(stderr, "eventdash-devicesim: imported %zu events from %s, %zu bad lines skipped\n",
+        std::fprintf(stderr,
+                     "eventdash-devicesim: imported %zu events from %s, %zu bad lines skipped\n",
                      summary.imported, importPath.c_str(), summary.badLines);
     }
     const int64_t total = store.eventCount();
@@ -184,13 +211,14 @@ int main(int argc, char** argv)
     const bool tls = !tlsCert.empty();
     devicesim::DeviceServer server(std::move(options), store);
     if (!server.isValid()) {
-        std::fprintf(stderr, "eventdash-devicesim: cannot load the TLS certificate %s or key %s\n", tlsCert.c_str(),
-                     tlsKey.c_str());
+        std::fprintf(stderr, "eventdash-devicesim: cannot load the TLS certificate %s or key %s\n",
+                     tlsCert.c_str(), tlsKey.c_str());
         return 1;
     }
     const int bound = server.bind();
     if (bound <= 0) {
-        std::fprintf(stderr, "eventdash-devicesim: cannot listen on %s: %s\n", listen.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "eventdash-devicesim: cannot listen on %s: %s\n", listen.c_str(),
+                     std::strerror(errno));
         return 1;
     }
 

@@ -23,7 +23,8 @@ public:
     QString getAIName() const override;
     QString getAIIconUrl() const override;
     // Created once with the first caller's parent, handed out again afterwards. Guarded: when the
-    // parent has deleted the widget, the next call makes a new one instead of returning it dangling.
+    // parent has deleted the widget, the next call makes a new one instead of returning it
+    // dangling.
     Olvaria::IAIWidget* getAIWidget(QWidget* parent) override;
     QString getAIDllName() const override;
 

@@ -1,4 +1,5 @@
-// The client's device manager over the registry; probes reachability once in the background when created.
+// The client's device manager over the registry; probes reachability once in the background when
+// created.
 #include "Drumvel/DeviceManagerDelegate.h"
 
 namespace Drumvel {
@@ -26,13 +27,19 @@ CDeviceManagerDelegate::~CDeviceManagerDelegate()
         m_probeThread.join();
 }
 
-std::vector<DeviceEntry> CDeviceManagerDelegate::devices() const { return m_registry.list(); }
+std::vector<DeviceEntry> CDeviceManagerDelegate::devices() const
+{
+    return m_registry.list();
+}
 
 bool CDeviceManagerDelegate::isOnline(const std::string& guid) const
 {
     return m_registry.isOnline(guid);
 }
 
-void CDeviceManagerDelegate::probe() { m_registry.probeAll(); }
+void CDeviceManagerDelegate::probe()
+{
+    m_registry.probeAll();
+}
 
 } // namespace Drumvel

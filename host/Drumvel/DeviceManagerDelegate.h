@@ -8,13 +8,14 @@
 
 namespace Drumvel {
 
-class CDeviceManagerDelegate : public tarnel::IAbstractDeviceManager {
+class CDeviceManagerDelegate : public tarnel::IAbstractDeviceManager
+{
 public:
     // Over CDeviceRegistry::Instance(); starts one background probe of every device.
     CDeviceManagerDelegate();
     // Over a given registry (tests); `backgroundProbe` false starts nothing.
     explicit CDeviceManagerDelegate(CDeviceRegistry& registry, bool backgroundProbe = true);
-    ~CDeviceManagerDelegate() override;      // waits for the background probe (bounded by its time-outs)
+    ~CDeviceManagerDelegate() override; // waits for the background probe (bounded by its time-outs)
     CDeviceManagerDelegate(const CDeviceManagerDelegate&) = delete;
     CDeviceManagerDelegate& operator=(const CDeviceManagerDelegate&) = delete;
 

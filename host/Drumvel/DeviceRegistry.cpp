@@ -1,4 +1,5 @@
-// devices.json: the registered devices (never their passwords), rewritten atomically; passwords and reachability live in memory.
+// devices.json: the registered devices (never their passwords), rewritten atomically; passwords and
+// reachability live in memory.
 #include "Drumvel/DeviceRegistry.h"
 
 #include "Kestova/UserDataPath.h"
@@ -37,13 +38,20 @@ const char* const kFields[] = {"guid", "name", "baseUrl", "user", "passwordEnv",
 std::string* fieldOf(DeviceEntry& e, int i)
 {
     switch (i) {
-    case 0: return &e.guid;
-    case 1: return &e.name;
-    case 2: return &e.baseUrl;
-    case 3: return &e.user;
-    case 4: return &e.passwordEnv;
-    case 5: return &e.caFile;
-    case 6: return &e.site;
+    case 0:
+        return &e.guid;
+    case 1:
+        return &e.name;
+    case 2:
+        return &e.baseUrl;
+    case 3:
+        return &e.user;
+    case 4:
+        return &e.passwordEnv;
+    case 5:
+        return &e.caFile;
+    case 6:
+        return &e.site;
     }
     return nullptr;
 }
@@ -105,8 +113,8 @@ bool connectWithin(const std::string& host, int port, int timeoutMs)
             if (left > 0 && ::poll(&pfd, 1, static_cast<int>(left)) == 1) {
                 int soError = 0;
                 socklen_t len = sizeof(soError);
-                reached = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 &&
-                          soError == 0;
+                reached =
+                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0;
             }
         }
         ::close(fd);
@@ -258,7 +266,8 @@ bool CDeviceRegistry::writeFileLocked(const std::vector<DeviceEntry>& entries, s
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(temp.c_str());
-        setError(error, "cannot write " + temp + ": " + std::strerror(written ? errno : writeErrno));
+        setError(error,
+                 "cannot write " + temp + ": " + std::strerror(written ? errno : writeErrno));
         return false;
     }
     if (::rename(temp.c_str(), m_filePath.c_str()) != 0) {

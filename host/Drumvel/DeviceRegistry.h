@@ -1,4 +1,5 @@
-// The client's device registry: devices.json in the data folder (never a password), plus in-memory passwords and reachability.
+// The client's device registry: devices.json in the data folder (never a password), plus in-memory
+// passwords and reachability.
 #pragma once
 
 #include <functional>
@@ -10,56 +11,63 @@
 
 namespace Drumvel {
 
-struct DeviceEntry {
-    std::string guid;         // made by add()
-    std::string name;         // shown to the user
-    std::string baseUrl;      // "http://127.0.0.1:8080" or "https://..."
+struct DeviceEntry
+{
+    std::string guid;    // made by add()
+    std::string name;    // shown to the user
+    std::string baseUrl; // "http://127.0.0.1:8080" or "https://..."
     std::string user;
-    std::string passwordEnv;  // name of the environment variable that holds the password; empty: asked at first use
-    std::string caFile;       // optional CA bundle for https devices
-    std::string site;         // group row in the device tree; empty = "All devices"
+    std::string passwordEnv; // name of the environment variable that holds the password; empty:
+                             // asked at first use
+    std::string caFile;      // optional CA bundle for https devices
+    std::string site;        // group row in the device tree; empty = "All devices"
 };
 
-// The file is JSON: {"version": 1, "devices": [{"guid": ..., "name": ..., "baseUrl": ..., "user": ...,
-// "passwordEnv": ..., "caFile": ..., "site": ...}]}. A "password" key in a hand-edited file is ignored
-// and dropped by the next write. Writes go to a temporary file in the same folder, are synced and
-// renamed over the old file, so a crash leaves either the old or the new registry; the file is 0600.
+// The file is JSON: {"version": 1, "devices": [{"guid": ..., "name": ..., "baseUrl": ..., "user":
+// ..., "passwordEnv": ..., "caFile": ..., "site": ...}]}. A "password" key in a hand-edited file is
+// ignored and dropped by the next write. Writes go to a temporary file in the same folder, are
+// synced and renamed over the old file, so a crash leaves either the old or the new registry; the
+// file is 0600.
 //
 // Thread-safe (one mutex inside): Mirsk calls find()/password()/isOnline() from worker threads.
-class CDeviceRegistry {       // devices.json in Kestova's dataRoot(); thread-safe (mutex inside)
+class CDeviceRegistry
+{ // devices.json in Kestova's dataRoot(); thread-safe (mutex inside)
 public:
-    static CDeviceRegistry& Instance();              // the registry of the data folder
-    explicit CDeviceRegistry(std::string filePath);  // tests use their own file; reads it at once
+    static CDeviceRegistry& Instance();             // the registry of the data folder
+    explicit CDeviceRegistry(std::string filePath); // tests use their own file; reads it at once
     CDeviceRegistry(const CDeviceRegistry&) = delete;
     CDeviceRegistry& operator=(const CDeviceRegistry&) = delete;
 
-    // Re-reads the file (a missing file is an empty registry). false with a readable `error` when the
-    // file cannot be read or is not a registry; the entries read before are kept then. add() and remove()
-    // read the file again first and refuse to write while it is damaged, so it is never replaced
-    // without notice.
+    // Re-reads the file (a missing file is an empty registry). false with a readable `error` when
+    // the file cannot be read or is not a registry; the entries read before are kept then. add()
+    // and remove() read the file again first and refuse to write while it is damaged, so it is
+    // never replaced without notice.
     bool reload(std::string* error = nullptr);
     std::vector<DeviceEntry> list() const;
     std::optional<DeviceEntry> find(const std::string& guid) const;
-    // Returns the new GUID, "" on failure (invalid entry, damaged file, write failure: see `error`).
-    // The file is read again first, so entries added by another process are kept.
-    std::string add(DeviceEntry entry, std::string* error = nullptr); // returns the new GUID, "" on failure; atomic write, 0600
+    // Returns the new GUID, "" on failure (invalid entry, damaged file, write failure: see
+    // `error`). The file is read again first, so entries added by another process are kept.
+    std::string
+    add(DeviceEntry entry,
+        std::string* error = nullptr); // returns the new GUID, "" on failure; atomic write, 0600
     bool remove(const std::string& guid, std::string* error = nullptr);
     const std::string& filePath() const { return m_filePath; }
 
-    // The password: the entry's environment variable, else one kept in memory by setPassword, else the
-    // prompt callback (its answer is kept in memory). Never written anywhere.
-    // The prompt runs without the registry's lock held, one prompt at a time, and only on the GUI
-    // thread (the application object's thread, when there is one): a worker thread gets no
-    // password rather than wait for a question the GUI thread may not be free to show.
+    // The password: the entry's environment variable, else one kept in memory by setPassword, else
+    // the prompt callback (its answer is kept in memory). Never written anywhere. The prompt runs
+    // without the registry's lock held, one prompt at a time, and only on the GUI thread (the
+    // application object's thread, when there is one): a worker thread gets no password rather than
+    // wait for a question the GUI thread may not be free to show.
     std::optional<std::string> password(const std::string& guid);
     void setPassword(const std::string& guid, std::string password);
-    void forgetPassword(const std::string& guid);   // e.g. after the device refused it
+    void forgetPassword(const std::string& guid); // e.g. after the device refused it
     void setPasswordPrompt(std::function<std::optional<std::string>(const DeviceEntry&)> prompt);
 
     // Reachability: last probe result per device (unknown counts as online).
     bool isOnline(const std::string& guid) const;
     void setOnline(const std::string& guid, bool online);
-    void probeAll(int timeoutMs = 1000);   // TCP connect to each base URL's host:port, updates isOnline
+    void
+    probeAll(int timeoutMs = 1000); // TCP connect to each base URL's host:port, updates isOnline
 
     // Checks an entry as add() does: a name, an http:// or https:// URL with a host, an environment
     // variable name made of letters, digits and '_'. Empty text when valid, else the reason.

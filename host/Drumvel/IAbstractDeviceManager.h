@@ -8,12 +8,13 @@
 
 namespace tarnel {
 
-class IAbstractDeviceManager {
+class IAbstractDeviceManager
+{
 public:
     virtual ~IAbstractDeviceManager() = default;
     virtual std::vector<Drumvel::DeviceEntry> devices() const = 0;
     virtual bool isOnline(const std::string& guid) const = 0;
-    virtual void probe() = 0;                 // synchronous reachability probe of every device
+    virtual void probe() = 0; // synchronous reachability probe of every device
 };
 
 } // namespace tarnel

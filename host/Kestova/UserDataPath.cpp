@@ -1,4 +1,5 @@
-// Where the client keeps its per-user files; folders are created private because they hold settings and the device registry.
+// Where the client keeps its per-user files; folders are created private because they hold settings
+// and the device registry.
 #include "Kestova/UserDataPath.h"
 
 #include "Vorlek/Log.h"
@@ -79,7 +80,9 @@ bool makePrivateFolders(const std::string& folder, std::string* error)
             return false;
         }
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         if (error)
             *error = folder + ": not a folder";

@@ -1,4 +1,5 @@
-// The client's per-user data folders (data root, component folder), created private (0700) on first use.
+// The client's per-user data folders (data root, component folder), created private (0700) on first
+// use.
 #pragma once
 
 #include <mutex>
@@ -26,8 +27,9 @@ public:
     // appended directly.
     std::string componentPath() const;
 
-    // The client's --data-dir. Also exports EVENTDASH_DATA_DIR so that child processes (and any later
-    // CUserDataPath) agree. An empty text drops the override (the environment stays as it is).
+    // The client's --data-dir. Also exports EVENTDASH_DATA_DIR so that child processes (and any
+    // later CUserDataPath) agree. An empty text drops the override (the environment stays as it
+    // is).
     void setDataRoot(const std::string& folder);
 
 private:
@@ -37,7 +39,8 @@ private:
     std::string m_override;
 };
 
-// Creates `folder` and its missing parents with mode 0700. True when it exists as a folder afterwards.
+// Creates `folder` and its missing parents with mode 0700. True when it exists as a folder
+// afterwards.
 bool makePrivateFolders(const std::string& folder, std::string* error = nullptr);
 
 } // namespace Kestova

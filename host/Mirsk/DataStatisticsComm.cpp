@@ -1,4 +1,5 @@
-// The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle per call.
+// The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle
+// per call.
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/RequestLine.h"
 
@@ -19,7 +20,8 @@
 namespace Mirsk {
 namespace {
 
-enum LocalRefusal : int32_t {
+enum LocalRefusal : int32_t
+{
     kUnknownDevice = 1,
     kBadRequestLine = 2,
     kAnswerTooLarge = 3,
@@ -43,7 +45,8 @@ void initCurlOnce()
 
 // curl_global_init is not safe while other threads use libcurl, so it runs while the library is
 // loaded, before the client starts its threads; the call_once in every call covers a late dlopen.
-struct CCurlGlobal {
+struct CCurlGlobal
+{
     CCurlGlobal() { initCurlOnce(); }
 };
 const CCurlGlobal g_curlGlobal;
@@ -54,7 +57,8 @@ Drumvel::CDeviceRegistry& registry()
     return r ? *r : Drumvel::CDeviceRegistry::Instance();
 }
 
-struct RequestLine {
+struct RequestLine
+{
     std::string method;
     std::string path;
 };
@@ -71,12 +75,14 @@ bool parseRequestLine(const std::string& line, RequestLine& out)
         return false;
     out.method = text.substr(0, sp);
     out.path = text.substr(sp + 1);
-    if (out.method != "GET" && out.method != "POST" && out.method != "PUT" && out.method != "DELETE")
+    if (out.method != "GET" && out.method != "POST" && out.method != "PUT" &&
+        out.method != "DELETE")
         return false;
     if (out.path.empty() || out.path[0] != '/')
         return false;
     for (unsigned char c : out.path) {
-        // Blank, CR, LF and every other control byte; non-ASCII bytes are not valid in a request target.
+        // Blank, CR, LF and every other control byte; non-ASCII bytes are not valid in a request
+        // target.
         if (c <= 0x20 || c >= 0x7f)
             return false;
     }
@@ -114,7 +120,7 @@ int32_t deviceStatusCode(const std::string& body)
             return 0;
         if (it->value.IsInt())
             return it->value.GetInt();
-        if (it->value.IsUint())  // codes such as 0x80000001 keep their bits
+        if (it->value.IsUint()) // codes such as 0x80000001 keep their bits
             return static_cast<int32_t>(it->value.GetUint());
         return 0;
     };
@@ -122,7 +128,8 @@ int32_t deviceStatusCode(const std::string& body)
     return errorCode != 0 ? errorCode : number("statusCode");
 }
 
-struct Transfer {
+struct Transfer
+{
     std::string body;
     std::string statusLine;
     bool tooLarge = false;
@@ -135,7 +142,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     // MAXFILESIZE only stops answers that announce their length; a chunked answer is capped here.
     if (t->body.size() + n > static_cast<size_t>(CDataStatisticsComm::kMaxAnswerBytes)) {
         t->tooLarge = true;
-        return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+        return 0; // aborts the transfer with CURLE_WRITE_ERROR
     }
     t->body.append(data, n);
     return n;
@@ -145,7 +152,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    // A new status line starts each answer (the digest challenge, then the real one): keep the last.
+    // A new status line starts each answer (the digest challenge, then the real one): keep the
+    // last.
     if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
         std::string line(data, n);
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
@@ -156,10 +164,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-struct CurlDeleter {
+struct CurlDeleter
+{
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
 };
-struct SlistDeleter {
+struct SlistDeleter
+{
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
@@ -180,7 +190,7 @@ bool fail(int32_t first, int32_t second, const std::string& what)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool splitRequestLine(const std::string& requestLine, std::string& method, std::string& path)
 {
@@ -262,7 +272,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
 
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers, body.empty() ? "Content-Type:" : "Content-Type: application/json");
+    headers = curl_slist_append(headers,
+                                body.empty() ? "Content-Type:" : "Content-Type: application/json");
     std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
@@ -292,15 +303,16 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         const char* reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
         return fail(1, static_cast<int32_t>(rc), what + ": " + reason);
     }
-    if (status == 0)  // cannot happen for HTTP; never report success or a zero pair for it
+    if (status == 0) // cannot happen for HTTP; never report success or a zero pair for it
         return fail(1, CURLE_GOT_NOTHING, what + ": no HTTP status");
     if (status < 200 || status > 299) {
         if (status == 401)
-            reg.forgetPassword(deviceGuid);  // a prompted password that the device refused is asked again
+            reg.forgetPassword(
+                deviceGuid); // a prompted password that the device refused is asked again
         const int32_t deviceCode = deviceStatusCode(transfer.body);
-        const std::string answer = what + ": " + (transfer.statusLine.empty()
-                                                      ? "HTTP " + std::to_string(status)
-                                                      : transfer.statusLine);
+        const std::string answer =
+            what + ": " +
+            (transfer.statusLine.empty() ? "HTTP " + std::to_string(status) : transfer.statusLine);
         if (deviceCode != 0)
             return fail(3, deviceCode, answer + ", device status " + excerpt(transfer.body));
         return fail(2, static_cast<int32_t>(status), answer);
@@ -314,4 +326,4 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     return true;
 }
 
-}  // namespace Mirsk
+} // namespace Mirsk

@@ -10,4 +10,4 @@ namespace Mirsk {
 // '/' and holds no blank, CR, LF, control or non-ASCII byte; false otherwise (outputs unspecified).
 bool splitRequestLine(const std::string& requestLine, std::string& method, std::string& path);
 
-}  // namespace Mirsk
+} // namespace Mirsk

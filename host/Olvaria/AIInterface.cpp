@@ -1,14 +1,12 @@
-// Out-of-line members of the AI-module interfaces, so their vtables and moc output live in one library.
+// Out-of-line members of the AI-module interfaces, so their vtables and moc output live in one
+// library.
 #include "Olvaria/AIInterface.h"
 
 namespace Olvaria {
 
 IAIInterface::~IAIInterface() = default;
 
-IAIWidget::IAIWidget(QWidget* parent)
-    : QWidget(parent)
-{
-}
+IAIWidget::IAIWidget(QWidget* parent) : QWidget(parent) {}
 
 IAIWidget::~IAIWidget() = default;
 

@@ -20,11 +20,11 @@ class OLVARIA_EXPORT IAIInterface
 {
 public:
     virtual ~IAIInterface();
-    virtual QString getObjectName() const = 0;      // object name of the module's button
-    virtual QString getAIName() const = 0;          // translated display name
-    virtual QString getAIIconUrl() const = 0;       // icon, usually a Qt resource path
+    virtual QString getObjectName() const = 0; // object name of the module's button
+    virtual QString getAIName() const = 0;     // translated display name
+    virtual QString getAIIconUrl() const = 0;  // icon, usually a Qt resource path
     virtual IAIWidget* getAIWidget(QWidget* parent) = 0;
-    virtual QString getAIDllName() const = 0;       // library base name, without "lib" and ".so"
+    virtual QString getAIDllName() const = 0; // library base name, without "lib" and ".so"
 };
 
 // The module's widget inside the client's window. The client forwards its frame buttons to the

@@ -1,4 +1,5 @@
-// Item models of the client's devices: a tree of sites and devices over tarnel::IAbstractDeviceManager.
+// Item models of the client's devices: a tree of sites and devices over
+// tarnel::IAbstractDeviceManager.
 #include "Pelgast/DeviceManagerModel.h"
 
 #include "Drumvel/IAbstractDeviceManager.h"
@@ -57,7 +58,7 @@ void CIDeviceManagerModel::refresh()
         return groups.back();
     };
     if (grouped && !m_param.hideEmptyGroups)
-        groupFor(std::string());   // "All devices" is shown even while it has nothing
+        groupFor(std::string()); // "All devices" is shown even while it has nothing
 
     int listed = 0;
     for (const Drumvel::DeviceEntry& device : m_manager->devices()) {
@@ -156,7 +157,7 @@ void BAAbilityFilterDeviceManagerModel::refresh()
     if (manager && m_abilityFilter) {
         for (const Drumvel::DeviceEntry& device : manager->devices()) {
             if (m_filterOnline && !manager->isOnline(device.guid))
-                continue;   // no point waiting for a device known to be away
+                continue; // no point waiting for a device known to be away
             if (hasAbilities(device.guid))
                 m_ableDevices.insert(device.guid);
         }
@@ -182,7 +183,8 @@ bool BAAbilityFilterDeviceManagerModel::hasAbilities(const std::string& guid) co
         if (ability != kAbilityAnalysisResult)
             continue;
         Mirsk::PassThroughResult out;
-        // The pass-through sets the caller's last error pair; a model query must not leave one behind.
+        // The pass-through sets the caller's last error pair; a model query must not leave one
+        // behind.
         const Vorlek::Error::ErrorCode before = Vorlek::Error::GetLastError();
         const bool ok = Mirsk::CDataStatisticsComm::passThrough(guid, kCapabilityRequest,
                                                                 std::string(), timeOut, out);

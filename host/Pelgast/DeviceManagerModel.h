@@ -1,4 +1,5 @@
-// Item models of the client's devices: a tree of sites and devices over tarnel::IAbstractDeviceManager.
+// Item models of the client's devices: a tree of sites and devices over
+// tarnel::IAbstractDeviceManager.
 #pragma once
 
 #include "Pelgast/VideoDeviceNodeParam.h"
@@ -14,18 +15,20 @@ class IAbstractDeviceManager;
 
 namespace Pelgast {
 
-enum DeviceModelRole : int {
-    kGuidRole = 706,        // device rows: the device GUID (QString); group rows: none
-    kNodeTypeRole = 707,    // 0: group row, 1: device row
-    kOnlineRole = 708,      // device rows: last known reachability (bool)
-    kSiteRole = 709,        // the site text ("" for "All devices")
+enum DeviceModelRole : int
+{
+    kGuidRole = 706,     // device rows: the device GUID (QString); group rows: none
+    kNodeTypeRole = 707, // 0: group row, 1: device row
+    kOnlineRole = 708,   // device rows: last known reachability (bool)
+    kSiteRole = 709,     // the site text ("" for "All devices")
 };
 
 // Base of the device models: the site/device tree built from the manager's device list.
 // Display text: the site (group rows, translated "All devices" for the empty site) or the device
 // name; the tool tip of a device row is its base URL. Groups keep the order in which their first
 // device appears in the list, devices keep the list order.
-class CIDeviceManagerModel : public TarnelGUIToolkit::CCombination_Model {
+class CIDeviceManagerModel : public TarnelGUIToolkit::CCombination_Model
+{
     Q_OBJECT
 public:
     CIDeviceManagerModel(const VideoDeviceNodeParam& param,
@@ -53,14 +56,16 @@ private:
 
 // The device model of the analysis modules: optionally only online devices, and after
 // filterByAbility() only devices that answer the capability query of the required abilities.
-class BAAbilityFilterDeviceManagerModel : public CIDeviceManagerModel {
+class BAAbilityFilterDeviceManagerModel : public CIDeviceManagerModel
+{
     Q_OBJECT
 public:
     BAAbilityFilterDeviceManagerModel(const VideoDeviceNodeParam& param,
                                       std::shared_ptr<tarnel::IAbstractDeviceManager> deviceManager,
                                       QObject* parent = nullptr);
 
-    // true: probes every device now (synchronously, through the manager) and lists only those online.
+    // true: probes every device now (synchronously, through the manager) and lists only those
+    // online.
     void setFilterOnline(bool online);
     bool filterOnline() const { return m_filterOnline; }
     // Asks every listed device, on the calling thread, whether it has the param's abilities (for 4:

@@ -8,7 +8,8 @@ namespace Pelgast {
 
 // Reached as Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance(). Texts are translated in the
 // context "Pelgast::CErrorInfoMgr" when asked for (so a language installed later applies).
-class CErrorInfoMgr {
+class CErrorInfoMgr
+{
 public:
     // A sentence for the pair: the transport (1-<libcurl code>), HTTP (2-<status>), device status
     // (3-<code>) and local (4-<n>) rows of the device protocol; any other pair gets

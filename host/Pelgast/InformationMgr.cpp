@@ -19,16 +19,17 @@ namespace Pelgast {
 
 namespace {
 
-constexpr int kMargin = 16;    // from the screen's edges
-constexpr int kSpacing = 8;    // between stacked notices
+constexpr int kMargin = 16; // from the screen's edges
+constexpr int kSpacing = 8; // between stacked notices
 constexpr int kMaxTextWidth = 360;
 
-class CNoticeWindow : public QFrame {
+class CNoticeWindow : public QFrame
+{
 public:
     CNoticeWindow()
         // A tool-tip window: window systems neither activate nor decorate it.
-        : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                              | Qt::WindowDoesNotAcceptFocus)
+        : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus)
     {
         setObjectName(QStringLiteral("PelgastInformationNotice"));
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -92,7 +93,7 @@ void CInformationMgr::ShowInformationAtScreenRightBottom(const QString& text, QW
     auto* label = new QLabel(text, window);
     label->setObjectName(QStringLiteral("PelgastInformationText"));
     label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);   // device texts must never be read as markup
+    label->setTextFormat(Qt::PlainText); // device texts must never be read as markup
     label->setMaximumWidth(kMaxTextWidth);
     layout->addWidget(label);
     window->setProperty("warning", warning);
@@ -115,7 +116,8 @@ void CInformationMgr::ShowInformationAtScreenRightBottom(const QString& text, QW
             fade->setDuration(m_fadeMs);
             fade->setStartValue(1.0);
             fade->setEndValue(0.0);
-            connect(fade, &QPropertyAnimation::finished, this, [this, guard] { removeNotice(guard); });
+            connect(fade, &QPropertyAnimation::finished, this,
+                    [this, guard] { removeNotice(guard); });
             fade->start(QAbstractAnimation::DeleteWhenStopped);
         });
     }
@@ -161,7 +163,7 @@ void CInformationMgr::removeNotice(QWidget* notice)
             m_entries.removeAt(i--);
             if (w) {
                 w->hide();
-                w->deleteLater();   // may be inside its own animation's or click handler's call
+                w->deleteLater(); // may be inside its own animation's or click handler's call
             }
         }
     }
@@ -183,7 +185,8 @@ void CInformationMgr::relayout()
         const QRect avail = screen->availableGeometry();
         int bottom = nextBottom.value(screen, avail.bottom() - kMargin);
         const QSize size = e.window->sizeHint().expandedTo(e.window->minimumSizeHint());
-        const QPoint topLeft(avail.right() - kMargin - size.width() + 1, bottom - size.height() + 1);
+        const QPoint topLeft(avail.right() - kMargin - size.width() + 1,
+                             bottom - size.height() + 1);
         e.window->setGeometry(QRect(topLeft, size));
         nextBottom.insert(screen, topLeft.y() - kSpacing - 1);
     }

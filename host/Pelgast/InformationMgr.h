@@ -13,7 +13,8 @@ class QScreen;
 namespace Pelgast {
 
 // Reached as TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance(). GUI thread only.
-class CInformationMgr : public QObject {
+class CInformationMgr : public QObject
+{
     Q_OBJECT
 public:
     static constexpr int kDefaultShowMs = 4000;
@@ -46,7 +47,8 @@ private:
     void removeNotice(QWidget* notice);
     void relayout();
 
-    struct Entry {
+    struct Entry
+    {
         QPointer<QWidget> window;
         QPointer<QLabel> label;
         QPointer<QWidget> anchor;

@@ -7,15 +7,18 @@
 namespace Pelgast {
 
 // Ability numbers a device can be asked for.
-enum DeviceAbility : int32_t {
-    kAbilityAnalysisResult = 4,   // answers the analysis result capability query (event statistics)
+enum DeviceAbility : int32_t
+{
+    kAbilityAnalysisResult = 4, // answers the analysis result capability query (event statistics)
 };
 
-struct VideoDeviceNodeParam {
+struct VideoDeviceNodeParam
+{
     // true: one group row per site ("All devices" for devices without one), devices beneath;
     // false: devices directly at the top level.
     bool showSiteGroups = false;
-    // Abilities every listed device must have once filterByAbility() ran; unknown numbers are ignored.
+    // Abilities every listed device must have once filterByAbility() ran; unknown numbers are
+    // ignored.
     std::vector<int32_t> abilities;
     // true: group rows without a device are left out.
     bool hideEmptyGroups = false;

@@ -81,12 +81,15 @@ const CSQLite3Recordset::Cell& CSQLite3Recordset::cell(int column) const
         throw CSQlite3Error(SQLITE_RANGE, "record set: no current row");
     if (column < 0 || column >= ColumnCount())
         throw CSQlite3Error(SQLITE_RANGE, "record set: no column " + std::to_string(column) +
-                                              " (the result has " +
-                                              std::to_string(ColumnCount()) + ")");
+                                              " (the result has " + std::to_string(ColumnCount()) +
+                                              ")");
     return m_rows[m_pos][static_cast<size_t>(column)];
 }
 
-std::string CSQLite3Recordset::GetString(int column) const { return cell(column).text; }
+std::string CSQLite3Recordset::GetString(int column) const
+{
+    return cell(column).text;
+}
 
 int32_t CSQLite3Recordset::GetInt(int column) const
 {
@@ -95,11 +98,20 @@ int32_t CSQLite3Recordset::GetInt(int column) const
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
-int64_t CSQLite3Recordset::GetInt64(int column) const { return cell(column).intValue; }
+int64_t CSQLite3Recordset::GetInt64(int column) const
+{
+    return cell(column).intValue;
+}
 
-double CSQLite3Recordset::GetDouble(int column) const { return cell(column).doubleValue; }
+double CSQLite3Recordset::GetDouble(int column) const
+{
+    return cell(column).doubleValue;
+}
 
-bool CSQLite3Recordset::IsNull(int column) const { return cell(column).isNull; }
+bool CSQLite3Recordset::IsNull(int column) const
+{
+    return cell(column).isNull;
+}
 
 bool CSQLite3Recordset::Next()
 {
@@ -128,7 +140,10 @@ void CSQLite3Recordset::Clear()
 
 CSQLite3Conn::CSQLite3Conn() = default;
 
-CSQLite3Conn::~CSQLite3Conn() { Close(); }
+CSQLite3Conn::~CSQLite3Conn()
+{
+    Close();
+}
 
 void CSQLite3Conn::Open(const std::string& path, bool create, const std::string& vfs)
 {
@@ -149,7 +164,9 @@ void CSQLite3Conn::Open(const std::string& path, bool create, const std::string&
                                 "cannot create database " + path + ": " + std::strerror(err));
         }
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw CSQlite3Error(SQLITE_CANTOPEN, "cannot open database " + path + ": is a folder");
 
@@ -197,7 +214,10 @@ void CSQLite3Conn::setError(int code, const std::string& message)
     m_lastError = message;
 }
 
-bool CSQLite3Conn::Execute(const std::string& sql) { return runAll(sql, nullptr, nullptr); }
+bool CSQLite3Conn::Execute(const std::string& sql)
+{
+    return runAll(sql, nullptr, nullptr);
+}
 
 bool CSQLite3Conn::Execute(const std::string& sql, CSQLite3Recordset& rows)
 {
@@ -346,8 +366,8 @@ CSQLite3Statement::CSQLite3Statement(CSQLite3Conn& conn, const std::string& sql)
     std::lock_guard<std::recursive_mutex> lock(m_conn.m_mutex);
     m_conn.requireOpen();
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(m_conn.m_db, sql.data(), static_cast<int>(sql.size()),
-                                      &m_stmt, &tail);
+    const int rc =
+        sqlite3_prepare_v2(m_conn.m_db, sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail);
     if (rc != SQLITE_OK)
         throw CSQlite3Error(rc, std::string("prepare: ") + sqlite3_errmsg(m_conn.m_db));
     if (!m_stmt)
@@ -378,20 +398,35 @@ void CSQLite3Statement::bind(int index, const std::string& text)
     bind(index, CSQLite3Param(text));
 }
 
-void CSQLite3Statement::bind(int index, const char* text) { bind(index, CSQLite3Param(text)); }
+void CSQLite3Statement::bind(int index, const char* text)
+{
+    bind(index, CSQLite3Param(text));
+}
 
-void CSQLite3Statement::bind(int index, int value) { bind(index, CSQLite3Param(value)); }
+void CSQLite3Statement::bind(int index, int value)
+{
+    bind(index, CSQLite3Param(value));
+}
 
 void CSQLite3Statement::bind(int index, int64_t value)
 {
     bind(index, CSQLite3Param(static_cast<long long>(value)));
 }
 
-void CSQLite3Statement::bind(int index, double value) { bind(index, CSQLite3Param(value)); }
+void CSQLite3Statement::bind(int index, double value)
+{
+    bind(index, CSQLite3Param(value));
+}
 
-void CSQLite3Statement::bind(int index, std::nullptr_t) { bindNull(index); }
+void CSQLite3Statement::bind(int index, std::nullptr_t)
+{
+    bindNull(index);
+}
 
-void CSQLite3Statement::bindNull(int index) { bind(index, CSQLite3Param()); }
+void CSQLite3Statement::bindNull(int index)
+{
+    bind(index, CSQLite3Param());
+}
 
 void CSQLite3Statement::bind(int index, const CSQLite3Param& value)
 {
@@ -409,7 +444,10 @@ void CSQLite3Statement::bindAll(const CSQLite3Params& params)
         bind(static_cast<int>(i + 1), params[i]);
 }
 
-int CSQLite3Statement::parameterCount() const { return sqlite3_bind_parameter_count(m_stmt); }
+int CSQLite3Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_stmt);
+}
 
 bool CSQLite3Statement::step()
 {
@@ -432,7 +470,10 @@ void CSQLite3Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
-int CSQLite3Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
+int CSQLite3Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
 
 void CSQLite3Statement::checkColumn(int column) const
 {

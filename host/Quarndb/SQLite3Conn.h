@@ -1,4 +1,5 @@
-// The client's SQLite wrapper: a connection, materialised record sets and prepared statements over sqlite3.
+// The client's SQLite wrapper: a connection, materialised record sets and prepared statements over
+// sqlite3.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +30,21 @@ private:
 };
 
 // One value bound to a '?' (or ?NNN) placeholder. Built implicitly from texts and integers, so that
-// Execute(sql, {id, 1, text}) reads like the statement it runs. Texts are bound as UTF-8 byte strings
-// of their full length (embedded zero bytes included).
+// Execute(sql, {id, 1, text}) reads like the statement it runs. Texts are bound as UTF-8 byte
+// strings of their full length (embedded zero bytes included).
 class CSQLite3Param
 {
 public:
-    enum class Kind { Null, Int64, Double, Text };
+    enum class Kind
+    {
+        Null,
+        Int64,
+        Double,
+        Text
+    };
 
-    CSQLite3Param() = default;                  // NULL
-    CSQLite3Param(std::nullptr_t) {}            // NULL
+    CSQLite3Param() = default;       // NULL
+    CSQLite3Param(std::nullptr_t) {} // NULL
     CSQLite3Param(int value) : m_kind(Kind::Int64), m_int(value) {}
     CSQLite3Param(long value) : m_kind(Kind::Int64), m_int(value) {}
     CSQLite3Param(long long value) : m_kind(Kind::Int64), m_int(value) {}
@@ -72,12 +79,12 @@ public:
 
     bool eof = true;
 
-    std::string GetString(int column) const;   // NULL reads as ""
-    int32_t GetInt(int column) const;          // sqlite's conversion rules; NULL reads as 0
+    std::string GetString(int column) const; // NULL reads as ""
+    int32_t GetInt(int column) const;        // sqlite's conversion rules; NULL reads as 0
     int64_t GetInt64(int column) const;
     double GetDouble(int column) const;
     bool IsNull(int column) const;
-    bool Next();                               // false once the end is reached
+    bool Next(); // false once the end is reached
 
     int ColumnCount() const { return static_cast<int>(m_columns.size()); }
     std::string ColumnName(int column) const;
@@ -113,12 +120,13 @@ class CSQLite3Conn
 {
 public:
     CSQLite3Conn();
-    ~CSQLite3Conn();                           // closes the database
+    ~CSQLite3Conn(); // closes the database
     CSQLite3Conn(const CSQLite3Conn&) = delete;
     CSQLite3Conn& operator=(const CSQLite3Conn&) = delete;
 
-    // `path`: UTF-8 file name, taken literally (no URI parsing). `create`: create the file when it is
-    // missing (new files get mode 0600); false opens existing files only. `vfs`: name of an sqlite VFS,
+    // `path`: UTF-8 file name, taken literally (no URI parsing). `create`: create the file when it
+    // is missing (new files get mode 0600); false opens existing files only. `vfs`: name of an
+    // sqlite VFS,
     // "" for the default. Throws CSQlite3Error when the file cannot be opened. Opening again closes
     // the previous database first.
     void Open(const std::string& path, bool create, const std::string& vfs);
@@ -129,19 +137,20 @@ public:
     bool Execute(const std::string& sql);
     // Same; the rows of the last statement that returns columns are copied into `rows`.
     bool Execute(const std::string& sql, CSQLite3Recordset& rows);
-    // One statement with its placeholders bound, in order, to `params` (never formatted into the text).
+    // One statement with its placeholders bound, in order, to `params` (never formatted into the
+    // text).
     bool Execute(const std::string& sql, const CSQLite3Params& params);
     bool Execute(const std::string& sql, const CSQLite3Params& params, CSQLite3Recordset& rows);
 
     void SetBusyTimeout(int milliseconds);
     int BusyTimeout() const { return m_busyTimeoutMs; }
     int64_t LastInsertRowId() const;
-    int Changes() const;                       // rows changed by the last INSERT/UPDATE/DELETE
+    int Changes() const; // rows changed by the last INSERT/UPDATE/DELETE
 
     std::string lastError() const;
     int lastErrorCode() const;
 
-    sqlite3* handle() const { return m_db; }   // for statements and the rare direct call
+    sqlite3* handle() const { return m_db; } // for statements and the rare direct call
 
 private:
     friend class CSQLite3Statement;
@@ -177,7 +186,7 @@ public:
     void bind(int index, std::nullptr_t);
     void bindNull(int index);
     void bind(int index, const CSQLite3Param& value);
-    void bindAll(const CSQLite3Params& params);   // 1..n in order
+    void bindAll(const CSQLite3Params& params); // 1..n in order
     int parameterCount() const;
 
     // true: a row is available; false: the statement is done.
@@ -188,7 +197,7 @@ public:
     int columnCount() const;
     std::string columnName(int column) const;
     bool columnIsNull(int column) const;
-    std::string columnText(int column) const;  // NULL reads as ""
+    std::string columnText(int column) const; // NULL reads as ""
     int32_t columnInt(int column) const;
     int64_t columnInt64(int column) const;
     double columnDouble(int column) const;

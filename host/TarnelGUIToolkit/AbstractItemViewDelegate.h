@@ -5,7 +5,8 @@
 
 namespace TarnelGUIToolkit {
 
-class CAbstractItemViewDelegate : public QStyledItemDelegate {
+class CAbstractItemViewDelegate : public QStyledItemDelegate
+{
     Q_OBJECT
 public:
     explicit CAbstractItemViewDelegate(QObject* parent = nullptr);

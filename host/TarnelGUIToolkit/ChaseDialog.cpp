@@ -11,7 +11,8 @@
 namespace TarnelGUIToolkit {
 
 // Drawn in place of a missing animation file: twelve spokes, the bright one turning.
-class CSpinnerWidget : public QWidget {
+class CSpinnerWidget : public QWidget
+{
 public:
     explicit CSpinnerWidget(QWidget* parent) : QWidget(parent)
     {

@@ -11,7 +11,8 @@ namespace TarnelGUIToolkit {
 
 class CSpinnerWidget;
 
-class CChaseDialog : public QDialog {
+class CChaseDialog : public QDialog
+{
     Q_OBJECT
 public:
     // gifPath: animation file (a Qt resource path is fine); when it cannot be read, a drawn spinner

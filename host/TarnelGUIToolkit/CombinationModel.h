@@ -8,11 +8,13 @@
 
 namespace TarnelGUIToolkit {
 
-class CCombination_Model : public QAbstractItemModel {
+class CCombination_Model : public QAbstractItemModel
+{
     Q_OBJECT
 public:
-    using ItemData = QMap<int, QVariant>;   // role -> value
-    struct Group {
+    using ItemData = QMap<int, QVariant>; // role -> value
+    struct Group
+    {
         ItemData data;
         std::vector<ItemData> children;
     };
@@ -24,7 +26,8 @@ public:
     // Whether group rows can be selected (off by default: only children are choices).
     void setGroupsSelectable(bool selectable) { m_groupsSelectable = selectable; }
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex index(int row, int column,
+                      const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -16,8 +16,8 @@ QString CFile::ReadAll(const QStringList& files, const QString& folder)
     const QDir dir(folder);
     for (const QString& name : files) {
         const QString clean = QDir::cleanPath(name);
-        if (name.isEmpty() || QFileInfo(name).isAbsolute() || name.startsWith(QLatin1Char(':'))
-            || clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"))) {
+        if (name.isEmpty() || QFileInfo(name).isAbsolute() || name.startsWith(QLatin1Char(':')) ||
+            clean == QLatin1String("..") || clean.startsWith(QLatin1String("../"))) {
             VLOG_WARN("refused file name outside the folder: %s", name.toUtf8().constData());
             continue;
         }

@@ -17,7 +17,8 @@ namespace TarnelGUIToolkit {
 // chosen entry's text and icon. `currentIndexChanged(int)` is emitted whenever the chosen entry
 // changes, with the entry's row under its parent, or -1 when nothing is chosen any more (the model
 // was emptied or reset, the entry was removed, or an invalid index was set).
-class CLocationComboBox : public QComboBox {
+class CLocationComboBox : public QComboBox
+{
     Q_OBJECT
 public:
     explicit CLocationComboBox(QWidget* parent = nullptr);
@@ -43,9 +44,9 @@ protected:
 private:
     bool isChoosable(const QModelIndex& index) const;
     QModelIndex firstChoosable(const QModelIndex& from) const;
-    void choose(const QModelIndex& index);     // from the popup: sets, hides the popup
+    void choose(const QModelIndex& index); // from the popup: sets, hides the popup
     void updateDisplay();
-    void checkCurrent();                        // after model changes: lost entry -> -1
+    void checkCurrent(); // after model changes: lost entry -> -1
 
     QPointer<QAbstractItemModel> m_model;
     QList<QMetaObject::Connection> m_modelConnections;
@@ -53,10 +54,11 @@ private:
     bool m_groupsSelectable = false;
     QFrame* m_popup = nullptr;
     QTreeView* m_view = nullptr;
-    QStandardItemModel* m_displayModel = nullptr;   // one row: what the closed box shows
+    QStandardItemModel* m_displayModel = nullptr; // one row: what the closed box shows
 };
 
-class CMultilevelComboBox : public CLocationComboBox {
+class CMultilevelComboBox : public CLocationComboBox
+{
     Q_OBJECT
 public:
     explicit CMultilevelComboBox(QWidget* parent = nullptr);

@@ -1,4 +1,5 @@
-// One live instance of a QObject class at a time, reached class-wide; null once the owner deleted it.
+// One live instance of a QObject class at a time, reached class-wide; null once the owner deleted
+// it.
 #pragma once
 
 #include <QObject>
@@ -6,10 +7,11 @@
 
 namespace TarnelGUIToolkit {
 
-// T derives from QObject and from CObjectSingleton<T>, and has a constructor taking a QObject parent.
-// The guarded pointer clears itself when the instance is destroyed (normally with its parent).
-template <class T>
-class CObjectSingleton {
+// T derives from QObject and from CObjectSingleton<T>, and has a constructor taking a QObject
+// parent. The guarded pointer clears itself when the instance is destroyed (normally with its
+// parent).
+template <class T> class CObjectSingleton
+{
 public:
     // The live instance; when none is alive, a new one with `parent` as its QObject parent.
     static T* createInstance(QObject* parent)

@@ -1,4 +1,5 @@
-// Flat text table on QTreeView over its own light item model (one block of QString cells), fast for 100 000 rows.
+// Flat text table on QTreeView over its own light item model (one block of QString cells), fast for
+// 100 000 rows.
 #include "TarnelGUIToolkit/TableWidget.h"
 
 #include <QHeaderView>
@@ -50,7 +51,7 @@ void CTableModel::clear()
     if (m_rowCount == 0)
         return;
     beginResetModel();
-    m_dirtyFirst = m_dirtyLast = -1;  // a reset repaints everything anyway
+    m_dirtyFirst = m_dirtyLast = -1; // a reset repaints everything anyway
     m_cells.clear();
     m_cells.squeeze();
     m_rowCount = 0;
@@ -62,7 +63,7 @@ int CTableModel::appendRow()
     const int row = m_rowCount;
     // One rowsInserted per row stays cheap: after the first, the view only marks its layout dirty.
     beginInsertRows(QModelIndex(), row, row);
-    m_cells.resize(m_cells.size() + m_stride);  // grows geometrically
+    m_cells.resize(m_cells.size() + m_stride); // grows geometrically
     ++m_rowCount;
     endInsertRows();
     return row;
@@ -76,8 +77,9 @@ bool CTableModel::setText(int row, int column, const QString& text)
     if (cell == text)
         return true;
     cell = text;
-    // One dataChanged per event loop pass for all the cells set meanwhile: a table filled row by row
-    // otherwise sends one signal (and one view update) per cell, the largest cost of a big fill.
+    // One dataChanged per event loop pass for all the cells set meanwhile: a table filled row by
+    // row otherwise sends one signal (and one view update) per cell, the largest cost of a big
+    // fill.
     if (m_dirtyFirst < 0) {
         m_dirtyFirst = m_dirtyLast = row;
         QMetaObject::invokeMethod(this, &CTableModel::flushChanges, Qt::QueuedConnection);
@@ -95,7 +97,8 @@ void CTableModel::flushChanges()
     m_dirtyFirst = m_dirtyLast = -1;
     if (first < 0 || first > last || m_headers.isEmpty())
         return;
-    emit dataChanged(createIndex(first, 0), createIndex(last, m_headers.size() - 1), {Qt::DisplayRole});
+    emit dataChanged(createIndex(first, 0), createIndex(last, m_headers.size() - 1),
+                     {Qt::DisplayRole});
 }
 
 QString CTableModel::text(int row, int column) const
@@ -107,8 +110,8 @@ QString CTableModel::text(int row, int column) const
 
 QModelIndex CTableModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || row >= m_rowCount || column < 0
-        || column >= m_headers.size())
+    if (parent.isValid() || row < 0 || row >= m_rowCount || column < 0 ||
+        column >= m_headers.size())
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -139,8 +142,8 @@ QVariant CTableModel::data(const QModelIndex& index, int role) const
 
 QVariant CTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < m_headers.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headers.size())
         return m_headers.at(section);
     return QVariant();
 }

@@ -8,8 +8,8 @@ namespace TarnelGUIToolkit {
 // GUI objects must die before the application object tears down the window system, so the
 // instance is released by a Qt post routine (run from ~QCoreApplication) instead of at static
 // destruction. Asking again afterwards creates a fresh object. GUI thread only.
-template <class T>
-class CUiSingleton {
+template <class T> class CUiSingleton
+{
 public:
     static T& Instance()
     {

@@ -28,7 +28,8 @@ int32_t clampToInt32(int64_t v)
 }
 
 // One parsed answer: the document keeps pointers into the buffer, so both live together.
-class CParsedText {
+class CParsedText
+{
 public:
     explicit CParsedText(const std::string& text)
     {
@@ -80,7 +81,7 @@ bool readCount(const Value& v, int32_t& out)
         out = clampToInt32(v.GetInt64());
         return true;
     }
-    if (v.IsUint64()) {  // above INT64_MAX
+    if (v.IsUint64()) { // above INT64_MAX
         out = static_cast<int32_t>(kMax);
         return true;
     }
@@ -118,8 +119,7 @@ void writeString(Writer& w, const char* key, const std::string& value)
     w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
 }
 
-template <class Fn>
-std::string makeBody(const char* rootKey, Fn&& fields)
+template <class Fn> std::string makeBody(const char* rootKey, Fn&& fields)
 {
     rapidjson::StringBuffer sb;
     Writer w(sb);
@@ -132,9 +132,10 @@ std::string makeBody(const char* rootKey, Fn&& fields)
     return std::string(sb.GetString(), sb.GetSize());
 }
 
-}  // namespace
+} // namespace
 
-// ---- Descriptions --------------------------------------------------------------------------------
+// ---- Descriptions
+// --------------------------------------------------------------------------------
 
 std::string BADescriptionByTime::Make() const
 {
@@ -161,24 +162,53 @@ std::string BADescriptionByTask::Make() const
     });
 }
 
-// ---- Answers -------------------------------------------------------------------------------------
-// The three count answers are read in one SAX pass straight into the records: no DOM and no copy of
-// the text, which for a 100 000-task answer is most of the work. The rules are those of the DOM look-ups
-// they replace: the first member of a name decides (a later one is ignored even when the first had the
+// ---- Answers
+// ------------------------------------------------------------------------------------- The three
+// count answers are read in one SAX pass straight into the records: no DOM and no copy of the text,
+// which for a 100 000-task answer is most of the work. The rules are those of the DOM look-ups they
+// replace: the first member of a name decides (a later one is ignored even when the first had the
 // wrong type), a malformed text leaves the whole record empty.
 
 namespace {
 
-enum class Frame : uint8_t { Skip, Root, Result, Results, Item, Counts, Entry };
-enum class Role : uint8_t { None, Result, Results, TimeSpan, Time, TaskID, TaskName, EventCount, EventType, Count };
-enum class Answer : uint8_t { ByTime, ByEventType, ByTask };
+enum class Frame : uint8_t
+{
+    Skip,
+    Root,
+    Result,
+    Results,
+    Item,
+    Counts,
+    Entry
+};
+enum class Role : uint8_t
+{
+    None,
+    Result,
+    Results,
+    TimeSpan,
+    Time,
+    TaskID,
+    TaskName,
+    EventCount,
+    EventType,
+    Count
+};
+enum class Answer : uint8_t
+{
+    ByTime,
+    ByEventType,
+    ByTask
+};
 
 // Buckets of a count by time reserved at once: a month of days.
 constexpr size_t kUsualBuckets = 31;
 
-class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler> {
+class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler>
+{
 public:
-    CCountHandler(Answer answer, BAResultByTime* byTime, BAResultByEventType* byType, BAResultByTask* byTask)
+    CCountHandler(Answer answer, BAResultByTime* byTime, BAResultByEventType* byType,
+                  BAResultByTask* byTask)
         : m_answer(answer), m_byTime(byTime), m_byType(byType), m_byTask(byTask)
     {
         m_frames.reserve(16);
@@ -244,15 +274,24 @@ public:
         if (!scalarInObject())
             return true;
         switch (m_role) {
-        case Role::TimeSpan: m_byTime->strTimeSpanType.assign(text, len); break;
-        case Role::Time: m_byTime->vecTimeResult.back().strTime.assign(text, len); break;
-        case Role::TaskID: m_byTask->vecTaskResult.back().strTaskID.assign(text, len); break;
-        case Role::TaskName: m_byTask->vecTaskResult.back().strTaskName.assign(text, len); break;
+        case Role::TimeSpan:
+            m_byTime->strTimeSpanType.assign(text, len);
+            break;
+        case Role::Time:
+            m_byTime->vecTimeResult.back().strTime.assign(text, len);
+            break;
+        case Role::TaskID:
+            m_byTask->vecTaskResult.back().strTaskID.assign(text, len);
+            break;
+        case Role::TaskName:
+            m_byTask->vecTaskResult.back().strTaskName.assign(text, len);
+            break;
         case Role::EventType:
             m_entryType.assign(text, len);
             m_entryHasType = len > 0;
             break;
-        default: break;
+        default:
+            break;
         }
         m_role = Role::None;
         return true;
@@ -262,14 +301,18 @@ public:
     bool Int64(int64_t v) { return count(clampToInt32(v)); }
     bool Uint64(uint64_t v)
     {
-        return count(v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? kMax : static_cast<int64_t>(v));
+        return count(v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
+                         ? kMax
+                         : static_cast<int64_t>(v));
     }
     bool Double(double d)
     {
         d = std::trunc(d);
-        return count(d >= static_cast<double>(kMax) ? kMax : (d <= static_cast<double>(kMin) ? kMin : static_cast<int64_t>(d)));
+        return count(d >= static_cast<double>(kMax)
+                         ? kMax
+                         : (d <= static_cast<double>(kMin) ? kMin : static_cast<int64_t>(d)));
     }
-    bool Default()  // null and booleans: a member of the wrong type
+    bool Default() // null and booleans: a member of the wrong type
     {
         m_role = Role::None;
         return true;
@@ -284,15 +327,18 @@ private:
     bool isRootKey(const char* name, rapidjson::SizeType len) const
     {
         switch (m_answer) {
-        case Answer::ByTime: return is(name, len, "CountByTimeResult");
-        case Answer::ByEventType: return is(name, len, "CountByEventTypeResult");
-        default: return is(name, len, "CountByTaskResult");
+        case Answer::ByTime:
+            return is(name, len, "CountByTimeResult");
+        case Answer::ByEventType:
+            return is(name, len, "CountByEventTypeResult");
+        default:
+            return is(name, len, "CountByTaskResult");
         }
     }
     bool scalarInObject() const
     {
-        return !m_frames.empty() && m_frames.back() != Frame::Skip && m_frames.back() != Frame::Results
-            && m_frames.back() != Frame::Counts;
+        return !m_frames.empty() && m_frames.back() != Frame::Skip &&
+               m_frames.back() != Frame::Results && m_frames.back() != Frame::Counts;
     }
     bool count(int64_t v)
     {
@@ -306,12 +352,16 @@ private:
     EventCountMap* currentMap()
     {
         switch (m_answer) {
-        case Answer::ByTime: return &m_byTime->vecTimeResult.back().mapEventCount;
-        case Answer::ByEventType: return &m_byType->mapEventCount;
-        default: return &m_byTask->vecTaskResult.back().mapEventCount;
+        case Answer::ByTime:
+            return &m_byTime->vecTimeResult.back().mapEventCount;
+        case Answer::ByEventType:
+            return &m_byType->mapEventCount;
+        default:
+            return &m_byTask->vecTaskResult.back().mapEventCount;
         }
     }
-    // What a container opened here is: decided by the frame around it and the member it is the value of.
+    // What a container opened here is: decided by the frame around it and the member it is the
+    // value of.
     bool open(bool isObject)
     {
         Frame next = Frame::Skip;
@@ -378,8 +428,8 @@ private:
                 // Found without a temporary key: the node's key is made only when it is new.
                 auto res = map.try_emplace(m_entryType, m_entryCount);
                 if (!res.second)
-                    res.first->second = clampToInt32(static_cast<int64_t>(res.first->second)
-                                                     + static_cast<int64_t>(m_entryCount));
+                    res.first->second = clampToInt32(static_cast<int64_t>(res.first->second) +
+                                                     static_cast<int64_t>(m_entryCount));
             }
         }
         m_role = Role::None;
@@ -391,18 +441,19 @@ private:
     BAResultByEventType* m_byType;
     BAResultByTask* m_byTask;
     std::vector<Frame> m_frames;
-    std::vector<uint32_t> m_seen;  // per open object: which member names were seen
+    std::vector<uint32_t> m_seen; // per open object: which member names were seen
     Role m_role = Role::None;
     std::string m_entryType;
     int32_t m_entryCount = 0;
     bool m_entryHasType = false;
     bool m_entryHasCount = false;
-    bool m_inKeyOrder = true;  // the current map's keys came in ascending order so far
+    bool m_inKeyOrder = true; // the current map's keys came in ascending order so far
 };
 
-// Parses `text` into the record; false (and the record is to be dropped) when the text is malformed.
-bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime, BAResultByEventType* byType,
-                 BAResultByTask* byTask)
+// Parses `text` into the record; false (and the record is to be dropped) when the text is
+// malformed.
+bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime,
+                 BAResultByEventType* byType, BAResultByTask* byTask)
 {
     if (text.empty())
         return false;
@@ -415,7 +466,7 @@ bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime,
     return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
 }
 
-}  // namespace
+} // namespace
 
 BAResultByTime::BAResultByTime(const std::string& text)
 {
@@ -475,4 +526,4 @@ void BASupportEvents::Parse(const std::string& text)
     *this = std::move(result);
 }
 
-}  // namespace Trelvon
+} // namespace Trelvon

@@ -1,4 +1,5 @@
-// Analysis records of the statistics protocol: request descriptions (Make) and answers (Parse), over RapidJSON.
+// Analysis records of the statistics protocol: request descriptions (Make) and answers (Parse),
+// over RapidJSON.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,16 @@
 
 namespace Trelvon {
 
-// Event type key → count. Byte-wise order of the keys; counts are clamped to the signed 32-bit range.
+// Event type key → count. Byte-wise order of the keys; counts are clamped to the signed 32-bit
+// range.
 using EventCountMap = std::map<std::string, int32_t>;
 
-// ---- Request descriptions ------------------------------------------------------------------------
-// Make() returns the request body of protocol.md; strings are JSON-escaped by the writer.
+// ---- Request descriptions
+// ------------------------------------------------------------------------ Make() returns the
+// request body of protocol.md; strings are JSON-escaped by the writer.
 
-struct BADescriptionByTime {
+struct BADescriptionByTime
+{
     std::string startTime;
     std::string endTime;
     std::string timeSpanType = "day";
@@ -22,59 +26,67 @@ struct BADescriptionByTime {
     std::string Make() const;
 };
 
-struct BADescriptionByEventType {
+struct BADescriptionByEventType
+{
     std::string startTime;
     std::string endTime;
     // {"CountByEventTypeCond":{"startTime":"...","endTime":"..."}}
     std::string Make() const;
 };
 
-struct BADescriptionByTask {
+struct BADescriptionByTask
+{
     std::string startTime;
     std::string endTime;
     // {"CountByTaskCond":{"startTime":"...","endTime":"..."}}
     std::string Make() const;
 };
 
-// ---- Answers -------------------------------------------------------------------------------------
-// Each answer record is built from the device's JSON text (the empty text gives the empty record).
-// Parse(text) replaces the whole record with what the text holds; it never throws. Malformed JSON
-// leaves the record empty; a missing or mistyped container reads as empty; counts are truncated to
-// integers and clamped to int32; an entry without a non-empty string eventType, or whose count is not
-// a number, is skipped; the same eventType twice in one list adds up (clamped).
+// ---- Answers
+// ------------------------------------------------------------------------------------- Each answer
+// record is built from the device's JSON text (the empty text gives the empty record). Parse(text)
+// replaces the whole record with what the text holds; it never throws. Malformed JSON leaves the
+// record empty; a missing or mistyped container reads as empty; counts are truncated to integers
+// and clamped to int32; an entry without a non-empty string eventType, or whose count is not a
+// number, is skipped; the same eventType twice in one list adds up (clamped).
 
 // One time bucket of the count by time.
-struct BAResultEventType {
-    std::string strTime;          // "time": the bucket's local midnight as a time text
-    EventCountMap mapEventCount;  // "eventCount"
+struct BAResultEventType
+{
+    std::string strTime;         // "time": the bucket's local midnight as a time text
+    EventCountMap mapEventCount; // "eventCount"
 };
 
 // One analysis task of the count by task.
-struct BAResultTask {
-    std::string strTaskID;        // "taskID"
-    std::string strTaskName;      // "taskName"
-    EventCountMap mapEventCount;  // "eventCount"
+struct BAResultTask
+{
+    std::string strTaskID;       // "taskID"
+    std::string strTaskName;     // "taskName"
+    EventCountMap mapEventCount; // "eventCount"
 };
 
-struct BAResultByTime {
-    std::string strTimeSpanType;               // "timeSpanType" of the answer ("day")
-    std::vector<BAResultEventType> vecTimeResult;  // "results", in the answer's order
+struct BAResultByTime
+{
+    std::string strTimeSpanType;                  // "timeSpanType" of the answer ("day")
+    std::vector<BAResultEventType> vecTimeResult; // "results", in the answer's order
 
     BAResultByTime() = default;
     explicit BAResultByTime(const std::string& text);
     void Parse(const std::string& text);
 };
 
-struct BAResultByEventType {
-    EventCountMap mapEventCount;  // "eventCount"
+struct BAResultByEventType
+{
+    EventCountMap mapEventCount; // "eventCount"
 
     BAResultByEventType() = default;
     explicit BAResultByEventType(const std::string& text);
     void Parse(const std::string& text);
 };
 
-struct BAResultByTask {
-    std::vector<BAResultTask> vecTaskResult;  // "results", in the answer's order
+struct BAResultByTask
+{
+    std::vector<BAResultTask> vecTaskResult; // "results", in the answer's order
 
     BAResultByTask() = default;
     explicit BAResultByTask(const std::string& text);
@@ -82,14 +94,15 @@ struct BAResultByTask {
 };
 
 // The capability answer: supportEventTypes in their order (non-string elements skipped).
-struct BASupportEvents {
-    std::vector<std::string> vecSupportEvents;  // "supportEventTypes"
-    int32_t iMaxTimeRangeDays = 0;              // "maxTimeRangeDays", 0 when absent
-    std::vector<std::string> vecTimeSpanTypes;  // "timeSpanTypes"
+struct BASupportEvents
+{
+    std::vector<std::string> vecSupportEvents; // "supportEventTypes"
+    int32_t iMaxTimeRangeDays = 0;             // "maxTimeRangeDays", 0 when absent
+    std::vector<std::string> vecTimeSpanTypes; // "timeSpanTypes"
 
     BASupportEvents() = default;
     explicit BASupportEvents(const std::string& text);
     void Parse(const std::string& text);
 };
 
-}  // namespace Trelvon
+} // namespace Trelvon

@@ -22,7 +22,13 @@ struct ErrorCode
 // The last error of the calling thread (thread-local; the zero pair on a new thread).
 ErrorCode GetLastError();
 void SetLastError(const ErrorCode& code);
-inline void SetLastError(int32_t first, int32_t second) { SetLastError(ErrorCode(first, second)); }
-inline void ClearLastError() { SetLastError(ErrorCode()); }
+inline void SetLastError(int32_t first, int32_t second)
+{
+    SetLastError(ErrorCode(first, second));
+}
+inline void ClearLastError()
+{
+    SetLastError(ErrorCode());
+}
 
 } // namespace Vorlek::Error

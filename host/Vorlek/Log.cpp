@@ -43,8 +43,8 @@ CLog::CLog()
     log4cxx::LoggerPtr log = logger();
     log->setAdditivity(false);
     log->setLevel(log4cxx::Level::getDebug());
-    auto layout = std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR(
-        "%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m (%F:%L)%n"));
+    auto layout = std::make_shared<log4cxx::PatternLayout>(
+        LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m (%F:%L)%n"));
     auto console = std::make_shared<log4cxx::ConsoleAppender>(
         layout, log4cxx::ConsoleAppender::getSystemErr());
     console->setThreshold(log4cxx::Level::getWarn());
@@ -70,8 +70,8 @@ bool CLog::configureFile(const std::string& logFilePath)
     }
     log4cxx::LoggerPtr log = logger();
     log->removeAppender(LOG4CXX_STR("file"));
-    auto layout = std::make_shared<log4cxx::PatternLayout>(LOG4CXX_STR(
-        "%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p [%t] %m (%F:%L, %M)%n"));
+    auto layout = std::make_shared<log4cxx::PatternLayout>(
+        LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p [%t] %m (%F:%L, %M)%n"));
     auto file = std::make_shared<log4cxx::rolling::RollingFileAppender>();
     file->setName(LOG4CXX_STR("file"));
     file->setLayout(layout);
@@ -91,10 +91,18 @@ void CLog::write(const char* level, const std::string& first, const std::string&
     const std::string text = first.empty() ? message : first + ": " + message;
     log4cxx::LevelPtr lv;
     switch (level[0]) {
-    case 'E': lv = log4cxx::Level::getError(); break;
-    case 'W': lv = log4cxx::Level::getWarn(); break;
-    case 'I': lv = log4cxx::Level::getInfo(); break;
-    default: lv = log4cxx::Level::getDebug(); break;
+    case 'E':
+        lv = log4cxx::Level::getError();
+        break;
+    case 'W':
+        lv = log4cxx::Level::getWarn();
+        break;
+    case 'I':
+        lv = log4cxx::Level::getInfo();
+        break;
+    default:
+        lv = log4cxx::Level::getDebug();
+        break;
     }
     logger()->forcedLog(lv, text, location);
 

@@ -73,21 +73,21 @@ constexpr const char* shortFileName(const char* path)
 
 } // namespace Vorlek::details
 
-#define VORLEK_LOCATION                                                                         \
-    ::log4cxx::spi::LocationInfo(__FILE__, ::Vorlek::details::shortFileName(__FILE__),          \
+#define VORLEK_LOCATION                                                                            \
+    ::log4cxx::spi::LocationInfo(__FILE__, ::Vorlek::details::shortFileName(__FILE__),             \
                                  __PRETTY_FUNCTION__, __LINE__)
-#define VORLEK_LOCATION_FILE(fileText)                                                          \
-    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),          \
+#define VORLEK_LOCATION_FILE(fileText)                                                             \
+    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),             \
                                  __PRETTY_FUNCTION__, __LINE__)
 
 // A location with a given file text and function text (for entries whose location is part of
 // the log format that operators grep for).
-#define VORLEK_LOCATION_FN(fileText, functionText)                                              \
-    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),          \
+#define VORLEK_LOCATION_FN(fileText, functionText)                                                 \
+    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),             \
                                  functionText, __LINE__)
 
-#define VORLEK_LOG_(op, loc, ...)                                                               \
-    ::Vorlek::CSingleton<::Vorlek::details::CLog>::Instance().op(                               \
+#define VORLEK_LOG_(op, loc, ...)                                                                  \
+    ::Vorlek::CSingleton<::Vorlek::details::CLog>::Instance().op(                                  \
         std::string(), ::Vorlek::StringUtil::FormatString(__VA_ARGS__), loc)
 
 #define VLOG_ERROR(...) VORLEK_LOG_(Error, VORLEK_LOCATION, __VA_ARGS__)
@@ -100,10 +100,10 @@ constexpr const char* shortFileName(const char* path)
 
 // A precondition that must hold: when it does not, log where and run `action` (e.g. return false)
 // instead of going on in an impossible state.
-#define VORLEK_CHECK(cond, action)                                                              \
-    do {                                                                                        \
-        if (!(cond)) {                                                                          \
-            VLOG_ERROR("check failed: %s", #cond);                                              \
-            action;                                                                             \
-        }                                                                                       \
+#define VORLEK_CHECK(cond, action)                                                                 \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            VLOG_ERROR("check failed: %s", #cond);                                                 \
+            action;                                                                                \
+        }                                                                                          \
     } while (0)

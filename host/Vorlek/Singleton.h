@@ -5,8 +5,7 @@ namespace Vorlek {
 
 // A function-local static: created on first use, thread-safe since C++11, destroyed at exit.
 // Defined inline in the header, so every library of the process shares one instance per type.
-template <class T>
-struct CSingleton
+template <class T> struct CSingleton
 {
     static T& Instance()
     {

@@ -11,6 +11,7 @@ std::string FormatString(const char* format, ...) __attribute__((format(printf, 
 std::string FormatStringV(const char* format, va_list args);
 
 // `source` with every occurrence of `from` replaced by `to`; an empty `from` changes nothing.
-std::string StringReplace(const std::string& source, const std::string& from, const std::string& to);
+std::string StringReplace(const std::string& source, const std::string& from,
+                          const std::string& to);
 
 } // namespace Vorlek::StringUtil

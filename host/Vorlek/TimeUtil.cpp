@@ -8,7 +8,9 @@ namespace Vorlek::TimeUtil {
 std::string TimeT2StrDatetime(int64_t seconds)
 {
     const time_t t = static_cast<time_t>(seconds);
-    struct tm local {};
+    struct tm local
+    {
+    };
     if (!localtime_r(&t, &local))
         return {};
     char text[64];

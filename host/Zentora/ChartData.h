@@ -28,7 +28,8 @@ namespace Zentora {
  * Numbers 5 and 6 are reserved; setting them is accepted and changes nothing.
  *
  * Colours: SetColors takes 0xRRGGBB values; series i (in the order they were added) takes colour
- * i mod n, n being the number of colours. With no colours set, DefaultColors() is used the same way.
+ * i mod n, n being the number of colours. With no colours set, DefaultColors() is used the same
+ * way.
  *
  * Value axis: SetYAxisScale(min, max) fixes it until ClearData(). Otherwise AutoScale() picks it
  * from the data: minimum 0 (lower only for negative data), about 5% headroom above the greatest
@@ -37,9 +38,11 @@ namespace Zentora {
  * or a placeholder sliver between 0 and 0.1) the step is at least 1 and labels and hover values
  * are whole numbers; an all-zero or empty chart gets 0..5.
  */
-class CChartData {
+class CChartData
+{
 public:
-    enum ChartAttribute {
+    enum ChartAttribute
+    {
         Legend = 1,
         PointMarkers = 2,
         Animation = 3,
@@ -49,17 +52,19 @@ public:
         SmoothLines = 7,
     };
 
-    struct Series {
+    struct Series
+    {
         QString name;
         std::vector<double> values;
     };
 
-    struct AxisScale {
+    struct AxisScale
+    {
         double min = 0.0;
         double max = 5.0;
-        int tickCount = 6;      // ticks including both ends
-        bool integer = true;    // labels without decimals
-        int decimals = 0;       // label decimals when not integer
+        int tickCount = 6;   // ticks including both ends
+        bool integer = true; // labels without decimals
+        int decimals = 0;    // label decimals when not integer
     };
 
     // The automatic value axis for data whose values lie in [minValue, maxValue].

@@ -8,10 +8,7 @@ using namespace QtCharts;
 
 namespace Zentora {
 
-CLineChartWithZoom::CLineChartWithZoom(QWidget* parent)
-    : CXYChartBaseWithZoom(parent)
-{
-}
+CLineChartWithZoom::CLineChartWithZoom(QWidget* parent) : CXYChartBaseWithZoom(parent) {}
 
 CLineChartWithZoom::~CLineChartWithZoom() = default;
 

@@ -5,7 +5,8 @@
 
 namespace Zentora {
 
-class CLineChartWithZoom : public CXYChartBaseWithZoom {
+class CLineChartWithZoom : public CXYChartBaseWithZoom
+{
     Q_OBJECT
 public:
     explicit CLineChartWithZoom(QWidget* parent = nullptr);

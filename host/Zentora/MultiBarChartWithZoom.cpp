@@ -8,10 +8,7 @@ using namespace QtCharts;
 
 namespace Zentora {
 
-CMultiBarChartWithZoom::CMultiBarChartWithZoom(QWidget* parent)
-    : CXYBarChartBaseWithZoom(parent)
-{
-}
+CMultiBarChartWithZoom::CMultiBarChartWithZoom(QWidget* parent) : CXYBarChartBaseWithZoom(parent) {}
 
 CMultiBarChartWithZoom::~CMultiBarChartWithZoom() = default;
 

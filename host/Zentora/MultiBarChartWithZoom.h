@@ -7,7 +7,8 @@
 
 namespace Zentora {
 
-class CMultiBarChartWithZoom : public CXYBarChartBaseWithZoom {
+class CMultiBarChartWithZoom : public CXYBarChartBaseWithZoom
+{
     Q_OBJECT
 public:
     explicit CMultiBarChartWithZoom(QWidget* parent = nullptr);

@@ -5,10 +5,7 @@
 
 namespace Zentora {
 
-CXYBarChartBaseWithZoom::CXYBarChartBaseWithZoom(QWidget* parent)
-    : CXYChartBaseWithZoom(parent)
-{
-}
+CXYBarChartBaseWithZoom::CXYBarChartBaseWithZoom(QWidget* parent) : CXYChartBaseWithZoom(parent) {}
 
 CXYBarChartBaseWithZoom::~CXYBarChartBaseWithZoom() = default;
 

@@ -5,7 +5,8 @@
 
 namespace Zentora {
 
-class CXYBarChartBaseWithZoom : public CXYChartBaseWithZoom {
+class CXYBarChartBaseWithZoom : public CXYChartBaseWithZoom
+{
     Q_OBJECT
 public:
     explicit CXYBarChartBaseWithZoom(QWidget* parent = nullptr);

@@ -63,8 +63,7 @@ QString formatValue(double value, bool counts)
 
 } // namespace
 
-CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent)
-    : QWidget(parent)
+CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent) : QWidget(parent)
 {
     m_pChart = new QChart();
     m_pChart->setBackgroundVisible(false);
@@ -85,7 +84,8 @@ CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent)
     labelFont.setPixelSize(12);
     QFont titleFont = labelFont;
     titleFont.setBold(true);
-    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(m_pAxisX), static_cast<QAbstractAxis*>(m_pAxisY)}) {
+    for (QAbstractAxis* axis :
+         {static_cast<QAbstractAxis*>(m_pAxisX), static_cast<QAbstractAxis*>(m_pAxisY)}) {
         axis->setLabelsColor(kLabelColor);
         axis->setLabelsFont(labelFont);
         axis->setTitleFont(titleFont);
@@ -117,7 +117,8 @@ CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent)
     m_pScroll = new QScrollBar(Qt::Horizontal, this);
     m_pScroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
     m_pScroll->setVisible(false);
-    connect(m_pScroll, &QScrollBar::valueChanged, this, [this](int value) { scrollToCategory(value); });
+    connect(m_pScroll, &QScrollBar::valueChanged, this,
+            [this](int value) { scrollToCategory(value); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +294,7 @@ void CXYChartBaseWithZoom::scrollToCategory(int first)
     m_firstVisible = first;
     deleteInfo();
     if (m_labelsPending)
-        return;  // the next drawing places the window
+        return; // the next drawing places the window
     applyZoomWindow();
     updateScrollBar();
 }
@@ -350,16 +351,19 @@ void CXYChartBaseWithZoom::applyAxes()
             m_pAxisY->setRange(min, max);
     };
     if (m_data.yFixed) {
-        const CChartData::AxisScale nice = CChartData::AutoScale(0.0, m_data.yMax - m_data.yMin, false);
+        const CChartData::AxisScale nice =
+            CChartData::AutoScale(0.0, m_data.yMax - m_data.yMin, false);
         const double step = (nice.max - nice.min) / std::max(1, nice.tickCount - 1);
         const double span = m_data.yMax - m_data.yMin;
         const double intervals = span / step;
         // Even ticks when the fixed range divides into nice steps, else five intervals.
         const bool even = std::fabs(intervals - std::round(intervals)) < 1e-9 && intervals <= 10.0;
         const int tickCount = even ? static_cast<int>(std::lround(intervals)) + 1 : 6;
-        const bool whole = std::fabs(m_data.yMin - std::round(m_data.yMin)) < 1e-9
-                           && std::fabs(span / (tickCount - 1) - std::round(span / (tickCount - 1))) < 1e-9;
-        setAxis(m_data.yMin, m_data.yMax, tickCount, whole ? QStringLiteral("%d") : QStringLiteral("%.2f"));
+        const bool whole =
+            std::fabs(m_data.yMin - std::round(m_data.yMin)) < 1e-9 &&
+            std::fabs(span / (tickCount - 1) - std::round(span / (tickCount - 1))) < 1e-9;
+        setAxis(m_data.yMin, m_data.yMax, tickCount,
+                whole ? QStringLiteral("%d") : QStringLiteral("%.2f"));
         return;
     }
     double lo = std::numeric_limits<double>::infinity();
@@ -376,9 +380,11 @@ void CXYChartBaseWithZoom::applyAxes()
         lo = 0.0;
         hi = 0.0;
     }
-    const CChartData::AxisScale scale = CChartData::AutoScale(lo, hi, CChartData::IsCountData(m_data.series));
+    const CChartData::AxisScale scale =
+        CChartData::AutoScale(lo, hi, CChartData::IsCountData(m_data.series));
     setAxis(scale.min, scale.max, scale.tickCount,
-            scale.integer ? QStringLiteral("%d") : QStringLiteral("%.") + QString::number(scale.decimals) + 'f');
+            scale.integer ? QStringLiteral("%d")
+                          : QStringLiteral("%.") + QString::number(scale.decimals) + 'f');
 }
 
 void CXYChartBaseWithZoom::resizeEvent(QResizeEvent* event)
@@ -392,14 +398,16 @@ bool CXYChartBaseWithZoom::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_pView->viewport())
         return QWidget::eventFilter(watched, event);
 
-    const bool scrollable = (m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size()))
-                            > visibleCategoryCount();
+    const bool scrollable =
+        (m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size())) >
+        visibleCategoryCount();
     switch (event->type()) {
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
         if (m_dragging) {
             const double width = approxPlotWidth() / std::max(1, visibleCategoryCount());
-            const int shift = static_cast<int>(std::lround((me->pos().x() - m_dragStart.x()) / width));
+            const int shift =
+                static_cast<int>(std::lround((me->pos().x() - m_dragStart.x()) / width));
             scrollToCategory(m_dragFirst - shift);
             return true;
         }
@@ -457,7 +465,8 @@ void CXYChartBaseWithZoom::applyAttributes()
 
 void CXYChartBaseWithZoom::updateCategoryLabels()
 {
-    // Categories the data reach beyond the named ones get their number, so the axis never runs short.
+    // Categories the data reach beyond the named ones get their number, so the axis never runs
+    // short.
     QStringList names = m_data.categories;
     size_t longest = 0;
     for (const CChartData::Series& s : m_data.series)
@@ -465,8 +474,9 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
     while (static_cast<size_t>(names.size()) < longest)
         names << QString::number(names.size() + 1);
 
-    const int visible = std::max(1, std::min(static_cast<int>(names.size()),
-                                             m_maxZoomXSize > 0 ? m_maxZoomXSize : static_cast<int>(names.size())));
+    const int visible =
+        std::max(1, std::min(static_cast<int>(names.size()),
+                             m_maxZoomXSize > 0 ? m_maxZoomXSize : static_cast<int>(names.size())));
     // Qt Charts cuts a label that comes closer than about 10 px to its neighbours (rich text adds
     // its document margins), so the room per label is the column less 20 px.
     const int room = std::max(24, static_cast<int>(approxPlotWidth() / visible) - 20);
@@ -513,8 +523,8 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
             }
             for (QString& line : lines)
                 line = fm.elidedText(line, Qt::ElideRight, room).toHtmlEscaped();
-            label = QStringLiteral("<div align=\"center\">") + lines.join(QStringLiteral("<br>"))
-                    + QStringLiteral("</div>");
+            label = QStringLiteral("<div align=\"center\">") + lines.join(QStringLiteral("<br>")) +
+                    QStringLiteral("</div>");
         }
         // The category axis needs unique texts; invisible zero-width spaces keep equal names apart.
         if (label.isEmpty())
@@ -531,7 +541,8 @@ void CXYChartBaseWithZoom::updateCategoryLabels()
         m_pAxisX->setCategories(labels);
     }
     m_labelsPending = false;
-    const int maxFirst = std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
+    const int maxFirst =
+        std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
     m_firstVisible = std::clamp(m_firstVisible, 0, maxFirst);
 }
 
@@ -559,8 +570,10 @@ void CXYChartBaseWithZoom::applyZoomWindow()
     if (m_axisLabels.isEmpty())
         return;
     const int visible = std::max(1, visibleCategoryCount());
-    const int last = std::min(static_cast<int>(m_axisLabels.size()) - 1, m_firstVisible + visible - 1);
-    if (m_pAxisX->min() != m_axisLabels.at(m_firstVisible) || m_pAxisX->max() != m_axisLabels.at(last))
+    const int last =
+        std::min(static_cast<int>(m_axisLabels.size()) - 1, m_firstVisible + visible - 1);
+    if (m_pAxisX->min() != m_axisLabels.at(m_firstVisible) ||
+        m_pAxisX->max() != m_axisLabels.at(last))
         m_pAxisX->setRange(m_axisLabels.at(m_firstVisible), m_axisLabels.at(last));
 }
 
@@ -621,7 +634,8 @@ CXYChartBaseWithZoom::HoverHit CXYChartBaseWithZoom::hitTest(const QPoint& viewP
             continue;
         const QPointF point = xy->at(index);
         const QPointF onScreen = m_pChart->mapToPosition(point, xy);
-        const double distance = std::hypot(onScreen.x() - chartPos.x(), onScreen.y() - chartPos.y());
+        const double distance =
+            std::hypot(onScreen.x() - chartPos.x(), onScreen.y() - chartPos.y());
         if (distance < best) {
             best = distance;
             hit.category = index;
@@ -652,14 +666,15 @@ void CXYChartBaseWithZoom::showInfoAt(const QPoint& viewPos)
         deleteInfo();
         return;
     }
-    const QString category = hit.category < m_data.categories.size() ? m_data.categories.at(hit.category)
-                                                                      : QString::number(hit.category + 1);
+    const QString category = hit.category < m_data.categories.size()
+                                 ? m_data.categories.at(hit.category)
+                                 : QString::number(hit.category + 1);
     const bool counts = CChartData::IsCountData(m_data.series);
     const QString value = formatValue(hit.value, counts);
     const bool several = m_data.series.size() > 1;
-    const QString seriesName =
-        hit.series < static_cast<int>(m_data.series.size()) ? m_data.series[static_cast<size_t>(hit.series)].name
-                                                            : QString();
+    const QString seriesName = hit.series < static_cast<int>(m_data.series.size())
+                                   ? m_data.series[static_cast<size_t>(hit.series)].name
+                                   : QString();
     const QColor colour = m_data.colorFor(hit.series);
 
     QString html = QStringLiteral("<b>%1</b><br/><span style=\"color:%2\">&#9679;</span>&nbsp;")

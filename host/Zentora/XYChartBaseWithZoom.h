@@ -24,7 +24,8 @@ class QValueAxis;
 
 namespace Zentora {
 
-class CXYChartBaseWithZoom : public QWidget {
+class CXYChartBaseWithZoom : public QWidget
+{
     Q_OBJECT
 public:
     explicit CXYChartBaseWithZoom(QWidget* parent = nullptr);
@@ -79,11 +80,12 @@ public:
     // Scrolls the window so that category `first` is the leftmost one (clamped).
     void scrollToCategory(int first);
     bool isInfoShown() const;
-    QString infoText() const;       // plain text of the hover display, empty when hidden
+    QString infoText() const; // plain text of the hover display, empty when hidden
     QLabel* infoWidget() const { return m_pInfo.data(); }
 
 protected:
-    struct HoverHit {
+    struct HoverHit
+    {
         int category = -1;
         int series = -1;
         double value = 0.0;
@@ -92,7 +94,7 @@ protected:
     // Widget-independent parts the derived charts fill in.
     CChartData& data()
     {
-        m_labelsPending = true;  // a longer series adds categories
+        m_labelsPending = true; // a longer series adds categories
         return m_data;
     }
     void setCategories(const QStringList& categories);
@@ -130,7 +132,7 @@ private:
     QScrollBar* m_pScroll = nullptr;
     QPointer<QLabel> m_pInfo;
     QString m_infoPlain;
-    QStringList m_axisLabels;   // unique, elided labels handed to the category axis
+    QStringList m_axisLabels; // unique, elided labels handed to the category axis
     QPointer<QWidget> m_pInfoHost;
     QPoint m_infoHostOffset;
     int m_maxZoomXSize = 0;

@@ -1,4 +1,5 @@
-// The compiled-in Qt resources of the client and its modules (style sheets, images, language files).
+// The compiled-in Qt resources of the client and its modules (style sheets, images, language
+// files).
 #pragma once
 
 #if defined(EVENTDASH_RESOURCES_LIBRARY)
@@ -11,7 +12,8 @@ namespace EventDashResources {
 
 // Resource paths that the client relies on.
 inline constexpr const char kClientStyleSheet[] = ":/Tarnel/Qss/Client.qss";
-inline constexpr const char kLoadingGif[] = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
+inline constexpr const char kLoadingGif[] =
+    ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
 inline constexpr const char kClientIcon[] = ":/Tarnel/Images/ClientIcon.png";
 inline constexpr const char kFrameConfigIcon[] = ":/Tarnel/Images/Frame/Config.png";
 inline constexpr const char kFrameMinimumIcon[] = ":/Tarnel/Images/Frame/Minimum.png";

@@ -79,7 +79,8 @@ std::vector<double> lineValues(const QAbstractSeries* series)
 std::pair<int, int> shownRange(const Zentora::CXYChartBaseWithZoom& chart)
 {
     const QStringList labels = chart.categoryAxis()->categories();
-    return {labels.indexOf(chart.categoryAxis()->min()), labels.indexOf(chart.categoryAxis()->max())};
+    return {labels.indexOf(chart.categoryAxis()->min()),
+            labels.indexOf(chart.categoryAxis()->max())};
 }
 
 QStringList names(int n, const QString& stem = QStringLiteral("Type"))
@@ -91,7 +92,8 @@ QStringList names(int n, const QString& stem = QStringLiteral("Type"))
 }
 
 // Where a value of a series lies, in the chart view's viewport.
-QPoint viewPoint(const Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, QAbstractSeries* series)
+QPoint viewPoint(const Zentora::CXYChartBaseWithZoom& chart, const QPointF& value,
+                 QAbstractSeries* series)
 {
     const QPointF inChart = chart.chart()->mapToPosition(value, series);
     return chart.chartView()->mapFromScene(chart.chart()->mapToScene(inChart));
@@ -115,8 +117,7 @@ void wheel(Zentora::CXYChartBaseWithZoom& chart, int deltaY)
 }
 
 // Shows a chart at a fixed size and lets its layout settle, so positions can be computed.
-template <class Chart>
-void showAt(Chart& chart, int width = 900, int height = 420)
+template <class Chart> void showAt(Chart& chart, int width = 900, int height = 420)
 {
     chart.resize(width, height);
     chart.show();
@@ -130,7 +131,8 @@ void showAt(Chart& chart, int width = 900, int height = 420)
 // ---------------------------------------------------------------------------------------------
 // Automatic value axis
 
-struct AxisCase {
+struct AxisCase
+{
     const char* name;
     double max;
     bool integer;
@@ -138,7 +140,9 @@ struct AxisCase {
     int tickCount;
 };
 
-class AutoAxis : public ::testing::TestWithParam<AxisCase> {};
+class AutoAxis : public ::testing::TestWithParam<AxisCase>
+{
+};
 
 TEST_P(AutoAxis, NiceMaxAndTicks)
 {
@@ -162,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"Three", 3, true, 4, 5}, AxisCase{"Four", 4, true, 5, 6},
                       AxisCase{"Seven", 7, true, 8, 9}, AxisCase{"Nine", 9, true, 10, 6},
                       AxisCase{"Ten", 10, true, 12, 7}, AxisCase{"Fifteen", 15, true, 20, 5},
-                      AxisCase{"FortyNine", 49, true, 60, 7}, AxisCase{"Hundred", 100, true, 120, 7},
+                      AxisCase{"FortyNine", 49, true, 60, 7},
+                      AxisCase{"Hundred", 100, true, 120, 7},
                       AxisCase{"NineNinetyNine", 999, true, 1200, 7},
                       AxisCase{"Fractions", 0.5, false, 0.6, 7},
                       AxisCase{"FractionsWide", 2.5, false, 3.0, 7}),
@@ -191,13 +196,16 @@ TEST(AutoAxisWidget, DrawnAxisFollowsTheData)
 // ---------------------------------------------------------------------------------------------
 // Dashboard palette and the two-name order
 
-struct PaletteCase {
+struct PaletteCase
+{
     const char* name;
     int names;
     std::vector<int> expected;
 };
 
-class Palette : public ::testing::TestWithParam<PaletteCase> {};
+class Palette : public ::testing::TestWithParam<PaletteCase>
+{
+};
 
 TEST_P(Palette, BarSetsTakeTheOrderedColours)
 {
@@ -262,16 +270,19 @@ TEST(PaletteRule, DefaultColoursAreTheLegendPalette)
 // ---------------------------------------------------------------------------------------------
 // Slivers and the fixed 0..100 axis
 
-struct BarAxisCase {
+struct BarAxisCase
+{
     const char* name;
     QVector<QVector<double>> series;
     int nameCount;
     double maxValue;
     bool fixed;
-    std::vector<std::vector<double>> drawn;   // values of each bar set, as Qt Charts holds them
+    std::vector<std::vector<double>> drawn; // values of each bar set, as Qt Charts holds them
 };
 
-class BarAxis : public ::testing::TestWithParam<BarAxisCase> {};
+class BarAxis : public ::testing::TestWithParam<BarAxisCase>
+{
+};
 
 TEST_P(BarAxis, SliversAndFixedAxis)
 {
@@ -297,7 +308,8 @@ TEST_P(BarAxis, SliversAndFixedAxis)
     for (size_t i = 0; i < c.drawn.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(setValues(bars->barSets().at(static_cast<int>(i))), c.drawn[i]);
-        EXPECT_EQ(bars->barSets().at(static_cast<int>(i))->label(), QStringLiteral("Type %1").arg(i + 1));
+        EXPECT_EQ(bars->barSets().at(static_cast<int>(i))->label(),
+                  QStringLiteral("Type %1").arg(i + 1));
     }
 }
 
@@ -326,7 +338,8 @@ TEST(BarAxisCycle, ClearDataReleasesTheFixedAxis)
     EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 10.0);
 }
 
-struct LineAxisCase {
+struct LineAxisCase
+{
     const char* name;
     QVector<QVector<double>> series;
     int nameCount;
@@ -334,7 +347,9 @@ struct LineAxisCase {
     std::vector<std::vector<double>> drawn;
 };
 
-class LineAxis : public ::testing::TestWithParam<LineAxisCase> {};
+class LineAxis : public ::testing::TestWithParam<LineAxisCase>
+{
+};
 
 TEST_P(LineAxis, ValuesAsTheyAreAndFixedAxisOnlyWhenEmpty)
 {
@@ -358,12 +373,19 @@ TEST_P(LineAxis, ValuesAsTheyAreAndFixedAxisOnlyWhenEmpty)
 
 INSTANTIATE_TEST_SUITE_P(
     DataSets, LineAxis,
-    ::testing::Values(LineAxisCase{"NoSeriesFixesAxis", {}, 2, true, {}},
-                      LineAxisCase{"AllZeroStaysZeroAndAuto", {{0, 0, 0}, {0, 0, 0}}, 2, false, {{0, 0, 0}, {0, 0, 0}}},
-                      LineAxisCase{"Counts", {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}}, 3, false,
-                                   {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}}},
-                      LineAxisCase{"SeriesWithoutNameLeftOut", {{1, 2, 3}, {4, 5, 6}}, 1, false, {{1, 2, 3}}}),
-    [](const ::testing::TestParamInfo<LineAxisCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        LineAxisCase{"NoSeriesFixesAxis", {}, 2, true, {}},
+        LineAxisCase{
+            "AllZeroStaysZeroAndAuto", {{0, 0, 0}, {0, 0, 0}}, 2, false, {{0, 0, 0}, {0, 0, 0}}},
+        LineAxisCase{"Counts",
+                     {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}},
+                     3,
+                     false,
+                     {{1, 5, 2}, {0, 3, 8}, {4, 4, 4}}},
+        LineAxisCase{"SeriesWithoutNameLeftOut", {{1, 2, 3}, {4, 5, 6}}, 1, false, {{1, 2, 3}}}),
+    [](const ::testing::TestParamInfo<LineAxisCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(LineNumber, DataGoesToTheLineAtTheSeriesPosition)
 {
@@ -449,7 +471,7 @@ TEST(Zoom, MoreCategoriesThanTheWindowScrollByWheelDragAndBar)
     ASSERT_NE(chart.findChild<QScrollBar*>(), nullptr);
     EXPECT_TRUE(chart.findChild<QScrollBar*>()->isVisible());
 
-    wheel(chart, -120);   // towards later categories
+    wheel(chart, -120); // towards later categories
     EXPECT_EQ(chart.firstVisibleCategory(), 1);
     EXPECT_EQ(shownRange(chart), std::make_pair(1, 24));
     wheel(chart, 240);
@@ -461,8 +483,8 @@ TEST(Zoom, MoreCategoriesThanTheWindowScrollByWheelDragAndBar)
     const QPoint end(10, viewport->height() / 2);
     QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, end, viewport->mapToGlobal(end), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &press);
@@ -495,8 +517,10 @@ TEST(Zoom, FewerCategoriesThanTheWindowShowAllAndDoNotScroll)
 TEST(Zoom, EqualAndLongNamesKeepEveryCategory)
 {
     CEventDashboardMultiBarChart chart;
-    const QString longName = QStringLiteral("Unattended baggage detection in the departure hall, gate area B");
-    chart.SetXItemsInPC({longName, longName + QStringLiteral(" two"), QString(), QString(), "Short"});
+    const QString longName =
+        QStringLiteral("Unattended baggage detection in the departure hall, gate area B");
+    chart.SetXItemsInPC(
+        {longName, longName + QStringLiteral(" two"), QString(), QString(), "Short"});
     chart.SetBarData({{1, 2, 3, 4, 5}}, {"x"}, 5);
     EXPECT_EQ(chart.categoryAxis()->count(), 5);
     EXPECT_EQ(chart.categories().at(0), longName) << "full names are kept for the hover display";
@@ -512,7 +536,8 @@ TEST(Hover, BarColumnShowsCategorySeriesAndValue)
     Zentora::CMultiBarChartWithZoom chart;
     chart.SetChartAttribute(CChartData::Animation, false);
     chart.SetChartAttribute(4, true);
-    const QString longName = QStringLiteral("Vehicle parking violation on the emergency lane, north exit");
+    const QString longName =
+        QStringLiteral("Vehicle parking violation on the emergency lane, north exit");
     chart.SetXItemsInPC({"Intrusion", longName, "Loitering"});
     chart.AddBarItem("Monday", {3, 12, 5});
     chart.AddBarItem("Tuesday", {4, 7, 1});
@@ -630,7 +655,8 @@ TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
 }
 
 // ---------------------------------------------------------------------------------------------
-// One axis update per drawing: every axis change relayouts a shown chart and shapes its labels again
+// One axis update per drawing: every axis change relayouts a shown chart and shapes its labels
+// again
 
 TEST(AxisUpdates, SettersRecordAndTheDrawingUpdatesEachAxisOnce)
 {
@@ -644,8 +670,10 @@ TEST(AxisUpdates, SettersRecordAndTheDrawingUpdatesEachAxisOnce)
 
     int yRange = 0, xCategories = 0, xRange = 0;
     QObject::connect(chart.valueAxis(), &QValueAxis::rangeChanged, [&yRange] { ++yRange; });
-    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::categoriesChanged, [&xCategories] { ++xCategories; });
-    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::rangeChanged, [&xRange] { ++xRange; });
+    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::categoriesChanged,
+                     [&xCategories] { ++xCategories; });
+    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::rangeChanged,
+                     [&xRange] { ++xRange; });
 
     // What the dashboard does for every search: clear, set everything again, draw new values.
     chart.ClearData();
@@ -705,12 +733,18 @@ TEST(Picture, FilledChartsOnTheDashboardBackground)
     layout->addWidget(line);
     frame.resize(1200, 900);
 
-    const QStringList types = {"Line Crossing",        "Intrusion",
-                               "Region Entrance",      "Region Exiting",
-                               "Loitering Detection",  "People Gathering",
-                               "Fast Moving",          "Parking Detection",
-                               "Unattended Baggage",   "Object Removal Detection",
-                               "Vehicle Reverse Driving", "People Number Change"};
+    const QStringList types = {"Line Crossing",
+                               "Intrusion",
+                               "Region Entrance",
+                               "Region Exiting",
+                               "Loitering Detection",
+                               "People Gathering",
+                               "Fast Moving",
+                               "Parking Detection",
+                               "Unattended Baggage",
+                               "Object Removal Detection",
+                               "Vehicle Reverse Driving",
+                               "People Number Change"};
     bar->setChartMargin(60, 60, 60, 133);
     bar->SetMaxZoomXSize(24);
     bar->SetXItemsInPC(types);
@@ -774,8 +808,8 @@ TEST(Picture, EmptyFormsOnTheDashboardBackground)
     bar->SetYAxisScale(0.0, 100.0);
     bar->DrawReport();
     line->SetMaxZoomXSize(24);
-    line->SetXItemsByStringList({"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04", "2024-03-05",
-                                 "2024-03-06", "2024-03-07"});
+    line->SetXItemsByStringList({"2024-03-01", "2024-03-02", "2024-03-03", "2024-03-04",
+                                 "2024-03-05", "2024-03-06", "2024-03-07"});
     line->SetYAxisScale(0.0, 100.0);
     line->DrawReport();
     frame.show();

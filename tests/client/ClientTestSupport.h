@@ -1,4 +1,5 @@
-// Shared helpers of the client tests: the QApplication, module folders, running eventdash-client, PNG checks.
+// Shared helpers of the client tests: the QApplication, module folders, running eventdash-client,
+// PNG checks.
 #pragma once
 
 #include <QByteArray>
@@ -14,11 +15,26 @@
 
 namespace ClientTest {
 
-inline QString testPluginDir() { return QStringLiteral(EVENTDASH_TEST_PLUGIN_DIR); }
-inline QString badPluginDir() { return QStringLiteral(EVENTDASH_BAD_PLUGIN_DIR); }
-inline QString testPluginFile() { return testPluginDir() + QStringLiteral("/libEventDashTestPlugin.so"); }
-inline QString noEntryPointsFile() { return badPluginDir() + QStringLiteral("/libNoEntryPoints.so"); }
-inline QString clientExe() { return QStringLiteral(EVENTDASH_CLIENT_EXE); }
+inline QString testPluginDir()
+{
+    return QStringLiteral(EVENTDASH_TEST_PLUGIN_DIR);
+}
+inline QString badPluginDir()
+{
+    return QStringLiteral(EVENTDASH_BAD_PLUGIN_DIR);
+}
+inline QString testPluginFile()
+{
+    return testPluginDir() + QStringLiteral("/libEventDashTestPlugin.so");
+}
+inline QString noEntryPointsFile()
+{
+    return badPluginDir() + QStringLiteral("/libNoEntryPoints.so");
+}
+inline QString clientExe()
+{
+    return QStringLiteral(EVENTDASH_CLIENT_EXE);
+}
 
 // Copies `from` to `to` keeping the permissions; fails the test when it cannot.
 inline void copyFile(const QString& from, const QString& to)
@@ -44,9 +60,10 @@ struct RunResult
     QString err;
 };
 
-inline RunResult runClient(const QStringList& args,
-                           const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-                           int timeoutMs = 60000)
+inline RunResult
+runClient(const QStringList& args,
+          const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+          int timeoutMs = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(env);

@@ -1,4 +1,5 @@
-// The client window on the offscreen platform: module bar, frame buttons, messages, geometry, auto-setup, password.
+// The client window on the offscreen platform: module bar, frame buttons, messages, geometry,
+// auto-setup, password.
 #include "ClientTestSupport.h"
 
 #include "ClientWindow.h"
@@ -111,11 +112,12 @@ TEST_P(FrameButtons, ReachTheCurrentModulesSlot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClientWindow, FrameButtons,
-                         ::testing::Values(FrameButtonCase{"Settings", "m_pBtnConfig", "onConfigBtnClicked"},
-                                           FrameButtonCase{"Minimise", "m_pBtnMinimum", "onMinmumBtnClicked"},
-                                           FrameButtonCase{"Close", "m_pBtnClose", "onCloseBtnClicked"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ClientWindow, FrameButtons,
+    ::testing::Values(FrameButtonCase{"Settings", "m_pBtnConfig", "onConfigBtnClicked"},
+                      FrameButtonCase{"Minimise", "m_pBtnMinimum", "onMinmumBtnClicked"},
+                      FrameButtonCase{"Close", "m_pBtnClose", "onCloseBtnClicked"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
 {
@@ -128,7 +130,8 @@ TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
     const Case cases[] = {
         {"empty folder", m_data.path(), "No AI module was found"},
         {"missing folder", m_data.filePath("nowhere"), "does not exist"},
-        {"library without entry points", badPluginDir(), "libNoEntryPoints.so\" is not an AI module"},
+        {"library without entry points", badPluginDir(),
+         "libNoEntryPoints.so\" is not an AI module"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +233,8 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
     }
 }
 
-// The registry may ask from a worker thread; the dialog must still run on the GUI thread, hide the input.
+// The registry may ask from a worker thread; the dialog must still run on the GUI thread, hide the
+// input.
 TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
 {
     struct Case

@@ -1,4 +1,5 @@
-// eventdash-client run as a program: device commands, bad command lines, screenshots on the offscreen platform.
+// eventdash-client run as a program: device commands, bad command lines, screenshots on the
+// offscreen platform.
 #include "ClientTestSupport.h"
 
 #include <QDirIterator>
@@ -56,11 +57,12 @@ TEST(ClientCommandLine, AddAndListDevicesWithoutEverShowingThePassword)
     ASSERT_TRUE(added.finished);
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     const QString guid = added.out.trimmed();
-    EXPECT_TRUE(QRegularExpression("^[0-9a-fA-F-]{32,36}$").match(guid).hasMatch()) << guid.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-fA-F-]{32,36}$").match(guid).hasMatch())
+        << guid.toStdString();
 
-    const RunResult second = runClient({"--data-dir", data.path(), "--add-device", "Yard", "https://127.0.0.1:8443",
-                                        "viewer"},
-                                       env);
+    const RunResult second = runClient(
+        {"--data-dir", data.path(), "--add-device", "Yard", "https://127.0.0.1:8443", "viewer"},
+        env);
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
 
     const RunResult listed = runClient({"--data-dir", data.path(), "--list-devices"}, env);
@@ -69,8 +71,12 @@ TEST(ClientCommandLine, AddAndListDevicesWithoutEverShowingThePassword)
     ASSERT_EQ(rows.size(), 2) << listed.out.toStdString();
     const QStringList first = rows.filter(guid);
     ASSERT_EQ(first.size(), 1);
-    EXPECT_EQ(first.front(), guid + "\tLobby server\thttp://127.0.0.1:8080\toperator\tenv:EVENTDASH_TEST_DEVICE_PASSWORD");
-    EXPECT_TRUE(rows.filter("\tYard\thttps://127.0.0.1:8443\tviewer\tprompt").size() == 1) << listed.out.toStdString();
+    EXPECT_EQ(
+        first.front(),
+        guid +
+            "\tLobby server\thttp://127.0.0.1:8080\toperator\tenv:EVENTDASH_TEST_DEVICE_PASSWORD");
+    EXPECT_TRUE(rows.filter("\tYard\thttps://127.0.0.1:8443\tviewer\tprompt").size() == 1)
+        << listed.out.toStdString();
 
     for (const RunResult* run : {&added, &second, &listed}) {
         EXPECT_FALSE(run->out.contains(kSecret));
@@ -95,21 +101,24 @@ TEST(ClientCommandLine, RefusesDevicesItCannotUseSafely)
         {"no scheme", {"A", "127.0.0.1:8080", "u"}, "http:// or https://"},
         {"password in URL", {"A", "http://admin:hunter2@127.0.0.1:8080", "u"}, "may not contain"},
         {"no host", {"A", "http://", "u"}, "no host"},
-        {"bad variable name", {"A", "http://127.0.0.1", "u", "--password-env", "BAD-NAME"}, "environment variable"},
+        {"bad variable name",
+         {"A", "http://127.0.0.1", "u", "--password-env", "BAD-NAME"},
+         "environment variable"},
         {"empty name", {"", "http://127.0.0.1", "u"}, "needs a name"},
     };
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunResult run = runClient(QStringList{"--data-dir", data.path(), "--add-device"} + c.device,
-                                        envWithSecret());
+        const RunResult run = runClient(
+            QStringList{"--data-dir", data.path(), "--add-device"} + c.device, envWithSecret());
         ASSERT_TRUE(run.finished);
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.out.trimmed().isEmpty());
         EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
     }
-    const RunResult listed = runClient({"--data-dir", data.path(), "--list-devices"}, envWithSecret());
+    const RunResult listed =
+        runClient({"--data-dir", data.path(), "--list-devices"}, envWithSecret());
     EXPECT_EQ(listed.exitCode, 0);
     EXPECT_TRUE(deviceRows(listed.out).isEmpty()) << listed.out.toStdString();
     EXPECT_FALSE(everythingWritten(data.path()).contains("hunter2"));
@@ -118,10 +127,8 @@ TEST(ClientCommandLine, RefusesDevicesItCannotUseSafely)
 TEST(ClientCommandLine, RejectsBadCommandLines)
 {
     const QList<QStringList> cases = {
-        {"--no-such-option"},
-        {"--lang", "../../etc/x"},
-        {"--data-dir"},
-        {"--add-device", "only-a-name"},
+        {"--no-such-option"},    {"--lang", "../../etc/x"},
+        {"--data-dir"},          {"--add-device", "only-a-name"},
         {"--password-env", "X"},
     };
     for (const QStringList& args : cases) {
@@ -164,16 +171,19 @@ TEST(ClientCommandLine, ScreenshotRunsReportFailures)
         const char* said;
     };
     const Case cases[] = {
-        {"unwritable file", testPluginDir(), "/nonexistent-folder/shot.png", false, "cannot be written"},
+        {"unwritable file", testPluginDir(), "/nonexistent-folder/shot.png", false,
+         "cannot be written"},
         {"module without entry points", badPluginDir(), data.filePath("bad.png"), true,
          "libNoEntryPoints.so\" is not an AI module"},
-        {"empty module folder", data.path(), data.filePath("empty.png"), true, "No AI module was found"},
-        {"auto-setup of a module without a setup dialog", testPluginDir(), data.filePath("auto.png"), true,
-         "has no setup dialog"},
+        {"empty module folder", data.path(), data.filePath("empty.png"), true,
+         "No AI module was found"},
+        {"auto-setup of a module without a setup dialog", testPluginDir(),
+         data.filePath("auto.png"), true, "has no setup dialog"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList args{"--data-dir", data.path(), "--plugin-dir", c.pluginDir, "--screenshot", c.png};
+        QStringList args{"--data-dir", data.path(),    "--plugin-dir",
+                         c.pluginDir,  "--screenshot", c.png};
         if (QByteArray(c.name).startsWith("auto-setup"))
             args << "--auto-setup";
         const RunResult run = runClient(args, envWithSecret());

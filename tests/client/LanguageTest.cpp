@@ -1,4 +1,5 @@
-// The host's language file: found under :/i18n, installed before modules load, missing ones said in words.
+// The host's language file: found under :/i18n, installed before modules load, missing ones said in
+// words.
 #include "ClientTestSupport.h"
 
 #include "ClientApp.h"

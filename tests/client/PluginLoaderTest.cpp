@@ -58,9 +58,9 @@ TEST(PluginLoader, SkipsALibraryWithoutEntryPointsAndLoadsTheRest)
 struct RefusedCase
 {
     const char* name;
-    const char* fileName;                       // as it appears in the folder
-    std::function<void(const QString&)> make;   // creates the file at the given path
-    const char* expectedReason;                 // part of the user's message; null: ignored silently
+    const char* fileName;                     // as it appears in the folder
+    std::function<void(const QString&)> make; // creates the file at the given path
+    const char* expectedReason;               // part of the user's message; null: ignored silently
     bool needsRoot = false;
 };
 
@@ -143,7 +143,8 @@ TEST(PluginLoader, RefusesAWorldWritableFolder)
     EXPECT_FALSE(mappedInProcess(dir.filePath("libInOpenFolder.so")));
 }
 
-// A module in the working directory stays unloaded, whether the folder is elsewhere or given as ".".
+// A module in the working directory stays unloaded, whether the folder is elsewhere or given as
+// ".".
 TEST(PluginLoader, NeverLoadsFromTheWorkingDirectory)
 {
     QTemporaryDir cwd;

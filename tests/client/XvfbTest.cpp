@@ -1,4 +1,5 @@
-// eventdash-client under a real X server (Xvfb started and stopped by the test): the window shows the module bar.
+// eventdash-client under a real X server (Xvfb started and stopped by the test): the window shows
+// the module bar.
 #include "ClientTestSupport.h"
 #include "XvfbServer.h"
 
@@ -28,8 +29,8 @@ TEST(ClientUnderXvfb, WindowShowsTheModuleBar)
     env.insert(QStringLiteral("DISPLAY"), server.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
-    const RunResult run =
-        runClient({"--data-dir", data.path(), "--plugin-dir", testPluginDir(), "--screenshot", png}, env);
+    const RunResult run = runClient(
+        {"--data-dir", data.path(), "--plugin-dir", testPluginDir(), "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 

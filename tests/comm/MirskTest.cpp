@@ -1,4 +1,5 @@
-// Mirsk's pass-through against the real device simulator: the four requests, the fault table, threads, the log.
+// Mirsk's pass-through against the real device simulator: the four requests, the fault table,
+// threads, the log.
 #include "Mirsk/DataStatisticsComm.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -30,22 +31,27 @@ using Vorlek::Error::ErrorCode;
 
 namespace {
 
-const std::string kCapabilities = "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
-const std::string kCountByTime = "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
-const std::string kCountByEventType = "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
-const std::string kCountByTask = "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
+const std::string kCapabilities =
+    "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
+const std::string kCountByTime =
+    "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
+const std::string kCountByEventType =
+    "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
+const std::string kCountByTask =
+    "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 
 std::string utcText(time_t t)
 {
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     gmtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
 }
 
-template <class Desc>
-Desc lastWeek()
+template <class Desc> Desc lastWeek()
 {
     Desc d;
     const time_t now = std::time(nullptr);
@@ -58,7 +64,7 @@ Desc lastWeek()
 int closedPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
@@ -70,7 +76,8 @@ int closedPort()
 }
 
 // One simulator and one registry file for the whole suite; each device kind is an entry of its own.
-class MirskSim : public ::testing::Test {
+class MirskSim : public ::testing::Test
+{
 public:
     static void SetUpTestSuite()
     {
@@ -85,7 +92,8 @@ public:
         s_registry->setPassword(s_wrongPassword, s_sim->password() + "x");
         s_closed = addDevice("Nobody listens", "http://127.0.0.1:" + std::to_string(closedPort()));
         s_registry->setPassword(s_closed, "unused");
-        s_tls = addDevice("TLS to a plain port", "https://127.0.0.1:" + std::to_string(s_sim->port()));
+        s_tls =
+            addDevice("TLS to a plain port", "https://127.0.0.1:" + std::to_string(s_sim->port()));
         s_registry->setPassword(s_tls, s_sim->password());
         s_offline = addDevice("Offline", s_sim->baseUrl());
         s_registry->setPassword(s_offline, s_sim->password());
@@ -145,23 +153,25 @@ TEST_F(MirskSim, CapabilitiesListEventTypes)
     EXPECT_EQ(out.statusLine, "HTTP/1.1 200 OK");
     const Trelvon::BASupportEvents caps(out.body);
     EXPECT_GE(caps.vecSupportEvents.size(), 2u);
-    EXPECT_NE(std::find(caps.vecSupportEvents.begin(), caps.vecSupportEvents.end(), "PeopleCounting"),
-              caps.vecSupportEvents.end());
+    EXPECT_NE(
+        std::find(caps.vecSupportEvents.begin(), caps.vecSupportEvents.end(), "PeopleCounting"),
+        caps.vecSupportEvents.end());
     EXPECT_EQ(Vorlek::Error::GetLastError(), ErrorCode());
 }
 
 TEST_F(MirskSim, CountsParseIntoRecords)
 {
     PassThroughResult byTime, byType, byTask;
-    ASSERT_TRUE(CDataStatisticsComm::passThrough(s_good, kCountByTime,
-                                                 lastWeek<Trelvon::BADescriptionByTime>().Make(), 30000, byTime));
     ASSERT_TRUE(CDataStatisticsComm::passThrough(
-        s_good, kCountByEventType, lastWeek<Trelvon::BADescriptionByEventType>().Make(), 30000, byType));
-    ASSERT_TRUE(CDataStatisticsComm::passThrough(s_good, kCountByTask,
-                                                 lastWeek<Trelvon::BADescriptionByTask>().Make(), 30000, byTask));
+        s_good, kCountByTime, lastWeek<Trelvon::BADescriptionByTime>().Make(), 30000, byTime));
+    ASSERT_TRUE(CDataStatisticsComm::passThrough(
+        s_good, kCountByEventType, lastWeek<Trelvon::BADescriptionByEventType>().Make(), 30000,
+        byType));
+    ASSERT_TRUE(CDataStatisticsComm::passThrough(
+        s_good, kCountByTask, lastWeek<Trelvon::BADescriptionByTask>().Make(), 30000, byTask));
 
     const Trelvon::BAResultByTime time(byTime.body);
-    EXPECT_GE(time.vecTimeResult.size(), 7u);  // one bucket per local day of the period
+    EXPECT_GE(time.vecTimeResult.size(), 7u); // one bucket per local day of the period
     const Trelvon::BAResultByEventType type(byType.body);
     EXPECT_FALSE(type.mapEventCount.empty());
     const Trelvon::BAResultByTask task(byTask.body);
@@ -180,13 +190,16 @@ TEST_F(MirskSim, CountsParseIntoRecords)
 
 // The template over the message structures hands the body and status line on, and leaves the
 // answer alone on failure.
-struct FakeReq {
+struct FakeReq
+{
     std::string requestUrl;
     std::string inBuffer;
     int32_t recvTimeOut = 30000;
 };
-struct FakeRspData {
-    struct {
+struct FakeRspData
+{
+    struct
+    {
         std::string outBuffer;
         std::string statusBuffer;
     } isapiPassThroughRsp;
@@ -212,17 +225,26 @@ TEST_F(MirskSim, IsapiRequestFillsTheEnvelope)
 
 // ---- the fault table ------------------------------------------------------------------------
 
-enum class Target { Good, WrongPassword, ClosedPort, Tls, Offline, UnknownGuid };
+enum class Target
+{
+    Good,
+    WrongPassword,
+    ClosedPort,
+    Tls,
+    Offline,
+    UnknownGuid
+};
 
-struct FaultCase {
+struct FaultCase
+{
     std::string name;
     Target target = Target::Good;
-    std::string fault;  // body of /control/fault; empty: none
+    std::string fault; // body of /control/fault; empty: none
     std::string requestLine = kCountByTask;
     int recvTimeOut = 30000;
-    bool expectOk = false;  // the answer arrives (and parses as an empty record)
+    bool expectOk = false; // the answer arrives (and parses as an empty record)
     int32_t first = 0;
-    std::vector<int32_t> seconds;  // accepted second numbers; empty: any non-zero one
+    std::vector<int32_t> seconds; // accepted second numbers; empty: any non-zero one
     bool reachesDevice = true;
 };
 
@@ -237,32 +259,98 @@ std::vector<FaultCase> faultCases()
     auto add = [&cases](FaultCase c) { cases.push_back(std::move(c)); };
     add({"Refused", Target::ClosedPort, "", kCountByTask, 30000, false, 1, {7}, false});
     add({"TlsToPlainHttp", Target::Tls, "", kCountByTask, 30000, false, 1, {35}, true});
-    add({"TimeOut", Target::Good, R"({"endpoint":"countByTask","delayMs":4000})", kCountByTask, 600, false, 1,
-         {28}, true});
+    add({"TimeOut",
+         Target::Good,
+         R"({"endpoint":"countByTask","delayMs":4000})",
+         kCountByTask,
+         600,
+         false,
+         1,
+         {28},
+         true});
     add({"WrongPassword", Target::WrongPassword, "", kCountByTask, 30000, false, 2, {401}, false});
     // The device answers an unknown path with 404 and its status body (statusCode 4, no errorCode).
-    add({"NotFound", Target::Good, "", "GET /ISAPI/SDT/Management/noSuchResource?format=json\r\n", 30000, false, 3,
-         {4}, true});
-    add({"NotFoundWithoutStatusBody", Target::Good,
-         R"({"endpoint":"countByTask","status":404,"withStatusBody":false})", kCountByTask, 30000, false, 2, {404},
+    add({"NotFound",
+         Target::Good,
+         "",
+         "GET /ISAPI/SDT/Management/noSuchResource?format=json\r\n",
+         30000,
+         false,
+         3,
+         {4},
          true});
-    add({"ForbiddenWithoutStatusBody", Target::Good,
-         R"({"endpoint":"countByTask","status":403,"withStatusBody":false})", kCountByTask, 30000, false, 2, {403},
+    add({"NotFoundWithoutStatusBody",
+         Target::Good,
+         R"({"endpoint":"countByTask","status":404,"withStatusBody":false})",
+         kCountByTask,
+         30000,
+         false,
+         2,
+         {404},
          true});
-    add({"ServerErrorWithoutStatusBody", Target::Good,
-         R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", kCountByTask, 30000, false, 2, {500},
+    add({"ForbiddenWithoutStatusBody",
+         Target::Good,
+         R"({"endpoint":"countByTask","status":403,"withStatusBody":false})",
+         kCountByTask,
+         30000,
+         false,
+         2,
+         {403},
          true});
-    add({"ServerErrorWithStatusBody", Target::Good,
-         R"({"endpoint":"countByTask","status":500,"withStatusBody":true})", kCountByTask, 30000, false, 3, {},
+    add({"ServerErrorWithoutStatusBody",
+         Target::Good,
+         R"({"endpoint":"countByTask","status":500,"withStatusBody":false})",
+         kCountByTask,
+         30000,
+         false,
+         2,
+         {500},
          true});
-    add({"Malformed", Target::Good, R"({"endpoint":"countByTask","body":"malformed"})", kCountByTask, 30000, true,
-         0, {}, true});
-    add({"Truncated", Target::Good, R"({"endpoint":"countByTask","body":"truncated"})", kCountByTask, 30000, true,
-         0, {}, true});
-    add({"OverLarge", Target::Good, R"({"endpoint":"countByTask","body":"oversize"})", kCountByTask, 60000, false,
-         4, {3}, true});
-    add({"Dropped", Target::Good, R"({"endpoint":"countByTask","drop":true})", kCountByTask, 30000, false, 1,
-         {52, 56}, true});
+    add({"ServerErrorWithStatusBody",
+         Target::Good,
+         R"({"endpoint":"countByTask","status":500,"withStatusBody":true})",
+         kCountByTask,
+         30000,
+         false,
+         3,
+         {},
+         true});
+    add({"Malformed",
+         Target::Good,
+         R"({"endpoint":"countByTask","body":"malformed"})",
+         kCountByTask,
+         30000,
+         true,
+         0,
+         {},
+         true});
+    add({"Truncated",
+         Target::Good,
+         R"({"endpoint":"countByTask","body":"truncated"})",
+         kCountByTask,
+         30000,
+         true,
+         0,
+         {},
+         true});
+    add({"OverLarge",
+         Target::Good,
+         R"({"endpoint":"countByTask","body":"oversize"})",
+         kCountByTask,
+         60000,
+         false,
+         4,
+         {3},
+         true});
+    add({"Dropped",
+         Target::Good,
+         R"({"endpoint":"countByTask","drop":true})",
+         kCountByTask,
+         30000,
+         false,
+         1,
+         {52, 56},
+         true});
     add({"UnknownGuid", Target::UnknownGuid, "", kCountByTask, 30000, false, 4, {1}, false});
     add({"Offline", Target::Offline, "", kCountByTask, 30000, false, 4, {4}, false});
     const std::string path = "/ISAPI/SDT/Management/analysisResult/countByTask?format=json";
@@ -287,7 +375,9 @@ std::vector<FaultCase> faultCases()
     return cases;
 }
 
-class MirskFaults : public MirskSim, public ::testing::WithParamInterface<FaultCase> {};
+class MirskFaults : public MirskSim, public ::testing::WithParamInterface<FaultCase>
+{
+};
 
 TEST_P(MirskFaults, EndsInTheExpectedPair)
 {
@@ -298,17 +388,29 @@ TEST_P(MirskFaults, EndsInTheExpectedPair)
 
     std::string guid;
     switch (c.target) {
-    case Target::Good: guid = s_good; break;
-    case Target::WrongPassword: guid = s_wrongPassword; break;
-    case Target::ClosedPort: guid = s_closed; break;
-    case Target::Tls: guid = s_tls; break;
-    case Target::Offline: guid = s_offline; break;
-    case Target::UnknownGuid: guid = "00000000-0000-0000-0000-000000000000"; break;
+    case Target::Good:
+        guid = s_good;
+        break;
+    case Target::WrongPassword:
+        guid = s_wrongPassword;
+        break;
+    case Target::ClosedPort:
+        guid = s_closed;
+        break;
+    case Target::Tls:
+        guid = s_tls;
+        break;
+    case Target::Offline:
+        guid = s_offline;
+        break;
+    case Target::UnknownGuid:
+        guid = "00000000-0000-0000-0000-000000000000";
+        break;
     }
 
     const long long servedBefore = s_sim->requestCount("countByTask");
     Vorlek::details::CLogCapture log;
-    Vorlek::Error::SetLastError(9, 9);  // a stale pair must never survive the call
+    Vorlek::Error::SetLastError(9, 9); // a stale pair must never survive the call
     PassThroughResult out;
     const bool ok = CDataStatisticsComm::passThrough(
         guid, c.requestLine, lastWeek<Trelvon::BADescriptionByTask>().Make(), c.recvTimeOut, out);
@@ -330,7 +432,8 @@ TEST_P(MirskFaults, EndsInTheExpectedPair)
                 << "second number " << err.second;
         }
         EXPECT_EQ(entries.size(), 1u) << "each failure is logged once";
-        const std::string pair = "Code[" + std::to_string(err.first) + "-" + std::to_string(err.second) + "]";
+        const std::string pair =
+            "Code[" + std::to_string(err.first) + "-" + std::to_string(err.second) + "]";
         if (!entries.empty()) {
             EXPECT_NE(entries[0].message.find(pair), std::string::npos) << entries[0].message;
         }
@@ -341,12 +444,15 @@ TEST_P(MirskFaults, EndsInTheExpectedPair)
         EXPECT_EQ(e.message.find("response="), std::string::npos) << e.message;
     }
     if (!c.reachesDevice) {
-        EXPECT_EQ(s_sim->requestCount("countByTask"), servedBefore) << "nothing may reach the device";
+        EXPECT_EQ(s_sim->requestCount("countByTask"), servedBefore)
+            << "nothing may reach the device";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Mirsk, MirskFaults, ::testing::ValuesIn(faultCases()),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- several threads at once ------------------------------------------------------------------
 
@@ -362,7 +468,8 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                 PassThroughResult out;
                 switch ((t + r) % 3) {
                 case 0:
-                    if (CDataStatisticsComm::passThrough(s_good, kCountByEventType, body, 30000, out) &&
+                    if (CDataStatisticsComm::passThrough(s_good, kCountByEventType, body, 30000,
+                                                         out) &&
                         Vorlek::Error::GetLastError() == ErrorCode() &&
                         !Trelvon::BAResultByEventType(out.body).mapEventCount.empty())
                         ++good;
@@ -370,14 +477,16 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                         ++wrong;
                     break;
                 case 1:
-                    if (!CDataStatisticsComm::passThrough("no-such-device", kCountByEventType, body, 30000, out) &&
+                    if (!CDataStatisticsComm::passThrough("no-such-device", kCountByEventType, body,
+                                                          30000, out) &&
                         Vorlek::Error::GetLastError() == ErrorCode(4, 1))
                         ++good;
                     else
                         ++wrong;
                     break;
                 default:
-                    if (!CDataStatisticsComm::passThrough(s_wrongPassword, kCountByEventType, body, 30000, out) &&
+                    if (!CDataStatisticsComm::passThrough(s_wrongPassword, kCountByEventType, body,
+                                                          30000, out) &&
                         Vorlek::Error::GetLastError() == ErrorCode(2, 401))
                         ++good;
                     else
@@ -401,7 +510,8 @@ TEST_F(MirskSim, LogNeverHoldsSecrets)
     PassThroughResult out;
     const std::string body = lastWeek<Trelvon::BADescriptionByTask>().Make();
     EXPECT_FALSE(CDataStatisticsComm::passThrough(s_wrongPassword, kCountByTask, body, 30000, out));
-    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTask","status":500,"withStatusBody":true})"));
+    ASSERT_TRUE(
+        s_sim->setFault(R"({"endpoint":"countByTask","status":500,"withStatusBody":true})"));
     EXPECT_FALSE(CDataStatisticsComm::passThrough(s_good, kCountByTask, body, 30000, out));
     ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTask","drop":true})"));
     EXPECT_FALSE(CDataStatisticsComm::passThrough(s_good, kCountByTask, body, 30000, out));
@@ -415,4 +525,4 @@ TEST_F(MirskSim, LogNeverHoldsSecrets)
     }
 }
 
-}  // namespace
+} // namespace

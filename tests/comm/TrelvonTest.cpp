@@ -17,9 +17,10 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 // ---- eventCount rules, read through the count by event type -----------------------------------
 
-struct CountCase {
+struct CountCase
+{
     std::string name;
-    std::string text;  // the whole answer
+    std::string text; // the whole answer
     EventCountMap expected;
 };
 
@@ -31,52 +32,84 @@ std::string byEventType(const std::string& eventCountJson)
 std::vector<CountCase> countCases()
 {
     return {
-        {"Normal", byEventType(R"([{"eventType":"linedetection","count":120},{"eventType":"attendedBaggage","count":4}])"),
+        {"Normal",
+         byEventType(
+             R"([{"eventType":"linedetection","count":120},{"eventType":"attendedBaggage","count":4}])"),
          {{"attendedBaggage", 4}, {"linedetection", 120}}},
         {"EmptyList", byEventType("[]"), {}},
-        {"FractionTruncated", byEventType(R"([{"eventType":"a","count":12.9},{"eventType":"b","count":-3.7}])"),
+        {"FractionTruncated",
+         byEventType(R"([{"eventType":"a","count":12.9},{"eventType":"b","count":-3.7}])"),
          {{"a", 12}, {"b", -3}}},
-        {"AboveInt32Clamped", byEventType(R"([{"eventType":"a","count":5000000000},{"eventType":"b","count":-5000000000}])"),
+        {"AboveInt32Clamped",
+         byEventType(
+             R"([{"eventType":"a","count":5000000000},{"eventType":"b","count":-5000000000}])"),
          {{"a", kMax}, {"b", kMin}}},
-        {"HugeDoubleClamped", byEventType(R"([{"eventType":"a","count":1e20},{"eventType":"b","count":-1e20}])"),
+        {"HugeDoubleClamped",
+         byEventType(R"([{"eventType":"a","count":1e20},{"eventType":"b","count":-1e20}])"),
          {{"a", kMax}, {"b", kMin}}},
-        {"AboveInt64Clamped", byEventType(R"([{"eventType":"a","count":18446744073709551615}])"), {{"a", kMax}}},
-        {"Int32LimitsKept", byEventType(R"([{"eventType":"a","count":2147483647},{"eventType":"b","count":-2147483648}])"),
+        {"AboveInt64Clamped",
+         byEventType(R"([{"eventType":"a","count":18446744073709551615}])"),
+         {{"a", kMax}}},
+        {"Int32LimitsKept",
+         byEventType(
+             R"([{"eventType":"a","count":2147483647},{"eventType":"b","count":-2147483648}])"),
          {{"a", kMax}, {"b", kMin}}},
         {"NonNumberCountSkipped",
-         byEventType(R"([{"eventType":"a","count":"12"},{"eventType":"b","count":null},{"eventType":"c","count":true},)"
-                     R"({"eventType":"d","count":[1]},{"eventType":"e"},{"eventType":"f","count":2}])"),
+         byEventType(
+             R"([{"eventType":"a","count":"12"},{"eventType":"b","count":null},{"eventType":"c","count":true},)"
+             R"({"eventType":"d","count":[1]},{"eventType":"e"},{"eventType":"f","count":2}])"),
          {{"f", 2}}},
-        {"DuplicatesAdd", byEventType(R"([{"eventType":"a","count":3},{"eventType":"b","count":1},{"eventType":"a","count":4}])"),
+        {"DuplicatesAdd",
+         byEventType(
+             R"([{"eventType":"a","count":3},{"eventType":"b","count":1},{"eventType":"a","count":4}])"),
          {{"a", 7}, {"b", 1}}},
-        // Keys in ascending order take a shortcut; a repeat or a key out of order after them must not.
+        // Keys in ascending order take a shortcut; a repeat or a key out of order after them must
+        // not.
         {"InKeyOrderThenRepeatOfTheLast",
-         byEventType(R"([{"eventType":"a","count":1},{"eventType":"b","count":2},{"eventType":"b","count":3}])"),
+         byEventType(
+             R"([{"eventType":"a","count":1},{"eventType":"b","count":2},{"eventType":"b","count":3}])"),
          {{"a", 1}, {"b", 5}}},
         {"InKeyOrderThenEarlierKeys",
-         byEventType(R"([{"eventType":"a","count":1},{"eventType":"c","count":3},{"eventType":"a","count":4},)"
-                     R"({"eventType":"b","count":2},{"eventType":"d","count":5}])"),
+         byEventType(
+             R"([{"eventType":"a","count":1},{"eventType":"c","count":3},{"eventType":"a","count":4},)"
+             R"({"eventType":"b","count":2},{"eventType":"d","count":5}])"),
          {{"a", 5}, {"b", 2}, {"c", 3}, {"d", 5}}},
-        {"DuplicatesClampHigh", byEventType(R"([{"eventType":"a","count":2147483000},{"eventType":"a","count":1000}])"),
+        {"DuplicatesClampHigh",
+         byEventType(R"([{"eventType":"a","count":2147483000},{"eventType":"a","count":1000}])"),
          {{"a", kMax}}},
-        {"DuplicatesClampLow", byEventType(R"([{"eventType":"a","count":-2147483000},{"eventType":"a","count":-1000}])"),
+        {"DuplicatesClampLow",
+         byEventType(R"([{"eventType":"a","count":-2147483000},{"eventType":"a","count":-1000}])"),
          {{"a", kMin}}},
         {"MissingOrNonStringEventTypeSkipped",
-         byEventType(R"([{"count":5},{"eventType":7,"count":5},{"eventType":null,"count":5},{"eventType":"ok","count":1}])"),
+         byEventType(
+             R"([{"count":5},{"eventType":7,"count":5},{"eventType":null,"count":5},{"eventType":"ok","count":1}])"),
          {{"ok", 1}}},
-        {"EmptyEventTypeSkipped", byEventType(R"([{"eventType":"","count":5},{"eventType":"x","count":1}])"), {{"x", 1}}},
-        {"NonObjectEntriesSkipped", byEventType(R"([1,"a",null,[],{"eventType":"x","count":1}])"), {{"x", 1}}},
+        {"EmptyEventTypeSkipped",
+         byEventType(R"([{"eventType":"","count":5},{"eventType":"x","count":1}])"),
+         {{"x", 1}}},
+        {"NonObjectEntriesSkipped",
+         byEventType(R"([1,"a",null,[],{"eventType":"x","count":1}])"),
+         {{"x", 1}}},
         {"UnknownFieldsIgnored",
-         byEventType(R"([{"eventType":"x","extra":{"deep":[1,2]},"count":9,"unit":"n"}])"), {{"x", 9}}},
-        {"EscapedKeyDecoded", byEventType(R"([{"eventType":"caf\u00e9 \"q\"","count":1}])"), {{"caf\xc3\xa9 \"q\"", 1}}},
+         byEventType(R"([{"eventType":"x","extra":{"deep":[1,2]},"count":9,"unit":"n"}])"),
+         {{"x", 9}}},
+        {"EscapedKeyDecoded",
+         byEventType(R"([{"eventType":"caf\u00e9 \"q\"","count":1}])"),
+         {{"caf\xc3\xa9 \"q\"", 1}}},
         {"EventCountNotArray", byEventType(R"({"eventType":"a","count":1})"), {}},
         {"EventCountNull", byEventType("null"), {}},
         {"EventCountMissing", R"({"CountByEventTypeResult":{}})", {}},
-        {"RootMissing", R"({"CountByTimeResult":{"eventCount":[{"eventType":"a","count":1}]}})", {}},
+        {"RootMissing",
+         R"({"CountByTimeResult":{"eventCount":[{"eventType":"a","count":1}]}})",
+         {}},
         {"RootNotObject", R"({"CountByEventTypeResult":[{"eventType":"a","count":1}]})", {}},
         {"TopLevelArray", R"([{"CountByEventTypeResult":{}}])", {}},
-        {"Malformed", R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},]}})", {}},
-        {"Truncated", R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},{"eventTy)", {}},
+        {"Malformed",
+         R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},]}})",
+         {}},
+        {"Truncated",
+         R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a","count":1},{"eventTy)",
+         {}},
         {"TrailingGarbage", byEventType(R"([{"eventType":"a","count":1}])") + "xyz", {}},
         {"TwoDocuments", byEventType(R"([{"eventType":"a","count":1}])") + "{}", {}},
         {"EmptyText", "", {}},
@@ -89,7 +122,9 @@ void PrintTo(const CountCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class EventCountRules : public ::testing::TestWithParam<CountCase> {};
+class EventCountRules : public ::testing::TestWithParam<CountCase>
+{
+};
 
 TEST_P(EventCountRules, ParseFollowsReadingRules)
 {
@@ -105,7 +140,9 @@ TEST_P(EventCountRules, ParseFollowsReadingRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(Trelvon, EventCountRules, ::testing::ValuesIn(countCases()),
-                         [](const ::testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CountCase>& info) {
+                             return info.param.name;
+                         });
 
 // ---- count by time ----------------------------------------------------------------------------
 
@@ -120,9 +157,11 @@ TEST(TrelvonByTime, BucketsInOrderWithTheirCounts)
       {"time":"2024-03-03T00:00:00+08:00","eventCount":"none"}]}})";
     Trelvon::BAResultByTime r(text);
     EXPECT_EQ(r.strTimeSpanType, "day");
-    ASSERT_EQ(r.vecTimeResult.size(), 4u);  // the non-object element is skipped, the rest kept in order
+    ASSERT_EQ(r.vecTimeResult.size(),
+              4u); // the non-object element is skipped, the rest kept in order
     EXPECT_EQ(r.vecTimeResult[0].strTime, "2024-03-02T00:00:00+08:00");
-    EXPECT_EQ(r.vecTimeResult[0].mapEventCount, (EventCountMap{{"linedetection", 12}, {"loitering", 3}}));
+    EXPECT_EQ(r.vecTimeResult[0].mapEventCount,
+              (EventCountMap{{"linedetection", 12}, {"loitering", 3}}));
     EXPECT_EQ(r.vecTimeResult[1].strTime, "2024-03-01T00:00:00+08:00");
     EXPECT_TRUE(r.vecTimeResult[1].mapEventCount.empty());
     EXPECT_EQ(r.vecTimeResult[2].strTime, "");
@@ -163,7 +202,7 @@ TEST(TrelvonByTask, TasksWithNamesAndCounts)
     EXPECT_EQ(r.vecTaskResult[0].strTaskID, "7f3c");
     EXPECT_EQ(r.vecTaskResult[0].strTaskName, "North gate");
     EXPECT_EQ(r.vecTaskResult[0].mapEventCount, (EventCountMap{{"loitering", 5}}));
-    EXPECT_EQ(r.vecTaskResult[1].strTaskID, "");  // a non-string ID reads as empty
+    EXPECT_EQ(r.vecTaskResult[1].strTaskID, ""); // a non-string ID reads as empty
     EXPECT_EQ(r.vecTaskResult[1].strTaskName, "Warehouse aisle 3");
     EXPECT_TRUE(r.vecTaskResult[1].mapEventCount.empty());
     EXPECT_EQ(r.vecTaskResult[2].strTaskID, "b");
@@ -177,9 +216,9 @@ TEST(TrelvonByTask, LargeAnswerKeepsEveryTask)
     for (int i = 0; i < tasks; ++i) {
         if (i)
             text += ',';
-        text += R"({"taskID":"id)" + std::to_string(i) + R"(","taskName":"Task )" + std::to_string(i) +
-                R"(","eventCount":[{"eventType":"a","count":)" + std::to_string(i) +
-                R"(},{"eventType":"b","count":1}]})";
+        text += R"({"taskID":"id)" + std::to_string(i) + R"(","taskName":"Task )" +
+                std::to_string(i) + R"(","eventCount":[{"eventType":"a","count":)" +
+                std::to_string(i) + R"(},{"eventType":"b","count":1}]})";
     }
     text += "]}}";
     Trelvon::BAResultByTask r(text);
@@ -196,14 +235,15 @@ TEST(TrelvonRobustness, DeepNestingGivesEmptyRecord)
     std::string open(depth, '['), close(depth, ']');
     const std::string inResults = R"({"CountByTaskResult":{"results":)" + open + close + "}}";
     EXPECT_TRUE(Trelvon::BAResultByTask(inResults).vecTaskResult.empty());
-    EXPECT_TRUE(Trelvon::BAResultByTask(open).vecTaskResult.empty());  // unterminated as well
+    EXPECT_TRUE(Trelvon::BAResultByTask(open).vecTaskResult.empty()); // unterminated as well
 }
 
 TEST(TrelvonRobustness, EmbeddedNulAndInvalidUtf8DoNotBreakParsing)
 {
     // The escape \u0000 and raw bytes that are not UTF-8 (the parser does not validate encoding).
-    std::string text = byEventType(std::string(R"([{"eventType":"a\u0000b","count":1},{"eventType":")") +
-                                   "\xff\xfe" + R"(","count":2}])");
+    std::string text =
+        byEventType(std::string(R"([{"eventType":"a\u0000b","count":1},{"eventType":")") +
+                    "\xff\xfe" + R"(","count":2}])");
     Trelvon::BAResultByEventType r(text);
     EXPECT_EQ(r.mapEventCount, (EventCountMap{{std::string("a\0b", 3), 1}, {"\xff\xfe", 2}}));
 }
@@ -215,7 +255,8 @@ TEST(TrelvonSupportEvents, StringsInOrderOthersSkipped)
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {R"({"AnalysisResultCap":{"supportEventTypes":["linedetection","fielddetection","PeopleCounting"],"maxTimeRangeDays":31,"timeSpanTypes":["day"]}})",
          {"linedetection", "fielddetection", "PeopleCounting"}},
-        {R"({"AnalysisResultCap":{"supportEventTypes":["b",1,null,"a",{"x":1},"","b"]}})", {"b", "a", "b"}},
+        {R"({"AnalysisResultCap":{"supportEventTypes":["b",1,null,"a",{"x":1},"","b"]}})",
+         {"b", "a", "b"}},
         {R"({"AnalysisResultCap":{"supportEventTypes":[]}})", {}},
         {R"({"AnalysisResultCap":{"supportEventTypes":"linedetection"}})", {}},
         {R"({"AnalysisResultCap":{}})", {}},
@@ -252,7 +293,8 @@ TEST(TrelvonMake, BodiesOfTheProtocol)
                              R"("endTime":"2024-03-07T16:20:00+08:00"}})");
     EXPECT_EQ(byTask.Make(), R"({"CountByTaskCond":{"startTime":"2024-03-01T00:00:00+08:00",)"
                              R"("endTime":"2024-03-07T16:20:00+08:00"}})");
-    EXPECT_EQ(Trelvon::BADescriptionByTask().Make(), R"({"CountByTaskCond":{"startTime":"","endTime":""}})");
+    EXPECT_EQ(Trelvon::BADescriptionByTask().Make(),
+              R"({"CountByTaskCond":{"startTime":"","endTime":""}})");
 }
 
 TEST(TrelvonMake, StringsAreEscaped)
@@ -264,4 +306,4 @@ TEST(TrelvonMake, StringsAreEscaped)
               R"({"CountByEventTypeCond":{"startTime":"a\"b\\c\r\n\u0001","endTime":"x\u0000y"}})");
 }
 
-}  // namespace
+} // namespace

@@ -18,20 +18,24 @@ using namespace devicesim;
 namespace {
 
 // Sets TZ for the scope of a test and restores the previous value.
-class ScopedTz {
+class ScopedTz
+{
 public:
     explicit ScopedTz(const char* tz)
     {
         const char* old = std::getenv("TZ");
         m_had = old != nullptr;
-        if (old) m_old = old;
+        if (old)
+            m_old = old;
         setenv("TZ", tz, 1);
         tzset();
     }
     ~ScopedTz()
     {
-        if (m_had) setenv("TZ", m_old.c_str(), 1);
-        else unsetenv("TZ");
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -44,7 +48,12 @@ private:
 
 TEST(TimeText, ParsesExactlyTheProtocolForm)
 {
-    struct Case { const char* text; bool ok; int64_t instant; };
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int64_t instant;
+    };
     const Case cases[] = {
         {"2024-03-05T00:00:00Z", true, 1709596800},
         {"2024-03-05T00:00:00+08:00", true, 1709596800 - 8 * 3600},
@@ -53,12 +62,12 @@ TEST(TimeText, ParsesExactlyTheProtocolForm)
         {"2024-03-05T00:00:00-03:30", true, 1709596800 + 3 * 3600 + 30 * 60},
         {"2024-02-29T12:00:00Z", true, 1709208000},
         {"1970-01-01T00:00:00Z", true, 0},
-        {"2023-02-29T00:00:00Z", false, 0},  // not a leap year
+        {"2023-02-29T00:00:00Z", false, 0}, // not a leap year
         {"2024-13-01T00:00:00Z", false, 0},
         {"2024-03-05T24:00:00Z", false, 0},
         {"2024-03-05T00:60:00Z", false, 0},
         {"2024-03-05T00:00:60Z", false, 0},
-        {"2024-03-05T00:00:00", false, 0},   // no zone
+        {"2024-03-05T00:00:00", false, 0}, // no zone
         {"2024-03-05 00:00:00Z", false, 0},
         {"2024-03-05T00:00:00z", false, 0},
         {"2024-03-05T00:00:00+0800", false, 0},
@@ -82,7 +91,13 @@ TEST(TimeText, ParsesExactlyTheProtocolForm)
 
 TEST(TimeText, LocalDayStartAndLabelAcrossZones)
 {
-    struct Case { const char* tz; CivilDate date; const char* label; int64_t hoursLong; };
+    struct Case
+    {
+        const char* tz;
+        CivilDate date;
+        const char* label;
+        int64_t hoursLong;
+    };
     const Case cases[] = {
         {"Asia/Shanghai", {2024, 3, 5}, "2024-03-05T00:00:00+08:00", 24},
         {"Asia/Kolkata", {2024, 3, 5}, "2024-03-05T00:00:00+05:30", 24},
@@ -115,12 +130,23 @@ TEST(TimeText, OffsetForms)
 
 TEST(CsvLine, ClassifiesLines)
 {
-    struct Case { const char* name; std::string line; bool first; CsvLineKind kind; std::string taskName; };
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        bool first;
+        CsvLineKind kind;
+        std::string taskName;
+    };
     const Case cases[] = {
-        {"plain", "2024-03-05T10:00:00Z,t1,North gate,linedetection", false, CsvLineKind::Event, "North gate"},
-        {"quoted comma", "2024-03-05T10:00:00Z,t1,\"Dock 1, east\",loitering", false, CsvLineKind::Event, "Dock 1, east"},
-        {"escaped quote", "2024-03-05T10:00:00Z,t1,\"The \"\"big\"\" door\",loitering", false, CsvLineKind::Event, "The \"big\" door"},
-        {"crlf", "2024-03-05T10:00:00+08:00,t1,Lobby,parking\r", false, CsvLineKind::Event, "Lobby"},
+        {"plain", "2024-03-05T10:00:00Z,t1,North gate,linedetection", false, CsvLineKind::Event,
+         "North gate"},
+        {"quoted comma", "2024-03-05T10:00:00Z,t1,\"Dock 1, east\",loitering", false,
+         CsvLineKind::Event, "Dock 1, east"},
+        {"escaped quote", "2024-03-05T10:00:00Z,t1,\"The \"\"big\"\" door\",loitering", false,
+         CsvLineKind::Event, "The \"big\" door"},
+        {"crlf", "2024-03-05T10:00:00+08:00,t1,Lobby,parking\r", false, CsvLineKind::Event,
+         "Lobby"},
         {"empty name", "2024-03-05T10:00:00Z,t1,,parking", false, CsvLineKind::Event, ""},
         {"header", "time,taskID,taskName,eventType", true, CsvLineKind::Header, ""},
         {"header later is bad", "time,taskID,taskName,eventType", false, CsvLineKind::Bad, ""},
@@ -128,8 +154,10 @@ TEST(CsvLine, ClassifiesLines)
         {"bad time", "2024-03-05 10:00:00,t1,Lobby,parking", false, CsvLineKind::Bad, ""},
         {"three fields", "2024-03-05T10:00:00Z,t1,parking", false, CsvLineKind::Bad, ""},
         {"five fields", "2024-03-05T10:00:00Z,t1,a,b,parking", false, CsvLineKind::Bad, ""},
-        {"unterminated quote", "2024-03-05T10:00:00Z,t1,\"Lobby,parking", false, CsvLineKind::Bad, ""},
-        {"text after quote", "2024-03-05T10:00:00Z,t1,\"Lobby\"x,parking", false, CsvLineKind::Bad, ""},
+        {"unterminated quote", "2024-03-05T10:00:00Z,t1,\"Lobby,parking", false, CsvLineKind::Bad,
+         ""},
+        {"text after quote", "2024-03-05T10:00:00Z,t1,\"Lobby\"x,parking", false, CsvLineKind::Bad,
+         ""},
         {"empty task id", "2024-03-05T10:00:00Z,,Lobby,parking", false, CsvLineKind::Bad, ""},
         {"empty type", "2024-03-05T10:00:00Z,t1,Lobby,", false, CsvLineKind::Bad, ""},
         {"invalid utf8", "2024-03-05T10:00:00Z,t1,Lob\xff,parking", false, CsvLineKind::Bad, ""},
@@ -152,21 +180,39 @@ TEST(CsvLine, ClassifiesLines)
 
 TEST(PeriodRequest, AppliesTheDeviceLimits)
 {
-    auto body = [](const std::string& s, const std::string& e, const std::string& extra = std::string()) {
-        return "{\"CountByTimeCond\":{\"startTime\":\"" + s + "\",\"endTime\":\"" + e + "\"" + extra + "}}";
+    auto body = [](const std::string& s, const std::string& e,
+                   const std::string& extra = std::string()) {
+        return "{\"CountByTimeCond\":{\"startTime\":\"" + s + "\",\"endTime\":\"" + e + "\"" +
+               extra + "}}";
     };
-    struct Case { const char* name; std::string body; bool ok; const char* field; };
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        bool ok;
+        const char* field;
+    };
     const Case cases[] = {
-        {"valid", body("2024-03-01T00:00:00+08:00", "2024-03-07T16:20:00+08:00", ",\"timeSpanType\":\"day\""), true, ""},
+        {"valid",
+         body("2024-03-01T00:00:00+08:00", "2024-03-07T16:20:00+08:00",
+              ",\"timeSpanType\":\"day\""),
+         true, ""},
         {"equal ends", body("2024-03-01T00:00:00Z", "2024-03-01T00:00:00Z"), true, ""},
         {"31 days + 1 hour", body("2024-03-01T00:00:00Z", "2024-04-01T01:00:00Z"), true, ""},
-        {"one second more", body("2024-03-01T00:00:00Z", "2024-04-01T01:00:01Z"), false, "timeRange"},
-        {"start after end", body("2024-03-02T00:00:00Z", "2024-03-01T00:00:00Z"), false, "timeRange"},
-        {"same instant other zones", body("2024-03-01T08:00:00+08:00", "2024-03-01T00:00:00Z"), true, ""},
+        {"one second more", body("2024-03-01T00:00:00Z", "2024-04-01T01:00:01Z"), false,
+         "timeRange"},
+        {"start after end", body("2024-03-02T00:00:00Z", "2024-03-01T00:00:00Z"), false,
+         "timeRange"},
+        {"same instant other zones", body("2024-03-01T08:00:00+08:00", "2024-03-01T00:00:00Z"),
+         true, ""},
         {"bad start", body("2024-03-01", "2024-03-02T00:00:00Z"), false, "startTime"},
         {"bad end", body("2024-03-01T00:00:00Z", "2024-02-30T00:00:00Z"), false, "endTime"},
-        {"other span type", body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":\"hour\""), false, "timeSpanType"},
-        {"number time", "{\"CountByTimeCond\":{\"startTime\":5,\"endTime\":\"2024-03-02T00:00:00Z\"}}", false, "startTime"},
+        {"other span type",
+         body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":\"hour\""), false,
+         "timeSpanType"},
+        {"number time",
+         "{\"CountByTimeCond\":{\"startTime\":5,\"endTime\":\"2024-03-02T00:00:00Z\"}}", false,
+         "startTime"},
         {"wrong wrapper", "{\"CountByTaskCond\":{}}", false, "CountByTimeCond"},
         {"not json", "{\"CountByTimeCond\":", false, "body"},
         {"array", "[]", false, "body"},
@@ -190,19 +236,24 @@ std::string md5Hex(const std::string& s)
     EVP_Digest(s.data(), s.size(), out, &len, EVP_md5(), nullptr);
     static const char* d = "0123456789abcdef";
     std::string h;
-    for (unsigned i = 0; i < len; ++i) { h.push_back(d[out[i] >> 4]); h.push_back(d[out[i] & 15]); }
+    for (unsigned i = 0; i < len; ++i) {
+        h.push_back(d[out[i] >> 4]);
+        h.push_back(d[out[i] & 15]);
+    }
     return h;
 }
 
-std::string md5Authorization(const std::string& nonce, const std::string& user, const std::string& password,
-                             const std::string& method, const std::string& uri, const std::string& nc)
+std::string md5Authorization(const std::string& nonce, const std::string& user,
+                             const std::string& password, const std::string& method,
+                             const std::string& uri, const std::string& nc)
 {
     const std::string realm = "r";
     const std::string ha1 = md5Hex(user + ":" + realm + ":" + password);
     const std::string ha2 = md5Hex(method + ":" + uri);
     const std::string response = md5Hex(ha1 + ":" + nonce + ":" + nc + ":abc:auth:" + ha2);
-    return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" + uri +
-           "\", algorithm=MD5, qop=auth, nc=" + nc + ", cnonce=\"abc\", response=\"" + response + "\"";
+    return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce +
+           "\", uri=\"" + uri + "\", algorithm=MD5, qop=auth, nc=" + nc +
+           ", cnonce=\"abc\", response=\"" + response + "\"";
 }
 
 std::string nonceOf(const std::string& challenge)
@@ -224,32 +275,57 @@ TEST(DigestAuth, ChecksResponseNonceCountAndUri)
     const std::string nonce = nonceOf(challenges[1]);
     const std::string uri = "/ISAPI/x?format=json";
 
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000001")), DigestAuth::Result::Ok);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000001")),
+        DigestAuth::Result::Ok);
     // The same nonce count again is a replay.
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000001")), DigestAuth::Result::Bad);
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000002")), DigestAuth::Result::Ok);
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "wrong", "GET", uri, "00000003")), DigestAuth::Result::Bad);
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "root", "secret", "GET", uri, "00000004")), DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000001")),
+        DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000002")),
+        DigestAuth::Result::Ok);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "wrong", "GET", uri, "00000003")),
+        DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "root", "secret", "GET", uri, "00000004")),
+        DigestAuth::Result::Bad);
     // A response computed for another path does not open this one.
-    EXPECT_EQ(auth.check("GET", "/other", md5Authorization(nonce, "admin", "secret", "GET", uri, "00000005")), DigestAuth::Result::Bad);
-    EXPECT_EQ(auth.check("POST", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000006")), DigestAuth::Result::Bad);
+    EXPECT_EQ(auth.check("GET", "/other",
+                         md5Authorization(nonce, "admin", "secret", "GET", uri, "00000005")),
+              DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("POST", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000006")),
+        DigestAuth::Result::Bad);
     // A nonce not made by this server.
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization("123.abc.def", "admin", "secret", "GET", uri, "00000001")), DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", uri,
+                   md5Authorization("123.abc.def", "admin", "secret", "GET", uri, "00000001")),
+        DigestAuth::Result::Bad);
     EXPECT_EQ(auth.check("GET", uri, ""), DigestAuth::Result::Missing);
     EXPECT_EQ(auth.check("GET", uri, "Basic YWRtaW46c2VjcmV0"), DigestAuth::Result::Bad);
 
     auth.setPassword("new");
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000007")), DigestAuth::Result::Bad);
-    EXPECT_EQ(auth.check("GET", uri, md5Authorization(nonce, "admin", "new", "GET", uri, "00000008")), DigestAuth::Result::Ok);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "secret", "GET", uri, "00000007")),
+        DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", uri, md5Authorization(nonce, "admin", "new", "GET", uri, "00000008")),
+        DigestAuth::Result::Ok);
 }
 
 TEST(DigestAuth, ExpiredNonceIsStale)
 {
     DigestAuth auth("r", "admin", "secret", -1);
     const std::string nonce = nonceOf(auth.challenges(false)[1]);
-    EXPECT_EQ(auth.check("GET", "/", md5Authorization(nonce, "admin", "secret", "GET", "/", "00000001")), DigestAuth::Result::Stale);
+    EXPECT_EQ(
+        auth.check("GET", "/", md5Authorization(nonce, "admin", "secret", "GET", "/", "00000001")),
+        DigestAuth::Result::Stale);
     // Only right credentials earn the hint that a fresh nonce would do.
-    EXPECT_EQ(auth.check("GET", "/", md5Authorization(nonce, "admin", "wrong", "GET", "/", "00000002")), DigestAuth::Result::Bad);
+    EXPECT_EQ(
+        auth.check("GET", "/", md5Authorization(nonce, "admin", "wrong", "GET", "/", "00000002")),
+        DigestAuth::Result::Bad);
     EXPECT_NE(auth.challenges(true)[0].find("stale=true"), std::string::npos);
 }
 
@@ -283,8 +359,10 @@ TEST(Generator, DeterministicPlausibleHistory)
         ASSERT_GE(e.time, now - 91 * 86400);
         ASSERT_TRUE(supported.count(e.eventType)) << e.eventType;
         const int hour = static_cast<int>((e.time % 86400) / 3600);
-        if (hour < 5) ++night;
-        if (hour >= 9 && hour < 14) ++day;
+        if (hour < 5)
+            ++night;
+        if (hour >= 9 && hour < 14)
+            ++day;
         ++perDay[e.time / 86400];
         typesPerTask[e.taskId].insert(e.eventType);
         names.insert(e.taskName);
@@ -293,22 +371,31 @@ TEST(Generator, DeterministicPlausibleHistory)
     int64_t weekendTotal = 0, weekdayTotal = 0;
     for (const auto& [d, n] : perDay) {
         const int weekday = static_cast<int>((d + 4) % 7);
-        if (weekday == 0 || weekday == 6) { weekendTotal += n; ++weekendDays; }
-        else { weekdayTotal += n; ++weekdayDays; }
+        if (weekday == 0 || weekday == 6) {
+            weekendTotal += n;
+            ++weekendDays;
+        } else {
+            weekdayTotal += n;
+            ++weekdayDays;
+        }
     }
-    const double weekendMean = double(weekendTotal) / weekendDays, weekdayMean = double(weekdayTotal) / weekdayDays;
+    const double weekendMean = double(weekendTotal) / weekendDays,
+                 weekdayMean = double(weekdayTotal) / weekdayDays;
     EXPECT_GT(std::abs(weekendMean - weekdayMean) / weekdayMean, 0.1) << "weekend differs";
     // Some quiet days: well below the typical day.
     std::vector<int64_t> totals;
-    for (const auto& [d, n] : perDay) totals.push_back(n);
+    for (const auto& [d, n] : perDay)
+        totals.push_back(n);
     std::sort(totals.begin(), totals.end());
     EXPECT_LT(totals.front() * 4, totals[totals.size() / 2]) << "quiet days";
     // Tasks differ in their mix of types.
     std::set<std::set<std::string>> mixes;
-    for (const auto& [task, set] : typesPerTask) mixes.insert(set);
+    for (const auto& [task, set] : typesPerTask)
+        mixes.insert(set);
     EXPECT_GT(mixes.size(), typesPerTask.size() / 2);
     EXPECT_EQ(typesPerTask.size(), 40u);
-    EXPECT_TRUE(names.count("North gate") || names.count("Warehouse aisle 3") || names.count("Lobby"));
+    EXPECT_TRUE(names.count("North gate") || names.count("Warehouse aisle 3") ||
+                names.count("Lobby"));
     EXPECT_EQ(names.size(), 40u);
 }
 

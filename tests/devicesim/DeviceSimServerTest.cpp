@@ -1,4 +1,5 @@
-// End-to-end tests of eventdash-devicesim: answers, counts against SQL, time zones, checks, faults, import.
+// End-to-end tests of eventdash-devicesim: answers, counts against SQL, time zones, checks, faults,
+// import.
 #include "SimulatorProcess.h"
 
 #include <gtest/gtest.h>
@@ -29,47 +30,60 @@ const std::string kByTask = kBase + "countByTask?format=json";
 
 using Counts = std::map<std::string, long long>;
 
-std::string cond(const char* name, const std::string& start, const std::string& end, bool withSpan = false)
+std::string cond(const char* name, const std::string& start, const std::string& end,
+                 bool withSpan = false)
 {
-    return std::string("{\"") + name + "\":{\"startTime\":\"" + start + "\",\"endTime\":\"" + end + "\"" +
-           (withSpan ? ",\"timeSpanType\":\"day\"" : "") + "}}";
+    return std::string("{\"") + name + "\":{\"startTime\":\"" + start + "\",\"endTime\":\"" + end +
+           "\"" + (withSpan ? ",\"timeSpanType\":\"day\"" : "") + "}}";
 }
 
 std::string utcText(int64_t t)
 {
     const time_t tt = static_cast<time_t>(t);
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     gmtime_r(&tt, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buf;
 }
 
-int64_t nowSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t nowSeconds()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 Counts readCounts(const rapidjson::Value& array)
 {
     Counts out;
-    for (const auto& e : array.GetArray()) out[e["eventType"].GetString()] += e["count"].GetInt64();
+    for (const auto& e : array.GetArray())
+        out[e["eventType"].GetString()] += e["count"].GetInt64();
     return out;
 }
 
 // Independent counts: straight SQL over the simulator's own file.
-class Db {
+class Db
+{
 public:
-    explicit Db(const std::string& path) { EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK); }
+    explicit Db(const std::string& path)
+    {
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    }
     ~Db() { sqlite3_close(m_db); }
     // Rows of (key, type, count) for a query with two bound instants.
     std::map<std::string, Counts> grouped(const char* sql, int64_t a, int64_t b)
     {
         std::map<std::string, Counts> out;
         sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(m_db);
+        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(m_db);
         sqlite3_bind_int64(st, 1, a);
         sqlite3_bind_int64(st, 2, b);
         while (sqlite3_step(st) == SQLITE_ROW)
             out[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))]
-               [reinterpret_cast<const char*>(sqlite3_column_text(st, 1))] = sqlite3_column_int64(st, 2);
+               [reinterpret_cast<const char*>(sqlite3_column_text(st, 1))] =
+                   sqlite3_column_int64(st, 2);
         sqlite3_finalize(st);
         return out;
     }
@@ -86,19 +100,27 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-class ScopedTz {
+class ScopedTz
+{
 public:
     explicit ScopedTz(const std::string& tz)
     {
-        if (const char* old = std::getenv("TZ")) { m_had = true; m_old = old; }
+        if (const char* old = std::getenv("TZ")) {
+            m_had = true;
+            m_old = old;
+        }
         setenv("TZ", tz.c_str(), 1);
         tzset();
     }
     ~ScopedTz()
     {
-        if (m_had) setenv("TZ", m_old.c_str(), 1); else unsetenv("TZ");
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
+
 private:
     bool m_had = false;
     std::string m_old;
@@ -108,25 +130,28 @@ private:
 std::string rawExchange(int port, const std::string& request)
 {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr {};
+    sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval tv {10, 0};
+    timeval tv{10, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     std::string out;
     if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
         send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         char buf[4096];
         ssize_t n;
-        // The answers here are small and the server closes or idles; stop at the end of the headers + body.
+        // The answers here are small and the server closes or idles; stop at the end of the headers
+        // + body.
         while ((n = recv(fd, buf, sizeof buf, 0)) > 0) {
             out.append(buf, static_cast<size_t>(n));
             const auto end = out.find("\r\n\r\n");
             if (end != std::string::npos) {
                 const auto cl = out.find("Content-Length: ");
-                const size_t len = cl == std::string::npos ? 0 : std::strtoul(out.c_str() + cl + 16, nullptr, 10);
-                if (out.size() >= end + 4 + len) break;
+                const size_t len =
+                    cl == std::string::npos ? 0 : std::strtoul(out.c_str() + cl + 16, nullptr, 10);
+                if (out.size() >= end + 4 + len)
+                    break;
             }
         }
     }
@@ -141,14 +166,18 @@ std::string hashHex(const EVP_MD* md, const std::string& s)
     EVP_Digest(s.data(), s.size(), out, &len, md, nullptr);
     static const char* d = "0123456789abcdef";
     std::string h;
-    for (unsigned i = 0; i < len; ++i) { h.push_back(d[out[i] >> 4]); h.push_back(d[out[i] & 15]); }
+    for (unsigned i = 0; i < len; ++i) {
+        h.push_back(d[out[i] >> 4]);
+        h.push_back(d[out[i] & 15]);
+    }
     return h;
 }
 
 std::string param(const std::string& challenge, const std::string& name)
 {
     const auto at = challenge.find(name + "=\"");
-    if (at == std::string::npos) return std::string();
+    if (at == std::string::npos)
+        return std::string();
     const auto start = at + name.size() + 2;
     return challenge.substr(start, challenge.find('"', start) - start);
 }
@@ -165,10 +194,15 @@ std::vector<std::string> challengesOf(const std::string& answer)
 }
 
 // The simulator runs once for the read-only tests; fault tests get their own.
-class SimServer : public ::testing::Test {
+class SimServer : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { s_sim = new SimulatorProcess(); }
-    static void TearDownTestSuite() { delete s_sim; s_sim = nullptr; }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
     void SetUp() override { ASSERT_TRUE(s_sim->isRunning()) << s_sim->startError(); }
     static SimulatorProcess* s_sim;
 };
@@ -202,17 +236,20 @@ TEST_F(SimServer, CountsMatchSqlOverTheStore)
     Db db(s_sim->dbPath());
     ASSERT_GT(db.scalar("SELECT COUNT(*) FROM events"), 1000);
 
-    const SimHttpResult byType = s_sim->request("POST", kByType, cond("CountByEventTypeCond", utcText(start), utcText(end)));
+    const SimHttpResult byType =
+        s_sim->request("POST", kByType, cond("CountByEventTypeCond", utcText(start), utcText(end)));
     ASSERT_EQ(byType.status, 200) << byType.body;
     rapidjson::Document d;
     d.Parse(byType.body.c_str());
     const Counts typeCounts = readCounts(d["CountByEventTypeResult"]["eventCount"]);
     const auto expectedTypes = db.grouped(
-        "SELECT 'all', event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2 GROUP BY event_type", start, end);
+        "SELECT 'all', event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2 GROUP BY event_type",
+        start, end);
     ASSERT_FALSE(typeCounts.empty());
     EXPECT_EQ(typeCounts, expectedTypes.at("all"));
 
-    const SimHttpResult byTask = s_sim->request("POST", kByTask, cond("CountByTaskCond", utcText(start), utcText(end)));
+    const SimHttpResult byTask =
+        s_sim->request("POST", kByTask, cond("CountByTaskCond", utcText(start), utcText(end)));
     ASSERT_EQ(byTask.status, 200);
     d.Parse(byTask.body.c_str());
     std::map<std::string, Counts> taskCounts;
@@ -221,19 +258,27 @@ TEST_F(SimServer, CountsMatchSqlOverTheStore)
         taskCounts[t["taskID"].GetString()] = readCounts(t["eventCount"]);
         taskNames[t["taskID"].GetString()] = t["taskName"].GetString();
     }
-    EXPECT_EQ(taskCounts, db.grouped("SELECT task_id, event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2"
-                                     " GROUP BY task_id, event_type", start, end));
-    const auto names = db.grouped("SELECT task_id, task_name, 0 FROM events GROUP BY task_id", 0, 0);
-    for (const auto& [id, name] : taskNames) EXPECT_EQ(names.at(id).begin()->first, name);
+    EXPECT_EQ(
+        taskCounts,
+        db.grouped("SELECT task_id, event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2"
+                   " GROUP BY task_id, event_type",
+                   start, end));
+    const auto names =
+        db.grouped("SELECT task_id, task_name, 0 FROM events GROUP BY task_id", 0, 0);
+    for (const auto& [id, name] : taskNames)
+        EXPECT_EQ(names.at(id).begin()->first, name);
 
     // Day buckets: the store's times grouped by the local date, as SQLite computes it.
-    const SimHttpResult byTime = s_sim->request("POST", kByTime, cond("CountByTimeCond", utcText(start), utcText(end), true));
+    const SimHttpResult byTime = s_sim->request(
+        "POST", kByTime, cond("CountByTimeCond", utcText(start), utcText(end), true));
     ASSERT_EQ(byTime.status, 200);
     d.Parse(byTime.body.c_str());
     ASSERT_STREQ(d["CountByTimeResult"]["timeSpanType"].GetString(), "day");
     const auto& results = d["CountByTimeResult"]["results"];
-    auto expectedDays = db.grouped("SELECT date(time, 'unixepoch', 'localtime'), event_type, COUNT(*) FROM events"
-                                   " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2", start, end);
+    auto expectedDays =
+        db.grouped("SELECT date(time, 'unixepoch', 'localtime'), event_type, COUNT(*) FROM events"
+                   " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2",
+                   start, end);
     ASSERT_EQ(results.Size(), 32u); // 31 days back from now touches 32 local dates
     std::string previous;
     long long total = 0;
@@ -245,27 +290,43 @@ TEST_F(SimServer, CountsMatchSqlOverTheStore)
         EXPECT_EQ(label.substr(10, 9), "T00:00:00") << label;
         const Counts c = readCounts(day["eventCount"]);
         EXPECT_EQ(c, expectedDays[date]) << date;
-        for (const auto& [type, n] : c) total += n;
+        for (const auto& [type, n] : c)
+            total += n;
     }
     long long typeTotal = 0;
-    for (const auto& [type, n] : typeCounts) typeTotal += n;
+    for (const auto& [type, n] : typeCounts)
+        typeTotal += n;
     EXPECT_EQ(total, typeTotal);
 }
 
 TEST_F(SimServer, InputChecks)
 {
     const std::string s = "2024-03-01T00:00:00+08:00";
-    struct Case { const char* name; std::string path; std::string body; long status; const char* errorMsg; };
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        std::string body;
+        long status;
+        const char* errorMsg;
+    };
     const Case cases[] = {
-        {"bad start text", kByType, cond("CountByEventTypeCond", "2024-03-01 00:00:00", "2024-03-02T00:00:00Z"), 400, "startTime"},
-        {"bad end text", kByTask, cond("CountByTaskCond", s, "2024-03-02T00:00:00+0800"), 400, "endTime"},
-        {"start after end", kByTime, cond("CountByTimeCond", "2024-03-05T00:00:00Z", "2024-03-01T00:00:00Z"), 400, "timeRange"},
-        {"span over 31 days + 1 hour", kByTime, cond("CountByTimeCond", "2024-03-01T00:00:00Z", "2024-04-01T01:00:01Z"), 400, "timeRange"},
-        {"span of 31 days + 1 hour", kByTime, cond("CountByTimeCond", "2024-03-01T00:00:00Z", "2024-04-01T01:00:00Z"), 200, ""},
+        {"bad start text", kByType,
+         cond("CountByEventTypeCond", "2024-03-01 00:00:00", "2024-03-02T00:00:00Z"), 400,
+         "startTime"},
+        {"bad end text", kByTask, cond("CountByTaskCond", s, "2024-03-02T00:00:00+0800"), 400,
+         "endTime"},
+        {"start after end", kByTime,
+         cond("CountByTimeCond", "2024-03-05T00:00:00Z", "2024-03-01T00:00:00Z"), 400, "timeRange"},
+        {"span over 31 days + 1 hour", kByTime,
+         cond("CountByTimeCond", "2024-03-01T00:00:00Z", "2024-04-01T01:00:01Z"), 400, "timeRange"},
+        {"span of 31 days + 1 hour", kByTime,
+         cond("CountByTimeCond", "2024-03-01T00:00:00Z", "2024-04-01T01:00:00Z"), 200, ""},
         {"not json", kByTask, "{\"CountByTaskCond\":", 400, "body"},
         {"wrong condition", kByTask, cond("CountByTimeCond", s, s), 400, "CountByTaskCond"},
         {"oversized body", kByTask, std::string(64 * 1024 + 1, ' '), 413, ""},
-        {"unknown path", "/ISAPI/SDT/Management/analysisResult/countByColour?format=json", "{}", 404, ""},
+        {"unknown path", "/ISAPI/SDT/Management/analysisResult/countByColour?format=json", "{}",
+         404, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,19 +346,27 @@ TEST_F(SimServer, InputChecks)
 
 TEST_F(SimServer, WrongCredentialsGetTwoDigestChallenges)
 {
-    struct Case { const char* name; std::string user; std::string password; };
-    const Case cases[] = {{"wrong password", s_sim->user(), "not-it"}, {"wrong user", "root", s_sim->password()}};
+    struct Case
+    {
+        const char* name;
+        std::string user;
+        std::string password;
+    };
+    const Case cases[] = {{"wrong password", s_sim->user(), "not-it"},
+                          {"wrong user", "root", s_sim->password()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(s_sim->requestAs(c.user, c.password, "GET", kCaps).status, 401);
     }
-    const std::string answer = rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n");
+    const std::string answer =
+        rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(answer.compare(0, 12, "HTTP/1.1 401"), 0) << answer;
     const auto challenges = challengesOf(answer);
     ASSERT_EQ(challenges.size(), 2u) << answer;
     EXPECT_NE(challenges[0].find("algorithm=SHA-256"), std::string::npos);
     EXPECT_NE(challenges[1].find("algorithm=MD5"), std::string::npos);
-    for (const auto& ch : challenges) EXPECT_NE(ch.find("qop=\"auth\""), std::string::npos);
+    for (const auto& ch : challenges)
+        EXPECT_NE(ch.find("qop=\"auth\""), std::string::npos);
 }
 
 // Both algorithms, computed here by hand; a replayed nonce count and another uri are refused.
@@ -306,23 +375,31 @@ TEST_F(SimServer, DigestWithMd5AndSha256)
     for (const char* algorithm : {"MD5", "SHA-256"}) {
         SCOPED_TRACE(algorithm);
         const EVP_MD* md = std::string(algorithm) == "MD5" ? EVP_md5() : EVP_sha256();
-        const auto challenges = challengesOf(rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        const auto challenges = challengesOf(
+            rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n"));
         ASSERT_EQ(challenges.size(), 2u);
         const std::string& ch = std::string(algorithm) == "MD5" ? challenges[1] : challenges[0];
         const std::string realm = param(ch, "realm"), nonce = param(ch, "nonce");
-        auto request = [&](const std::string& uri, const std::string& signedUri, const std::string& nc) {
-            const std::string ha1 = hashHex(md, s_sim->user() + ":" + realm + ":" + s_sim->password());
+        auto request = [&](const std::string& uri, const std::string& signedUri,
+                           const std::string& nc) {
+            const std::string ha1 =
+                hashHex(md, s_sim->user() + ":" + realm + ":" + s_sim->password());
             const std::string ha2 = hashHex(md, "GET:" + signedUri);
-            const std::string resp = hashHex(md, ha1 + ":" + nonce + ":" + nc + ":c0ffee:auth:" + ha2);
-            const std::string auth = "Digest username=\"" + s_sim->user() + "\", realm=\"" + realm + "\", nonce=\"" +
-                                     nonce + "\", uri=\"" + signedUri + "\", algorithm=" + algorithm +
-                                     ", qop=auth, nc=" + nc + ", cnonce=\"c0ffee\", response=\"" + resp + "\"";
-            return rawExchange(s_sim->port(), "GET " + uri + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth + "\r\n\r\n");
+            const std::string resp =
+                hashHex(md, ha1 + ":" + nonce + ":" + nc + ":c0ffee:auth:" + ha2);
+            const std::string auth = "Digest username=\"" + s_sim->user() + "\", realm=\"" + realm +
+                                     "\", nonce=\"" + nonce + "\", uri=\"" + signedUri +
+                                     "\", algorithm=" + algorithm + ", qop=auth, nc=" + nc +
+                                     ", cnonce=\"c0ffee\", response=\"" + resp + "\"";
+            return rawExchange(s_sim->port(), "GET " + uri +
+                                                  " HTTP/1.1\r\nHost: x\r\nAuthorization: " + auth +
+                                                  "\r\n\r\n");
         };
         EXPECT_EQ(request(kCaps, kCaps, "00000001").compare(0, 12, "HTTP/1.1 200"), 0);
         EXPECT_EQ(request(kCaps, kCaps, "00000001").compare(0, 12, "HTTP/1.1 401"), 0) << "replay";
         EXPECT_EQ(request(kCaps, kCaps, "00000002").compare(0, 12, "HTTP/1.1 200"), 0);
-        EXPECT_EQ(request("/control/stats", kCaps, "00000003").compare(0, 12, "HTTP/1.1 401"), 0) << "uri mismatch";
+        EXPECT_EQ(request("/control/stats", kCaps, "00000003").compare(0, 12, "HTTP/1.1 401"), 0)
+            << "uri mismatch";
     }
 }
 
@@ -339,8 +416,13 @@ TEST_F(SimServer, NeverLogsThePassword)
 // Day buckets in the device's zone, over fixed events around local midnights.
 TEST(SimTimeZones, BucketsAreLocalDays)
 {
-    struct Bucket { const char* label; long long count; };
-    struct Case {
+    struct Bucket
+    {
+        const char* label;
+        long long count;
+    };
+    struct Case
+    {
         const char* tz;
         std::vector<const char*> events; // times of one event each
         const char* start;
@@ -349,34 +431,49 @@ TEST(SimTimeZones, BucketsAreLocalDays)
     };
     const std::vector<Case> cases = {
         {"Asia/Shanghai",
-         {"2024-03-04T23:59:59+08:00", "2024-03-04T16:00:00Z", "2024-03-05T12:00:00+08:00", "2024-03-06T00:00:00+08:00"},
-         "2024-03-04T00:00:00+08:00", "2024-03-06T10:00:00+08:00",
-         {{"2024-03-04T00:00:00+08:00", 1}, {"2024-03-05T00:00:00+08:00", 2}, {"2024-03-06T00:00:00+08:00", 1}}},
+         {"2024-03-04T23:59:59+08:00", "2024-03-04T16:00:00Z", "2024-03-05T12:00:00+08:00",
+          "2024-03-06T00:00:00+08:00"},
+         "2024-03-04T00:00:00+08:00",
+         "2024-03-06T10:00:00+08:00",
+         {{"2024-03-04T00:00:00+08:00", 1},
+          {"2024-03-05T00:00:00+08:00", 2},
+          {"2024-03-06T00:00:00+08:00", 1}}},
         {"Asia/Kolkata",
          {"2024-03-04T18:29:59Z", "2024-03-04T18:30:00Z", "2024-03-05T23:59:59+05:30"},
-         "2024-03-04T00:00:00+05:30", "2024-03-07T00:00:00+05:30",
-         {{"2024-03-04T00:00:00+05:30", 1}, {"2024-03-05T00:00:00+05:30", 2},
-          {"2024-03-06T00:00:00+05:30", 0}, {"2024-03-07T00:00:00+05:30", 0}}},
+         "2024-03-04T00:00:00+05:30",
+         "2024-03-07T00:00:00+05:30",
+         {{"2024-03-04T00:00:00+05:30", 1},
+          {"2024-03-05T00:00:00+05:30", 2},
+          {"2024-03-06T00:00:00+05:30", 0},
+          {"2024-03-07T00:00:00+05:30", 0}}},
         // 10 March 2024 has 23 hours in New York; labels change offset after the change.
         {"America/New_York",
-         {"2024-03-10T04:59:59Z", "2024-03-10T05:00:00Z", "2024-03-11T03:59:59Z", "2024-03-11T04:00:00Z"},
-         "2024-03-09T00:00:00-05:00", "2024-03-11T12:00:00-04:00",
-         {{"2024-03-09T00:00:00-05:00", 1}, {"2024-03-10T00:00:00-05:00", 2}, {"2024-03-11T00:00:00-04:00", 1}}},
+         {"2024-03-10T04:59:59Z", "2024-03-10T05:00:00Z", "2024-03-11T03:59:59Z",
+          "2024-03-11T04:00:00Z"},
+         "2024-03-09T00:00:00-05:00",
+         "2024-03-11T12:00:00-04:00",
+         {{"2024-03-09T00:00:00-05:00", 1},
+          {"2024-03-10T00:00:00-05:00", 2},
+          {"2024-03-11T00:00:00-04:00", 1}}},
         // Period cut inside the days: events outside [start, end] do not count.
         {"UTC",
-         {"2024-03-04T09:59:59Z", "2024-03-04T10:00:00Z", "2024-03-05T10:00:00Z", "2024-03-05T10:00:01Z"},
-         "2024-03-04T10:00:00Z", "2024-03-05T10:00:00Z",
+         {"2024-03-04T09:59:59Z", "2024-03-04T10:00:00Z", "2024-03-05T10:00:00Z",
+          "2024-03-05T10:00:01Z"},
+         "2024-03-04T10:00:00Z",
+         "2024-03-05T10:00:00Z",
          {{"2024-03-04T00:00:00Z", 1}, {"2024-03-05T00:00:00Z", 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tz);
-        const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-tz-" + std::to_string(getpid());
+        const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-tz-" +
+                                std::to_string(getpid());
         std::filesystem::create_directories(dir);
         const std::string csv = dir + "/events.csv";
         {
             std::ofstream out(csv);
             out << "time,taskID,taskName,eventType\n";
-            for (const char* t : c.events) out << t << ",cam-1,\"Gate, north\",linedetection\n";
+            for (const char* t : c.events)
+                out << t << ",cam-1,\"Gate, north\",linedetection\n";
         }
         SimulatorOptions o;
         o.generate.clear();
@@ -384,16 +481,20 @@ TEST(SimTimeZones, BucketsAreLocalDays)
         o.env["TZ"] = c.tz;
         SimulatorProcess sim(o);
         ASSERT_TRUE(sim.isRunning()) << sim.startError();
-        const SimHttpResult r = sim.request("POST", kByTime, cond("CountByTimeCond", c.start, c.end, true));
+        const SimHttpResult r =
+            sim.request("POST", kByTime, cond("CountByTimeCond", c.start, c.end, true));
         ASSERT_EQ(r.status, 200) << r.body;
         rapidjson::Document d;
         d.Parse(r.body.c_str());
         const auto& results = d["CountByTimeResult"]["results"];
         ASSERT_EQ(results.Size(), c.buckets.size()) << r.body;
         for (size_t i = 0; i < c.buckets.size(); ++i) {
-            EXPECT_STREQ(results[static_cast<rapidjson::SizeType>(i)]["time"].GetString(), c.buckets[i].label);
-            const Counts counts = readCounts(results[static_cast<rapidjson::SizeType>(i)]["eventCount"]);
-            EXPECT_EQ(counts.empty() ? 0 : counts.at("linedetection"), c.buckets[i].count) << c.buckets[i].label;
+            EXPECT_STREQ(results[static_cast<rapidjson::SizeType>(i)]["time"].GetString(),
+                         c.buckets[i].label);
+            const Counts counts =
+                readCounts(results[static_cast<rapidjson::SizeType>(i)]["eventCount"]);
+            EXPECT_EQ(counts.empty() ? 0 : counts.at("linedetection"), c.buckets[i].count)
+                << c.buckets[i].label;
             if (c.buckets[i].count == 0) {
                 EXPECT_TRUE(results[static_cast<rapidjson::SizeType>(i)]["eventCount"].IsArray());
             }
@@ -403,7 +504,9 @@ TEST(SimTimeZones, BucketsAreLocalDays)
 }
 
 // Generated history in several zones: every day bucket equals SQLite's own local-date grouping.
-class SimGeneratedZones : public ::testing::TestWithParam<const char*> {};
+class SimGeneratedZones : public ::testing::TestWithParam<const char*>
+{
+};
 
 TEST_P(SimGeneratedZones, DayBucketsMatchSqlLocalDates)
 {
@@ -414,31 +517,39 @@ TEST_P(SimGeneratedZones, DayBucketsMatchSqlLocalDates)
     SimulatorProcess sim(o);
     ASSERT_TRUE(sim.isRunning()) << sim.startError();
     const int64_t end = nowSeconds(), start = end - 9 * 86400 - 3600;
-    const SimHttpResult r = sim.request("POST", kByTime, cond("CountByTimeCond", utcText(start), utcText(end), true));
+    const SimHttpResult r =
+        sim.request("POST", kByTime, cond("CountByTimeCond", utcText(start), utcText(end), true));
     ASSERT_EQ(r.status, 200);
     rapidjson::Document d;
     d.Parse(r.body.c_str());
     Db db(sim.dbPath());
-    auto expected = db.grouped("SELECT date(time, 'unixepoch', 'localtime'), event_type, COUNT(*) FROM events"
-                               " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2", start, end);
+    auto expected =
+        db.grouped("SELECT date(time, 'unixepoch', 'localtime'), event_type, COUNT(*) FROM events"
+                   " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2",
+                   start, end);
     std::map<std::string, Counts> got;
     for (const auto& day : d["CountByTimeResult"]["results"].GetArray()) {
         const Counts c = readCounts(day["eventCount"]);
-        if (!c.empty()) got[std::string(day["time"].GetString()).substr(0, 10)] = c;
+        if (!c.empty())
+            got[std::string(day["time"].GetString()).substr(0, 10)] = c;
     }
     EXPECT_EQ(got, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, SimGeneratedZones,
-                         ::testing::Values("Asia/Shanghai", "America/New_York", "Asia/Kolkata", "UTC"),
+                         ::testing::Values("Asia/Shanghai", "America/New_York", "Asia/Kolkata",
+                                           "UTC"),
                          [](const auto& info) {
                              std::string n = info.param;
-                             for (char& ch : n) if (ch == '/') ch = '_';
+                             for (char& ch : n)
+                                 if (ch == '/')
+                                     ch = '_';
                              return n;
                          });
 
 // Each fault mode of the control endpoint, on its own simulator.
-class SimFaults : public ::testing::Test {
+class SimFaults : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -459,45 +570,62 @@ TEST_F(SimFaults, StatusAndBodyModes)
 {
     const std::string normal = sim->request("POST", kByTask, taskBody()).body;
     ASSERT_FALSE(normal.empty());
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string fault;
         long status;
         std::function<void(const SimHttpResult&)> check;
     };
-    auto parses = [](const std::string& s) { rapidjson::Document d; d.Parse(s.c_str()); return !d.HasParseError(); };
+    auto parses = [](const std::string& s) {
+        rapidjson::Document d;
+        d.Parse(s.c_str());
+        return !d.HasParseError();
+    };
     const std::vector<Case> cases = {
-        {"500 with status body", R"({"endpoint":"countByTask","status":500})", 500, [&](const SimHttpResult& r) {
-             rapidjson::Document d; d.Parse(r.body.c_str());
+        {"500 with status body", R"({"endpoint":"countByTask","status":500})", 500,
+         [&](const SimHttpResult& r) {
+             rapidjson::Document d;
+             d.Parse(r.body.c_str());
              ASSERT_TRUE(d.IsObject()) << r.body;
              EXPECT_EQ(d["statusCode"].GetInt(), 6);
          }},
-        {"500 without status body", R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", 500,
+        {"500 without status body",
+         R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", 500,
          [](const SimHttpResult& r) { EXPECT_TRUE(r.body.empty()); }},
-        {"404 with error code", R"({"endpoint":"countByTask","status":404,"errorCode":1610612745})", 404,
+        {"404 with error code", R"({"endpoint":"countByTask","status":404,"errorCode":1610612745})",
+         404,
          [](const SimHttpResult& r) {
-             rapidjson::Document d; d.Parse(r.body.c_str());
+             rapidjson::Document d;
+             d.Parse(r.body.c_str());
              ASSERT_TRUE(d.IsObject()) << r.body;
              EXPECT_EQ(d["errorCode"].GetInt64(), 1610612745);
              EXPECT_STREQ(d["subStatusCode"].GetString(), "notSupport");
          }},
         {"401", R"({"endpoint":"countByTask","status":401,"withStatusBody":false})", 401, nullptr},
-        {"malformed", R"({"endpoint":"countByTask","body":"malformed"})", 200, [&](const SimHttpResult& r) {
+        {"malformed", R"({"endpoint":"countByTask","body":"malformed"})", 200,
+         [&](const SimHttpResult& r) {
              EXPECT_FALSE(parses(r.body)) << r.body;
              EXPECT_EQ(r.body.size(), normal.size());
          }},
-        {"truncated", R"({"endpoint":"countByTask","body":"truncated"})", 200, [&](const SimHttpResult& r) {
+        {"truncated", R"({"endpoint":"countByTask","body":"truncated"})", 200,
+         [&](const SimHttpResult& r) {
              EXPECT_FALSE(parses(r.body));
              EXPECT_LT(r.body.size(), normal.size());
              EXPECT_EQ(normal.compare(0, r.body.size(), r.body), 0);
          }},
-        {"custom", R"({"endpoint":"countByTask","body":"custom","customBody":"{\"CountByTaskResult\":{\"results\":[{\"taskID\":\"x\",\"eventCount\":[{\"eventType\":\"a\",\"count\":9999999999}]}]}}"})",
-         200, [](const SimHttpResult& r) {
-             EXPECT_EQ(r.body, "{\"CountByTaskResult\":{\"results\":[{\"taskID\":\"x\",\"eventCount\":[{\"eventType\":\"a\",\"count\":9999999999}]}]}}");
+        {"custom",
+         R"({"endpoint":"countByTask","body":"custom","customBody":"{\"CountByTaskResult\":{\"results\":[{\"taskID\":\"x\",\"eventCount\":[{\"eventType\":\"a\",\"count\":9999999999}]}]}}"})",
+         200,
+         [](const SimHttpResult& r) {
+             EXPECT_EQ(
+                 r.body,
+                 "{\"CountByTaskResult\":{\"results\":[{\"taskID\":\"x\",\"eventCount\":[{\"eventType\":\"a\",\"count\":9999999999}]}]}}");
          }},
         {"custom invalid utf8", R"({"endpoint":"*","body":"custom","customBody":"\u00ff"})", 200,
          [](const SimHttpResult& r) { EXPECT_EQ(r.body, "\xc3\xbf"); }},
-        {"star hits this endpoint", R"({"endpoint":"*","status":503,"withStatusBody":false})", 503, nullptr},
+        {"star hits this endpoint", R"({"endpoint":"*","status":503,"withStatusBody":false})", 503,
+         nullptr},
         {"other endpoint only", R"({"endpoint":"countByTime","status":500})", 200,
          [&](const SimHttpResult& r) { EXPECT_EQ(r.body, normal); }},
     };
@@ -508,7 +636,8 @@ TEST_F(SimFaults, StatusAndBodyModes)
         const SimHttpResult r = sim->request("POST", kByTask, taskBody());
         EXPECT_EQ(r.curlCode, 0);
         EXPECT_EQ(r.status, c.status) << r.body;
-        if (c.check) c.check(r);
+        if (c.check)
+            c.check(r);
     }
     ASSERT_TRUE(sim->reset());
     EXPECT_EQ(sim->request("POST", kByTask, taskBody()).body, normal);
@@ -536,7 +665,8 @@ TEST_F(SimFaults, DropDelayOversizeAndStats)
 
     ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","body":"oversize"})"));
     const int64_t end = nowSeconds();
-    r = sim->request("POST", kByTime, cond("CountByTimeCond", utcText(end - 3600), utcText(end), true), 120000);
+    r = sim->request("POST", kByTime,
+                     cond("CountByTimeCond", utcText(end - 3600), utcText(end), true), 120000);
     EXPECT_EQ(r.curlCode, 0);
     EXPECT_EQ(r.status, 200);
     EXPECT_GT(r.body.size(), 64u << 20);
@@ -559,8 +689,9 @@ TEST_F(SimFaults, DropDelayOversizeAndStats)
 
 TEST_F(SimFaults, RejectsInvalidFaultsAndChangesPassword)
 {
-    for (const char* bad : {R"({"endpoint":"countByColour"})", R"({"delayMs":-1})", R"({"body":"weird"})",
-                            R"({"status":"500"})", R"({"status":99})", "not json"}) {
+    for (const char* bad :
+         {R"({"endpoint":"countByColour"})", R"({"delayMs":-1})", R"({"body":"weird"})",
+          R"({"status":"500"})", R"({"status":99})", "not json"}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(sim->request("POST", "/control/fault", bad).status, 400);
     }
@@ -584,20 +715,21 @@ TEST_F(SimFaults, StopsPromptlyDuringALongDelay)
 
 TEST(SimImport, ReportsBadLinesByNumberAndServesTheRest)
 {
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-csv-" + std::to_string(getpid());
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-csv-" +
+                            std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string csv = dir + "/events.csv";
     {
         std::ofstream out(csv);
-        out << "time,taskID,taskName,eventType\n"                               // 1
-            << "2024-03-05T10:00:00+08:00,t1,North gate,linedetection\n"        // 2
-            << "2024-03-05 10:00:00,t1,North gate,linedetection\n"              // 3 bad time
-            << "2024-03-05T11:00:00Z,t2,\"Dock 1, east\",loitering\r\n"        // 4
-            << "2024-03-05T11:00:00Z,t2,loitering\n"                            // 5 three fields
-            << "\n"                                                              // 6 blank
-            << "2024-03-05T12:00:00Z,t3,\"Lobby,parking\n"                      // 7 open quote
-            << "2024-03-05T12:00:00Z,,Lobby,parking\n"                          // 8 empty id
-            << "2024-03-05T13:00:00-05:00,t3,Lobby,parking\n";                  // 9
+        out << "time,taskID,taskName,eventType\n"                        // 1
+            << "2024-03-05T10:00:00+08:00,t1,North gate,linedetection\n" // 2
+            << "2024-03-05 10:00:00,t1,North gate,linedetection\n"       // 3 bad time
+            << "2024-03-05T11:00:00Z,t2,\"Dock 1, east\",loitering\r\n"  // 4
+            << "2024-03-05T11:00:00Z,t2,loitering\n"                     // 5 three fields
+            << "\n"                                                      // 6 blank
+            << "2024-03-05T12:00:00Z,t3,\"Lobby,parking\n"               // 7 open quote
+            << "2024-03-05T12:00:00Z,,Lobby,parking\n"                   // 8 empty id
+            << "2024-03-05T13:00:00-05:00,t3,Lobby,parking\n";           // 9
     }
     SimulatorOptions o;
     o.generate.clear();
@@ -605,15 +737,18 @@ TEST(SimImport, ReportsBadLinesByNumberAndServesTheRest)
     SimulatorProcess sim(o);
     ASSERT_TRUE(sim.isRunning()) << sim.startError();
     const std::string err = sim.stderrText();
-    for (int line : {3, 5, 7, 8}) EXPECT_NE(err.find(csv + ":" + std::to_string(line) + ":"), std::string::npos) << err;
-    for (int line : {1, 2, 4, 6, 9}) EXPECT_EQ(err.find(csv + ":" + std::to_string(line) + ":"), std::string::npos) << err;
+    for (int line : {3, 5, 7, 8})
+        EXPECT_NE(err.find(csv + ":" + std::to_string(line) + ":"), std::string::npos) << err;
+    for (int line : {1, 2, 4, 6, 9})
+        EXPECT_EQ(err.find(csv + ":" + std::to_string(line) + ":"), std::string::npos) << err;
     EXPECT_NE(err.find("imported 3 events"), std::string::npos) << err;
     EXPECT_NE(err.find("4 bad lines skipped"), std::string::npos) << err;
 
     Db db(sim.dbPath());
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM events"), 3);
     EXPECT_EQ(db.scalar("SELECT time FROM events WHERE task_id = 't3'"), 1709661600); // 18:00Z
-    const SimHttpResult r = sim.request("POST", kByTask, cond("CountByTaskCond", "2024-03-05T00:00:00Z", "2024-03-06T00:00:00Z"));
+    const SimHttpResult r = sim.request(
+        "POST", kByTask, cond("CountByTaskCond", "2024-03-05T00:00:00Z", "2024-03-06T00:00:00Z"));
     EXPECT_NE(r.body.find("\"taskName\":\"Dock 1, east\""), std::string::npos) << r.body;
 
     // A file that cannot be read stops the start with a non-zero code.
@@ -628,7 +763,8 @@ TEST(SimImport, ReportsBadLinesByNumberAndServesTheRest)
 
 TEST(SimImport, ServesAnExistingStoreAsItIs)
 {
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-db-" + std::to_string(getpid());
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-db-" +
+                            std::to_string(getpid());
     std::filesystem::create_directories(dir);
     SimulatorOptions o;
     o.dbPath = dir + "/kept.db";
@@ -656,19 +792,39 @@ TEST(SimImport, EventTypesOption)
     o.eventTypes = "loitering,parking";
     SimulatorProcess sim(o);
     ASSERT_TRUE(sim.isRunning()) << sim.startError();
-    EXPECT_NE(sim.request("GET", kCaps).body.find("\"supportEventTypes\":[\"loitering\",\"parking\"]"), std::string::npos);
-    EXPECT_EQ(Db(sim.dbPath()).scalar("SELECT COUNT(*) FROM events WHERE event_type NOT IN ('loitering','parking')"), 0);
+    EXPECT_NE(
+        sim.request("GET", kCaps).body.find("\"supportEventTypes\":[\"loitering\",\"parking\"]"),
+        std::string::npos);
+    EXPECT_EQ(
+        Db(sim.dbPath())
+            .scalar("SELECT COUNT(*) FROM events WHERE event_type NOT IN ('loitering','parking')"),
+        0);
 }
 
 TEST(SimRefusals, RefusesWithoutPasswordOrOffLoopback)
 {
-    struct Case { const char* name; std::vector<std::string> args; std::map<std::string, std::string> env; const char* message; };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        const char* message;
+    };
     const std::map<std::string, std::string> pw = {{"EVENTDASH_SIM_PASSWORD", "pw"}};
     const std::vector<Case> cases = {
-        {"no password", {"--listen", "127.0.0.1:0", "--db", "/nonexistent/x.db"}, {{"EVENTDASH_SIM_PASSWORD", "\x01unset"}}, "EVENTDASH_SIM_PASSWORD"},
-        {"empty password", {"--listen", "127.0.0.1:0", "--db", "/nonexistent/x.db"}, {{"EVENTDASH_SIM_PASSWORD", ""}}, "EVENTDASH_SIM_PASSWORD"},
+        {"no password",
+         {"--listen", "127.0.0.1:0", "--db", "/nonexistent/x.db"},
+         {{"EVENTDASH_SIM_PASSWORD", "\x01unset"}},
+         "EVENTDASH_SIM_PASSWORD"},
+        {"empty password",
+         {"--listen", "127.0.0.1:0", "--db", "/nonexistent/x.db"},
+         {{"EVENTDASH_SIM_PASSWORD", ""}},
+         "EVENTDASH_SIM_PASSWORD"},
         {"any address", {"--listen", "0.0.0.0:0", "--db", "/nonexistent/x.db"}, pw, "loopback"},
-        {"lan address", {"--listen", "192.168.1.10:0", "--db", "/nonexistent/x.db"}, pw, "loopback"},
+        {"lan address",
+         {"--listen", "192.168.1.10:0", "--db", "/nonexistent/x.db"},
+         pw,
+         "loopback"},
         {"ipv6 any", {"--listen", "[::]:0", "--db", "/nonexistent/x.db"}, pw, "loopback"},
         {"host name", {"--listen", "example.com:0", "--db", "/nonexistent/x.db"}, pw, "loopback"},
         {"bad port", {"--listen", "127.0.0.1:70000", "--db", "/nonexistent/x.db"}, pw, "port"},

@@ -96,10 +96,11 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EVENTDASH_E2E_PASSWORD"), QString::fromStdString(sim.password()));
     env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
-    const ClientRun add = runClient({"--data-dir", data.path(), "--add-device", "E2E device",
-                               QString::fromStdString(sim.baseUrl()), QString::fromStdString(sim.user()),
-                               "--password-env", "EVENTDASH_E2E_PASSWORD"},
-                              env);
+    const ClientRun add =
+        runClient({"--data-dir", data.path(), "--add-device", "E2E device",
+                   QString::fromStdString(sim.baseUrl()), QString::fromStdString(sim.user()),
+                   "--password-env", "EVENTDASH_E2E_PASSWORD"},
+                  env);
     ASSERT_TRUE(add.finished);
     ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
     const std::string guid = add.out.trimmed().toStdString();

@@ -56,7 +56,8 @@ TEST(Frame, OneWidgetPerInterfaceWithTheFirstParent)
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     ASSERT_EQ(layout->count(), 1);
-    EXPECT_NE(qobject_cast<EventDashboard::CEventDashboardDlg*>(layout->itemAt(0)->widget()), nullptr);
+    EXPECT_NE(qobject_cast<EventDashboard::CEventDashboardDlg*>(layout->itemAt(0)->widget()),
+              nullptr);
 }
 
 TEST(Frame, ExportedWidgetFollowsTheNewestInterface)
@@ -114,7 +115,8 @@ TEST(Frame, FrameButtonSlotsReachTheView)
     Olvaria::IAIWidget* widget = getAIWidget(&parent);
     const QMetaObject* meta = &Olvaria::IAIWidget::staticMetaObject;
     const int offset = QWidget::staticMetaObject.methodCount();
-    const char* expected[] = {"onConfigBtnClicked()", "onMinmumBtnClicked()", "onCloseBtnClicked()"};
+    const char* expected[] = {"onConfigBtnClicked()", "onMinmumBtnClicked()",
+                              "onCloseBtnClicked()"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(meta->method(offset + i).methodSignature(), expected[i]);
 

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(devicesim::isValidUtf8(event.taskId) && devicesim::isValidUtf8(event.taskName) &&
                    devicesim::isValidUtf8(event.eventType));
         for (unsigned char c : event.taskId + event.taskName + event.eventType)
-            FUZZ_CHECK(c >= 0x20 && c != 0x7f); // nothing that breaks a line of the store or the log
+            FUZZ_CHECK(c >= 0x20 &&
+                       c != 0x7f); // nothing that breaks a line of the store or the log
         break;
     case devicesim::CsvLineKind::Bad:
         FUZZ_CHECK(!reason.empty());

@@ -1,4 +1,5 @@
-// Fuzzes fromJSON of every message structure over cJSON's parse of the input (first byte: structure).
+// Fuzzes fromJSON of every message structure over cJSON's parse of the input (first byte:
+// structure).
 #include "FuzzLog.h"
 #include "FuzzSupport.h"
 
@@ -25,8 +26,9 @@ std::string printed(const cJSON* node)
 // Ignore settings chosen by the second byte, so that writing under each mode is covered too.
 void applyIgnore(SerializationIgnoreItemFeatures& s, uint8_t selector)
 {
-    static const char* const kKeys[] = {"requestUrl", "inBuffer", "outBuffer", "guid", "command",
-                                        "batchSendDataList", "isapiPassThroughRsp", ""};
+    static const char* const kKeys[] = {
+        "requestUrl", "inBuffer",          "outBuffer",           "guid",
+        "command",    "batchSendDataList", "isapiPassThroughRsp", ""};
     s.ignoreMode = selector % 3;
     s.ignoreItems.clear();
     for (unsigned i = 0; i < 8; ++i)
@@ -81,16 +83,26 @@ template <class T> void exerciseInbound(const cJSON* root, uint8_t selector)
 
 using Exercise = void (*)(const cJSON*, uint8_t);
 const Exercise kStructures[] = {
-    exerciseInbound<IsapiPassThroughReq>,  exercise<IsapiPassThroughRsp>,
-    exercise<IsapiPassThroughRspData>,     exerciseInbound<NetsdkPassThroughReq>,
-    exercise<NetsdkPassThroughRsp>,        exercise<NetsdkPassThroughRspData>,
-    exerciseInbound<BatchSendData>,        exerciseInbound<BatchPassThroughReq>,
-    exercise<BatchReturnData>,             exercise<BatchPassThroughRsp>,
-    exercise<BatchPassThroughRspData>,     exerciseInbound<CredCfgCond>,
-    exerciseInbound<DagPassThroughReq>,    exercise<DagPassThroughRsp>,
-    exercise<DagPassThroughRspData>,       exerciseInbound<OtapPassThroughReq>,
-    exercise<OtapPassThroughRsp>,          exercise<OtapPassThroughRspData>,
-    exerciseInbound<SdkPassThrough>,       exercise<SdkPassThroughResponse>,
+    exerciseInbound<IsapiPassThroughReq>,
+    exercise<IsapiPassThroughRsp>,
+    exercise<IsapiPassThroughRspData>,
+    exerciseInbound<NetsdkPassThroughReq>,
+    exercise<NetsdkPassThroughRsp>,
+    exercise<NetsdkPassThroughRspData>,
+    exerciseInbound<BatchSendData>,
+    exerciseInbound<BatchPassThroughReq>,
+    exercise<BatchReturnData>,
+    exercise<BatchPassThroughRsp>,
+    exercise<BatchPassThroughRspData>,
+    exerciseInbound<CredCfgCond>,
+    exerciseInbound<DagPassThroughReq>,
+    exercise<DagPassThroughRsp>,
+    exercise<DagPassThroughRspData>,
+    exerciseInbound<OtapPassThroughReq>,
+    exercise<OtapPassThroughRsp>,
+    exercise<OtapPassThroughRspData>,
+    exerciseInbound<SdkPassThrough>,
+    exercise<SdkPassThroughResponse>,
     exercise<SdkPassThroughResponseData>,
 };
 constexpr size_t kStructureCount = sizeof(kStructures) / sizeof(kStructures[0]);

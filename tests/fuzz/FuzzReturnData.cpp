@@ -13,11 +13,16 @@ using namespace protocol;
 std::shared_ptr<IJSONStruct> payload(uint8_t selector)
 {
     switch (selector % 5) {
-    case 0: return nullptr;
-    case 1: return std::make_shared<IsapiPassThroughRspData>();
-    case 2: return std::make_shared<BatchPassThroughRspData>();
-    case 3: return std::make_shared<NetsdkPassThroughRspData>();
-    default: return std::make_shared<SdkPassThroughResponseData>();
+    case 0:
+        return nullptr;
+    case 1:
+        return std::make_shared<IsapiPassThroughRspData>();
+    case 2:
+        return std::make_shared<BatchPassThroughRspData>();
+    case 3:
+        return std::make_shared<NetsdkPassThroughRspData>();
+    default:
+        return std::make_shared<SdkPassThroughResponseData>();
     }
 }
 

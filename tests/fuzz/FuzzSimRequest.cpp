@@ -9,7 +9,8 @@
 namespace {
 
 // UTC keeps the formatting round trip below independent of the machine's zone.
-struct UtcZone {
+struct UtcZone
+{
     UtcZone() { setenv("TZ", "UTC", 1); }
 } g_utc;
 
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         break;
     }
     default: {
-        static const char* const kConds[] = {"CountByTimeCond", "CountByEventTypeCond", "CountByTaskCond"};
+        static const char* const kConds[] = {"CountByTimeCond", "CountByEventTypeCond",
+                                             "CountByTaskCond"};
         const unsigned which = data[0] % 4 - 1;
         const devicesim::PeriodRequest r =
             devicesim::parsePeriodRequest(text, kConds[which], which == 0);

@@ -20,7 +20,10 @@ void checkCounts(const EventCountMap& counts)
     }
 }
 
-[[maybe_unused]] bool same(const EventCountMap& a, const EventCountMap& b) { return a == b; }
+[[maybe_unused]] bool same(const EventCountMap& a, const EventCountMap& b)
+{
+    return a == b;
+}
 
 [[maybe_unused]] bool same(const BASupportEvents& a, const BASupportEvents& b)
 {
@@ -59,7 +62,10 @@ void checkCounts(const EventCountMap& counts)
     for (const auto& bucket : r.vecTimeResult)
         checkCounts(bucket.mapEventCount);
 }
-[[maybe_unused]] void check(const BAResultByEventType& r) { checkCounts(r.mapEventCount); }
+[[maybe_unused]] void check(const BAResultByEventType& r)
+{
+    checkCounts(r.mapEventCount);
+}
 [[maybe_unused]] void check(const BAResultByTask& r)
 {
     for (const auto& task : r.vecTaskResult)

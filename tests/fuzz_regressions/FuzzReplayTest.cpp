@@ -32,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 using OneInput = int (*)(const uint8_t*, size_t);
 
-struct Harness {
+struct Harness
+{
     const char* name;
     OneInput run;
 };
@@ -42,13 +43,17 @@ void PrintTo(const Harness& h, std::ostream* os)
     *os << h.name;
 }
 
-#define REPLAY_ENTRY(name) Harness{#name, replay_##name##_one}
+#define REPLAY_ENTRY(name)                                                                         \
+    Harness                                                                                        \
+    {                                                                                              \
+#name, replay_##name##_one                                                                 \
+    }
 const Harness kHarnesses[] = {
-    REPLAY_ENTRY(fuzz_jsonstruct),      REPLAY_ENTRY(fuzz_returndata),
-    REPLAY_ENTRY(fuzz_rjreturndata),    REPLAY_ENTRY(fuzz_str2errorcode),
-    REPLAY_ENTRY(fuzz_trelvon_support), REPLAY_ENTRY(fuzz_trelvon_bytime),
+    REPLAY_ENTRY(fuzz_jsonstruct),          REPLAY_ENTRY(fuzz_returndata),
+    REPLAY_ENTRY(fuzz_rjreturndata),        REPLAY_ENTRY(fuzz_str2errorcode),
+    REPLAY_ENTRY(fuzz_trelvon_support),     REPLAY_ENTRY(fuzz_trelvon_bytime),
     REPLAY_ENTRY(fuzz_trelvon_byeventtype), REPLAY_ENTRY(fuzz_trelvon_bytask),
-    REPLAY_ENTRY(fuzz_requestline),     REPLAY_ENTRY(fuzz_csvline),
+    REPLAY_ENTRY(fuzz_requestline),         REPLAY_ENTRY(fuzz_csvline),
     REPLAY_ENTRY(fuzz_simrequest),
 };
 
@@ -115,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzReplay, ::testing::ValuesIn(kHarnesses),
 // recurse off the stack nor take it as a document.
 TEST(FuzzReplayDepth, DeepNestingIsRejectedWithoutExhaustingTheStack)
 {
-    struct Case {
+    struct Case
+    {
         const char* harness;
         std::string input;
     };

@@ -51,7 +51,8 @@ Catalogue readTs(const QString& path)
     return result;
 }
 
-const QString kEnglishTs = QStringLiteral(EVENTDASH_SOURCE_DIR "/host/resources/i18n/eventdash_en.ts");
+const QString kEnglishTs =
+    QStringLiteral(EVENTDASH_SOURCE_DIR "/host/resources/i18n/eventdash_en.ts");
 
 } // namespace
 
@@ -64,9 +65,9 @@ TEST(EnglishLanguageFile, HasEveryTextTheSourcesLookUp)
     const QString src = QStringLiteral(EVENTDASH_SOURCE_DIR);
     QProcess lupdate;
     lupdate.setWorkingDirectory(src);
-    lupdate.start(EVENTDASH_LUPDATE,
-                  {"-no-obsolete", "-locations", "none", "-I", "plugin", "-I", "host", "plugin",
-                   "host/Pelgast", "host/TarnelGUIToolkit", "host/Zentora", "client", "-ts", fresh});
+    lupdate.start(EVENTDASH_LUPDATE, {"-no-obsolete", "-locations", "none", "-I", "plugin", "-I",
+                                      "host", "plugin", "host/Pelgast", "host/TarnelGUIToolkit",
+                                      "host/Zentora", "client", "-ts", fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 
@@ -91,7 +92,12 @@ TEST(EnglishLanguageFile, CompiledFileTranslatesThePluginsKeys)
     QTranslator translator;
     ASSERT_TRUE(translator.load(":/i18n/eventdash_en.qm"));
 
-    struct Case { const char* context; const char* key; const char* english; };
+    struct Case
+    {
+        const char* context;
+        const char* key;
+        const char* english;
+    };
     const Case cases[] = {
         {"QObject", "EventKanbanorGyGqAs", "Event Dashboard"},
         {"EventDashboard::CEventDashboardDlg", "CrossTheCordonzUkSOYzrSg", "Line Crossing"},

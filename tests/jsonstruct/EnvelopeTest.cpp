@@ -11,9 +11,9 @@
 #include <climits>
 
 using namespace protocol;
-using Vorlek::Error::ErrorCode;
 using Vorlek::details::CLogCapture;
 using Vorlek::details::LogEntry;
+using Vorlek::Error::ErrorCode;
 
 namespace {
 
@@ -110,9 +110,18 @@ TEST(ReturnDataEnvelope, ParseCases)
         {"array_changes_nothing", "[1]", true, before, "before", "before", ""},
         {"missing_keys_change_nothing", "{\"other\":1}", true, before, "before", "before", ""},
         {"full_answer",
-         " {\"CODE\":\"17-3\",\"Msg\":\"ok\",\"data\":{\"outBuffer\":\"body\"}} trailing", true,
-         {17, 3}, "ok", "body", ""},
-        {"code_without_text", "{\"code\":5}", true, {0, 0}, "before", "before",
+         " {\"CODE\":\"17-3\",\"Msg\":\"ok\",\"data\":{\"outBuffer\":\"body\"}} trailing",
+         true,
+         {17, 3},
+         "ok",
+         "body",
+         ""},
+        {"code_without_text",
+         "{\"code\":5}",
+         true,
+         {0, 0},
+         "before",
+         "before",
          "Invalid return code. code: []."},
         {"msg_without_text", "{\"msg\":5}", true, before, "", "before", ""},
     };
@@ -143,8 +152,9 @@ TEST(ReturnDataEnvelope, ParseWithoutPayloadAndOnHostileText)
 
     // Nesting deeper than cJSON accepts, broken escapes, bytes that are not UTF-8: never a crash.
     const std::vector<std::string> hostile = {
-        std::string(2000, '['), "{\"a\":\"\\ud800\"}", "\xff\xfe{", std::string("{\0}", 3),
-        "{\"code\":", "nul", "{\"data\":[{\"outBuffer\":1}]}"};
+        std::string(2000, '['),          "{\"a\":\"\\ud800\"}", "\xff\xfe{",
+        std::string("{\0}", 3),          "{\"code\":",          "nul",
+        "{\"data\":[{\"outBuffer\":1}]}"};
     for (const std::string& text : hostile) {
         ReturnData e(std::make_shared<IsapiPassThroughRsp>());
         e.Parse(text);
@@ -208,13 +218,23 @@ TEST(RJReturnDataEnvelope, ParseCases)
         {"trailing_text", "{} x", false, before, "before", "<none>",
          "Parsing JSON fails.[ParseErrorCode=2,ErrorOffset=3,json={} x]"},
         {"array_root", "[1]", true, before, "before", "<none>", ""},
-        {"full_answer", "{\"code\":\"17-3\",\"msg\":\"ok\",\"data\":{\"a\":[1]}}", true, {17, 3},
-         "ok", "{\"a\":[1]}", ""},
+        {"full_answer",
+         "{\"code\":\"17-3\",\"msg\":\"ok\",\"data\":{\"a\":[1]}}",
+         true,
+         {17, 3},
+         "ok",
+         "{\"a\":[1]}",
+         ""},
         {"names_are_exact", "{\"CODE\":\"17-3\",\"MSG\":\"ok\",\"DATA\":{}}", true, before,
          "before", "<none>", ""},
         {"first_member_wins", "{\"msg\":\"a\",\"msg\":\"b\"}", true, before, "a", "<none>", ""},
         {"data_not_an_object", "{\"data\":[1]}", true, before, "before", "<none>", ""},
-        {"code_not_a_string", "{\"code\":17}", true, {0, 0}, "before", "<none>",
+        {"code_not_a_string",
+         "{\"code\":17}",
+         true,
+         {0, 0},
+         "before",
+         "<none>",
          "Invalid return code. code: []."},
         {"msg_not_a_string", "{\"msg\":1}", true, before, "", "<none>", ""},
     };

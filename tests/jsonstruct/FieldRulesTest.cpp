@@ -22,14 +22,19 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 
 // One JSON value read into a field of each kind: recvTimeOut (integer), forceEncrypt (flag),
 // requestUrl (string) of the ISAPI request, through the structure's own reading.
-enum class Kind { Integer, Flag, String };
+enum class Kind
+{
+    Integer,
+    Flag,
+    String
+};
 struct ConversionCase
 {
     const char* name;
     Kind kind;
     const char* jsonValue;
-    int32_t integer; // expected for Kind::Integer
-    bool flag;       // expected for Kind::Flag
+    int32_t integer;  // expected for Kind::Integer
+    bool flag;        // expected for Kind::Flag
     const char* text; // expected for Kind::String
 };
 
@@ -52,7 +57,8 @@ void PrintTo(const ConversionCase& c, std::ostream* os)
 }
 
 class FieldConversion : public ::testing::TestWithParam<ConversionCase>
-{};
+{
+};
 
 TEST_P(FieldConversion, ReadsAsTheKindSays)
 {
@@ -93,23 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         intCase("int_from_positive_fraction", "30000.9", 30000),
         intCase("int_from_int32_max", "2147483647", kMax),
         intCase("int_from_int32_min", "-2147483648", kMin),
-        intCase("int_from_string_of_digits", "\"15\"", 0),
-        intCase("int_from_true", "true", 1),
-        intCase("int_from_false", "false", 0),
-        intCase("int_from_null", "null", 0),
-        intCase("int_from_object", "{\"a\":5}", 0),
-        intCase("int_from_array", "[5]", 0),
-        flagCase("flag_from_true", "true", true),
-        flagCase("flag_from_one", "1", true),
-        flagCase("flag_from_one_point_nine", "1.9", true),
-        flagCase("flag_from_two", "2", false),
+        intCase("int_from_string_of_digits", "\"15\"", 0), intCase("int_from_true", "true", 1),
+        intCase("int_from_false", "false", 0), intCase("int_from_null", "null", 0),
+        intCase("int_from_object", "{\"a\":5}", 0), intCase("int_from_array", "[5]", 0),
+        flagCase("flag_from_true", "true", true), flagCase("flag_from_one", "1", true),
+        flagCase("flag_from_one_point_nine", "1.9", true), flagCase("flag_from_two", "2", false),
         flagCase("flag_from_zero_point_five", "0.5", false),
         flagCase("flag_from_false", "false", false),
         flagCase("flag_from_string_true", "\"true\"", false),
         flagCase("flag_from_null", "null", false),
         textCase("string_from_string", "\"GET /x\\r\\n\"", "GET /x\r\n"),
-        textCase("string_from_number", "15", ""),
-        textCase("string_from_true", "true", ""),
+        textCase("string_from_number", "15", ""), textCase("string_from_true", "true", ""),
         textCase("string_from_null", "null", ""),
         textCase("string_from_object", "{\"a\":\"b\"}", ""),
         textCase("string_from_array", "[\"b\"]", "")),
@@ -147,9 +147,9 @@ struct IgnoreCase
 };
 
 const std::vector<std::string> kAllRequestKeys = {
-    "requestUrl",        "FileName",    "FilePath",       "inBuffer",     "picBuffer",
-    "jsonBuffer",        "inBufferEncoding", "outBufferEncoding", "recvTimeOut",
-    "numOfMultiPart",    "forceEncrypt", "operateType",   "contentType"};
+    "requestUrl",   "FileName",         "FilePath",          "inBuffer",    "picBuffer",
+    "jsonBuffer",   "inBufferEncoding", "outBufferEncoding", "recvTimeOut", "numOfMultiPart",
+    "forceEncrypt", "operateType",      "contentType"};
 
 std::vector<std::string> allBut(const std::string& key)
 {
@@ -166,7 +166,8 @@ void PrintTo(const IgnoreCase& c, std::ostream* os)
 }
 
 class IgnoreSettings : public ::testing::TestWithParam<IgnoreCase>
-{};
+{
+};
 
 TEST_P(IgnoreSettings, LeaveOutOrKeepTheListedKeys)
 {
@@ -224,10 +225,10 @@ TEST(IgnoreSettings, ListElementsAreWrittenUnderTheirOwnSettings)
                             "{\"id\":\"2\",\"inBuffer\":\"\",\"inBufferEncoding\":\"raw\"}]}");
 
     req.ignoreMode = 0; // now the list itself is left out, elements and all
-    EXPECT_EQ(keysOf(req.toJSON()),
-              (std::vector<std::string>{"guid", "flagGuid", "cancel", "getPreviousData", "command",
-                                        "hasNext", "condBuffer", "condBufferEncoding",
-                                        "maxResultNum"}));
+    EXPECT_EQ(
+        keysOf(req.toJSON()),
+        (std::vector<std::string>{"guid", "flagGuid", "cancel", "getPreviousData", "command",
+                                  "hasNext", "condBuffer", "condBufferEncoding", "maxResultNum"}));
 }
 
 TEST(IgnoreSettings, EnvelopeLeavingOutItsAnswerWritesAnEmptyObject)
@@ -256,8 +257,7 @@ TEST(WritingPrimitives, AddUnlessIgnoredAndAlwaysOwnTheItem)
     addString(f, nullptr, "s", "x");                       // no parent: nothing to do
     addItem(f, nullptr, "o", cJSON_CreateObject());
     addItem(f, object.get(), "null", nullptr);
-    EXPECT_EQ(jsontest::print(object.release()),
-              "{\"b\":true,\"n\":2.5,\"s\":\"text\",\"o\":{}}");
+    EXPECT_EQ(jsontest::print(object.release()), "{\"b\":true,\"n\":2.5,\"s\":\"text\",\"o\":{}}");
 
     jsontest::Tree array(cJSON_CreateArray());
     addString(f, array.get(), nullptr, "nameless");
@@ -278,8 +278,7 @@ TEST(KeyLookup, IgnoresLetterCaseAndTakesTheFirstMatch)
     EXPECT_EQ(req.parsedItems,
               (std::unordered_set<std::string>{"requestUrl", "operateType", "inBufferEncoding"}));
 
-    IsapiPassThroughRspData rsp(
-        parse("{\"ISAPIPASSTHROUGHRSP\":{\"OUTBUFFER\":\"body\"}}").get());
+    IsapiPassThroughRspData rsp(parse("{\"ISAPIPASSTHROUGHRSP\":{\"OUTBUFFER\":\"body\"}}").get());
     EXPECT_EQ(rsp.isapiPassThroughRsp.outBuffer, "body");
     EXPECT_TRUE(rsp.isParsed("isapiPassThroughRsp"));
     EXPECT_TRUE(rsp.isapiPassThroughRsp.isParsed("outBuffer"));
@@ -320,7 +319,8 @@ void PrintTo(const ListCase& c, std::ostream* os)
 }
 
 class ListReading : public ::testing::TestWithParam<ListCase>
-{};
+{
+};
 
 TEST_P(ListReading, EmptiesThenReadsEveryChild)
 {
@@ -344,17 +344,22 @@ TEST_P(ListReading, EmptiesThenReadsEveryChild)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ListReading,
-    ::testing::Values(
-        ListCase{"from_array", "{\"batchReturnDataList\":[{\"id\":\"a\"},{\"ID\":\"b\"}]}",
-                 {"a", "b"}, true},
-        ListCase{"from_object_members",
-                 "{\"batchReturnDataList\":{\"x\":{\"id\":\"a\"},\"y\":{\"id\":\"b\"}}}",
-                 {"a", "b"}, true},
-        ListCase{"scalar_elements_give_default_elements",
-                 "{\"batchReturnDataList\":[1,\"s\",null]}", {"", "", ""}, true},
-        ListCase{"from_scalar_item", "{\"batchReturnDataList\":5}", {}, true},
-        ListCase{"from_empty_array", "{\"batchReturnDataList\":[]}", {}, true},
-        ListCase{"key_missing", "{\"other\":[{\"id\":\"a\"}]}", {}, false}),
+    ::testing::Values(ListCase{"from_array",
+                               "{\"batchReturnDataList\":[{\"id\":\"a\"},{\"ID\":\"b\"}]}",
+                               {"a", "b"},
+                               true},
+                      ListCase{
+                          "from_object_members",
+                          "{\"batchReturnDataList\":{\"x\":{\"id\":\"a\"},\"y\":{\"id\":\"b\"}}}",
+                          {"a", "b"},
+                          true},
+                      ListCase{"scalar_elements_give_default_elements",
+                               "{\"batchReturnDataList\":[1,\"s\",null]}",
+                               {"", "", ""},
+                               true},
+                      ListCase{"from_scalar_item", "{\"batchReturnDataList\":5}", {}, true},
+                      ListCase{"from_empty_array", "{\"batchReturnDataList\":[]}", {}, true},
+                      ListCase{"key_missing", "{\"other\":[{\"id\":\"a\"}]}", {}, false}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST(Reading, ParsedItemsIsTheUnionOverReads)

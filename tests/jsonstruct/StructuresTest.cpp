@@ -188,12 +188,10 @@ std::vector<StructureCase> structureCases()
             "SdkPassThrough", "sdkPassThrough",
             "{\"func\":\"\",\"commandType\":0,\"channelNo\":0,\"inBufferBase64\":\"\"}",
             "{\"func\":\"f\",\"commandType\":1,\"channelNo\":2,\"inBufferBase64\":\"QQ==\"}"),
-        answerCase<SdkPassThroughResponse>("SdkPassThroughResponse",
-                                           "{\"outBufferBase64\":\"\"}",
+        answerCase<SdkPassThroughResponse>("SdkPassThroughResponse", "{\"outBufferBase64\":\"\"}",
                                            "{\"outBufferBase64\":\"QQ==\"}"),
         answerCase<SdkPassThroughResponseData>(
-            "SdkPassThroughResponseData",
-            "{\"sdkPassThroughResponse\":{\"outBufferBase64\":\"\"}}",
+            "SdkPassThroughResponseData", "{\"sdkPassThroughResponse\":{\"outBufferBase64\":\"\"}}",
             "{\"sdkPassThroughResponse\":{\"outBufferBase64\":\"QQ==\"}}"),
     };
 }
@@ -230,8 +228,7 @@ TEST(Structures, OtapOwnerFieldsStayOutOfTheJsonForm)
 TEST(Structures, BatchAnswerWithoutListKeepsScalars)
 {
     BatchPassThroughRsp rsp(
-        parse("{\"guid\":\"g\",\"isFinish\":true,\"batchReturnDataList\":[{\"id\":\"1\"}]}")
-            .get());
+        parse("{\"guid\":\"g\",\"isFinish\":true,\"batchReturnDataList\":[{\"id\":\"1\"}]}").get());
     ASSERT_EQ(rsp.batchReturnDataList.size(), 1u);
     rsp.fromJSON(parse("{\"GUID\":\"h\"}").get());
     EXPECT_TRUE(rsp.batchReturnDataList.empty());

@@ -1,4 +1,5 @@
-// The dashboard under device and storage faults: it keeps working, loses nothing and tells the user.
+// The dashboard under device and storage faults: it keeps working, loses nothing and tells the
+// user.
 #include "ReliabilitySupport.h"
 
 #include "LockHolder.h"
@@ -23,16 +24,29 @@ using namespace rel;
 
 namespace {
 
-QString setupText(const char* key) { return QCoreApplication::translate("EventDashboard::CSetupDlg", key); }
+QString setupText(const char* key)
+{
+    return QCoreApplication::translate("EventDashboard::CSetupDlg", key);
+}
 
-std::string joined(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
+std::string joined(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
 
-long long served(const char* endpoint) { return simulator()->requestCount(endpoint); }
+long long served(const char* endpoint)
+{
+    return simulator()->requestCount(endpoint);
+}
 
 // The counts that a search adds to the simulator's statistics.
-struct Served {
+struct Served
+{
     long long byTime = 0, byType = 0, byTask = 0;
-    static Served now() { return {served("countByTime"), served("countByEventType"), served("countByTask")}; }
+    static Served now()
+    {
+        return {served("countByTime"), served("countByEventType"), served("countByTask")};
+    }
 };
 
 // A search that must draw exactly what the simulator's store holds for the period.
@@ -63,12 +77,13 @@ void clickSave()
 }
 
 // A device fault and what the user is told about it.
-struct DeviceFault {
+struct DeviceFault
+{
     const char* name;
-    std::function<bool()> arrange;            // sets the fault; false when it could not be set
-    std::function<void()> undo;               // besides /control/reset
-    std::string guid;                         // empty: the simulator
-    int first = 0, second = 0;                // expected pair; 0-0: the search succeeds
+    std::function<bool()> arrange; // sets the fault; false when it could not be set
+    std::function<void()> undo;    // besides /control/reset
+    std::string guid;              // empty: the simulator
+    int first = 0, second = 0;     // expected pair; 0-0: the search succeeds
     std::function<void(CEventDashboardDlg&)> check; // what is drawn when the search succeeds
     // Requests per endpoint the device may see. libcurl sends a request once more, on a new
     // connection, when a reused one (the digest exchange reuses it) closes without any answer.
@@ -91,7 +106,8 @@ std::string jsonString(const std::string& raw)
     return out + "\"";
 }
 
-class FaultMatrix : public ::testing::Test {
+class FaultMatrix : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -122,35 +138,59 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
     const std::string oldPassword = sim.password();
 
     const std::vector<DeviceFault> cases = {
-        {"refused: nobody listens on the port", [] { Drumvel::CDeviceRegistry::Instance().setOnline(closedPortGuid(), true); return true; },
+        {"refused: nobody listens on the port",
+         [] {
+             Drumvel::CDeviceRegistry::Instance().setOnline(closedPortGuid(), true);
+             return true;
+         },
          nullptr, closedPortGuid(), 1, 7, nullptr},
         {"unreachable: the probe found the device offline",
-         [] { Drumvel::CDeviceRegistry::Instance().probeAll(1000); return !Drumvel::CDeviceRegistry::Instance().isOnline(closedPortGuid()); },
+         [] {
+             Drumvel::CDeviceRegistry::Instance().probeAll(1000);
+             return !Drumvel::CDeviceRegistry::Instance().isOnline(closedPortGuid());
+         },
          nullptr, closedPortGuid(), 4, 4, nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
          [&] { sim.setPassword(oldPassword); }, "", 2, 401, nullptr},
-        {"404", [&] { return sim.setFault(faultJson("countByTime", "\"status\":404,\"withStatusBody\":false")); },
+        {"404",
+         [&] {
+             return sim.setFault(
+                 faultJson("countByTime", "\"status\":404,\"withStatusBody\":false"));
+         },
          nullptr, "", 2, 404, nullptr},
-        {"500 with a status body", [&] { return sim.setFault(faultJson("countByEventType", "\"status\":500,\"withStatusBody\":true")); },
+        {"500 with a status body",
+         [&] {
+             return sim.setFault(
+                 faultJson("countByEventType", "\"status\":500,\"withStatusBody\":true"));
+         },
          nullptr, "", 3, 6, nullptr},
-        {"500 without a status body", [&] { return sim.setFault(faultJson("countByTask", "\"status\":500,\"withStatusBody\":false")); },
+        {"500 without a status body",
+         [&] {
+             return sim.setFault(
+                 faultJson("countByTask", "\"status\":500,\"withStatusBody\":false"));
+         },
          nullptr, "", 2, 500, nullptr},
-        {"malformed JSON", [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"malformed\"")); },
+        {"malformed JSON",
+         [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"malformed\"")); }, nullptr,
+         "", 4, 5, nullptr},
+        {"truncated body",
+         [&] { return sim.setFault(faultJson("countByEventType", "\"body\":\"truncated\"")); },
          nullptr, "", 4, 5, nullptr},
-        {"truncated body", [&] { return sim.setFault(faultJson("countByEventType", "\"body\":\"truncated\"")); },
-         nullptr, "", 4, 5, nullptr},
-        {"dropped connection", [&] { return sim.setFault(faultJson("countByTask", "\"drop\":true")); },
-         nullptr, "", 1, 52, nullptr, 2},
-        {"answer over the size limit", [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"oversize\"")); },
-         nullptr, "", 4, 3, nullptr},
+        {"dropped connection",
+         [&] { return sim.setFault(faultJson("countByTask", "\"drop\":true")); }, nullptr, "", 1,
+         52, nullptr, 2},
+        {"answer over the size limit",
+         [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"oversize\"")); }, nullptr,
+         "", 4, 3, nullptr},
         {"counts beyond the 32-bit range",
          [&] {
-             return sim.setFault(faultJson("countByEventType",
-                                           "\"body\":\"custom\",\"customBody\":" +
-                                               jsonString("{\"CountByEventTypeResult\":{\"eventCount\":["
-                                                          "{\"eventType\":\"linedetection\",\"count\":5000000000},"
-                                                          "{\"eventType\":\"loitering\",\"count\":-9000000000},"
-                                                          "{\"eventType\":\"parking\",\"count\":3}]}}")));
+             return sim.setFault(
+                 faultJson("countByEventType",
+                           "\"body\":\"custom\",\"customBody\":" +
+                               jsonString("{\"CountByEventTypeResult\":{\"eventCount\":["
+                                          "{\"eventType\":\"linedetection\",\"count\":5000000000},"
+                                          "{\"eventType\":\"loitering\",\"count\":-9000000000},"
+                                          "{\"eventType\":\"parking\",\"count\":3}]}}")));
          },
          nullptr, "", 0, 0,
          [](CEventDashboardDlg& v) {
@@ -160,12 +200,14 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
         {"names with invalid UTF-8",
          [&] {
              return sim.setFault(faultJson(
-                 "countByTask", "\"body\":\"custom\",\"customBody\":" +
-                                    jsonString("{\"CountByTaskResult\":{\"results\":["
-                                               "{\"taskID\":\"a\",\"taskName\":\"Gate \xff\xfe\xc3\",\"eventCount\":"
-                                               "[{\"eventType\":\"loitering\",\"count\":4}]},"
-                                               "{\"taskID\":\"b\",\"taskName\":\"\xed\xa0\x80 lot\",\"eventCount\":"
-                                               "[{\"eventType\":\"pa\xffrking\",\"count\":2},{\"eventType\":\"parking\",\"count\":5}]}]}}")));
+                 "countByTask",
+                 "\"body\":\"custom\",\"customBody\":" +
+                     jsonString(
+                         "{\"CountByTaskResult\":{\"results\":["
+                         "{\"taskID\":\"a\",\"taskName\":\"Gate \xff\xfe\xc3\",\"eventCount\":"
+                         "[{\"eventType\":\"loitering\",\"count\":4}]},"
+                         "{\"taskID\":\"b\",\"taskName\":\"\xed\xa0\x80 lot\",\"eventCount\":"
+                         "[{\"eventType\":\"pa\xffrking\",\"count\":2},{\"eventType\":\"parking\",\"count\":5}]}]}}")));
          },
          nullptr, "", 0, 0,
          [](CEventDashboardDlg& v) {
@@ -181,7 +223,8 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
         clearNotices();
         ASSERT_TRUE(c.arrange()) << "the fault could not be set";
         const Served before = Served::now();
-        ASSERT_TRUE(searchWith(*v, searchRecord(c.guid.empty() ? deviceGuid() : c.guid, sevenDays())));
+        ASSERT_TRUE(
+            searchWith(*v, searchRecord(c.guid.empty() ? deviceGuid() : c.guid, sevenDays())));
         const Served after = Served::now();
         const QStringList shown = notices();
         if (c.first == 0) {
@@ -219,10 +262,12 @@ TEST_F(FaultMatrix, HundredThousandTasks)
         out << "time,taskID,taskName,eventType\n";
         const int64_t now = QDateTime::currentSecsSinceEpoch();
         for (int i = 0; i < kTasks; ++i) {
-            const QString when = QDateTime::fromSecsSinceEpoch(now - 3600 - (i % 4) * 86400, Qt::UTC)
-                                     .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+            const QString when =
+                QDateTime::fromSecsSinceEpoch(now - 3600 - (i % 4) * 86400, Qt::UTC)
+                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
             for (int n = 0; n <= i % 2; ++n)
-                out << when.toStdString() << "Z,task-" << i << ",Task " << i << "," << kSelected[i % 4] << "\n";
+                out << when.toStdString() << "Z,task-" << i << ",Task " << i << ","
+                    << kSelected[i % 4] << "\n";
         }
     }
     SimulatorOptions options;
@@ -299,19 +344,21 @@ TEST_F(FaultMatrix, SettingsFileLockedByAnotherProcess)
     EXPECT_TRUE(notices().contains(setupText("SaveSuccessful"))) << joined(notices());
 }
 
-// A table of an older shape: the view and dialog start on their defaults, saving reports failure, the
-// rows already there are left alone.
+// A table of an older shape: the view and dialog start on their defaults, saving reports failure,
+// the rows already there are left alone.
 TEST_F(FaultMatrix, SettingsTableMissingAColumn)
 {
     closeDashboard();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(settingsDbPath().c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
-    const char* reshape = "DROP TABLE IF EXISTS EventDashboardCfg;"
-                          "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER,"
-                          " Is7days INTEGER, IsHalfHour INTEGER);"
-                          "INSERT INTO EventDashboardCfg VALUES ('other-device', 5, 0, 0);";
-    ASSERT_EQ(sqlite3_exec(db, reshape, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const char* reshape =
+        "DROP TABLE IF EXISTS EventDashboardCfg;"
+        "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER,"
+        " Is7days INTEGER, IsHalfHour INTEGER);"
+        "INSERT INTO EventDashboardCfg VALUES ('other-device', 5, 0, 0);";
+    ASSERT_EQ(sqlite3_exec(db, reshape, nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
     sqlite3_close(db);
     const std::string otherRow = storedSettingsRow(settingsDbPath(), "other-device");
 
@@ -326,9 +373,10 @@ TEST_F(FaultMatrix, SettingsTableMissingAColumn)
     // Back to the right shape for the tests after this one.
     closeDashboard();
     ASSERT_EQ(sqlite3_open(settingsDbPath().c_str(), &db), SQLITE_OK);
-    const char* restore = "DROP TABLE EventDashboardCfg;"
-                          "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER,"
-                          " Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT)";
+    const char* restore =
+        "DROP TABLE EventDashboardCfg;"
+        "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER,"
+        " Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT)";
     ASSERT_EQ(sqlite3_exec(db, restore, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     ASSERT_TRUE(openDashboard(&problem)) << problem;
@@ -338,7 +386,8 @@ TEST_F(FaultMatrix, SettingsTableMissingAColumn)
 }
 
 // Faults that must be there before the client starts run in a child process of their own.
-struct StartFault {
+struct StartFault
+{
     const char* name;
     std::function<bool(const std::string& dataDir)> arrange;
     std::string keptFile; // relative to the data folder: must be byte for byte what it was

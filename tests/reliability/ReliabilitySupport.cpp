@@ -1,4 +1,5 @@
-// main() of the reliability tests and their helpers: data folder, simulator, module loading, reading the view.
+// main() of the reliability tests and their helpers: data folder, simulator, module loading,
+// reading the view.
 #include "ReliabilitySupport.h"
 
 #include "ClientApp.h"
@@ -50,7 +51,8 @@ constexpr const char* kChildUrlEnv = "EVENTDASH_REL_DEVICE_URL";
 constexpr const char* kChildUserEnv = "EVENTDASH_REL_DEVICE_USER";
 constexpr const char* kChildDbEnv = "EVENTDASH_REL_DEVICE_DB";
 
-struct World {
+struct World
+{
     std::string dataRoot;
     std::unique_ptr<SimulatorProcess> sim;
     Device device;
@@ -101,22 +103,53 @@ std::string registerDevice(const std::string& name, const std::string& url)
 
 } // namespace
 
-std::string dataRoot() { return world().dataRoot; }
-std::string settingsDbPath() { return dataRoot() + "components/EventDashboard"; }
-std::string logFilePath() { return dataRoot() + "logs/client.log"; }
-std::string registryPath() { return dataRoot() + "devices.json"; }
-SimulatorProcess* simulator() { return world().sim.get(); }
-const Device& device() { return world().device; }
-std::string deviceGuid() { return world().guid; }
-std::string closedPortGuid() { return world().closedGuid; }
-QWidget* window() { return world().window.data(); }
-Olvaria::IAIWidget* widget() { return static_cast<Olvaria::IAIWidget*>(world().widget.data()); }
+std::string dataRoot()
+{
+    return world().dataRoot;
+}
+std::string settingsDbPath()
+{
+    return dataRoot() + "components/EventDashboard";
+}
+std::string logFilePath()
+{
+    return dataRoot() + "logs/client.log";
+}
+std::string registryPath()
+{
+    return dataRoot() + "devices.json";
+}
+SimulatorProcess* simulator()
+{
+    return world().sim.get();
+}
+const Device& device()
+{
+    return world().device;
+}
+std::string deviceGuid()
+{
+    return world().guid;
+}
+std::string closedPortGuid()
+{
+    return world().closedGuid;
+}
+QWidget* window()
+{
+    return world().window.data();
+}
+Olvaria::IAIWidget* widget()
+{
+    return static_cast<Olvaria::IAIWidget*>(world().widget.data());
+}
 
 CEventDashboardDlg* view()
 {
     if (!world().widget)
         return nullptr;
-    // The test does not link the plug-in's code, so qobject_cast cannot be used: its class name tells.
+    // The test does not link the plug-in's code, so qobject_cast cannot be used: its class name
+    // tells.
     for (QWidget* w : world().widget->findChildren<QWidget*>())
         if (std::strcmp(w->metaObject()->className(), "EventDashboard::CEventDashboardDlg") == 0)
             return static_cast<CEventDashboardDlg*>(w);
@@ -142,7 +175,8 @@ bool openDashboard(std::string* problem)
         w.loader = std::make_unique<EventDashClient::PluginLoader>(folder);
         if (w.loader->loadAll(w.window) != 1 || !w.loader->modules().front().widget) {
             if (problem)
-                *problem = "the module did not load: " + w.loader->problems().join('\n').toStdString();
+                *problem =
+                    "the module did not load: " + w.loader->problems().join('\n').toStdString();
             return false;
         }
         w.widget = w.loader->modules().front().widget;
@@ -178,8 +212,8 @@ static std::string utcText(int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-               .toStdString()
-        + "Z";
+               .toStdString() +
+           "Z";
 }
 
 SetupParameters searchRecord(const std::string& guid, const Period& period, bool isHalfHour)
@@ -197,12 +231,14 @@ SetupParameters searchRecord(const std::string& guid, const Period& period, bool
 
 bool searchWith(CEventDashboardDlg& view, const SetupParameters& param)
 {
-    return QMetaObject::invokeMethod(&view, "onSearchData", Qt::DirectConnection, Q_ARG(SetupParameters, param));
+    return QMetaObject::invokeMethod(&view, "onSearchData", Qt::DirectConnection,
+                                     Q_ARG(SetupParameters, param));
 }
 
 bool fireRefresh(CEventDashboardDlg& view)
 {
-    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout", Qt::DirectConnection);
+    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout",
+                                     Qt::DirectConnection);
 }
 
 int64_t shownTotal(const QWidget& view)
@@ -218,13 +254,15 @@ int64_t shownTotal(const QWidget& view)
 
 int tableRowCount(const QWidget& view)
 {
-    auto* table = view.findChild<TarnelGUIToolkit::CTableWidget*>(QStringLiteral("m_pTableViewData"));
+    auto* table =
+        view.findChild<TarnelGUIToolkit::CTableWidget*>(QStringLiteral("m_pTableViewData"));
     return table ? table->RowCount() : -1;
 }
 
 int64_t tableSum(const QWidget& view)
 {
-    auto* table = view.findChild<TarnelGUIToolkit::CTableWidget*>(QStringLiteral("m_pTableViewData"));
+    auto* table =
+        view.findChild<TarnelGUIToolkit::CTableWidget*>(QStringLiteral("m_pTableViewData"));
     if (!table)
         return -1;
     int64_t sum = 0;
@@ -254,15 +292,17 @@ static int64_t queryInt(const std::string& dbPath, const char* sql, int64_t a, i
 
 int64_t storedCount(const Period& period, const std::string& dbPath)
 {
-    return queryInt(dbPath.empty() ? device().dbPath : dbPath, "SELECT COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2", period.start,
+    return queryInt(dbPath.empty() ? device().dbPath : dbPath,
+                    "SELECT COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2", period.start,
                     period.end);
 }
 
 int storedTaskCount(const Period& period)
 {
-    return static_cast<int>(queryInt(device().dbPath,
-                                     "SELECT COUNT(DISTINCT task_id) FROM events WHERE time >= ?1 AND time <= ?2",
-                                     period.start, period.end));
+    return static_cast<int>(
+        queryInt(device().dbPath,
+                 "SELECT COUNT(DISTINCT task_id) FROM events WHERE time >= ?1 AND time <= ?2",
+                 period.start, period.end));
 }
 
 QStringList notices()
@@ -270,7 +310,10 @@ QStringList notices()
     return TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
 }
 
-void clearNotices() { TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().clearAll(); }
+void clearNotices()
+{
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().clearAll();
+}
 
 QString errorText(int first, int second)
 {
@@ -279,8 +322,9 @@ QString errorText(int first, int second)
 
 QString failureNotice(int first, int second)
 {
-    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", "SearchingTheDataFailed")
-        + QLatin1Char(' ') + errorText(first, second);
+    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg",
+                                       "SearchingTheDataFailed") +
+           QLatin1Char(' ') + errorText(first, second);
 }
 
 std::string storedSettingsRow(const std::string& dbPath, const std::string& guid)
@@ -290,12 +334,14 @@ std::string storedSettingsRow(const std::string& dbPath, const std::string& guid
     if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_busy_timeout(db, 5000);
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT * FROM EventDashboardCfg WHERE ID = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT * FROM EventDashboardCfg WHERE ID = ?1", -1, &st,
+                               nullptr) == SQLITE_OK) {
             sqlite3_bind_text(st, 1, guid.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) {
                 for (int c = 0; c < sqlite3_column_count(st); ++c) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                    row += std::string(sqlite3_column_name(st, c)) + "=" + (text ? text : "NULL") + ";";
+                    row += std::string(sqlite3_column_name(st, c)) + "=" + (text ? text : "NULL") +
+                           ";";
                 }
             }
         }
@@ -418,7 +464,8 @@ int main(int argc, char** argv)
         setenv(kPasswordEnv, w.device.password.c_str(), 1);
     }
     w.guid = registerDevice("Simulator", w.device.baseUrl);
-    w.closedGuid = registerDevice("Closed port", "http://127.0.0.1:" + std::to_string(closedPort()));
+    w.closedGuid =
+        registerDevice("Closed port", "http://127.0.0.1:" + std::to_string(closedPort()));
     if (w.guid.empty() || w.closedGuid.empty())
         return 2;
     // Known before the setup dialog lists the devices: the closed port is offline.

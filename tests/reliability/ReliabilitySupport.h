@@ -1,4 +1,5 @@
-// The reliability tests' world: the real plug-in loaded by the client's loader, the real simulator, a temporary data folder.
+// The reliability tests' world: the real plug-in loaded by the client's loader, the real simulator,
+// a temporary data folder.
 #pragma once
 
 #include "EventDashboard/ui/EventDashboardDlg.h"
@@ -28,12 +29,14 @@ using EventDashboard::CEventDashboardDlg;
 
 // The simulator's event types; the searches select all of them, so every stored event counts.
 inline const char* const kEventTypes = "linedetection,fielddetection,loitering,parking";
-inline const std::vector<std::string> kSelected = {"linedetection", "fielddetection", "loitering", "parking"};
+inline const std::vector<std::string> kSelected = {"linedetection", "fielddetection", "loitering",
+                                                   "parking"};
 // Environment variable through which the registry entry names the simulator's password.
 inline const char* const kPasswordEnv = "EVENTDASH_REL_DEVICE_PASSWORD";
 
 // Where the device is and how to reach it (a child process gets it from its parent).
-struct Device {
+struct Device
+{
     std::string baseUrl;
     std::string user;
     std::string password;
@@ -42,27 +45,28 @@ struct Device {
 
 // The process's data folder (EVENTDASH_DATA_DIR), with a trailing '/'.
 std::string dataRoot();
-std::string settingsDbPath();   // <data>/components/EventDashboard
-std::string logFilePath();      // <data>/logs/client.log
-std::string registryPath();     // <data>/devices.json
+std::string settingsDbPath(); // <data>/components/EventDashboard
+std::string logFilePath();    // <data>/logs/client.log
+std::string registryPath();   // <data>/devices.json
 
 // The simulator this process started; null in a child process, which uses its parent's.
 SimulatorProcess* simulator();
 const Device& device();
-std::string deviceGuid();       // the simulator in the registry
-std::string closedPortGuid();   // a device whose port nobody listens on
+std::string deviceGuid();     // the simulator in the registry
+std::string closedPortGuid(); // a device whose port nobody listens on
 
 // The client's side: a top-level window holding the module's widget. open() loads the module on
 // first use (PluginLoader::loadAll), later asks its interface for a new widget.
 QWidget* window();
 Olvaria::IAIWidget* widget();
-CEventDashboardDlg* view();      // found by class name inside the widget
-QDialog* setupDlg();             // found by object name "SetupDlg"
+CEventDashboardDlg* view(); // found by class name inside the widget
+QDialog* setupDlg();        // found by object name "SetupDlg"
 bool openDashboard(std::string* problem = nullptr);
-void closeDashboard();           // deletes the top window and everything in it
+void closeDashboard(); // deletes the top window and everything in it
 
 // One search period: local midnight six days ago to now, the one the view's refresh uses.
-struct Period {
+struct Period
+{
     int64_t start = 0;
     int64_t end = 0;
 };
@@ -74,9 +78,9 @@ bool searchWith(CEventDashboardDlg& view, const SetupParameters& param);
 bool fireRefresh(CEventDashboardDlg& view);
 
 // What the view shows.
-int64_t shownTotal(const QWidget& view);                 // the number after ':' of the total label
+int64_t shownTotal(const QWidget& view); // the number after ':' of the total label
 int tableRowCount(const QWidget& view);
-int64_t tableSum(const QWidget& view);                   // column 1 added up
+int64_t tableSum(const QWidget& view); // column 1 added up
 // Independent counts from the simulator's SQLite store.
 int64_t storedCount(const Period& period, const std::string& dbPath = std::string());
 int storedTaskCount(const Period& period);
@@ -91,8 +95,8 @@ QString failureNotice(int first, int second);
 // The settings row of a device, read with a connection of our own; "" when there is none.
 std::string storedSettingsRow(const std::string& dbPath, const std::string& guid);
 
-// Runs the given case of the child test (DISABLED_StorageChild.Runs) of this binary in a new process
-// with the data folder `dataDir`; returns its exit code and collects its output.
+// Runs the given case of the child test (DISABLED_StorageChild.Runs) of this binary in a new
+// process with the data folder `dataDir`; returns its exit code and collects its output.
 int runChild(const std::string& caseName, const std::string& dataDir, std::string& output);
 
 // Spins the event loop until `done` or the time-out.

@@ -1,4 +1,5 @@
-// Secrets and trust: nothing secret in the files, TLS peers verified, no header injection, private files.
+// Secrets and trust: nothing secret in the files, TLS peers verified, no header injection, private
+// files.
 #include "ReliabilitySupport.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -17,15 +18,21 @@ using namespace rel;
 
 namespace {
 
-std::string joined(const QStringList& texts) { return texts.join(QStringLiteral(" | ")).toStdString(); }
+std::string joined(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
 
 unsigned modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0xffffu;
 }
 
-class Secrets : public ::testing::Test {
+class Secrets : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -116,9 +123,9 @@ TEST_F(Secrets, SelfSignedDeviceIsRefusedWithoutItsCaFile)
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                   "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", QString::fromStdString(key), "-out",
-                   QString::fromStdString(cert)});
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                   QString::fromStdString(key), "-out", QString::fromStdString(cert)});
     ASSERT_TRUE(openssl.waitForFinished(60000));
     ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAll().toStdString();
 

@@ -11,7 +11,10 @@ using namespace rel;
 
 namespace {
 
-long long served(const char* endpoint) { return simulator()->requestCount(endpoint); }
+long long served(const char* endpoint)
+{
+    return simulator()->requestCount(endpoint);
+}
 
 QPushButton* saveButton()
 {
@@ -34,7 +37,8 @@ std::string slowAnswers(int delayMs)
     return "{\"endpoint\":\"countByTime\",\"delayMs\":" + std::to_string(delayMs) + "}";
 }
 
-class Threads : public ::testing::Test {
+class Threads : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -90,19 +94,22 @@ TEST_F(Threads, SavingTwiceQuicklySearchesOnceAndKeepsTheSecondChoice)
     EXPECT_EQ(chaseDialogs(), 0);
     // Both saves are reported, and neither as failed.
     const QStringList shown = notices();
-    EXPECT_FALSE(shown.contains(QCoreApplication::translate("EventDashboard::CSetupDlg", "SaveFailed")))
+    EXPECT_FALSE(
+        shown.contains(QCoreApplication::translate("EventDashboard::CSetupDlg", "SaveFailed")))
         << shown.join('|').toStdString();
 }
 
 // The client closes (the module's top window is deleted) while the waiting dialog runs.
-struct CloseCase {
+struct CloseCase
+{
     const char* name;
     bool fromSave; // the search started by the setup dialog's OK button, else by the view's refresh
 };
 
 TEST_F(Threads, ClosingTheClientWhileASearchWaits)
 {
-    for (const CloseCase c : {CloseCase{"search from a refresh", false}, CloseCase{"search from saving", true}}) {
+    for (const CloseCase c :
+         {CloseCase{"search from a refresh", false}, CloseCase{"search from saving", true}}) {
         SCOPED_TRACE(c.name);
         std::string problem;
         ASSERT_TRUE(openDashboard(&problem)) << problem;

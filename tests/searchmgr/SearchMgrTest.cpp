@@ -1,4 +1,5 @@
-// The search manager against the real device simulator: the four requests, searchData behind the waiting dialog.
+// The search manager against the real device simulator: the four requests, searchData behind the
+// waiting dialog.
 #include "EventDashboard/logical/EventDashboardMgr.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -26,7 +27,8 @@ using Vorlek::Error::ErrorCode;
 namespace {
 
 // The waiting dialog needs a GUI application for the whole run.
-class CQtApp : public ::testing::Environment {
+class CQtApp : public ::testing::Environment
+{
 public:
     void SetUp() override
     {
@@ -44,7 +46,9 @@ private:
 
 std::string utcText(time_t t)
 {
-    struct tm tm {};
+    struct tm tm
+    {
+    };
     gmtime_r(&t, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
@@ -58,8 +62,8 @@ long long countEvents(const std::string& dbPath, time_t start, time_t end)
     long long n = -1;
     if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events WHERE time >= ? AND time <= ?", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM events WHERE time >= ? AND time <= ?", -1,
+                               &st, nullptr) == SQLITE_OK) {
             sqlite3_bind_int64(st, 1, start);
             sqlite3_bind_int64(st, 2, end);
             if (sqlite3_step(st) == SQLITE_ROW)
@@ -71,7 +75,8 @@ long long countEvents(const std::string& dbPath, time_t start, time_t end)
     return n;
 }
 
-class SearchMgrSim : public ::testing::Test {
+class SearchMgrSim : public ::testing::Test
+{
 public:
     static void SetUpTestSuite()
     {
@@ -147,7 +152,8 @@ TEST_F(SearchMgrSim, SupportEventsLeaveOutPeopleCounting)
     QString untouched = "x,";
     EXPECT_FALSE(m_mgr->getSupportEvents(untouched, "no-such-device"));
     EXPECT_EQ(untouched, "x,");
-    EXPECT_TRUE(log.contains("malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[4-1]"));
+    EXPECT_TRUE(
+        log.contains("malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[4-1]"));
 }
 
 // A comma inside a device's key would split it in the list string: such a key is left out.
@@ -160,10 +166,12 @@ TEST_F(SearchMgrSim, SupportEventsLeaveOutKeysWithACommaInside)
     EXPECT_EQ(list, "linedetection,fielddetection,");
 }
 
-// The bodies reach the device: its answers cover exactly the period we sent, checked against the store.
+// The bodies reach the device: its answers cover exactly the period we sent, checked against the
+// store.
 TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
 {
-    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);  // stores the device; the dialog is tested below
+    m_mgr->searchData(s_guid, m_byTime, m_byType,
+                      m_byTask); // stores the device; the dialog is tested below
     ASSERT_EQ(m_mgr->getTimeErrorCode(), ErrorCode());
 
     ASSERT_TRUE(m_mgr->waitForSearchDataByEventType(m_byType));
@@ -191,7 +199,8 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
     EXPECT_FALSE(byTask.vecTaskResult.empty());
     EXPECT_FALSE(byTask.vecTaskResult.front().strTaskName.empty());
 
-    // A period the device refuses (start after end) is a failure with its status pair, and an empty result.
+    // A period the device refuses (start after end) is a failure with its status pair, and an empty
+    // result.
     Trelvon::BADescriptionByTask reversed;
     reversed.startTime = m_byTask.endTime;
     reversed.endTime = m_byTask.startTime;
@@ -200,7 +209,8 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
     EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode(3, 1610612737));
     m_mgr->getResultByTask(byTask);
     EXPECT_TRUE(byTask.vecTaskResult.empty());
-    EXPECT_TRUE(log.contains("malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[3-1610612737]"));
+    EXPECT_TRUE(
+        log.contains("malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[3-1610612737]"));
     ASSERT_FALSE(log.entries().empty());
     EXPECT_EQ(log.entries().back().file, "EventDashboardMgr");
 
@@ -212,9 +222,10 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
 
 // ---- searchData behind the waiting dialog -----------------------------------------------------
 
-struct SearchCase {
+struct SearchCase
+{
     std::string name;
-    std::string fault;     // control/fault body; empty: none
+    std::string fault; // control/fault body; empty: none
     ErrorCode timeErr, typeErr, taskErr;
     bool timeFilled, typeFilled, taskFilled;
     long long typeServed, taskServed;
@@ -225,7 +236,9 @@ void PrintTo(const SearchCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SearchDataCases : public SearchMgrSim, public ::testing::WithParamInterface<SearchCase> {};
+class SearchDataCases : public SearchMgrSim, public ::testing::WithParamInterface<SearchCase>
+{
+};
 
 TEST_P(SearchDataCases, StopsAtTheFirstFailure)
 {
@@ -253,29 +266,77 @@ TEST_P(SearchDataCases, StopsAtTheFirstFailure)
     EXPECT_EQ(served("countByEventType"), c.typeServed);
     EXPECT_EQ(served("countByTask"), c.taskServed);
     for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(qobject_cast<QDialog*>(w) && w->isVisible()) << "the waiting dialog stays open";
+        EXPECT_FALSE(qobject_cast<QDialog*>(w) && w->isVisible())
+            << "the waiting dialog stays open";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SearchMgr, SearchDataCases,
     ::testing::Values(
         SearchCase{"AllSucceed", "", {}, {}, {}, true, true, true, 1, 1},
-        SearchCase{"TimeFails", R"({"endpoint":"countByTime","status":500,"withStatusBody":false})",
-                   ErrorCode(2, 500), {}, {}, false, false, false, 0, 0},
-        SearchCase{"EventTypeFails", R"({"endpoint":"countByEventType","status":403,"withStatusBody":false})", {},
-                   ErrorCode(2, 403), {},
-                   true, false, false, 1, 0},
-        SearchCase{"TaskFails", R"({"endpoint":"countByTask","status":500,"withStatusBody":false})", {}, {},
-                   ErrorCode(2, 500), true, true, false, 1, 1},
+        SearchCase{"TimeFails",
+                   R"({"endpoint":"countByTime","status":500,"withStatusBody":false})",
+                   ErrorCode(2, 500),
+                   {},
+                   {},
+                   false,
+                   false,
+                   false,
+                   0,
+                   0},
+        SearchCase{"EventTypeFails",
+                   R"({"endpoint":"countByEventType","status":403,"withStatusBody":false})",
+                   {},
+                   ErrorCode(2, 403),
+                   {},
+                   true,
+                   false,
+                   false,
+                   1,
+                   0},
+        SearchCase{"TaskFails",
+                   R"({"endpoint":"countByTask","status":500,"withStatusBody":false})",
+                   {},
+                   {},
+                   ErrorCode(2, 500),
+                   true,
+                   true,
+                   false,
+                   1,
+                   1},
         // An answer that is not JSON, also one nested far deeper than any answer (it must not
         // exhaust the worker's stack), is a failed request.
-        SearchCase{"MalformedAnswer", R"({"endpoint":"countByEventType","body":"malformed"})", {},
-                   ErrorCode(4, 5), {}, true, false, false, 1, 0},
+        SearchCase{"MalformedAnswer",
+                   R"({"endpoint":"countByEventType","body":"malformed"})",
+                   {},
+                   ErrorCode(4, 5),
+                   {},
+                   true,
+                   false,
+                   false,
+                   1,
+                   0},
         SearchCase{"DeeplyNestedAnswer",
-                   R"({"endpoint":"countByTime","body":"custom","customBody":")" + std::string(60000, '[') + R"("})",
-                   ErrorCode(4, 5), {}, {}, false, false, false, 0, 0},
+                   R"({"endpoint":"countByTime","body":"custom","customBody":")" +
+                       std::string(60000, '[') + R"("})",
+                   ErrorCode(4, 5),
+                   {},
+                   {},
+                   false,
+                   false,
+                   false,
+                   0,
+                   0},
         // A slow device: the dialog's event loop runs for a while and still closes.
-        SearchCase{"SlowDevice", R"({"endpoint":"countByTime","delayMs":1500})", {}, {}, {}, true, true, true, 1,
+        SearchCase{"SlowDevice",
+                   R"({"endpoint":"countByTime","delayMs":1500})",
+                   {},
+                   {},
+                   {},
+                   true,
+                   true,
+                   true,
+                   1,
                    1}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
@@ -295,7 +356,8 @@ TEST_F(SearchMgrSim, SecondSearchDuringASearchIsDropped)
     EXPECT_FALSE(m_mgr->isSearching());
     EXPECT_EQ(served("countByTime"), 1);
     EXPECT_EQ(served("countByTask"), 1);
-    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode());  // the first search's task description was kept
+    EXPECT_EQ(m_mgr->getTaskErrorCode(),
+              ErrorCode()); // the first search's task description was kept
     Trelvon::BAResultByTask byTask;
     m_mgr->getResultByTask(byTask);
     EXPECT_FALSE(byTask.vecTaskResult.empty());
@@ -331,11 +393,13 @@ TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
     m_mgr->takeResultByEventType(byType);
     m_mgr->takeResultByTask(byTask);
     ASSERT_EQ(byTime.vecTimeResult.size(), copyTime.vecTimeResult.size());
-    EXPECT_EQ(byTime.vecTimeResult.front().mapEventCount, copyTime.vecTimeResult.front().mapEventCount);
+    EXPECT_EQ(byTime.vecTimeResult.front().mapEventCount,
+              copyTime.vecTimeResult.front().mapEventCount);
     EXPECT_EQ(byType.mapEventCount, copyType.mapEventCount);
     ASSERT_EQ(byTask.vecTaskResult.size(), copyTask.vecTaskResult.size());
     EXPECT_EQ(byTask.vecTaskResult.back().strTaskName, copyTask.vecTaskResult.back().strTaskName);
-    EXPECT_EQ(byTask.vecTaskResult.back().mapEventCount, copyTask.vecTaskResult.back().mapEventCount);
+    EXPECT_EQ(byTask.vecTaskResult.back().mapEventCount,
+              copyTask.vecTaskResult.back().mapEventCount);
 
     // Taken once: a second take and the getters find the empty records.
     m_mgr->takeResultByTask(byTask);
@@ -364,4 +428,4 @@ TEST(SearchMgrInstance, OneLiveManagerPerOwner)
     EXPECT_TRUE(r.vecTaskResult.empty());
 }
 
-}  // namespace
+} // namespace

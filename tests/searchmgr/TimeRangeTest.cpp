@@ -15,7 +15,8 @@ using EventDashboard::CEventSearchMgr;
 namespace {
 
 // Sets TZ for one case and puts the old value back afterwards.
-class CScopedTz {
+class CScopedTz
+{
 public:
     explicit CScopedTz(const std::string& tz)
     {
@@ -46,7 +47,8 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
-struct RangeCase {
+struct RangeCase
+{
     std::string name;
     std::string tz;
     QDateTime start;
@@ -65,15 +67,16 @@ std::vector<RangeCase> rangeCases()
     return {
         {"Shanghai", "Asia/Shanghai", utc(2024, 3, 4, 16, 0), utc(2024, 3, 11, 8, 20, 41),
          "2024-03-05T00:00:00+08:00", "2024-03-11T16:20:41+08:00"},
-        // The United States switched to daylight saving time on 10 March 2024: each text keeps its own offset.
-        {"NewYorkAcrossDstStart", "America/New_York", utc(2024, 3, 5, 5, 0), utc(2024, 3, 11, 17, 20, 41),
-         "2024-03-05T00:00:00-05:00", "2024-03-11T13:20:41-04:00"},
-        {"NewYorkAcrossDstEnd", "America/New_York", utc(2024, 10, 31, 4, 0), utc(2024, 11, 6, 15, 0),
-         "2024-10-31T00:00:00-04:00", "2024-11-06T10:00:00-05:00"},
+        // The United States switched to daylight saving time on 10 March 2024: each text keeps its
+        // own offset.
+        {"NewYorkAcrossDstStart", "America/New_York", utc(2024, 3, 5, 5, 0),
+         utc(2024, 3, 11, 17, 20, 41), "2024-03-05T00:00:00-05:00", "2024-03-11T13:20:41-04:00"},
+        {"NewYorkAcrossDstEnd", "America/New_York", utc(2024, 10, 31, 4, 0),
+         utc(2024, 11, 6, 15, 0), "2024-10-31T00:00:00-04:00", "2024-11-06T10:00:00-05:00"},
         {"KolkataHalfHour", "Asia/Kolkata", utc(2024, 3, 4, 18, 30), utc(2024, 3, 5, 7, 50),
          "2024-03-05T00:00:00+05:30", "2024-03-05T13:20:00+05:30"},
-        {"StJohnsMinusHalfHour", "America/St_Johns", utc(2024, 1, 15, 3, 30), utc(2024, 1, 21, 12, 0),
-         "2024-01-15T00:00:00-03:30", "2024-01-21T08:30:00-03:30"},
+        {"StJohnsMinusHalfHour", "America/St_Johns", utc(2024, 1, 15, 3, 30),
+         utc(2024, 1, 21, 12, 0), "2024-01-15T00:00:00-03:30", "2024-01-21T08:30:00-03:30"},
         {"Utc", "UTC", utc(2024, 3, 5, 0, 0), utc(2024, 3, 11, 13, 20, 41), "2024-03-05T00:00:00Z",
          "2024-03-11T13:20:41Z"},
         {"LondonWinterIsZ", "Europe/London", utc(2024, 3, 25, 0, 0), utc(2024, 3, 31, 12, 0),
@@ -81,7 +84,9 @@ std::vector<RangeCase> rangeCases()
     };
 }
 
-class MakeTimeRange : public ::testing::TestWithParam<RangeCase> {};
+class MakeTimeRange : public ::testing::TestWithParam<RangeCase>
+{
+};
 
 TEST_P(MakeTimeRange, EachTextCarriesItsOwnOffset)
 {
@@ -94,7 +99,9 @@ TEST_P(MakeTimeRange, EachTextCarriesItsOwnOffset)
 }
 
 INSTANTIATE_TEST_SUITE_P(SearchMgr, MakeTimeRange, ::testing::ValuesIn(rangeCases()),
-                         [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RangeCase>& info) {
+                             return info.param.name;
+                         });
 
 // The search period as the dashboard builds it (local midnight six days ago up to now) names the
 // instants it was made from, whatever the zone.
@@ -104,8 +111,11 @@ TEST(SearchMgrTimeRange, LocalMidnightRoundTrips)
         SCOPED_TRACE(zone);
         CScopedTz tz(zone);
         const QDateTime end = utc(2024, 3, 11, 17, 20, 41);
-        // Local midnight of 5 March in this zone, found with the C library so Qt's cache plays no part.
-        struct tm local {};
+        // Local midnight of 5 March in this zone, found with the C library so Qt's cache plays no
+        // part.
+        struct tm local
+        {
+        };
         local.tm_year = 2024 - 1900;
         local.tm_mon = 2;
         local.tm_mday = 5;
@@ -115,10 +125,12 @@ TEST(SearchMgrTimeRange, LocalMidnightRoundTrips)
         std::string startText, endText;
         CEventSearchMgr::makeTimeRange(startText, endText, start, end);
         EXPECT_EQ(startText.substr(0, 19), "2024-03-05T00:00:00");
-        EXPECT_EQ(QDateTime::fromString(QString::fromStdString(startText), Qt::ISODate).toSecsSinceEpoch(),
+        EXPECT_EQ(QDateTime::fromString(QString::fromStdString(startText), Qt::ISODate)
+                      .toSecsSinceEpoch(),
                   static_cast<qint64>(midnight));
-        EXPECT_EQ(QDateTime::fromString(QString::fromStdString(endText), Qt::ISODate).toSecsSinceEpoch(),
-                  end.toSecsSinceEpoch());
+        EXPECT_EQ(
+            QDateTime::fromString(QString::fromStdString(endText), Qt::ISODate).toSecsSinceEpoch(),
+            end.toSecsSinceEpoch());
     }
 }
 
@@ -138,4 +150,4 @@ TEST(SearchMgrTimeRange, DateOfTime)
     }
 }
 
-}  // namespace
+} // namespace

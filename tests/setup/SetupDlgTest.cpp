@@ -1,4 +1,5 @@
-// Widget tests of the setup dialog against the real simulator, the real device registry and the real settings file.
+// Widget tests of the setup dialog against the real simulator, the real device registry and the
+// real settings file.
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
@@ -63,7 +64,8 @@ std::string storeFilePath()
 
 // English texts for the keys the dialog's own code looks up, only in the dialog's context: a
 // lookup in another context yields the bare key and the test sees it.
-class TestTranslator : public QTranslator {
+class TestTranslator : public QTranslator
+{
 public:
     QString translate(const char* context, const char* sourceText, const char* disambiguation,
                       int n) const override
@@ -165,8 +167,11 @@ std::string timeText(const QDateTime& local)
     if (offset == 0)
         return text + "Z";
     const int minutes = std::abs(offset) / 60;
-    return text + (offset < 0 ? "-" : "+")
-        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0')).toStdString();
+    return text + (offset < 0 ? "-" : "+") +
+           QStringLiteral("%1:%2")
+               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+               .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+               .toStdString();
 }
 
 std::string midnightDaysBack(const QDate& today, int days)
@@ -177,7 +182,8 @@ std::string midnightDaysBack(const QDate& today, int days)
 // ---------------------------------------------------------------------------------------------
 // The settings file, read and changed over a connection of our own.
 
-struct StoredRow {
+struct StoredRow
+{
     std::string id;
     long long eventType = -1;
     long long is7days = -1;
@@ -185,11 +191,13 @@ struct StoredRow {
     std::string eventTypes;
 };
 
-class StoreFile {
+class StoreFile
+{
 public:
     StoreFile()
     {
-        if (sqlite3_open_v2(storeFilePath().c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(storeFilePath().c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
             sqlite3_close(m_db);
             m_db = nullptr;
         }
@@ -215,8 +223,10 @@ public:
     {
         std::vector<StoredRow> out;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT ID, EventType, Is7days, IsHalfHour, EventTypes FROM EventDashboardCfg WHERE ID = ?1",
-                               -1, &st, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(
+                m_db,
+                "SELECT ID, EventType, Is7days, IsHalfHour, EventTypes FROM EventDashboardCfg WHERE ID = ?1",
+                -1, &st, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << sqlite3_errmsg(m_db);
             return out;
         }
@@ -241,8 +251,8 @@ public:
     bool insert(const StoredRow& row)
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "INSERT INTO EventDashboardCfg VALUES (?1, ?2, ?3, ?4, ?5)", -1, &st,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(m_db, "INSERT INTO EventDashboardCfg VALUES (?1, ?2, ?3, ?4, ?5)",
+                               -1, &st, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << sqlite3_errmsg(m_db);
             return false;
         }
@@ -265,7 +275,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // One simulated device, registered in the data folder's registry while it lives.
 
-class TestDevice {
+class TestDevice
+{
 public:
     explicit TestDevice(const std::vector<std::string>& eventTypes)
     {
@@ -320,8 +331,7 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Looking into the dialog by object names.
 
-template <class T>
-T* child(const QObject& dlg, const QString& name)
+template <class T> T* child(const QObject& dlg, const QString& name)
 {
     T* object = dlg.findChild<T*>(name);
     EXPECT_NE(object, nullptr) << name.toStdString();
@@ -334,7 +344,9 @@ QCheckBox* boxOf(const QObject& dlg, const std::string& key)
     EXPECT_GE(row, 0) << key;
     if (row < 0)
         return nullptr;
-    return child<QCheckBox>(dlg, QString::fromLatin1(Catalogue::eventTypeTable()[static_cast<size_t>(row)].checkBoxName));
+    return child<QCheckBox>(
+        dlg,
+        QString::fromLatin1(Catalogue::eventTypeTable()[static_cast<size_t>(row)].checkBoxName));
 }
 
 // Keys of the checked boxes in catalogue order, shown or not.
@@ -411,7 +423,8 @@ void clickBox(const QObject& dlg, const std::string& key)
         box->click();
 }
 
-std::vector<std::string> minus(const std::vector<std::string>& keys, const std::set<std::string>& removed)
+std::vector<std::string> minus(const std::vector<std::string>& keys,
+                               const std::set<std::string>& removed)
 {
     std::vector<std::string> out;
     for (const std::string& key : keys)
@@ -422,15 +435,17 @@ std::vector<std::string> minus(const std::vector<std::string>& keys, const std::
 
 std::vector<std::string> inCatalogueOrder(std::vector<std::string> keys)
 {
-    std::sort(keys.begin(), keys.end(),
-              [](const std::string& a, const std::string& b) { return Catalogue::eventTypeRow(a) < Catalogue::eventTypeRow(b); });
+    std::sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+        return Catalogue::eventTypeRow(a) < Catalogue::eventTypeRow(b);
+    });
     return keys;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Fixture: a parent widget with the search manager (as the dashboard view has), and the dialog.
 
-class SetupDlgTest : public ::testing::Test {
+class SetupDlgTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -498,16 +513,22 @@ protected:
 // ---------------------------------------------------------------------------------------------
 // Loading a device without a stored row: the grid and the first 15 supported types.
 
-struct LoadCase {
+struct LoadCase
+{
     const char* name;
-    std::vector<std::string> deviceTypes;  // as the device reports them
-    std::vector<std::string> gridKeys;     // catalogue order
+    std::vector<std::string> deviceTypes; // as the device reports them
+    std::vector<std::string> gridKeys;    // catalogue order
     int height;
 };
 
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SetupDlgLoadTest : public SetupDlgTest, public ::testing::WithParamInterface<LoadCase> {};
+class SetupDlgLoadTest : public SetupDlgTest, public ::testing::WithParamInterface<LoadCase>
+{
+};
 
 TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
 {
@@ -528,16 +549,16 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, SetupDlgLoadTest,
-    ::testing::Values(
-        LoadCase{"TwentyCatalogueTypesInDeviceOrder", twentyAsDeviceReports(), kTwentyInCatalogueOrder, 245},
-        LoadCase{"ThreeTypesOneRow", rows({20, 3, 11}), rows({3, 11, 20}), 35},
-        LoadCase{"FourTypesTwoRows", rows({34, 1, 17, 8}), rows({1, 8, 17, 34}), 70},
-        LoadCase{"SixTypesFillTwoRows", rows({6, 5, 4, 3, 2, 1}), rowRange(1, 6), 70},
-        LoadCase{"AllCatalogueTypes", catalogueKeys(), catalogueKeys(), 420},
-        // "PeopleCounting" is never offered, so the supported list is empty.
-        LoadCase{"NoSupportedTypes", {"PeopleCounting"}, {}, 35},
-        // A list that holds only keys the catalogue does not know.
-        LoadCase{"OnlyUnknownTypes", {"thermalAlarm", "smokeDetection"}, {}, 35}),
+    ::testing::Values(LoadCase{"TwentyCatalogueTypesInDeviceOrder", twentyAsDeviceReports(),
+                               kTwentyInCatalogueOrder, 245},
+                      LoadCase{"ThreeTypesOneRow", rows({20, 3, 11}), rows({3, 11, 20}), 35},
+                      LoadCase{"FourTypesTwoRows", rows({34, 1, 17, 8}), rows({1, 8, 17, 34}), 70},
+                      LoadCase{"SixTypesFillTwoRows", rows({6, 5, 4, 3, 2, 1}), rowRange(1, 6), 70},
+                      LoadCase{"AllCatalogueTypes", catalogueKeys(), catalogueKeys(), 420},
+                      // "PeopleCounting" is never offered, so the supported list is empty.
+                      LoadCase{"NoSupportedTypes", {"PeopleCounting"}, {}, 35},
+                      // A list that holds only keys the catalogue does not know.
+                      LoadCase{"OnlyUnknownTypes", {"thermalAlarm", "smokeDetection"}, {}, 35}),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupDlgTest, RadioButtonsCarryTranslatedPeriodAndIntervalTexts)
@@ -583,15 +604,19 @@ TEST_F(SetupDlgTest, SixteenthBoxIsRefusedWithTheNoticeUntilAnotherIsUnchecked)
 
     const auto record = save(dlg);
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->EventTypes, listOf(inCatalogueOrder(minus(kTwentyInCatalogueOrder, {first15[4], seventeenth,
-                                                                  kTwentyInCatalogueOrder[17], kTwentyInCatalogueOrder[18],
-                                                                  kTwentyInCatalogueOrder[19]}))));
+    EXPECT_EQ(
+        record->EventTypes,
+        listOf(inCatalogueOrder(minus(
+            kTwentyInCatalogueOrder, {first15[4], seventeenth, kTwentyInCatalogueOrder[17],
+                                      kTwentyInCatalogueOrder[18], kTwentyInCatalogueOrder[19]}))));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Cancel and close restore the stored state; Escape only hides.
 
-class SetupDlgDismissTest : public SetupDlgTest, public ::testing::WithParamInterface<const char*> {};
+class SetupDlgDismissTest : public SetupDlgTest, public ::testing::WithParamInterface<const char*>
+{
+};
 
 TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
 {
@@ -602,7 +627,8 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     // Store a selection with the 31-day period and the one-hour interval.
     const std::vector<std::string> stored = rows({2, 8, 13, 34});
     for (const std::string& key : kTwentyInCatalogueOrder)
-        if (boxOf(dlg, key)->isChecked() != (std::find(stored.begin(), stored.end(), key) != stored.end()))
+        if (boxOf(dlg, key)->isChecked() !=
+            (std::find(stored.begin(), stored.end(), key) != stored.end()))
             clickBox(dlg, key);
     click(dlg, "m_pBtn31day");
     click(dlg, "m_pBtnOneHour");
@@ -634,7 +660,8 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     EXPECT_EQ(dev.capabilityRequests(), before + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, SetupDlgDismissTest, ::testing::Values("m_pBtnCancel", "m_pBtnClosed"),
+INSTANTIATE_TEST_SUITE_P(Buttons, SetupDlgDismissTest,
+                         ::testing::Values("m_pBtnCancel", "m_pBtnClosed"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param).substr(2);
                          });
@@ -667,10 +694,10 @@ TEST_F(SetupDlgTest, StoredTypeTheDeviceNoLongerHasStaysCheckedHiddenCountsAndIs
     // Rows 3 and 6 are not among the device's types.
     TestDevice& dev = device(kTwentyInCatalogueOrder);
     REQUIRE_DEVICE(dev);
-    const std::vector<std::string> stored =
-        inCatalogueOrder({"regionEntrance", "parking", "linedetection", "fielddetection", "regionExiting",
-                          "loitering", "unattendedBaggage", "attendedBaggages", "getUp", "keyPersonGetUp",
-                          "leavePosition", "toiletTarry", "audioAbnormal", "yardTarry", "standUp"});
+    const std::vector<std::string> stored = inCatalogueOrder(
+        {"regionEntrance", "parking", "linedetection", "fielddetection", "regionExiting",
+         "loitering", "unattendedBaggage", "attendedBaggages", "getUp", "keyPersonGetUp",
+         "leavePosition", "toiletTarry", "audioAbnormal", "yardTarry", "standUp"});
     ASSERT_EQ(stored.size(), 15u);
     {
         StoreFile file;
@@ -741,7 +768,8 @@ TEST_F(SetupDlgTest, EmptySelectionIsSavedEmptyAndTheNextLoadChecksTheFirstFifte
     EXPECT_EQ(saved[0].isHalfHour, 0);
     EXPECT_EQ(notices().visibleTexts(), QStringList{kSavedNotice});
 
-    // Reloading (Cancel) and a new dialog both fall back to the first 15 supported; the flags stay stored.
+    // Reloading (Cancel) and a new dialog both fall back to the first 15 supported; the flags stay
+    // stored.
     dlg.show();
     click(dlg, "m_pBtnCancel");
     EXPECT_EQ(checkedKeys(dlg), firstN(kTwentyInCatalogueOrder, 15));
@@ -755,15 +783,21 @@ TEST_F(SetupDlgTest, EmptySelectionIsSavedEmptyAndTheNextLoadChecksTheFirstFifte
 // ---------------------------------------------------------------------------------------------
 // Save: the record, then the row, then the notice.
 
-struct SaveCase {
+struct SaveCase
+{
     const char* name;
     bool sevenDays;
     bool halfHour;
 };
 
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class SetupDlgSaveTest : public SetupDlgTest, public ::testing::WithParamInterface<SaveCase> {};
+class SetupDlgSaveTest : public SetupDlgTest, public ::testing::WithParamInterface<SaveCase>
+{
+};
 
 TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter)
 {
@@ -771,13 +805,15 @@ TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter
     TestDevice& dev = device(kTwentyInCatalogueOrder);
     REQUIRE_DEVICE(dev);
     CSetupDlg& dlg = showDialog();
-    // Uncheck two and check one beyond the first 15: the list follows the catalogue, not the clicks.
+    // Uncheck two and check one beyond the first 15: the list follows the catalogue, not the
+    // clicks.
     const std::string added = kTwentyInCatalogueOrder[17];
     clickBox(dlg, kTwentyInCatalogueOrder[0]);
     clickBox(dlg, kTwentyInCatalogueOrder[9]);
     clickBox(dlg, added);
     const std::vector<std::string> selected =
-        inCatalogueOrder(minus(firstN(kTwentyInCatalogueOrder, 15), {kTwentyInCatalogueOrder[0], kTwentyInCatalogueOrder[9]}));
+        inCatalogueOrder(minus(firstN(kTwentyInCatalogueOrder, 15),
+                               {kTwentyInCatalogueOrder[0], kTwentyInCatalogueOrder[9]}));
     std::vector<std::string> expectedKeys = selected;
     expectedKeys.push_back(added);
     expectedKeys = inCatalogueOrder(expectedKeys);
@@ -806,10 +842,11 @@ TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter
     EXPECT_EQ(record->IsHalfHour, c.halfHour);
     EXPECT_EQ(record->EventTypes, listOf(expectedKeys));
     const int daysBack = c.sevenDays ? 6 : 30;
-    EXPECT_TRUE(record->StartTime == midnightDaysBack(today, daysBack)
-                || record->StartTime == midnightDaysBack(QDate::currentDate(), daysBack))
+    EXPECT_TRUE(record->StartTime == midnightDaysBack(today, daysBack) ||
+                record->StartTime == midnightDaysBack(QDate::currentDate(), daysBack))
         << record->StartTime;
-    const QDateTime end = QDateTime::fromString(QString::fromStdString(record->EndTime), Qt::ISODate);
+    const QDateTime end =
+        QDateTime::fromString(QString::fromStdString(record->EndTime), Qt::ISODate);
     ASSERT_TRUE(end.isValid()) << record->EndTime;
     EXPECT_GE(end.toSecsSinceEpoch(), before);
     EXPECT_LE(end.toSecsSinceEpoch(), after);
@@ -830,7 +867,9 @@ INSTANTIATE_TEST_SUITE_P(Periods, SetupDlgSaveTest,
                                            SaveCase{"SevenDaysOneHour", true, false},
                                            SaveCase{"ThirtyOneDaysHalfHour", false, true},
                                            SaveCase{"ThirtyOneDaysOneHour", false, false}),
-                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(SetupDlgTest, SecondSaveUpdatesTheRowAndLogsTheFailedInsert)
 {
@@ -868,19 +907,21 @@ TEST_F(SetupDlgTest, SecondSaveUpdatesTheRowAndLogsTheFailedInsert)
     EXPECT_EQ(ours[0].first, "");
     // The host log keeps the class and method that log4cxx reads out of the full signature.
     EXPECT_EQ(ours[0].function, "EventDashboard::CSetupDlg::onBtnSave");
-    EXPECT_EQ(QFileInfo(QString::fromStdString(ours[0].file)).fileName(), QStringLiteral("SetupDlg.cpp"));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(ours[0].file)).fileName(),
+              QStringLiteral("SetupDlg.cpp"));
     EXPECT_GT(ours[0].line, 0);
 }
 
 // Makes the settings table refuse every insert and update while it lives.
-class RefusingTable {
+class RefusingTable
+{
 public:
     RefusingTable()
     {
-        m_ok = m_file.ok()
-            && m_file.exec("CREATE TRIGGER setup_test_no_insert BEFORE INSERT ON EventDashboardCfg "
-                           "BEGIN SELECT RAISE(ABORT, 'read-only for the test'); END;")
-            && m_file.exec("CREATE TRIGGER setup_test_no_update BEFORE UPDATE ON EventDashboardCfg "
+        m_ok = m_file.ok() &&
+               m_file.exec("CREATE TRIGGER setup_test_no_insert BEFORE INSERT ON EventDashboardCfg "
+                           "BEGIN SELECT RAISE(ABORT, 'read-only for the test'); END;") &&
+               m_file.exec("CREATE TRIGGER setup_test_no_update BEFORE UPDATE ON EventDashboardCfg "
                            "BEGIN SELECT RAISE(ABORT, 'read-only for the test'); END;");
     }
     ~RefusingTable()
@@ -899,7 +940,8 @@ TEST_F(SetupDlgTest, TableThatRefusesWritesGivesTheFailureNoticeAndBothLogEntrie
 {
     TestDevice& dev = device(rows({1, 2, 3, 4}));
     REQUIRE_DEVICE(dev);
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool rowExists; // update path: the row is there before the table starts refusing
     };
@@ -923,8 +965,9 @@ TEST_F(SetupDlgTest, TableThatRefusesWritesGivesTheFailureNoticeAndBothLogEntrie
             for (const auto& e : log.entries())
                 if (e.message.find("onBtnSave") != std::string::npos)
                     messages.push_back(e.level + " " + e.message);
-            EXPECT_EQ(messages, (std::vector<std::string>{"INFO EventDashboard::onBtnSave ModifyByDeviceGUID failed.",
-                                                          "INFO EventDashboard::onBtnSave SaveConfigToDB failed."}));
+            EXPECT_EQ(messages, (std::vector<std::string>{
+                                    "INFO EventDashboard::onBtnSave ModifyByDeviceGUID failed.",
+                                    "INFO EventDashboard::onBtnSave SaveConfigToDB failed."}));
             EXPECT_TRUE(dlg.isHidden());
         }
         const auto rowsNow = StoreFile().rowsOf(dev.guid());
@@ -948,10 +991,12 @@ TEST_F(SetupDlgTest, ComboBoxLosingItsEntryDoesNotReload)
     TestDevice& dev = device(kTwentyInCatalogueOrder);
     REQUIRE_DEVICE(dev);
     CSetupDlg& dlg = showDialog();
-    auto* combo = child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
     auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
     ASSERT_TRUE(combo && model);
-    ASSERT_EQ(combo->GetCurrentIndex().data(Pelgast::kGuidRole).toString().toStdString(), dev.guid());
+    ASSERT_EQ(combo->GetCurrentIndex().data(Pelgast::kGuidRole).toString().toStdString(),
+              dev.guid());
     const std::vector<std::string> initial = checkedKeys(dlg);
     clickBox(dlg, initial[0]); // an unsaved change that a reload would undo
     const std::vector<std::string> changed = checkedKeys(dlg);
@@ -994,7 +1039,8 @@ TEST_F(SetupDlgTest, FailingCapabilityRequestShowsNoBoxAndSaveKeepsTheStoredSele
     ASSERT_EQ(gridKeys(dlg), kTwentyInCatalogueOrder);
 
     // The device was listed (its ability answered); now its capability answers fail.
-    ASSERT_TRUE(dev.sim().setFault(R"({"endpoint":"capabilities","status":500,"withStatusBody":true})"));
+    ASSERT_TRUE(
+        dev.sim().setFault(R"({"endpoint":"capabilities","status":500,"withStatusBody":true})"));
     const long long before = dev.capabilityRequests();
     click(dlg, "m_pBtnCancel");
     EXPECT_EQ(dev.capabilityRequests(), before + 1) << "the reload asked the device";
@@ -1060,7 +1106,8 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A zone with an offset, so the time texts' offset is exercised (a POSIX rule needs no tz data).
+    // A zone with an offset, so the time texts' offset is exercised (a POSIX rule needs no tz
+    // data).
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", "UTC-8");
     if (!dataDir().isValid())

@@ -133,7 +133,8 @@ TEST_F(ConfigStoreTest, AnyCharactersRoundTrip)
     };
     const std::vector<Case> cases = {
         {"single quotes", "dev'ice'", "line'detection,'"},
-        {"drop table", "x'; DROP TABLE EventDashboardCfg; --", "'; DROP TABLE EventDashboardCfg; --"},
+        {"drop table", "x'; DROP TABLE EventDashboardCfg; --",
+         "'; DROP TABLE EventDashboardCfg; --"},
         {"double quotes and backslash", "a\"b\\c", "\"\\%s%d%n,"},
         {"utf8", "\xE5\x8C\x97\xE9\x97\xA8", "\xC3\xA9v\xC3\xA9nement,"},
         {"longer than the old buffers", std::string(5000, 'i'), std::string(9000, 'e')},
@@ -156,7 +157,8 @@ TEST_F(ConfigStoreTest, AnyCharactersRoundTrip)
     }
     Quarndb::CSQLite3Recordset rows;
     ASSERT_TRUE(store.QuerySQL("SELECT count(*) FROM EventDashboardCfg", rows));
-    EXPECT_EQ(rows.GetInt(0), static_cast<int>(cases.size())) << "the table and every row are still there";
+    EXPECT_EQ(rows.GetInt(0), static_cast<int>(cases.size()))
+        << "the table and every row are still there";
 }
 
 TEST_F(ConfigStoreTest, InsertFailsForAKnownDeviceThenUpdateTakesOver)
@@ -183,10 +185,12 @@ TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
     {
         CEventDashboardCfgDB store(db()); // creates the table
     }
-    rawExec(db(), "INSERT INTO EventDashboardCfg VALUES ('five', 1, 5, -1, 'x,');"
-                  "INSERT INTO EventDashboardCfg VALUES ('zero', 2, 0, 0, '');"
-                  "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '2', 'y,');"
-                  "INSERT INTO EventDashboardCfg VALUES ('wide', 4294967296, 4294967296, -4294967296, 'z,');");
+    rawExec(
+        db(),
+        "INSERT INTO EventDashboardCfg VALUES ('five', 1, 5, -1, 'x,');"
+        "INSERT INTO EventDashboardCfg VALUES ('zero', 2, 0, 0, '');"
+        "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '2', 'y,');"
+        "INSERT INTO EventDashboardCfg VALUES ('wide', 4294967296, 4294967296, -4294967296, 'z,');");
     CEventDashboardCfgDB store(db());
     struct Case
     {
@@ -209,9 +213,10 @@ TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
 
 TEST_F(ConfigStoreTest, TableCreatedByAnotherToolIsUsedAsItIs)
 {
-    rawExec(db(), "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER, "
-                  "Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
-                  "INSERT INTO EventDashboardCfg VALUES ('old', 32767, 1, 0, 'a,');");
+    rawExec(db(),
+            "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER, "
+            "Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
+            "INSERT INTO EventDashboardCfg VALUES ('old', 32767, 1, 0, 'a,');");
     CEventDashboardCfgDB store(db());
     SetupParameters p;
     ASSERT_TRUE(store.LoadConfigFromDB(p));
@@ -227,7 +232,10 @@ struct UnusableCase
     bool needsNonRoot;
 };
 
-std::ostream& operator<<(std::ostream& out, const UnusableCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const UnusableCase& c)
+{
+    return out << c.name;
+}
 
 class ConfigStoreUnusable : public ::testing::TestWithParam<UnusableCase>
 {
@@ -263,8 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
                          return d.file("EventDashboard");
                      },
                      false},
-        UnusableCase{"FolderMissing", [](const TempDir& d) { return d.file("gone/EventDashboard"); },
-                     false},
+        UnusableCase{"FolderMissing",
+                     [](const TempDir& d) { return d.file("gone/EventDashboard"); }, false},
         UnusableCase{"FolderNotWritable",
                      [](const TempDir& d) {
                          ::chmod(d.path().c_str(), 0500);

@@ -1,4 +1,5 @@
-// Tests of the device registry on real files: entries, passwords kept out of the file, atomic rewrites, damaged files, probes.
+// Tests of the device registry on real files: entries, passwords kept out of the file, atomic
+// rewrites, damaged files, probes.
 #include "TempDir.h"
 
 #include "Drumvel/ConfigMgr.h"
@@ -36,7 +37,9 @@ DeviceEntry device(const std::string& name, const std::string& url = "http://127
 
 ino_t inodeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -165,13 +168,16 @@ TEST_F(DeviceRegistryTest, NoPasswordIsEverWritten)
     const std::string secret = "s3cret-pa55-7781";
     ::setenv("EVENTDASH_TEST_DEVICE_PW", secret.c_str(), 1);
     // A hand-edited file with a password in it: read without it, and the next write drops it.
-    writeFile(file(), R"({"version":1,"devices":[{"guid":"g1","name":"old","baseUrl":"http://127.0.0.1:1",)"
-                      R"("user":"u","password":")" + secret + R"("}]})");
+    writeFile(file(),
+              R"({"version":1,"devices":[{"guid":"g1","name":"old","baseUrl":"http://127.0.0.1:1",)"
+              R"("user":"u","password":")" +
+                  secret + R"("}]})");
     CDeviceRegistry reg(file());
     ASSERT_EQ(reg.list().size(), 1u);
     reg.setPassword("g1", secret);
     reg.setPasswordPrompt([&](const DeviceEntry&) { return std::optional<std::string>(secret); });
-    const std::string guid = reg.add(device("env", "http://127.0.0.1:2", "EVENTDASH_TEST_DEVICE_PW"));
+    const std::string guid =
+        reg.add(device("env", "http://127.0.0.1:2", "EVENTDASH_TEST_DEVICE_PW"));
     ASSERT_FALSE(guid.empty());
     const std::string prompted = reg.add(device("prompted", "http://127.0.0.1:3"));
     EXPECT_EQ(reg.password(guid), secret);
@@ -180,7 +186,8 @@ TEST_F(DeviceRegistryTest, NoPasswordIsEverWritten)
     const std::string bytes = readFile(file());
     EXPECT_EQ(bytes.find(secret), std::string::npos) << bytes;
     EXPECT_EQ(bytes.find("\"password\""), std::string::npos) << bytes;
-    EXPECT_NE(bytes.find("EVENTDASH_TEST_DEVICE_PW"), std::string::npos) << "the variable's name is kept";
+    EXPECT_NE(bytes.find("EVENTDASH_TEST_DEVICE_PW"), std::string::npos)
+        << "the variable's name is kept";
     ::unsetenv("EVENTDASH_TEST_DEVICE_PW");
 }
 
@@ -216,7 +223,8 @@ TEST_F(DeviceRegistryTest, PasswordComesFromVariableThenMemoryThenPrompt)
 {
     CDeviceRegistry reg(file());
     const std::string withEnv = reg.add(device("env", "http://127.0.0.1:1", "EVENTDASH_TEST_PW_A"));
-    const std::string withUnsetEnv = reg.add(device("unset", "http://127.0.0.1:2", "EVENTDASH_TEST_PW_UNSET"));
+    const std::string withUnsetEnv =
+        reg.add(device("unset", "http://127.0.0.1:2", "EVENTDASH_TEST_PW_UNSET"));
     const std::string plain = reg.add(device("plain", "http://127.0.0.1:3"));
     ASSERT_FALSE(withEnv.empty() || withUnsetEnv.empty() || plain.empty());
     ::setenv("EVENTDASH_TEST_PW_A", "from-env", 1);
@@ -254,7 +262,10 @@ struct DamagedCase
     std::string content;
 };
 
-std::ostream& operator<<(std::ostream& out, const DamagedCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c)
+{
+    return out << c.name;
+}
 
 class DeviceRegistryDamaged : public ::testing::TestWithParam<DamagedCase>
 {
@@ -283,16 +294,15 @@ TEST_P(DeviceRegistryDamaged, IsReportedAndNeverOverwritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DeviceRegistryDamaged,
-    ::testing::Values(
-        DamagedCase{"Truncated", R"({"version":1,"devices":[{"guid":"g1","name":"a")"},
-        DamagedCase{"NotJson", "guid=g1\nname=a\n"},
-        DamagedCase{"Empty", ""},
-        DamagedCase{"TopLevelList", R"([{"guid":"g1"}])"},
-        DamagedCase{"DevicesNotAList", R"({"devices":5})"},
-        DamagedCase{"EntryNotAnObject", R"({"devices":["g1"]})"},
-        DamagedCase{"EntryWithoutGuid", R"({"devices":[{"name":"a"}]})"},
-        DamagedCase{"RepeatedGuid", R"({"devices":[{"guid":"g"},{"guid":"g"}]})"},
-        DamagedCase{"FieldNotAText", R"({"devices":[{"guid":"g","name":7}]})"}),
+    ::testing::Values(DamagedCase{"Truncated",
+                                  R"({"version":1,"devices":[{"guid":"g1","name":"a")"},
+                      DamagedCase{"NotJson", "guid=g1\nname=a\n"}, DamagedCase{"Empty", ""},
+                      DamagedCase{"TopLevelList", R"([{"guid":"g1"}])"},
+                      DamagedCase{"DevicesNotAList", R"({"devices":5})"},
+                      DamagedCase{"EntryNotAnObject", R"({"devices":["g1"]})"},
+                      DamagedCase{"EntryWithoutGuid", R"({"devices":[{"name":"a"}]})"},
+                      DamagedCase{"RepeatedGuid", R"({"devices":[{"guid":"g"},{"guid":"g"}]})"},
+                      DamagedCase{"FieldNotAText", R"({"devices":[{"guid":"g","name":7}]})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A listening loopback socket and a port that nobody listens on.
@@ -357,7 +367,8 @@ TEST_F(DeviceRegistryTest, WorkerThreadsReadWhileDevicesAreAdded)
     for (int t = 0; t < 4; ++t)
         readers.emplace_back([&] {
             while (!stop) {
-                if (!reg.find(guid) || reg.password(guid) != std::string("pw") || !reg.isOnline(guid))
+                if (!reg.find(guid) || reg.password(guid) != std::string("pw") ||
+                    !reg.isOnline(guid))
                     ++wrong;
                 (void)reg.list();
             }
@@ -405,11 +416,11 @@ TEST(ConfigMgrTest, ReadsTheCompactLayoutSwitch)
         bool loaded;
         int compact;
     };
-    for (const Case& c : {Case{"compact", "[Layout]\nCompactLayout=1\n", true, 1},
-                          Case{"video wall", "[Layout]\nCompactLayout=0\n", true, 0},
-                          Case{"not a number", "[Layout]\nCompactLayout=yes\n", true, 1},
-                          Case{"key missing", "[Other]\nx=1\n", true, 1},
-                          Case{"no file", nullptr, false, 1}}) {
+    for (const Case& c :
+         {Case{"compact", "[Layout]\nCompactLayout=1\n", true, 1},
+          Case{"video wall", "[Layout]\nCompactLayout=0\n", true, 0},
+          Case{"not a number", "[Layout]\nCompactLayout=yes\n", true, 1},
+          Case{"key missing", "[Other]\nx=1\n", true, 1}, Case{"no file", nullptr, false, 1}}) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         ::setenv("EVENTDASH_DATA_DIR", dir.path().c_str(), 1);

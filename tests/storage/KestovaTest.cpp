@@ -45,7 +45,10 @@ struct RootCase
     std::string expected; // relative to the temp folder
 };
 
-std::ostream& operator<<(std::ostream& out, const RootCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const RootCase& c)
+{
+    return out << c.name;
+}
 
 class KestovaRoot : public ::testing::TestWithParam<RootCase>
 {

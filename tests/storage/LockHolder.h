@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The child opens its own connection, runs BEGIN EXCLUSIVE, reports through a pipe that it holds the
-// lock, then keeps it for `holdMs` milliseconds, or (holdMs < 0) until release() is called.
+// The child opens its own connection, runs BEGIN EXCLUSIVE, reports through a pipe that it holds
+// the lock, then keeps it for `holdMs` milliseconds, or (holdMs < 0) until release() is called.
 class LockHolder
 {
 public:

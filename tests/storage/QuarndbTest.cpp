@@ -1,4 +1,5 @@
-// Tests of the SQLite wrapper on real files: opening, bound values, record sets, locks held by another process.
+// Tests of the SQLite wrapper on real files: opening, bound values, record sets, locks held by
+// another process.
 #include "LockHolder.h"
 #include "TempDir.h"
 
@@ -10,10 +11,10 @@
 #include <functional>
 
 using Quarndb::CSQLite3Conn;
+using Quarndb::CSQlite3Error;
 using Quarndb::CSQLite3Params;
 using Quarndb::CSQLite3Recordset;
 using Quarndb::CSQLite3Statement;
-using Quarndb::CSQlite3Error;
 
 namespace {
 
@@ -54,7 +55,10 @@ struct OpenFailureCase
     bool needsNonRoot;
 };
 
-std::ostream& operator<<(std::ostream& out, const OpenFailureCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const OpenFailureCase& c)
+{
+    return out << c.name;
+}
 
 class QuarndbOpenFailure : public ::testing::TestWithParam<OpenFailureCase>
 {

@@ -13,7 +13,8 @@ class TempDir
 public:
     TempDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "eventdash-store-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "eventdash-store-XXXXXX").string();
         if (::mkdtemp(pattern.data()))
             m_path = pattern;
     }
@@ -54,11 +55,16 @@ inline std::string readFile(const std::string& path)
 
 inline int modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
 }
 
 // Permission tests mean nothing for root, who may write anywhere.
-inline bool runningAsRoot() { return ::geteuid() == 0; }
+inline bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}

@@ -82,7 +82,8 @@ std::vector<char*> cStrings(std::vector<std::string>& v)
     return out;
 }
 
-// Spawns the executable with stdin from /dev/null, stdout to outFd (or a file) and stderr to errPath.
+// Spawns the executable with stdin from /dev/null, stdout to outFd (or a file) and stderr to
+// errPath.
 pid_t spawnChild(std::vector<std::string> args, const std::map<std::string, std::string>& env,
                  int stdoutFd, const std::string& stdoutPath, const std::string& errPath,
                  std::string* error)
@@ -100,8 +101,10 @@ pid_t spawnChild(std::vector<std::string> args, const std::map<std::string, std:
     if (stdoutFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
     else
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
 
     // The child starts with default signal handling whatever the test process blocked.
     posix_spawnattr_t attr;
@@ -233,7 +236,8 @@ void SimulatorProcess::start()
     m_dbPath = m_options.dbPath.empty() ? m_tempDir + "/events.db" : m_options.dbPath;
     m_password = m_options.password.empty() ? randomPassword() : m_options.password;
 
-    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db", m_dbPath, "--user", m_options.user};
+    std::vector<std::string> args = {"--listen", "127.0.0.1:0", "--db",
+                                     m_dbPath,   "--user",      m_options.user};
     if (!m_options.generate.empty())
         args.insert(args.end(), {"--generate", m_options.generate});
     if (!m_options.importCsv.empty())
@@ -250,7 +254,8 @@ void SimulatorProcess::start()
         m_startError = "pipe failed";
         return;
     }
-    m_pid = spawnChild(args, env, fds[1], std::string(), m_tempDir + "/devicesim.stderr", &m_startError);
+    m_pid = spawnChild(args, env, fds[1], std::string(), m_tempDir + "/devicesim.stderr",
+                       &m_startError);
     close(fds[1]);
     if (m_pid < 0) {
         close(fds[0]);
@@ -259,11 +264,13 @@ void SimulatorProcess::start()
 
     // The first line on stdout names the port; the database may take a while to generate.
     std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.startTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.startTimeoutMs);
     bool eof = false;
     while (line.find('\n') == std::string::npos && !eof) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0)
             break;
         pollfd p{fds[0], POLLIN, 0};
@@ -299,15 +306,42 @@ void SimulatorProcess::start()
     }
 }
 
-bool SimulatorProcess::isRunning() const { return m_pid > 0 && m_port > 0; }
-const std::string& SimulatorProcess::startError() const { return m_startError; }
-int SimulatorProcess::port() const { return m_port; }
-pid_t SimulatorProcess::pid() const { return m_pid; }
-std::string SimulatorProcess::baseUrl() const { return m_scheme + "://127.0.0.1:" + std::to_string(m_port); }
-std::string SimulatorProcess::password() const { return m_password; }
-std::string SimulatorProcess::user() const { return m_options.user; }
-std::string SimulatorProcess::dbPath() const { return m_dbPath; }
-std::string SimulatorProcess::tempDir() const { return m_tempDir; }
+bool SimulatorProcess::isRunning() const
+{
+    return m_pid > 0 && m_port > 0;
+}
+const std::string& SimulatorProcess::startError() const
+{
+    return m_startError;
+}
+int SimulatorProcess::port() const
+{
+    return m_port;
+}
+pid_t SimulatorProcess::pid() const
+{
+    return m_pid;
+}
+std::string SimulatorProcess::baseUrl() const
+{
+    return m_scheme + "://127.0.0.1:" + std::to_string(m_port);
+}
+std::string SimulatorProcess::password() const
+{
+    return m_password;
+}
+std::string SimulatorProcess::user() const
+{
+    return m_options.user;
+}
+std::string SimulatorProcess::dbPath() const
+{
+    return m_dbPath;
+}
+std::string SimulatorProcess::tempDir() const
+{
+    return m_tempDir;
+}
 
 std::string SimulatorProcess::stderrText() const
 {
@@ -392,7 +426,8 @@ bool SimulatorProcess::setPassword(const std::string& newPassword)
             escaped.push_back('\\');
         escaped.push_back(c);
     }
-    const bool ok = request("POST", "/control/password", "{\"password\":\"" + escaped + "\"}").status == 204;
+    const bool ok =
+        request("POST", "/control/password", "{\"password\":\"" + escaped + "\"}").status == 204;
     if (ok)
         m_password = newPassword;
     return ok;
@@ -415,7 +450,8 @@ long long SimulatorProcess::requestCount(const std::string& endpoint)
 }
 
 SimRunResult SimulatorProcess::runToEnd(const std::vector<std::string>& args,
-                                        const std::map<std::string, std::string>& env, int timeoutMs)
+                                        const std::map<std::string, std::string>& env,
+                                        int timeoutMs)
 {
     SimRunResult result;
     const std::string dir = makeTempDir();

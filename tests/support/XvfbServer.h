@@ -22,8 +22,8 @@ public:
                 QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
                 continue;
             m_process.setProgram(exe);
-            m_process.setArguments({QStringLiteral(":%1").arg(display), "-nolisten", "tcp", "-screen",
-                                    "0", screen});
+            m_process.setArguments(
+                {QStringLiteral(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", screen});
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             m_process.start();
             if (!m_process.waitForStarted(10000))
@@ -62,4 +62,3 @@ private:
     QProcess m_process;
     int m_display = -1;
 };
-

@@ -25,7 +25,8 @@ using namespace Pelgast;
 
 namespace {
 
-class CFakeDeviceManager : public tarnel::IAbstractDeviceManager {
+class CFakeDeviceManager : public tarnel::IAbstractDeviceManager
+{
 public:
     std::vector<Drumvel::DeviceEntry> list;
     std::map<std::string, bool> online;
@@ -76,8 +77,8 @@ std::string describe(const QAbstractItemModel& m)
         out += ":";
         for (int c = 0; c < m.rowCount(group); ++c) {
             const QModelIndex child = m.index(c, 0, group);
-            out += (c ? ", " : " ") + child.data().toString().toStdString() + "="
-                   + child.data(kGuidRole).toString().toStdString();
+            out += (c ? ", " : " ") + child.data().toString().toStdString() + "=" +
+                   child.data(kGuidRole).toString().toStdString();
         }
     }
     return out;
@@ -113,7 +114,8 @@ TEST(DeviceModelTest, GroupsPerSiteWithDevicesBeneath)
 
 TEST(DeviceModelTest, ParamShapesTheTree)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         VideoDeviceNodeParam param;
         std::vector<Drumvel::DeviceEntry> devices;
@@ -127,12 +129,17 @@ TEST(DeviceModelTest, ParamShapesTheTree)
     const std::vector<Case> cases = {
         {"no device", analysisParam(), {}, ""},
         {"no device, empty group kept", keepEmpty, {}, "All devices:"},
-        {"only sited devices hide All devices", analysisParam(),
-         {device("g2", "Gate A", "North")}, "North: Gate A=g2"},
-        {"flat list", flat, {device("g1", "Lobby", ""), device("g2", "Gate A", "North")},
+        {"only sited devices hide All devices",
+         analysisParam(),
+         {device("g2", "Gate A", "North")},
+         "North: Gate A=g2"},
+        {"flat list",
+         flat,
+         {device("g1", "Lobby", ""), device("g2", "Gate A", "North")},
          "Lobby=g1 | Gate A=g2"},
         {"at most two", two, fourDevices()->list, "All devices: Lobby=g1 | North: Gate A=g2"},
-        {"site order follows the list", analysisParam(),
+        {"site order follows the list",
+         analysisParam(),
          {device("a", "A", "West"), device("b", "B", "East"), device("c", "C", "West")},
          "West: A=a, C=c | East: B=b"},
     };
@@ -160,7 +167,8 @@ TEST(DeviceModelTest, OnlineFilterProbesAndDropsOfflineDevicesAndTheirEmptyGroup
 }
 
 // A registry in a temporary folder that Mirsk looks devices up in.
-class RegistryFixture : public ::testing::Test {
+class RegistryFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -179,7 +187,7 @@ TEST_F(RegistryFixture, AbilityFilterDropsDevicesThatCannotBeAskedAndKeepsTheLas
 {
     Vorlek::Error::SetLastError(7, 7);
     BAAbilityFilterDeviceManagerModel model(analysisParam(), fourDevices(), nullptr);
-    model.filterByAbility();   // none of them is in the registry
+    model.filterByAbility(); // none of them is in the registry
     EXPECT_EQ(describe(model), "");
     EXPECT_TRUE(model.abilityFiltered());
     EXPECT_EQ(Vorlek::Error::GetLastError(), Vorlek::Error::ErrorCode(7, 7));
@@ -195,13 +203,16 @@ TEST_F(RegistryFixture, AbilityFilterWithoutAbilitiesKeepsEveryDevice)
     EXPECT_EQ(model.deviceCount(), 4);
 }
 
-struct SimCase {
+struct SimCase
+{
     const char* name;
-    const char* fault;      // control/fault body, "" for none
+    const char* fault; // control/fault body, "" for none
     bool simKept;
 };
 
-class SimulatorAbilityTest : public RegistryFixture, public ::testing::WithParamInterface<SimCase> {};
+class SimulatorAbilityTest : public RegistryFixture, public ::testing::WithParamInterface<SimCase>
+{
+};
 
 TEST_P(SimulatorAbilityTest, FilterByAbilityAsksTheRealDevice)
 {
@@ -257,15 +268,17 @@ TEST_P(SimulatorAbilityTest, FilterByAbilityAsksTheRealDevice)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimulatorAbilityTest,
-    ::testing::Values(
-        SimCase{"Answers", "", true},
-        SimCase{"NotFound", R"({"endpoint":"capabilities","status":404})", false},
-        SimCase{"DeviceStatus", R"({"endpoint":"capabilities","status":400,"withStatusBody":true})", false},
-        SimCase{"TooSlow", R"({"endpoint":"capabilities","delayMs":4000})", false},
-        SimCase{"Dropped", R"({"endpoint":"capabilities","drop":true})", false}),
+    ::testing::Values(SimCase{"Answers", "", true},
+                      SimCase{"NotFound", R"({"endpoint":"capabilities","status":404})", false},
+                      SimCase{"DeviceStatus",
+                              R"({"endpoint":"capabilities","status":400,"withStatusBody":true})",
+                              false},
+                      SimCase{"TooSlow", R"({"endpoint":"capabilities","delayMs":4000})", false},
+                      SimCase{"Dropped", R"({"endpoint":"capabilities","drop":true})", false}),
     [](const ::testing::TestParamInfo<SimCase>& info) { return std::string(info.param.name); });
 
-class NoticeTest : public ::testing::Test {
+class NoticeTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -330,7 +343,8 @@ TEST_F(NoticeTest, FadesOutAndTheRestMoveDown)
             lowestOpacity = qMin(lowestOpacity, watched->windowOpacity());
     });
     sampler.start(20);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return mgr().visibleTexts() == QStringList{"second"}; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return mgr().visibleTexts() == QStringList{"second"}; }, 10000));
     EXPECT_LT(lowestOpacity, 0.9) << "the notice went without fading";
     ASSERT_EQ(mgr().notices().size(), 1);
     EXPECT_EQ(mgr().notices()[0]->geometry().bottom(), firstPlace.bottom())
@@ -370,21 +384,25 @@ TEST_F(NoticeTest, FlagsStickyReplaceAndTheLimit)
 
 TEST_F(NoticeTest, MarkupIsShownAsText)
 {
-    mgr().ShowInformationAtScreenRightBottom("<b>bold</b> & <img src=x>", &anchor, false, false, false);
+    mgr().ShowInformationAtScreenRightBottom("<b>bold</b> & <img src=x>", &anchor, false, false,
+                                             false);
     auto* label = mgr().notices().value(0)->findChild<QLabel*>("PelgastInformationText");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     EXPECT_EQ(mgr().visibleTexts(), QStringList{"<b>bold</b> & <img src=x>"});
 }
 
-struct ErrorCase {
+struct ErrorCase
+{
     const char* name;
     int32_t first;
     int32_t second;
     const char* text;
 };
 
-class ErrorTextTest : public ::testing::TestWithParam<ErrorCase> {};
+class ErrorTextTest : public ::testing::TestWithParam<ErrorCase>
+{
+};
 
 TEST_P(ErrorTextTest, GivesTheTextOfThePair)
 {
@@ -402,7 +420,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"NotResolved", 1, 6, "The device address cannot be resolved."},
         ErrorCase{"Refused", 1, 7, "The device cannot be reached."},
         ErrorCase{"TimedOut", 1, 28, "The device did not answer in time."},
-        ErrorCase{"TlsHandshake", 1, 35, "The secure connection to the device could not be set up."},
+        ErrorCase{"TlsHandshake", 1, 35,
+                  "The secure connection to the device could not be set up."},
         ErrorCase{"Certificate", 1, 60, "The device's certificate cannot be trusted."},
         ErrorCase{"EmptyAnswer", 1, 52, "The device closed the connection without an answer."},
         ErrorCase{"Broken", 1, 56, "The connection to the device was broken."},
@@ -416,7 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Unavailable", 2, 503, "The device is busy or unavailable. Try again later."},
         ErrorCase{"OtherStatus", 2, 418, "The device refused the request (HTTP status 418)."},
         ErrorCase{"DeviceBusy", 3, 2, "The device is busy. Try again later."},
-        ErrorCase{"BadParameters", 3, 4, "The device refused the request: a parameter is not valid."},
+        ErrorCase{"BadParameters", 3, 4,
+                  "The device refused the request: a parameter is not valid."},
         ErrorCase{"DeviceErrorCode", 3, 1610612737,
                   "The device refused the request (error 3-1610612737)."},
         ErrorCase{"UnknownGuid", 4, 1, "The device is not in the device list."},
@@ -428,7 +448,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // Answers every text of one context with a marker, to see which context is asked.
-class CMarkTranslator : public QTranslator {
+class CMarkTranslator : public QTranslator
+{
 public:
     QString translate(const char* context, const char* source, const char*, int) const override
     {

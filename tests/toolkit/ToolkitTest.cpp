@@ -1,4 +1,5 @@
-// Widget tests of TarnelGUIToolkit: waiting dialog and wait watcher, singletons, table, tree combo box, files.
+// Widget tests of TarnelGUIToolkit: waiting dialog and wait watcher, singletons, table, tree combo
+// box, files.
 #include "TarnelGUIToolkit/TarnelGUIToolkit.h"
 
 #ifdef EVENTDASH_HAVE_RESOURCES
@@ -41,7 +42,8 @@ bool anyChaseDialogVisible()
 }
 
 // Ends any waiting dialog still open after `ms`, so that a hang fails the test instead of the run.
-class Watchdog {
+class Watchdog
+{
 public:
     explicit Watchdog(int ms = 15000)
     {
@@ -62,7 +64,8 @@ private:
     QTimer m_timer;
 };
 
-class CWorker : public QObject {
+class CWorker : public QObject
+{
 public:
     bool work(const int& delayMs, const QString& answer)
     {
@@ -74,7 +77,8 @@ public:
     QThread* workerThread = nullptr;
 };
 
-struct WaitCase {
+struct WaitCase
+{
     const char* name;
     int delayMs;
     const char* answer;
@@ -82,7 +86,9 @@ struct WaitCase {
     int repeat;
 };
 
-class WaitWatcherTest : public ::testing::TestWithParam<WaitCase> {};
+class WaitWatcherTest : public ::testing::TestWithParam<WaitCase>
+{
+};
 
 TEST_P(WaitWatcherTest, ReturnsTheTaskResultAndClosesTheDialog)
 {
@@ -111,13 +117,14 @@ TEST_P(WaitWatcherTest, ReturnsTheTaskResultAndClosesTheDialog)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tasks, WaitWatcherTest,
-    ::testing::Values(WaitCase{"EndsAtOnce", 0, "yes", true, 40},
-                      WaitCase{"EndsAtOnceWithFalse", 0, "no", false, 10},
-                      WaitCase{"TakesAWhile", 600, "yes", true, 1},
-                      WaitCase{"TakesAWhileWithFalse", 400, "no", false, 1}),
-    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tasks, WaitWatcherTest,
+                         ::testing::Values(WaitCase{"EndsAtOnce", 0, "yes", true, 40},
+                                           WaitCase{"EndsAtOnceWithFalse", 0, "no", false, 10},
+                                           WaitCase{"TakesAWhile", 600, "yes", true, 1},
+                                           WaitCase{"TakesAWhileWithFalse", 400, "no", false, 1}),
+                         [](const ::testing::TestParamInfo<WaitCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ChaseDialogTest, StopBeforeExecMakesExecReturnAtOnce)
 {
@@ -154,8 +161,8 @@ TEST(ChaseDialogTest, ReadableAnimationIsPlayed)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // A 1x1 GIF.
-    const QByteArray gif = QByteArray::fromBase64(
-        "R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
+    const QByteArray gif =
+        QByteArray::fromBase64("R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7");
     QFile f(dir.filePath("Loading.gif"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(gif);
@@ -168,12 +175,14 @@ TEST(ChaseDialogTest, ReadableAnimationIsPlayed)
 TEST(ChaseDialogTest, TheClientsLoadingAnimationIsPlayed)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
-    CChaseDialog dialog(nullptr, QString::fromLatin1(EventDashResources::kLoadingGif), "Search", false);
+    CChaseDialog dialog(nullptr, QString::fromLatin1(EventDashResources::kLoadingGif), "Search",
+                        false);
     EXPECT_FALSE(dialog.usesOwnSpinner()) << "the resource animation did not load";
 }
 #endif
 
-class CManaged : public QObject, public CObjectSingleton<CManaged> {
+class CManaged : public QObject, public CObjectSingleton<CManaged>
+{
 public:
     explicit CManaged(QObject* parent) : QObject(parent), serial(++s_made) {}
     int serial;
@@ -242,7 +251,7 @@ TEST(TableWidgetTest, RowsAndCellsReadBackThroughTheModel)
     EXPECT_TRUE(table.SetText(0, 0, "North gate"));
     EXPECT_TRUE(table.SetText(0, 1, "12"));
     EXPECT_TRUE(table.SetText(2, 2, "loitering"));
-    EXPECT_TRUE(table.SetText(0, 1, "13"));   // overwrite
+    EXPECT_TRUE(table.SetText(0, 1, "13")); // overwrite
 
     EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(cell(m, 0, 0), "North gate");
@@ -251,7 +260,12 @@ TEST(TableWidgetTest, RowsAndCellsReadBackThroughTheModel)
     EXPECT_EQ(cell(m, 2, 2), "loitering");
     EXPECT_FALSE(m->hasChildren(m->index(0, 0)));
 
-    struct Bad { const char* name; int row; int column; };
+    struct Bad
+    {
+        const char* name;
+        int row;
+        int column;
+    };
     for (const Bad& b : {Bad{"row past the end", 3, 0}, Bad{"negative row", -1, 0},
                          Bad{"column past the titles", 0, 3}, Bad{"negative column", 0, -1}}) {
         SCOPED_TRACE(b.name);
@@ -337,14 +351,16 @@ std::unique_ptr<QStandardItemModel> makeTree()
     return model;
 }
 
-class ComboBoxTest : public ::testing::Test {
+class ComboBoxTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         model = makeTree();
         box.SetModel(model.get(), false);
-        box.SetCurrentIndex(model->index(0, 0));   // the first group: its first device is chosen
-        spy = std::make_unique<QSignalSpy>(&box, QOverload<int>::of(&QComboBox::currentIndexChanged));
+        box.SetCurrentIndex(model->index(0, 0)); // the first group: its first device is chosen
+        spy =
+            std::make_unique<QSignalSpy>(&box, QOverload<int>::of(&QComboBox::currentIndexChanged));
     }
     QModelIndex item(int group, int row) { return model->index(row, 0, model->index(group, 0)); }
     int lastArg() const { return spy->isEmpty() ? 12345 : spy->last().at(0).toInt(); }
@@ -384,9 +400,9 @@ TEST_F(ComboBoxTest, RemovingTheChosenRowReportsMinusOne)
 
 TEST_F(ComboBoxTest, RemovingAnotherRowKeepsTheChoice)
 {
-    box.SetCurrentIndex(item(0, 1));   // n2
+    box.SetCurrentIndex(item(0, 1)); // n2
     spy->clear();
-    model->item(0)->removeRow(0);      // n1 goes, n2 moves up
+    model->item(0)->removeRow(0); // n1 goes, n2 moves up
     EXPECT_EQ(spy->count(), 0);
     EXPECT_EQ(box.GetCurrentIndex().data().toString(), QStringLiteral("n2"));
     EXPECT_EQ(box.currentText(), QStringLiteral("n2"));
@@ -394,7 +410,11 @@ TEST_F(ComboBoxTest, RemovingAnotherRowKeepsTheChoice)
 
 TEST_F(ComboBoxTest, ReplacingOrResettingTheModelReportsMinusOne)
 {
-    struct Case { const char* name; std::function<void()> act; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
     QStandardItemModel other;
     const std::vector<Case> cases = {
         {"invalid index set", [&] { box.SetCurrentIndex(QModelIndex()); }},
@@ -423,7 +443,8 @@ TEST_F(ComboBoxTest, ChoosingFromThePopupTree)
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
 
     // A group row only opens or closes; it is not a choice.
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model->index(1, 0)).center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(model->index(1, 0)).center());
     EXPECT_EQ(spy->count(), 0);
     EXPECT_TRUE(box.isPopupVisible());
 
@@ -451,9 +472,17 @@ TEST(FileTest, ReadAllJoinsReadableFiles)
     QDir(dir.path()).mkdir("sub");
     write("sub/c.qss", "C");
 
-    struct Case { const char* name; QStringList files; QString folder; QString expected; };
+    struct Case
+    {
+        const char* name;
+        QStringList files;
+        QString folder;
+        QString expected;
+    };
     const std::vector<Case> cases = {
-        {"two files in order", {"a.qss", "b.qss"}, dir.path(),
+        {"two files in order",
+         {"a.qss", "b.qss"},
+         dir.path(),
          "QWidget { color: red; }\nQLabel { color: blue; }"},
         {"missing file skipped", {"nope.qss", "b.qss"}, dir.path(), "QLabel { color: blue; }"},
         {"nothing readable", {"nope.qss"}, dir.path(), QString()},

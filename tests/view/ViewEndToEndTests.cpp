@@ -1,4 +1,5 @@
-// End-to-end tests of the dashboard view against the real device simulator; expectations come from its SQLite store.
+// End-to-end tests of the dashboard view against the real device simulator; expectations come from
+// its SQLite store.
 #include "ViewTestSupport.h"
 
 #include "SimulatorProcess.h"
@@ -27,31 +28,39 @@ namespace {
 constexpr const char* kPasswordEnv = "EVENTDASH_VIEW_TEST_DEVICE_PASSWORD";
 
 // What the simulator generates, "attendedBaggage" (the result form of row 8) included.
-const char* const kSimEventTypes = "linedetection,fielddetection,loitering,parking,attendedBaggage,getUp";
-// The selection, in catalogue order; "sitQuietly" never occurs, "getUp" is generated but not selected.
-const std::vector<std::string> kSelected = {"linedetection", "fielddetection", "loitering", "parking", "sitQuietly"};
+const char* const kSimEventTypes =
+    "linedetection,fielddetection,loitering,parking,attendedBaggage,getUp";
+// The selection, in catalogue order; "sitQuietly" never occurs, "getUp" is generated but not
+// selected.
+const std::vector<std::string> kSelected = {"linedetection", "fielddetection", "loitering",
+                                            "parking", "sitQuietly"};
 
-const std::map<std::string, QString> kDisplayKeys = {
-    {"linedetection", "CrossTheCordonzUkSOYzrSg"}, {"fielddetection", "IntrusionDetection"},
-    {"loitering", "LoiteringDetection"},           {"parking", "StopTestingMF8GGFLC"},
-    {"sitQuietly", "SittingStill"},                {"attendedBaggage", "ObjectRemovalDetection"},
-    {"attendedBaggages", "ObjectRemovalDetection"}, {"getUp", "AndTesting"}};
+const std::map<std::string, QString> kDisplayKeys = {{"linedetection", "CrossTheCordonzUkSOYzrSg"},
+                                                     {"fielddetection", "IntrusionDetection"},
+                                                     {"loitering", "LoiteringDetection"},
+                                                     {"parking", "StopTestingMF8GGFLC"},
+                                                     {"sitQuietly", "SittingStill"},
+                                                     {"attendedBaggage", "ObjectRemovalDetection"},
+                                                     {"attendedBaggages", "ObjectRemovalDetection"},
+                                                     {"getUp", "AndTesting"}};
 
 bool counted(const std::string& key)
 {
-    return key == "attendedBaggage" || std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
+    return key == "attendedBaggage" ||
+           std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
 }
 
 std::string utcText(int64_t seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)
                .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-               .toStdString()
-        + "Z";
+               .toStdString() +
+           "Z";
 }
 
 // Read-only queries over the simulator's event store.
-class EventDb {
+class EventDb
+{
 public:
     explicit EventDb(const std::string& path)
     {
@@ -92,7 +101,8 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-struct Period {
+struct Period
+{
     int64_t start = 0;
     int64_t end = 0;
 };
@@ -106,22 +116,25 @@ Period sevenDays()
     return p;
 }
 
-struct Expected {
+struct Expected
+{
     QStringList barNames;
     std::vector<double> barValues;
     int64_t total = 0;
-    std::vector<std::vector<double>> lines;              // one per selected key, one value per date
+    std::vector<std::vector<double>> lines; // one per selected key, one value per date
     std::vector<std::tuple<QString, QString, QString>> taskRows; // name, sum, type; sorted
 };
 
 Expected expectedFor(const EventDb& db, const Period& period)
 {
     Expected e;
-    // Bars: counted types in descending key text, then the selected types the device did not report.
+    // Bars: counted types in descending key text, then the selected types the device did not
+    // report.
     std::map<std::string, int64_t> byType;
-    for (const auto& row : db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2"
-                                   " GROUP BY event_type",
-                                   period.start, period.end))
+    for (const auto& row :
+         db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2"
+                 " GROUP BY event_type",
+                 period.start, period.end))
         if (counted(row[0]))
             byType[row[0]] = std::stoll(row[1]);
     for (auto it = byType.rbegin(); it != byType.rend(); ++it) {
@@ -140,9 +153,10 @@ Expected expectedFor(const EventDb& db, const Period& period)
 
     // Lines: per local date and exact key.
     std::map<std::pair<std::string, std::string>, double> byDay;
-    for (const auto& row : db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
-                                   " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
-                                   period.start, period.end))
+    for (const auto& row :
+         db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
+                 " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
+                 period.start, period.end))
         byDay[{row[0], row[1]}] = std::stod(row[2]);
     const QStringList dates = lastDays(7);
     for (const std::string& key : kSelected) {
@@ -156,14 +170,16 @@ Expected expectedFor(const EventDb& db, const Period& period)
 
     // Tasks: the latest name in the period, the counted types, their sum and the most frequent one.
     std::map<std::string, std::string> names;
-    for (const auto& row : db.rows("SELECT task_id, task_name FROM events WHERE time >= ?1 AND time <= ?2"
-                                   " ORDER BY time DESC, rowid DESC",
-                                   period.start, period.end))
+    for (const auto& row :
+         db.rows("SELECT task_id, task_name FROM events WHERE time >= ?1 AND time <= ?2"
+                 " ORDER BY time DESC, rowid DESC",
+                 period.start, period.end))
         names.emplace(row[0], row[1]);
     std::map<std::string, std::map<std::string, int64_t>> byTask;
-    for (const auto& row : db.rows("SELECT task_id, event_type, COUNT(*) FROM events WHERE time >= ?1 AND"
-                                   " time <= ?2 GROUP BY task_id, event_type",
-                                   period.start, period.end))
+    for (const auto& row :
+         db.rows("SELECT task_id, event_type, COUNT(*) FROM events WHERE time >= ?1 AND"
+                 " time <= ?2 GROUP BY task_id, event_type",
+                 period.start, period.end))
         if (counted(row[1]))
             byTask[row[0]][row[1]] = std::stoll(row[2]);
     for (const auto& [id, counts] : byTask) {
@@ -199,7 +215,8 @@ Pelgast::CInformationMgr& notices()
     return TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance();
 }
 
-class ViewEndToEnd : public ::testing::Test {
+class ViewEndToEnd : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -302,7 +319,8 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
         EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
-    EXPECT_TRUE(notices().visibleTexts().isEmpty()) << notices().visibleTexts().join('|').toStdString();
+    EXPECT_TRUE(notices().visibleTexts().isEmpty())
+        << notices().visibleTexts().join('|').toStdString();
 
     const Expected e = expectedFor(db, period);
     ASSERT_GT(e.total, 0) << "the simulator generated no events in the period";
@@ -329,8 +347,10 @@ TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
         EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
     // The refresh made its own period: from local midnight six days ago.
     const std::string sixDaysAgo =
-        QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + "T00:00:00";
-    EXPECT_EQ(view->setupParameters().StartTime.rfind(sixDaysAgo, 0), 0u) << view->setupParameters().StartTime;
+        QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
+        "T00:00:00";
+    EXPECT_EQ(view->setupParameters().StartTime.rfind(sixDaysAgo, 0), 0u)
+        << view->setupParameters().StartTime;
     EXPECT_TRUE(view->refreshTimer().isActive());
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
     EXPECT_TRUE(notices().visibleTexts().isEmpty());
@@ -358,7 +378,8 @@ TEST_F(ViewEndToEnd, RecordWithoutEventTypesKeepsThePreviousSearch)
 
 TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
 {
-    struct Case {
+    struct Case
+    {
         const char* endpoint;
         long long expectTaskRequests; // the requests after a failed one are not sent
         bool linesDrawn;
@@ -368,16 +389,16 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
         {"countByEventType", 0, true},
         {"countByTask", 1, true},
     };
-    const QString expectedText = QStringLiteral("SearchingTheDataFailed ")
-        + Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500);
+    const QString expectedText = QStringLiteral("SearchingTheDataFailed ") +
+                                 Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500);
     ASSERT_FALSE(Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500).isEmpty());
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endpoint);
         notices().clearAll();
         ASSERT_TRUE(s_sim->reset());
-        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint
-                                    + "\",\"status\":500,\"withStatusBody\":false}"));
+        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint +
+                                    "\",\"status\":500,\"withStatusBody\":false}"));
         const long long tasksBefore = s_sim->requestCount("countByTask");
 
         ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));

@@ -1,4 +1,5 @@
-// Shared helpers of the dashboard view tests: a temporary data folder, widget look-ups, result records.
+// Shared helpers of the dashboard view tests: a temporary data folder, widget look-ups, result
+// records.
 #pragma once
 
 #include "EventDashboard/ui/EventDashboardDlg.h"
@@ -28,18 +29,17 @@ using EventDashboard::CEventDashboardLineChart;
 using EventDashboard::CEventDashboardMultiBarChart;
 
 inline const char* const kSwatchNames[15] = {
-    "m_pLabelColorOne",    "m_pLabelColorTwo",    "m_pLabelColorThree",    "m_pLabelColorFour",
-    "m_pLabelColorFive",   "m_pLabelColorSix",    "m_pLabelColorSeven",    "m_pLabelColorEight",
-    "m_pLabelColorNine",   "m_pLabelColorTen",    "m_pLabelColorEleven",   "m_pLabelColorTwelve",
+    "m_pLabelColorOne",      "m_pLabelColorTwo",      "m_pLabelColorThree",  "m_pLabelColorFour",
+    "m_pLabelColorFive",     "m_pLabelColorSix",      "m_pLabelColorSeven",  "m_pLabelColorEight",
+    "m_pLabelColorNine",     "m_pLabelColorTen",      "m_pLabelColorEleven", "m_pLabelColorTwelve",
     "m_pLabelColorThirteen", "m_pLabelColorFourteen", "m_pLabelColorFifteen"};
 inline const char* const kTitleNames[15] = {
-    "m_pLabelTitleOne",    "m_pLabelTitleTwo",    "m_pLabelTitleThree",    "m_pLabelTitleFour",
-    "m_pLabelTitleFive",   "m_pLabelTitleSix",    "m_pLabelTitleSeven",    "m_pLabelTitleEight",
-    "m_pLabelTitleNine",   "m_pLabelTitleTen",    "m_pLabelTitleEleven",   "m_pLabelTitleTwelve",
+    "m_pLabelTitleOne",      "m_pLabelTitleTwo",      "m_pLabelTitleThree",  "m_pLabelTitleFour",
+    "m_pLabelTitleFive",     "m_pLabelTitleSix",      "m_pLabelTitleSeven",  "m_pLabelTitleEight",
+    "m_pLabelTitleNine",     "m_pLabelTitleTen",      "m_pLabelTitleEleven", "m_pLabelTitleTwelve",
     "m_pLabelTitleThirteen", "m_pLabelTitleFourteen", "m_pLabelTitleFifteen"};
 
-template <class T>
-T* child(const QWidget& view, const char* name)
+template <class T> T* child(const QWidget& view, const char* name)
 {
     T* widget = view.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
@@ -87,7 +87,8 @@ inline std::string listOf(const std::vector<std::string>& keys)
     return list;
 }
 
-inline SetupParameters record(const std::vector<std::string>& keys, bool is7Days = true, bool isHalfHour = true)
+inline SetupParameters record(const std::vector<std::string>& keys, bool is7Days = true,
+                              bool isHalfHour = true)
 {
     SetupParameters param;
     param.EventTypes = listOf(keys);
@@ -106,7 +107,8 @@ inline bool searchWith(CEventDashboardDlg& view, const SetupParameters& param)
 // Delivers the refresh timer's timeout as the event loop would.
 inline bool fireRefresh(const CEventDashboardDlg& view)
 {
-    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout", Qt::DirectConnection);
+    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout",
+                                     Qt::DirectConnection);
 }
 
 // The process's data folder; set before anything asks Kestova for it.

@@ -1,4 +1,5 @@
-// Widget tests of the dashboard view: empty state, bars, lines and legend, task table, event filter.
+// Widget tests of the dashboard view: empty state, bars, lines and legend, task table, event
+// filter.
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/logical/EventDashboardMgr.h"
@@ -19,16 +20,25 @@ using EventDashboard::CEventSearchMgr;
 namespace {
 
 // Display keys of the catalogue, as the view shows them without a language file.
-const char* const kFirst15DisplayKeys[15] = {
-    "CrossTheCordonzUkSOYzrSg", "IntrusionDetection",        "RegionEntranceDetection",
-    "RegionExitingDetection",   "LoiteringDetection",        "StopTestingMF8GGFLC",
-    "UnattendedBaggageDetection", "ObjectRemovalDetection",  "AndTesting",
-    "KeyPersonGettingUpAlarm",  "BrokenLineClimbingAlarm",   "LeaveDetection",
-    "ToiletTimeoutDetectibQLMdfqE", "SoundIntensityMutationDetection", "NumberOfAbnormallNdBrLJxDA"};
+const char* const kFirst15DisplayKeys[15] = {"CrossTheCordonzUkSOYzrSg",
+                                             "IntrusionDetection",
+                                             "RegionEntranceDetection",
+                                             "RegionExitingDetection",
+                                             "LoiteringDetection",
+                                             "StopTestingMF8GGFLC",
+                                             "UnattendedBaggageDetection",
+                                             "ObjectRemovalDetection",
+                                             "AndTesting",
+                                             "KeyPersonGettingUpAlarm",
+                                             "BrokenLineClimbingAlarm",
+                                             "LeaveDetection",
+                                             "ToiletTimeoutDetectibQLMdfqE",
+                                             "SoundIntensityMutationDetection",
+                                             "NumberOfAbnormallNdBrLJxDA"};
 
 const char* const kSwatchSheets[15] = {
     "QLabel\n{\n    background-color: #4390FA;\n}", "QLabel\n{\n    background-color: #BAD7FF;\n}",
-    "QLabel\n{\n\tbackground-color: #FAA643;\n}",    "QLabel\n{\n    background-color: #DCF56C;\n}",
+    "QLabel\n{\n\tbackground-color: #FAA643;\n}",   "QLabel\n{\n    background-color: #DCF56C;\n}",
     "QLabel\n{\n    background-color:#00C020;\n}",  "QLabel\n{\n    background-color: #AE47FF;\n}",
     "QLabel\n{\n    background-color: #D11F24;\n}", "QLabel\n{\n    background-color: #9E9E9E;\n}",
     "QLabel\n{\n    background-color:#FFFF00;\n}",  "QLabel\n{\n    background-color: #6a5acd;\n}",
@@ -62,7 +72,11 @@ Trelvon::BAResultTask task(const std::string& name, const Trelvon::EventCountMap
 
 std::string dayText(int daysAgo, const char* suffix = "T00:00:00+08:00")
 {
-    return QDate::currentDate().addDays(-daysAgo).toString(QStringLiteral("yyyy-MM-dd")).toStdString() + suffix;
+    return QDate::currentDate()
+               .addDays(-daysAgo)
+               .toString(QStringLiteral("yyyy-MM-dd"))
+               .toStdString() +
+           suffix;
 }
 
 QStringList categoriesOf(const Zentora::CXYChartBaseWithZoom& chart)
@@ -76,7 +90,8 @@ std::vector<double> barValues(const CEventDashboardMultiBarChart& chart)
     return series.empty() ? std::vector<double>() : series.front().values;
 }
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -84,7 +99,8 @@ protected:
         view->resize(1920, 1077);
     }
     void present(const SetupParameters& param, const Trelvon::BAResultByTime& byTime = {},
-                 const Trelvon::BAResultByEventType& byType = {}, const Trelvon::BAResultByTask& byTask = {})
+                 const Trelvon::BAResultByEventType& byType = {},
+                 const Trelvon::BAResultByTask& byTask = {})
     {
         view->presentResults(byTime, byType, byTask, param);
     }
@@ -100,7 +116,8 @@ TEST_F(ViewTest, NewViewShowsTheEmptyStateAndDoesNotSearch)
 {
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:0"));
     EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"),
-              QStringLiteral("PobPmEpIPZypORpbNh:") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+              QStringLiteral("PobPmEpIPZypORpbNh:") +
+                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
     ASSERT_NE(pTable, nullptr);
@@ -182,41 +199,53 @@ TEST_F(ViewTest, SetupButtonShowsTheSameDialogEveryTime)
 
 TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<std::string> selected;
         Trelvon::EventCountMap counts;
-        QStringList bars;               // display keys, in bar order
-        std::vector<double> values;     // as handed to the kit (zero bars as slivers)
+        QStringList bars;           // display keys, in bar order
+        std::vector<double> values; // as handed to the kit (zero bars as slivers)
         const char* total;
     };
     const std::vector<Case> cases = {
         {"descending key text, unselected dropped",
          {"linedetection", "fielddetection"},
          {{"fielddetection", 4}, {"linedetection", 9}, {"loitering", 2}},
-         {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"}, {9, 4}, "DISrACWDGYpcjcygGB:13"},
+         {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"},
+         {9, 4},
+         "DISrACWDGYpcjcygGB:13"},
         {"order by text, not by count",
          {"linedetection", "fielddetection", "regionEntrance", "loitering"},
          {{"fielddetection", 1}, {"loitering", 5}, {"regionEntrance", 3}},
-         {"RegionEntranceDetection", "LoiteringDetection", "IntrusionDetection", "CrossTheCordonzUkSOYzrSg"},
-         {3, 5, 1, 0.05}, "DISrACWDGYpcjcygGB:9"},
+         {"RegionEntranceDetection", "LoiteringDetection", "IntrusionDetection",
+          "CrossTheCordonzUkSOYzrSg"},
+         {3, 5, 1, 0.05},
+         "DISrACWDGYpcjcygGB:9"},
         {"unreported types as slivers in selection order",
          {"linedetection", "loitering", "parking"},
          {{"parking", 2}},
-         {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"}, {2, 0.05, 0.05},
+         {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"},
+         {2, 0.05, 0.05},
          "DISrACWDGYpcjcygGB:2"},
         {"attendedBaggage counts whatever is selected",
          {"linedetection"},
          {{"attendedBaggage", 4}},
-         {"ObjectRemovalDetection"}, {4}, "DISrACWDGYpcjcygGB:4"},
+         {"ObjectRemovalDetection"},
+         {4},
+         "DISrACWDGYpcjcygGB:4"},
         {"attendedBaggage fills the number of selected types: no zero bar",
          {"linedetection", "fielddetection"},
          {{"attendedBaggage", 4}, {"linedetection", 1}},
-         {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"}, {1, 4}, "DISrACWDGYpcjcygGB:5"},
+         {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"},
+         {1, 4},
+         "DISrACWDGYpcjcygGB:5"},
         {"all reported counts zero",
          {"linedetection", "fielddetection"},
          {{"fielddetection", 0}},
-         {"IntrusionDetection", "CrossTheCordonzUkSOYzrSg"}, {0.05, 0.05}, "DISrACWDGYpcjcygGB:0"},
+         {"IntrusionDetection", "CrossTheCordonzUkSOYzrSg"},
+         {0.05, 0.05},
+         "DISrACWDGYpcjcygGB:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +275,8 @@ TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
 {
     present(record({"linedetection", "fielddetection"}), {},
             typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}));
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:4294967294"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
+              QStringLiteral("DISrACWDGYpcjcygGB:4294967294"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -254,7 +284,8 @@ TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
 
 TEST_F(ViewTest, LineChartDateLabelsCoverThePeriod)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool is7Days;
         bool withBuckets;
@@ -287,8 +318,8 @@ TEST_F(ViewTest, LineValuesComeFromTheFirstBucketOfEachDate)
         bucket(dayText(4, "T00:00:00Z"), {{"loitering", 7}}),
         bucket(dayText(4), {{"loitering", 99}, {"linedetection", 99}}), // same date again: not read
         bucket(dayText(0, "T00:00:00-05:00"), {{"linedetection", 5}, {"attendedBaggage", 3}}),
-        bucket(dayText(40), {{"linedetection", 50}}),                    // outside the period
-        bucket(dayText(2, ""), {{"loitering", 4}}),                       // no "T": the whole text is the date
+        bucket(dayText(40), {{"linedetection", 50}}), // outside the period
+        bucket(dayText(2, ""), {{"loitering", 4}}),   // no "T": the whole text is the date
     };
     present(record({"loitering", "attendedBaggages", "linedetection"}), byTime);
 
@@ -312,7 +343,8 @@ TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
     present(record({"parking", "linedetection", "loitering"}), byTime);
 
     EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "widget_11")));
-    const QStringList titles = {"CrossTheCordonzUkSOYzrSg", "LoiteringDetection", "StopTestingMF8GGFLC"};
+    const QStringList titles = {"CrossTheCordonzUkSOYzrSg", "LoiteringDetection",
+                                "StopTestingMF8GGFLC"};
     for (int i = 0; i < 15; ++i) {
         SCOPED_TRACE(i);
         QLabel* swatch = child<QLabel>(*view, kSwatchNames[i]);
@@ -334,10 +366,11 @@ TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
 
 TEST_F(ViewTest, SixteenTypesShowLinesButNoLegend)
 {
-    std::vector<std::string> keys = {"linedetection", "fielddetection", "regionEntrance", "regionExiting",
-                                     "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
-                                     "getUp",         "keyPersonGetUp", "advReachHeight", "leavePosition",
-                                     "toiletTarry",   "audioAbnormal",  "peopleNumChange", "yardTarry"};
+    std::vector<std::string> keys = {
+        "linedetection", "fielddetection", "regionEntrance",    "regionExiting",
+        "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
+        "getUp",         "keyPersonGetUp", "advReachHeight",    "leavePosition",
+        "toiletTarry",   "audioAbnormal",  "peopleNumChange",   "yardTarry"};
     Trelvon::BAResultByTime byTime;
     byTime.vecTimeResult = {bucket(dayText(0), {{"yardTarry", 6}})};
     present(record(keys), byTime);
@@ -360,16 +393,17 @@ TEST_F(ViewTest, TaskTableSumsSelectedTypesAndNamesTheMostFrequent)
 {
     Trelvon::BAResultByTask byTask;
     byTask.vecTaskResult = {
-        task("North gate", {{"loitering", 3}, {"parking", 3}}),             // tie: first key wins
-        task("Only unselected", {{"getUp", 8}, {"regionExiting", 2}}),     // emptied: no row
-        task("Empty", {}),                                                  // no row
+        task("North gate", {{"loitering", 3}, {"parking", 3}}),        // tie: first key wins
+        task("Only unselected", {{"getUp", 8}, {"regionExiting", 2}}), // emptied: no row
+        task("Empty", {}),                                             // no row
         task("Mixed", {{"getUp", 50}, {"linedetection", 2}, {"parking", 5}}),
-        task("All zero", {{"linedetection", 0}, {"parking", 0}}),          // row, no type
-        task("", {{"attendedBaggage", 4}, {"linedetection", 1}}),           // unnamed task
+        task("All zero", {{"linedetection", 0}, {"parking", 0}}), // row, no type
+        task("", {{"attendedBaggage", 4}, {"linedetection", 1}}), // unnamed task
     };
     present(record({"linedetection", "loitering", "parking"}), {}, {}, byTask);
 
-    struct Row {
+    struct Row
+    {
         const char* name;
         const char* sum;
         const char* type;
@@ -415,7 +449,8 @@ void moveMouseTo(Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, int
 
 } // namespace
 
-class ViewFilterTest : public ViewTest {
+class ViewFilterTest : public ViewTest
+{
 protected:
     void SetUp() override
     {
@@ -465,7 +500,8 @@ TEST_F(ViewFilterTest, LeavingTheBarChartIsIgnored)
 
 TEST_F(ViewFilterTest, ResizeRepaintsTheChartItWasSentFor)
 {
-    // The filter on its own (the charts repaint on their own resize too): a repaint drops a stale display.
+    // The filter on its own (the charts repaint on their own resize too): a repaint drops a stale
+    // display.
     hoverLine();
     hoverBar();
     QResizeEvent resize(QSize(800, 300), line->size());

@@ -24,14 +24,16 @@ TEST(FormatString, LongArgumentIsNeverCut)
 
 TEST(StringReplace, Cases)
 {
-    struct Case { const char* src; const char* from; const char* to; const char* expected; };
+    struct Case
+    {
+        const char* src;
+        const char* from;
+        const char* to;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"it's", "'", "''", "it''s"},
-        {"''", "'", "''", "''''"},
-        {"abcabc", "bc", "", "aa"},
-        {"aaa", "aa", "b", "ba"},
-        {"text", "", "x", "text"},
-        {"", "a", "b", ""},
+        {"it's", "'", "''", "it''s"}, {"''", "'", "''", "''''"}, {"abcabc", "bc", "", "aa"},
+        {"aaa", "aa", "b", "ba"},     {"text", "", "x", "text"}, {"", "a", "b", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.src);

@@ -1,4 +1,5 @@
-// The dashboard's settings store over Quarndb: every value is bound to its statement, never formatted into it.
+// The dashboard's settings store over Quarndb: every value is bound to its statement, never
+// formatted into it.
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 
 #include "EventDashboard/logical/XCSGuard.h"

@@ -1,4 +1,5 @@
-// The dashboard's settings store: one row per device in the EventDashboardCfg table of its own SQLite file.
+// The dashboard's settings store: one row per device in the EventDashboardCfg table of its own
+// SQLite file.
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"

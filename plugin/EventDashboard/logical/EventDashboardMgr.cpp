@@ -23,11 +23,14 @@
 namespace EventDashboard {
 namespace {
 
-const char* const kCapabilitiesUrl = "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
-const char* const kCountByTimeUrl = "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
+const char* const kCapabilitiesUrl =
+    "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
+const char* const kCountByTimeUrl =
+    "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
 const char* const kCountByEventTypeUrl =
     "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
-const char* const kCountByTaskUrl = "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
+const char* const kCountByTaskUrl =
+    "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
 const char* const kLogFile = "EventDashboardMgr";
@@ -43,7 +46,11 @@ struct DepthLimitedHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Dep
 {
     int depth = 0;
     bool open() { return ++depth <= kMaxAnswerDepth; }
-    bool close() { --depth; return true; }
+    bool close()
+    {
+        --depth;
+        return true;
+    }
     bool StartObject() { return open(); }
     bool EndObject(rapidjson::SizeType) { return close(); }
     bool StartArray() { return open(); }
@@ -61,7 +68,8 @@ bool isJson(const std::string& text)
 }
 
 // One pass-through; true with the device's answer body in `answer`.
-bool request(const std::string& device, const char* requestUrl, const std::string& body, std::string& answer)
+bool request(const std::string& device, const char* requestUrl, const std::string& body,
+             std::string& answer)
 {
     protocol::IsapiPassThroughRspData rspData;
     protocol::IsapiPassThroughReq req;
@@ -90,7 +98,9 @@ std::string isapiTimeText(int64_t seconds)
 
     // The same C library conversion that made the text, so text and offset always agree.
     const time_t t = static_cast<time_t>(seconds);
-    struct tm local {};
+    struct tm local
+    {
+    };
     long offsetSeconds = 0;
     if (localtime_r(&t, &local))
         offsetSeconds = local.tm_gmtoff;
@@ -99,17 +109,15 @@ std::string isapiTimeText(int64_t seconds)
         return text + "Z";
     const long absMinutes = std::labs(offsetMinutes);
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+', absMinutes / 60,
-                  absMinutes % 60);
+    std::snprintf(suffix, sizeof suffix, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
+                  absMinutes / 60, absMinutes % 60);
     return text + suffix;
 }
 
-}  // namespace
+} // namespace
 
 CEventSearchMgr::CEventSearchMgr(QObject* parent)
-    : QObject(parent),
-      m_struResultByTime(std::string()),
-      m_struResultByEventType(std::string()),
+    : QObject(parent), m_struResultByTime(std::string()), m_struResultByEventType(std::string()),
       m_struResultByTask(std::string())
 {
 }
@@ -127,7 +135,8 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     std::string answer;
     if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer)) {
         const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
+        VLOG_ERROR_AT(kLogFile,
+                      "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
                       err.first, err.second);
         return false;
     }
@@ -149,7 +158,8 @@ bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime
     std::string answer;
     if (!request(m_strDeviceID, kCountByTimeUrl, desc.Make(), answer)) {
         m_struTimeErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByTime Failed in EventDashboardMgr,  Code[%d-%d]",
+        VLOG_ERROR_AT(kLogFile,
+                      "malvek, SearchDataByTime Failed in EventDashboardMgr,  Code[%d-%d]",
                       m_struTimeErr.first, m_struTimeErr.second);
         return false;
     }
@@ -163,7 +173,8 @@ bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionB
     std::string answer;
     if (!request(m_strDeviceID, kCountByEventTypeUrl, desc.Make(), answer)) {
         m_struEventTypeErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
+        VLOG_ERROR_AT(kLogFile,
+                      "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
                       m_struEventTypeErr.first, m_struEventTypeErr.second);
         return false;
     }
@@ -177,7 +188,8 @@ bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask
     std::string answer;
     if (!request(m_strDeviceID, kCountByTaskUrl, desc.Make(), answer)) {
         m_struTaskErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile, "malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[%d-%d]",
+        VLOG_ERROR_AT(kLogFile,
+                      "malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[%d-%d]",
                       m_struTaskErr.first, m_struTaskErr.second);
         return false;
     }
@@ -185,13 +197,17 @@ bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask
     return true;
 }
 
-void CEventSearchMgr::searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
+void CEventSearchMgr::searchData(std::string deviceID,
+                                 const Trelvon::BADescriptionByTime& descByTime,
                                  const Trelvon::BADescriptionByEventType& descByEventType,
                                  const Trelvon::BADescriptionByTask& descByTask)
 {
     if (m_bSearching) {
-        // The running task reads the device and the task description: they must not change under it.
-        VLOG_INFO_AT(kLogFile, "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
+        // The running task reads the device and the task description: they must not change under
+        // it.
+        VLOG_INFO_AT(
+            kLogFile,
+            "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
         return;
     }
     m_bSearching = true;
@@ -245,8 +261,8 @@ bool CEventSearchMgr::doSearch(const Trelvon::BADescriptionByTime& descByTime,
            waitForSearchDataByTask(m_struDescByTask);
 }
 
-void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText, const QDateTime& start,
-                                    const QDateTime& end)
+void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText,
+                                    const QDateTime& start, const QDateTime& end)
 {
     startText = isapiTimeText(start.toSecsSinceEpoch());
     endText = isapiTimeText(end.toSecsSinceEpoch());
@@ -276,8 +292,7 @@ void CEventSearchMgr::clearResults()
 
 namespace {
 
-template <class Result>
-void takeResult(bool searching, Result& member, Result& out)
+template <class Result> void takeResult(bool searching, Result& member, Result& out)
 {
     if (searching) {
         out = Result();
@@ -287,7 +302,7 @@ void takeResult(bool searching, Result& member, Result& out)
     member = Result();
 }
 
-}  // namespace
+} // namespace
 
 void CEventSearchMgr::takeResultByTime(Trelvon::BAResultByTime& out)
 {
@@ -304,4 +319,4 @@ void CEventSearchMgr::takeResultByTask(Trelvon::BAResultByTask& out)
     takeResult(m_bSearching, m_struResultByTask, out);
 }
 
-}  // namespace EventDashboard
+} // namespace EventDashboard

@@ -1,4 +1,5 @@
-// The statistics search manager: the capability query, the three count queries and the search behind a waiting dialog.
+// The statistics search manager: the capability query, the three count queries and the search
+// behind a waiting dialog.
 #pragma once
 
 #include "TarnelGUIToolkit/ObjectSingleton.h"
@@ -17,15 +18,17 @@ namespace EventDashboard {
 
 // The only part of the module that talks to the device. One instance lives at a time, as a child of
 // the dashboard view (createInstance); the setup dialog reaches it through getInstance().
-class CEventSearchMgr : public QObject, public TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr> {
+class CEventSearchMgr : public QObject, public TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>
+{
     Q_OBJECT
 public:
     explicit CEventSearchMgr(QObject* parent = nullptr);
     // Waits for a count task still running on the pool: it writes this object's members.
     ~CEventSearchMgr() override;
 
-    // Capability query (GUI thread): appends every supported key but "PeopleCounting", each followed
-    // by ',', to supportEvents. false when the device did not answer; supportEvents is then unchanged.
+    // Capability query (GUI thread): appends every supported key but "PeopleCounting", each
+    // followed by ',', to supportEvents. false when the device did not answer; supportEvents is
+    // then unchanged.
     bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID);
 
     // The three count queries (worker thread): reset the result, ask the device, parse the answer.
@@ -39,15 +42,16 @@ public:
     void searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
                     const Trelvon::BADescriptionByEventType& descByEventType,
                     const Trelvon::BADescriptionByTask& descByTask);
-    // The worker's part: by time, by event type, by task (m_struDescByTask), stopping at the first failure.
+    // The worker's part: by time, by event type, by task (m_struDescByTask), stopping at the first
+    // failure.
     bool doSearch(const Trelvon::BADescriptionByTime& descByTime,
                   const Trelvon::BADescriptionByEventType& descByEventType);
     // True from the start of searchData until it returns; the dialog's event loop still delivers
     // timers meanwhile, so a refresh that comes due then must be dropped by the caller.
     bool isSearching() const { return m_bSearching; }
 
-    // The search period as ISAPI time texts: local date and time "yyyy-MM-ddTHH:mm:ss" followed by the
-    // UTC offset in force at that instant (+08:00, +05:30, -03:30), or Z when it is zero.
+    // The search period as ISAPI time texts: local date and time "yyyy-MM-ddTHH:mm:ss" followed by
+    // the UTC offset in force at that instant (+08:00, +05:30, -03:30), or Z when it is zero.
     static void makeTimeRange(std::string& startText, std::string& endText, const QDateTime& start,
                               const QDateTime& end);
     // The date part of a time text: everything before the first 'T' (the whole text without one).
@@ -57,11 +61,14 @@ public:
     void clearResults();
 
     void getResultByTime(Trelvon::BAResultByTime& out) const { out = m_struResultByTime; }
-    void getResultByEventType(Trelvon::BAResultByEventType& out) const { out = m_struResultByEventType; }
+    void getResultByEventType(Trelvon::BAResultByEventType& out) const
+    {
+        out = m_struResultByEventType;
+    }
     void getResultByTask(Trelvon::BAResultByTask& out) const { out = m_struResultByTask; }
-    // The same results handed over instead of copied (a task answer can hold a million counts): `out`
-    // gets the member, which is left empty as clearResults leaves it. While a search runs the worker
-    // still writes them, so `out` is then set empty and the members stay.
+    // The same results handed over instead of copied (a task answer can hold a million counts):
+    // `out` gets the member, which is left empty as clearResults leaves it. While a search runs the
+    // worker still writes them, so `out` is then set empty and the members stay.
     void takeResultByTime(Trelvon::BAResultByTime& out);
     void takeResultByEventType(Trelvon::BAResultByEventType& out);
     void takeResultByTask(Trelvon::BAResultByTask& out);
@@ -82,10 +89,11 @@ private:
     Vorlek::Error::ErrorCode m_struTaskErr;
 
     bool m_bSearching = false;
-    // Set on the GUI thread before a task starts, cleared by the task: lets the destructor wait for it.
+    // Set on the GUI thread before a task starts, cleared by the task: lets the destructor wait for
+    // it.
     std::mutex m_taskMutex;
     std::condition_variable m_taskDone;
     bool m_bTaskRunning = false;
 };
 
-}  // namespace EventDashboard
+} // namespace EventDashboard

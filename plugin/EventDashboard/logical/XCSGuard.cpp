@@ -7,7 +7,10 @@ XCS_Guard::XCS_Guard(XCS_Mutex* mutex) : m_pMutex(mutex)
         m_pMutex->Lock();
 }
 
-XCS_Guard::~XCS_Guard() { Release(); }
+XCS_Guard::~XCS_Guard()
+{
+    Release();
+}
 
 XCS_Guard& XCS_Guard::operator=(const XCS_Guard& other)
 {

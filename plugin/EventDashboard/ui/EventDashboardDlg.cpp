@@ -82,17 +82,14 @@ private:
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
-    : QWidget(parent)
-    , ui(new Ui::EventDashboardDlg)
-    , m_struResultByTime(std::string())
-    , m_struResultByEventType(std::string())
-    , m_struResultByTask(std::string())
+    : QWidget(parent), ui(new Ui::EventDashboardDlg), m_struResultByTime(std::string()),
+      m_struResultByEventType(std::string()), m_struResultByTask(std::string())
 {
     ui->setupUi(this);
 
-    const QString styleSheet = TarnelGUIToolkit::CFile::ReadAll(
-        QStringList{QStringLiteral("EventDashboard.qss")},
-        QStringLiteral(":/EventDashboard/Qss/EventDashboard/"));
+    const QString styleSheet =
+        TarnelGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("EventDashboard.qss")},
+                                         QStringLiteral(":/EventDashboard/Qss/EventDashboard/"));
     if (!styleSheet.isEmpty())
         setStyleSheet(styleSheet);
 
@@ -205,7 +202,8 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     pMgr->takeResultByTime(struByTime);
     pMgr->takeResultByEventType(struByEventType);
     pMgr->takeResultByTask(struByTask);
-    presentResults(std::move(struByTime), std::move(struByEventType), std::move(struByTask), struSearchParam);
+    presentResults(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
+                   struSearchParam);
 
     m_timerRefresh.stop();
     m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
@@ -216,15 +214,17 @@ void CEventDashboardDlg::showSearchFailure()
     CEventSearchMgr* pMgr = searchMgr();
     if (!pMgr)
         return;
-    // The first failed request names the cause: the later ones were never sent and hold the zero pair.
-    const Vorlek::Error::ErrorCode codes[] = {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(),
-                                              pMgr->getTaskErrorCode()};
+    // The first failed request names the cause: the later ones were never sent and hold the zero
+    // pair.
+    const Vorlek::Error::ErrorCode codes[] = {
+        pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()};
     for (const Vorlek::Error::ErrorCode& code : codes) {
         if (code.second == 0)
             continue;
-        const QString message = tr("SearchingTheDataFailed") + QLatin1Char(' ')
-            + Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                          code.second);
+        const QString message =
+            tr("SearchingTheDataFailed") + QLatin1Char(' ') +
+            Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
+                                                                                      code.second);
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
             .ShowInformationAtScreenRightBottom(message, this, false, false, false);
         return;
@@ -233,7 +233,8 @@ void CEventDashboardDlg::showSearchFailure()
 
 void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
                                         Trelvon::BAResultByEventType struByEventType,
-                                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam)
+                                        Trelvon::BAResultByTask struByTask,
+                                        const SetupParameters& struSearchParam)
 {
     const std::vector<std::string> keys = getEventTypeList(struSearchParam.EventTypes);
     m_iEventTypeCount = static_cast<int>(keys.size());
@@ -263,8 +264,10 @@ void CEventDashboardDlg::onRefreshTimeout()
         return;
 
     const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30), QTime(0, 0, 0));
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
+    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30),
+                          QTime(0, 0, 0));
+    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
+                                   end);
     emit signalSearchParam(m_struSetupParam);
 }
 
@@ -288,14 +291,15 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 void CEventDashboardDlg::resetView()
 {
     ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
-    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":")
-                                       + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
+                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
 
     TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
-    pTable->SetHeaderLabels(QStringList{tr("Task"), tr("DISrACWDGYpcjcygGB"), tr("RlDEpLwyacQciTuaX")});
+    pTable->SetHeaderLabels(
+        QStringList{tr("Task"), tr("DISrACWDGYpcjcygGB"), tr("RlDEpLwyacQciTuaX")});
     pTable->setColumnWidth(0, 200);
     pTable->setColumnWidth(1, 180);
     pTable->setColumnWidth(2, 160);
@@ -308,16 +312,18 @@ void CEventDashboardDlg::resetView()
     showEmptyLineChart(true);
 
     if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
-        m_vecColorLabel = {ui->m_pLabelColorOne,      ui->m_pLabelColorTwo,     ui->m_pLabelColorThree,
-                           ui->m_pLabelColorFour,     ui->m_pLabelColorFive,    ui->m_pLabelColorSix,
-                           ui->m_pLabelColorSeven,    ui->m_pLabelColorEight,   ui->m_pLabelColorNine,
-                           ui->m_pLabelColorTen,      ui->m_pLabelColorEleven,  ui->m_pLabelColorTwelve,
-                           ui->m_pLabelColorThirteen, ui->m_pLabelColorFourteen, ui->m_pLabelColorFifteen};
-        m_vecTitleLabel = {ui->m_pLabelTitleOne,      ui->m_pLabelTitleTwo,     ui->m_pLabelTitleThree,
-                           ui->m_pLabelTitleFour,     ui->m_pLabelTitleFive,    ui->m_pLabelTitleSix,
-                           ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,   ui->m_pLabelTitleNine,
-                           ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,  ui->m_pLabelTitleTwelve,
-                           ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+        m_vecColorLabel = {
+            ui->m_pLabelColorOne,      ui->m_pLabelColorTwo,      ui->m_pLabelColorThree,
+            ui->m_pLabelColorFour,     ui->m_pLabelColorFive,     ui->m_pLabelColorSix,
+            ui->m_pLabelColorSeven,    ui->m_pLabelColorEight,    ui->m_pLabelColorNine,
+            ui->m_pLabelColorTen,      ui->m_pLabelColorEleven,   ui->m_pLabelColorTwelve,
+            ui->m_pLabelColorThirteen, ui->m_pLabelColorFourteen, ui->m_pLabelColorFifteen};
+        m_vecTitleLabel = {
+            ui->m_pLabelTitleOne,      ui->m_pLabelTitleTwo,      ui->m_pLabelTitleThree,
+            ui->m_pLabelTitleFour,     ui->m_pLabelTitleFive,     ui->m_pLabelTitleSix,
+            ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,    ui->m_pLabelTitleNine,
+            ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,   ui->m_pLabelTitleTwelve,
+            ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
     }
 
     ui->widget_11->hide();
@@ -331,7 +337,8 @@ void CEventDashboardDlg::resetView()
 
 QPoint CEventDashboardDlg::lineChartOffset() const
 {
-    return ui->m_pShowWid->pos() + ui->widget_3->pos() + ui->m_pLineChart->pos() + ui->m_pWidLineChart->pos();
+    return ui->m_pShowWid->pos() + ui->widget_3->pos() + ui->m_pLineChart->pos() +
+           ui->m_pWidLineChart->pos();
 }
 
 void CEventDashboardDlg::showEmptyBarChart(const std::vector<std::string>& keys)
@@ -382,7 +389,8 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     const QStringList labels = periodDateLabels(is7Days);
 
     // The bucket of each label: the first one in the device's order whose date matches.
-    std::vector<const Trelvon::BAResultEventType*> bucketOfLabel(static_cast<size_t>(labels.size()), nullptr);
+    std::vector<const Trelvon::BAResultEventType*> bucketOfLabel(static_cast<size_t>(labels.size()),
+                                                                 nullptr);
     for (int i = 0; i < labels.size(); ++i) {
         const std::string label = labels.at(i).toStdString();
         for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
@@ -395,7 +403,8 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
 
     QVector<QVector<double>> series;
     QStringList names;
-    const size_t lineCount = std::min(keys.size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+    const size_t lineCount =
+        std::min(keys.size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
         const std::string& key = keys[k];
         QVector<double> values;
@@ -422,7 +431,8 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
 
     // More types than swatches: no legend rather than a wrong one.
     const size_t n = keys.size();
-    if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() && n <= static_cast<size_t>(names.size())) {
+    if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() &&
+        n <= static_cast<size_t>(names.size())) {
         ui->widget_11->show();
         for (size_t i = 0; i < n; ++i) {
             m_vecColorLabel[i]->show();
@@ -503,7 +513,8 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
         sum += typeCount.iCount;
     }
 
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") + QString::number(sum));
+    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
+                                  QString::number(sum));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);
@@ -513,7 +524,8 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
 }
 
-void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys, std::map<std::string, int>& counts)
+void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys,
+                                          std::map<std::string, int>& counts)
 {
     // In place: the kept entries keep their nodes, a table of 100 000 tasks is not built again.
     for (auto it = counts.begin(); it != counts.end();) {
@@ -548,7 +560,8 @@ void CEventDashboardDlg::showTaskTable(const Trelvon::BAResultByTask& result)
         }
         pTable->SetText(row, 1, QString::number(sum));
         pTable->SetText(row, 2,
-                        pMostFrequent ? getEventTypeName(QString::fromUtf8(pMostFrequent->c_str())) : QString());
+                        pMostFrequent ? getEventTypeName(QString::fromUtf8(pMostFrequent->c_str()))
+                                      : QString());
         ++row;
     }
 }

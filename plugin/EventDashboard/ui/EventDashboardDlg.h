@@ -1,4 +1,5 @@
-// The dashboard view: total, per-type bar chart, per-day line chart with legend, task table, and the search cycle.
+// The dashboard view: total, per-type bar chart, per-day line chart with legend, task table, and
+// the search cycle.
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"
@@ -38,15 +39,17 @@ public:
     explicit CEventDashboardDlg(QWidget* parent = nullptr);
     ~CEventDashboardDlg() override;
 
-    // Shows the (non-modal) setup dialog; the setup button and the client's settings button end here.
+    // Shows the (non-modal) setup dialog; the setup button and the client's settings button end
+    // here.
     void showSetupDlg();
 
     // Draws the results of one finished search for `struSearchParam` (its EventTypes and Is7days):
-    // the line chart with its legend, the bar chart with the total, and the task table. onSearchData
-    // calls it with what the search manager handed over; tests call it with results of their own.
-    // The view keeps the results: pass them by move where the caller no longer needs them (a task
-    // result can hold a million counts), a copy is made otherwise.
-    void presentResults(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
+    // the line chart with its legend, the bar chart with the total, and the task table.
+    // onSearchData calls it with what the search manager handed over; tests call it with results of
+    // their own. The view keeps the results: pass them by move where the caller no longer needs
+    // them (a task result can hold a million counts), a copy is made otherwise.
+    void presentResults(Trelvon::BAResultByTime struByTime,
+                        Trelvon::BAResultByEventType struByEventType,
                         Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam);
 
     // Keeps both charts painted on resize and removes the line chart's hover display when the
@@ -74,13 +77,15 @@ private:
     void showEmptyLineChart(bool is7Days);
     void showLineChart(const Trelvon::BAResultByTime& result, const std::vector<std::string>& keys,
                        bool is7Days);
-    void buildTypeCounts(std::vector<EventTypeCount>& typeCounts, const std::vector<std::string>& keys,
+    void buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
+                         const std::vector<std::string>& keys,
                          const std::map<std::string, int>& counts);
     static void sortTypeCounts(std::vector<EventTypeCount>& typeCounts);
     void showBarChart(const Trelvon::BAResultByEventType& result,
                       const std::vector<EventTypeCount>& typeCounts,
                       const std::vector<std::string>& keys);
-    static void filterTaskCounts(const std::vector<std::string>& keys, std::map<std::string, int>& counts);
+    static void filterTaskCounts(const std::vector<std::string>& keys,
+                                 std::map<std::string, int>& counts);
     void showTaskTable(const Trelvon::BAResultByTask& result);
     void showSearchFailure();
 

@@ -22,7 +22,8 @@ std::vector<int> CEventDashboardLineChart::GetDefaultColors()
     return ChartPalette::colors();
 }
 
-void CEventDashboardLineChart::SetLineData(const QVector<QVector<double>>& series, const QStringList& names)
+void CEventDashboardLineChart::SetLineData(const QVector<QVector<double>>& series,
+                                           const QStringList& names)
 {
     SetColors(ChartPalette::colorsForNames(names.size()));
     if (series.isEmpty()) {

@@ -10,7 +10,8 @@
 
 namespace EventDashboard {
 
-class CEventDashboardLineChart : public Zentora::CLineChartWithZoom {
+class CEventDashboardLineChart : public Zentora::CLineChartWithZoom
+{
     Q_OBJECT
 public:
     explicit CEventDashboardLineChart(QWidget* parent = nullptr);

@@ -10,7 +10,8 @@
 
 namespace EventDashboard {
 
-class CEventDashboardMultiBarChart : public Zentora::CMultiBarChartWithZoom {
+class CEventDashboardMultiBarChart : public Zentora::CMultiBarChartWithZoom
+{
     Q_OBJECT
 public:
     explicit CEventDashboardMultiBarChart(QWidget* parent = nullptr);
@@ -20,7 +21,8 @@ public:
 
     // Sets colours and value axis, adds the series that have a name and draws. maxValue is the
     // greatest value of the data set; 0 (or no series) fixes the axis at 0..100.
-    void SetBarData(const QVector<QVector<double>>& series, const QStringList& names, double maxValue);
+    void SetBarData(const QVector<QVector<double>>& series, const QStringList& names,
+                    double maxValue);
 };
 
 } // namespace EventDashboard

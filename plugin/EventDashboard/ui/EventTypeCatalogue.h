@@ -72,8 +72,8 @@ std::string defaultEventTypeList();
 } // namespace EventTypeCatalogue
 
 // The catalogue's functions are also reachable directly in EventDashboard.
-using EventTypeCatalogue::EventTypeEntry;
 using EventTypeCatalogue::defaultEventTypeList;
+using EventTypeCatalogue::EventTypeEntry;
 using EventTypeCatalogue::eventTypeRow;
 using EventTypeCatalogue::eventTypeRowOfCheckBox;
 using EventTypeCatalogue::eventTypeTable;

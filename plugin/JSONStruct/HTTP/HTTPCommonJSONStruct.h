@@ -35,7 +35,8 @@ struct ReturnData
     std::shared_ptr<IJSONStruct> data; // payload, shared with the caller who keeps its type
 
     explicit ReturnData(std::shared_ptr<IJSONStruct> payload = nullptr) : data(std::move(payload))
-    {}
+    {
+    }
 
     // False (members unchanged) on empty text or text that cJSON rejects (logged).
     bool Parse(const std::string& json);
@@ -64,7 +65,8 @@ struct RJReturnData
     std::shared_ptr<IRJStruct> data;
 
     explicit RJReturnData(std::shared_ptr<IRJStruct> payload = nullptr) : data(std::move(payload))
-    {}
+    {
+    }
 
     // False on empty text or a RapidJSON parse error (logged); members unchanged then.
     bool parse(const std::string& json);

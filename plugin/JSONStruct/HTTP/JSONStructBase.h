@@ -110,7 +110,8 @@ class FieldWriter
 public:
     FieldWriter(const SerializationIgnoreItemFeatures& owner, cJSON* object)
         : m_owner(owner), m_object(object)
-    {}
+    {
+    }
 
     void str(const char* key, const std::string& value)
     {
@@ -147,7 +148,8 @@ class FieldReader
 public:
     FieldReader(const cJSON* node, std::unordered_set<std::string>& parsed)
         : m_node(node), m_parsed(parsed)
-    {}
+    {
+    }
 
     void str(const char* key, std::string& value)
     {

@@ -8,21 +8,22 @@
 
 namespace {
 
-// The calls land in the widget's "calls" property, so a test reads them without linking this module.
+// The calls land in the widget's "calls" property, so a test reads them without linking this
+// module.
 class TestAIWidget : public Olvaria::IAIWidget
 {
     Q_OBJECT
 
 public:
-    explicit TestAIWidget(QWidget* parent)
-        : IAIWidget(parent)
+    explicit TestAIWidget(QWidget* parent) : IAIWidget(parent)
     {
         setObjectName(QStringLiteral("TestAIWidget"));
         auto* layout = new QVBoxLayout(this);
         auto* label = new QLabel(QStringLiteral("Test module page"), this);
         label->setObjectName(QStringLiteral("m_pLabTestPage"));
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("background-color: #2d7d46; color: #ffffff; font-size: 20px;"));
+        label->setStyleSheet(
+            QStringLiteral("background-color: #2d7d46; color: #ffffff; font-size: 20px;"));
         layout->addWidget(label);
         setProperty("calls", QStringList());
     }

@@ -51,8 +51,8 @@ bool rowHolds(CEventDashboardCfgDB& store, const SetupParameters& written)
     stored.EventType = written.EventType == 0 ? -1 : 0;
     if (!store.GetConfigByDeviceGUID(stored))
         return false;
-    return stored.EventType == written.EventType && stored.Is7days == written.Is7days
-        && stored.IsHalfHour == written.IsHalfHour && stored.EventTypes == written.EventTypes;
+    return stored.EventType == written.EventType && stored.Is7days == written.Is7days &&
+           stored.IsHalfHour == written.IsHalfHour && stored.EventTypes == written.EventTypes;
 }
 
 // Insert, else update. True only when the row now holds the record: an update that matches no
@@ -66,7 +66,8 @@ bool writeSettings(const SetupParameters& record)
     Vorlek::details::CLog& log = Vorlek::CSingleton<Vorlek::details::CLog>::Instance();
     if (!saved)
         log.Info(std::string(),
-                 Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
+                 Vorlek::StringUtil::FormatString(
+                     "EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
                  VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
     log.Info(std::string(),
              Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave SaveConfigToDB failed."),
@@ -260,9 +261,9 @@ void CSetupDlg::onBtnChanged()
         if (m_iCheckedCount < EventTypeCatalogue::kMaxSelectedEventTypes) {
             ++m_iCheckedCount;
         } else {
-            showNotice(tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy")
-                           .arg(EventTypeCatalogue::kMaxSelectedEventTypes),
-                       this);
+            showNotice(
+                tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy").arg(EventTypeCatalogue::kMaxSelectedEventTypes),
+                this);
             box->setChecked(false);
         }
     } else {
@@ -300,7 +301,8 @@ void CSetupDlg::fillTimeRange()
     const int daysBack = ui->m_pBtn7day->isChecked() ? -6 : -30;
     const QDateTime start(QDate::currentDate().addDays(daysBack), QTime(0, 0, 0));
     // Class-wide: the record carries its period even while no search manager is alive.
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start, end);
+    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
+                                   end);
 }
 
 void CSetupDlg::onBtnCancel()
@@ -318,7 +320,8 @@ void CSetupDlg::onBtnClose()
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->widget) {
-        // The title widget also gets polish, paint and layout events: only mouse events are QMouseEvents.
+        // The title widget also gets polish, paint and layout events: only mouse events are
+        // QMouseEvents.
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
