@@ -1,5 +1,6 @@
 // Unit tests of the simulator's parsers, checks, digest verification and history generator.
 #include "CsvImport.h"
+#include "ScopedTimeZone.h"
 #include "Digest.h"
 #include "Generator.h"
 #include "Requests.h"
@@ -16,33 +17,6 @@
 using namespace devicesim;
 
 namespace {
-
-// Sets TZ for the scope of a test and restores the previous value.
-class ScopedTz
-{
-public:
-    explicit ScopedTz(const char* tz)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", tz, 1);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 } // namespace
 

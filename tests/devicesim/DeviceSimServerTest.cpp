@@ -1,6 +1,7 @@
 // End-to-end tests of eventdash-devicesim: answers, counts against SQL, time zones, checks, faults,
 // import.
 #include "SimulatorProcess.h"
+#include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -98,32 +99,6 @@ public:
 
 private:
     sqlite3* m_db = nullptr;
-};
-
-class ScopedTz
-{
-public:
-    explicit ScopedTz(const std::string& tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz.c_str(), 1);
-        tzset();
-    }
-    ~ScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
 };
 
 // One raw HTTP exchange, for what libcurl would hide (challenges, hand-made authorisation).

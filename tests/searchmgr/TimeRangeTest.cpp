@@ -1,5 +1,6 @@
 // The search manager's time texts under several time zones, and the date part of a time text.
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,6 @@
 using EventDashboard::CEventSearchMgr;
 
 namespace {
-
-// Sets TZ for one case and puts the old value back afterwards.
-class CScopedTz
-{
-public:
-    explicit CScopedTz(const std::string& tz)
-    {
-        if (const char* old = std::getenv("TZ")) {
-            m_had = true;
-            m_old = old;
-        }
-        setenv("TZ", tz.c_str(), 1);
-        tzset();
-    }
-    ~CScopedTz()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 // Instants are given in UTC so that the case does not depend on how Qt caches the local zone.
 QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
@@ -91,7 +65,7 @@ class MakeTimeRange : public ::testing::TestWithParam<RangeCase>
 TEST_P(MakeTimeRange, EachTextCarriesItsOwnOffset)
 {
     const RangeCase& c = GetParam();
-    CScopedTz tz(c.tz);
+    ScopedTz tz(c.tz);
     std::string startText = "old", endText = "old";
     CEventSearchMgr::makeTimeRange(startText, endText, c.start, c.end);
     EXPECT_EQ(startText, c.startText);
@@ -109,7 +83,7 @@ TEST(SearchMgrTimeRange, LocalMidnightRoundTrips)
 {
     for (const char* zone : {"Asia/Shanghai", "America/New_York", "Asia/Kolkata", "UTC"}) {
         SCOPED_TRACE(zone);
-        CScopedTz tz(zone);
+        ScopedTz tz(zone);
         const QDateTime end = utc(2024, 3, 11, 17, 20, 41);
         // Local midnight of 5 March in this zone, found with the C library so Qt's cache plays no
         // part.
