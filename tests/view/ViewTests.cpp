@@ -353,6 +353,7 @@ TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
         EXPECT_EQ(hiddenInView(title), i >= 3);
         if (i < 3) {
             EXPECT_EQ(title->text(), titles.at(i));
+            EXPECT_EQ(title->toolTip(), titles.at(i));
         }
     }
 

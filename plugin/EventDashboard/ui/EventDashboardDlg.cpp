@@ -437,6 +437,8 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
         for (size_t i = 0; i < n; ++i) {
             m_vecColorLabel[i]->show();
             m_vecTitleLabel[i]->setText(names.at(static_cast<int>(i)));
+            // A narrow window cuts long names in the legend row; the full name stays at hand.
+            m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
             m_vecTitleLabel[i]->show();
         }
     }
