@@ -307,9 +307,8 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
         res.status = fault.status != 0 ? fault.status : 200;
         // More than 64 MiB of well-formed entries, streamed without a length.
         auto sent = std::make_shared<size_t>(0);
-        const size_t limit = (64u << 20) + (256u << 10);
-        res.set_chunked_content_provider(kJson, [this, sent, limit](size_t,
-                                                                    httplib::DataSink& sink) {
+        static constexpr size_t kOversizeBytes = (64u << 20) + (256u << 10);
+        res.set_chunked_content_provider(kJson, [this, sent](size_t, httplib::DataSink& sink) {
             if (m_stopping)
                 return false;
             std::string chunk;
@@ -321,7 +320,7 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
             if (!sink.write(chunk.data(), chunk.size()))
                 return false;
             *sent += chunk.size();
-            if (*sent >= limit) {
+            if (*sent >= kOversizeBytes) {
                 const char tail[] = "{\"time\":\"2024-03-02T00:00:00Z\",\"eventCount\":[]}]}}";
                 sink.write(tail, sizeof tail - 1);
                 sink.done();
