@@ -5,10 +5,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 
 namespace Trelvon {
 namespace {
@@ -203,6 +205,9 @@ enum class Answer : uint8_t
 
 // Buckets of a count by time reserved at once: a month of days.
 constexpr size_t kUsualBuckets = 31;
+// A list of every event type of the catalogue: 34 keys of about 15 bytes.
+constexpr size_t kUsualListEntries = 64;
+constexpr size_t kUsualListBytes = 1024;
 
 class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler>
 {
@@ -213,6 +218,9 @@ public:
     {
         m_frames.reserve(16);
         m_seen.reserve(16);
+        // One block each for a list of the whole catalogue instead of a series of growing ones.
+        m_keys.reserve(kUsualListBytes);
+        m_list.reserve(kUsualListEntries);
     }
 
     bool StartObject() { return open(true); }
@@ -287,7 +295,8 @@ public:
             m_byTask->vecTaskResult.back().strTaskName.assign(text, len);
             break;
         case Role::EventType:
-            m_entryType.assign(text, len);
+            m_keys.append(text, len);
+            m_entryTypeLen = len;
             m_entryHasType = len > 0;
             break;
         default:
@@ -386,6 +395,7 @@ private:
                     next = Frame::Entry;
                     m_entryHasType = m_entryHasCount = false;
                     m_entryCount = 0;
+                    m_entryTypeLen = 0;
                 }
                 break;
             case Frame::Skip:
@@ -415,25 +425,148 @@ private:
         const Frame done = m_frames.back();
         m_frames.pop_back();
         m_seen.pop_back();
-        if (done == Frame::Entry && m_entryHasType && m_entryHasCount) {
-            EventCountMap& map = *currentMap();
-            // While a list comes in key order, each new key goes last without a search; after the
-            // first key out of order, the list is not checked again.
-            if (map.empty())
-                m_inKeyOrder = true;
-            if (m_inKeyOrder && (map.empty() || map.rbegin()->first < m_entryType)) {
-                map.emplace_hint(map.end(), m_entryType, m_entryCount);
+        if (done == Frame::Entry) {
+            if (!(m_entryHasType && m_entryHasCount)) {
+                m_keys.resize(m_keys.size() - m_entryTypeLen); // a skipped entry's key goes again
+            } else if (m_answer == Answer::ByEventType) {
+                // The only list of its answer: nothing to repeat, so each entry goes in at once.
+                insertOne(m_byType->mapEventCount, m_keys, m_entryCount);
+                m_keys.clear();
             } else {
-                m_inKeyOrder = false;
-                // Found without a temporary key: the node's key is made only when it is new.
-                auto res = map.try_emplace(m_entryType, m_entryCount);
-                if (!res.second)
-                    res.first->second = clampToInt32(static_cast<int64_t>(res.first->second) +
-                                                     static_cast<int64_t>(m_entryCount));
+                m_list.push_back({m_entryTypeLen, m_entryCount});
             }
+        } else if (done == Frame::Counts) {
+            if (m_answer != Answer::ByEventType)
+                buildMap(*currentMap());
+            m_inKeyOrder = true;
         }
         m_role = Role::None;
         return true;
+    }
+
+    // One valid entry of the list being read; its key is the next `len` bytes of m_keys.
+    struct ListEntry
+    {
+        uint32_t len;
+        int32_t count;
+    };
+    // Where an entry of the last built list went: the rank of its key in the map, and whether it
+    // was the first entry of that key (a later one adds to it).
+    struct Slot
+    {
+        uint32_t rank;
+        bool first;
+    };
+
+    // Builds a list's map at its end instead of entry by entry. A device sends the same types in
+    // the same order in every bucket (and every task), so from the second such list on the map is a
+    // copy of the previous one (a tree clone makes no key comparisons) whose counts are then
+    // overwritten through the ranks of the keys; only a list that differs is inserted entry by
+    // entry. Duplicates add up in arrival order, clamped at each step, as on the insert path.
+    void buildMap(EventCountMap& map)
+    {
+        const EventCountMap* prev = previousMap();
+        if (prev && sameListAsPrevious() && (m_slotsValid || findSlots(*prev))) {
+            map = *prev;
+            m_nodes.clear();
+            for (auto& node : map)
+                m_nodes.push_back(&node.second);
+            for (size_t i = 0; i < m_list.size(); ++i)
+                add(*m_nodes[m_slots[i].rank], m_list[i].count, m_slots[i].first);
+        } else {
+            insertEach(map);
+            m_prevKeys.swap(m_keys);
+            m_prevList.swap(m_list);
+            m_slotsValid = false; // found when (if) the next list repeats this one
+        }
+        m_prevOwner = ownerIndex();
+        m_keys.clear();
+        m_list.clear();
+    }
+    static void add(int32_t& value, int32_t count, bool first)
+    {
+        value = first ? count
+                      : clampToInt32(static_cast<int64_t>(value) + static_cast<int64_t>(count));
+    }
+    void insertEach(EventCountMap& map)
+    {
+        size_t off = 0;
+        for (const ListEntry& e : m_list) {
+            m_entryType.assign(m_keys, off, e.len);
+            off += e.len;
+            insertOne(map, m_entryType, e.count);
+        }
+    }
+    void insertOne(EventCountMap& map, const std::string& key, int32_t count)
+    {
+        // While a list comes in key order, each new key goes last without a search; after the
+        // first key out of order, the list is not checked again.
+        if (m_inKeyOrder && (map.empty() || map.rbegin()->first < key)) {
+            map.emplace_hint(map.end(), key, count);
+        } else {
+            m_inKeyOrder = false;
+            // Found without a temporary key: the node's key is made only when it is new.
+            auto res = map.try_emplace(key, count);
+            if (!res.second)
+                add(res.first->second, count, false);
+        }
+    }
+    // Where each entry of the previous list went in the map it built: its key's rank among the
+    // map's keys in order, and whether it was the first entry of that key. Paid once per answer.
+    bool findSlots(const EventCountMap& prev)
+    {
+        m_keyViews.clear();
+        for (const auto& node : prev)
+            m_keyViews.emplace_back(node.first);
+        m_slots.assign(m_prevList.size(), Slot{0, false});
+        m_seenRank.assign(m_keyViews.size(), false);
+        size_t off = 0;
+        for (size_t i = 0; i < m_prevList.size(); ++i) {
+            const std::string_view key(m_prevKeys.data() + off, m_prevList[i].len);
+            off += m_prevList[i].len;
+            auto it = std::lower_bound(m_keyViews.begin(), m_keyViews.end(), key);
+            if (it == m_keyViews.end() || *it != key)
+                return false; // not the map this list built: insert it instead
+            const auto rank = static_cast<uint32_t>(it - m_keyViews.begin());
+            m_slots[i] = {rank, !m_seenRank[rank]};
+            m_seenRank[rank] = true;
+        }
+        m_slotsValid = true;
+        return true;
+    }
+    bool sameListAsPrevious() const
+    {
+        if (m_list.size() != m_prevList.size() || m_keys != m_prevKeys)
+            return false;
+        for (size_t i = 0; i < m_list.size(); ++i)
+            if (m_list[i].len != m_prevList[i].len)
+                return false;
+        return true;
+    }
+    // The record element whose list is being read (by index: the vector may grow meanwhile).
+    size_t ownerIndex() const
+    {
+        switch (m_answer) {
+        case Answer::ByTime:
+            return m_byTime->vecTimeResult.size() - 1;
+        case Answer::ByTask:
+            return m_byTask->vecTaskResult.size() - 1;
+        default:
+            return 0;
+        }
+    }
+    const EventCountMap* previousMap() const
+    {
+        if (m_prevOwner == kNoOwner || m_prevOwner == ownerIndex())
+            return nullptr;
+        switch (m_answer) {
+        case Answer::ByTime:
+            return &m_byTime->vecTimeResult[m_prevOwner].mapEventCount;
+        case Answer::ByTask:
+            return &m_byTask->vecTaskResult[m_prevOwner].mapEventCount;
+        default:
+            return nullptr;
+        }
     }
 
     Answer m_answer;
@@ -443,11 +576,28 @@ private:
     std::vector<Frame> m_frames;
     std::vector<uint32_t> m_seen; // per open object: which member names were seen
     Role m_role = Role::None;
-    std::string m_entryType;
+    uint32_t m_entryTypeLen = 0; // bytes of the open entry's key at the end of m_keys
     int32_t m_entryCount = 0;
     bool m_entryHasType = false;
     bool m_entryHasCount = false;
-    bool m_inKeyOrder = true; // the current map's keys came in ascending order so far
+    bool m_inKeyOrder = true; // the keys of the list being inserted came in ascending order so far
+
+    // The list being read: its keys back to back, its valid entries.
+    std::string m_keys;
+    std::vector<ListEntry> m_list;
+    // The last list that was inserted, whose map holds its keys (the latest copy of it), and where
+    // its entries went once a repeat asked for it.
+    static constexpr size_t kNoOwner = static_cast<size_t>(-1);
+    std::string m_prevKeys;
+    std::vector<ListEntry> m_prevList;
+    size_t m_prevOwner = kNoOwner;
+    std::vector<Slot> m_slots;
+    bool m_slotsValid = false;
+    // Scratch of buildMap, kept for its capacity.
+    std::string m_entryType;
+    std::vector<std::string_view> m_keyViews;
+    std::vector<bool> m_seenRank;
+    std::vector<int32_t*> m_nodes;
 };
 
 // Parses `text` into the record; false (and the record is to be dropped) when the text is
