@@ -485,8 +485,8 @@ private:
     }
     static void add(int32_t& value, int32_t count, bool first)
     {
-        value = first ? count
-                      : clampToInt32(static_cast<int64_t>(value) + static_cast<int64_t>(count));
+        value =
+            first ? count : clampToInt32(static_cast<int64_t>(value) + static_cast<int64_t>(count));
     }
     void insertEach(EventCountMap& map)
     {
