@@ -106,22 +106,13 @@ std::string jsonString(const std::string& raw)
     return out + "\"";
 }
 
-class FaultMatrix : public ::testing::Test
+class FaultMatrix : public DashboardTest
 {
 protected:
     static void SetUpTestSuite()
     {
         std::string problem;
         ASSERT_TRUE(openDashboard(&problem)) << problem;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(simulator(), nullptr);
-        ASSERT_TRUE(simulator()->reset());
-        std::string problem;
-        ASSERT_TRUE(openDashboard(&problem)) << problem;
-        clearNotices();
     }
 };
 

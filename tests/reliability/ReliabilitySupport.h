@@ -106,4 +106,18 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 std::vector<std::string> filesUnder(const std::string& folder);
 std::string readFile(const std::string& path);
 
+// Each case starts from a simulator without faults, the dashboard open and no notice on screen.
+class DashboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(simulator(), nullptr);
+        ASSERT_TRUE(simulator()->reset());
+        std::string problem;
+        ASSERT_TRUE(openDashboard(&problem)) << problem;
+        clearNotices();
+    }
+};
+
 } // namespace rel

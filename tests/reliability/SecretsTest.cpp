@@ -31,17 +31,8 @@ unsigned modeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777u) : 0xffffu;
 }
 
-class Secrets : public ::testing::Test
+class Secrets : public DashboardTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(simulator(), nullptr);
-        ASSERT_TRUE(simulator()->reset());
-        std::string problem;
-        ASSERT_TRUE(openDashboard(&problem)) << problem;
-        clearNotices();
-    }
 };
 
 } // namespace

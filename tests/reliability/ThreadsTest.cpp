@@ -37,17 +37,9 @@ std::string slowAnswers(int delayMs)
     return "{\"endpoint\":\"countByTime\",\"delayMs\":" + std::to_string(delayMs) + "}";
 }
 
-class Threads : public ::testing::Test
+class Threads : public DashboardTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NE(simulator(), nullptr);
-        ASSERT_TRUE(simulator()->reset());
-        std::string problem;
-        ASSERT_TRUE(openDashboard(&problem)) << problem;
-        clearNotices();
-    }
     void TearDown() override
     {
         if (simulator())

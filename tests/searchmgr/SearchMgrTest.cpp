@@ -213,6 +213,9 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
         log.contains("malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[3-1610612737]"));
     ASSERT_FALSE(log.entries().empty());
     EXPECT_EQ(log.entries().back().file, "EventDashboardMgr");
+    // The location names the operation that failed, not a helper.
+    EXPECT_NE(log.entries().back().function.find("waitForSearchDataByTask"), std::string::npos)
+        << log.entries().back().function;
 
     m_mgr->clearResults();
     EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode());

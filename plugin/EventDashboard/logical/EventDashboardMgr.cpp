@@ -88,6 +88,35 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     return true;
 }
 
+// The one error entry of a failed request: its name and the pair, "Code[first-second]", at the
+// location of the operation that failed (`function` is its signature).
+void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err, const char* function)
+{
+    Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Error(
+        std::string(),
+        Vorlek::StringUtil::FormatString("malvek, %s Failed in EventDashboardMgr,  Code[%d-%d]",
+                                         operation, err.first, err.second),
+        VORLEK_LOCATION_FN(kLogFile, function));
+}
+
+// One count request: the result is reset first, filled from the answer on success; on failure the
+// pair goes to `err` and the result stays empty.
+template <class Desc, class Result>
+bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
+                  const char* function, const Desc& desc, Result& result,
+                  Vorlek::Error::ErrorCode& err)
+{
+    result = Result(std::string());
+    std::string answer;
+    if (!request(device, requestUrl, desc.Make(), answer)) {
+        err = Vorlek::Error::GetLastError();
+        logFailure(operation, err, function);
+        return false;
+    }
+    result.Parse(answer);
+    return true;
+}
+
 // "yyyy-MM-ddTHH:mm:ss" in local time plus the offset in force at that instant.
 std::string isapiTimeText(int64_t seconds)
 {
@@ -134,10 +163,8 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 {
     std::string answer;
     if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer)) {
-        const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile,
-                      "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
-                      err.first, err.second);
+        // The capability query's entry names the by-type request, as operators know it.
+        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), __PRETTY_FUNCTION__);
         return false;
     }
     Trelvon::BASupportEvents events{std::string()};
@@ -154,47 +181,20 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 
 bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
 {
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    std::string answer;
-    if (!request(m_strDeviceID, kCountByTimeUrl, desc.Make(), answer)) {
-        m_struTimeErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile,
-                      "malvek, SearchDataByTime Failed in EventDashboardMgr,  Code[%d-%d]",
-                      m_struTimeErr.first, m_struTimeErr.second);
-        return false;
-    }
-    m_struResultByTime.Parse(answer);
-    return true;
+    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", __PRETTY_FUNCTION__,
+                        desc, m_struResultByTime, m_struTimeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
 {
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
-    std::string answer;
-    if (!request(m_strDeviceID, kCountByEventTypeUrl, desc.Make(), answer)) {
-        m_struEventTypeErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile,
-                      "malvek, SearchDataByEventType Failed in EventDashboardMgr,  Code[%d-%d]",
-                      m_struEventTypeErr.first, m_struEventTypeErr.second);
-        return false;
-    }
-    m_struResultByEventType.Parse(answer);
-    return true;
+    return countRequest(m_strDeviceID, kCountByEventTypeUrl, "SearchDataByEventType",
+                        __PRETTY_FUNCTION__, desc, m_struResultByEventType, m_struEventTypeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
 {
-    m_struResultByTask = Trelvon::BAResultByTask(std::string());
-    std::string answer;
-    if (!request(m_strDeviceID, kCountByTaskUrl, desc.Make(), answer)) {
-        m_struTaskErr = Vorlek::Error::GetLastError();
-        VLOG_ERROR_AT(kLogFile,
-                      "malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[%d-%d]",
-                      m_struTaskErr.first, m_struTaskErr.second);
-        return false;
-    }
-    m_struResultByTask.Parse(answer);
-    return true;
+    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", __PRETTY_FUNCTION__,
+                        desc, m_struResultByTask, m_struTaskErr);
 }
 
 void CEventSearchMgr::searchData(std::string deviceID,
