@@ -96,19 +96,30 @@ std::unique_ptr<CEventDashboardDlg> shownView()
     return view;
 }
 
+// The device of figures 5 and 6: 31 days of every event type over 1 000 tasks.
+SimulatorOptions monthOfEvents()
+{
+    SimulatorOptions options;
+    options.eventTypes = listString(allEventTypes());
+    options.eventTypes.pop_back(); // the list string's trailing comma
+    options.generate = "days=31,tasks=1000,seed=1";
+    return options;
+}
+
+bool started(const SimulatorProcess& sim)
+{
+    if (!sim.isRunning())
+        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
+    return sim.isRunning();
+}
+
 // ---- Figure 5: longest stall of the GUI event loop while the device takes 2 s -------------------
 
 int runStall()
 {
-    SimulatorOptions options;
-    options.eventTypes = listString(allEventTypes());
-    options.eventTypes.pop_back();
-    options.generate = "days=31,tasks=1000,seed=1";
-    SimulatorProcess sim(options);
-    if (!sim.isRunning()) {
-        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
+    SimulatorProcess sim(monthOfEvents());
+    if (!started(sim))
         return 1;
-    }
     const std::string guid = registerDevice(sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
@@ -188,15 +199,9 @@ bool rawRequest(const SimulatorProcess& sim, const std::string& endpoint, const 
 
 int runSave()
 {
-    SimulatorOptions options;
-    options.eventTypes = listString(allEventTypes());
-    options.eventTypes.pop_back();
-    options.generate = "days=31,tasks=1000,seed=1";
-    SimulatorProcess sim(options);
-    if (!sim.isRunning()) {
-        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
+    SimulatorProcess sim(monthOfEvents());
+    if (!started(sim))
         return 1;
-    }
     const std::string guid = registerDevice(sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
@@ -252,10 +257,8 @@ int runMemory()
     options.eventTypes = listString(firstTypes(15));
     options.eventTypes.pop_back();
     SimulatorProcess sim(options);
-    if (!sim.isRunning()) {
-        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
+    if (!started(sim))
         return 1;
-    }
     const std::string guid = registerDevice(sim);
     auto view = shownView();
     const auto types = firstTypes(15);
