@@ -35,6 +35,15 @@ LogEntry onlyEntry(const CLogCapture& cap)
     return e;
 }
 
+// Nothing logged when `expected` is empty, else exactly that one message.
+void expectLogged(const CLogCapture& cap, const std::string& expected)
+{
+    if (expected.empty())
+        EXPECT_TRUE(cap.entries().empty());
+    else
+        EXPECT_EQ(onlyEntry(cap).message, expected);
+}
+
 struct CodeCase
 {
     const char* name;
@@ -137,10 +146,7 @@ TEST(ReturnDataEnvelope, ParseCases)
         EXPECT_EQ(envelope.code, c.code);
         EXPECT_EQ(envelope.msg, c.msg);
         EXPECT_EQ(payload->outBuffer, c.outBuffer);
-        if (c.logged.empty())
-            EXPECT_TRUE(cap.entries().empty());
-        else
-            EXPECT_EQ(onlyEntry(cap).message, c.logged);
+        expectLogged(cap, c.logged);
     }
 }
 
@@ -249,10 +255,7 @@ TEST(RJReturnDataEnvelope, ParseCases)
         EXPECT_EQ(envelope.code, c.code);
         EXPECT_EQ(envelope.msg, c.msg);
         EXPECT_EQ(payload->seen, c.seen);
-        if (c.logged.empty())
-            EXPECT_TRUE(cap.entries().empty());
-        else
-            EXPECT_EQ(onlyEntry(cap).message, c.logged);
+        expectLogged(cap, c.logged);
     }
 }
 
