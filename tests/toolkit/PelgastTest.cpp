@@ -443,6 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MalformedLine", 4, 2, "The request is not valid and was not sent."},
         ErrorCase{"AnswerTooLarge", 4, 3, "The device's answer is too large."},
         ErrorCase{"Offline", 4, 4, "The device is offline."},
+        ErrorCase{"UnreadableAnswer", 4, 5, "The device's answer cannot be read."},
         ErrorCase{"UnknownLocal", 4, 99, "The request failed (error 4-99)."},
         ErrorCase{"UnknownLayer", 9, -5, "The request failed (error 9--5)."}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
