@@ -23,6 +23,7 @@ const char* const kUsage =
     "usage: eventdash-devicesim --listen 127.0.0.1:PORT --db FILE [--generate days=31,tasks=40,seed=1]\n"
     "                           [--import events.csv] [--user NAME] [--event-types a,b,c]\n"
     "                           [--tls-cert FILE --tls-key FILE]   (HTTPS with this PEM certificate and key)\n"
+    "                           [--no-challenge]   (answer requests without asking for digest credentials)\n"
     "The password comes from the environment variable EVENTDASH_SIM_PASSWORD. PORT 0 picks a free port.\n";
 
 int usage(const std::string& problem)
@@ -93,6 +94,7 @@ int main(int argc, char** argv)
     std::string listen = "127.0.0.1:8080", db, generate, importPath, user = "admin", eventTypes;
     std::string tlsCert, tlsKey;
     bool doGenerate = false;
+    bool noChallenge = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -119,6 +121,8 @@ int main(int argc, char** argv)
             ok = value(tlsCert);
         else if (arg == "--tls-key")
             ok = value(tlsKey);
+        else if (arg == "--no-challenge")
+            noChallenge = true;
         else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -208,6 +212,7 @@ int main(int argc, char** argv)
     options.eventTypes = types;
     options.tlsCertFile = tlsCert;
     options.tlsKeyFile = tlsKey;
+    options.noChallenge = noChallenge;
     const bool tls = !tlsCert.empty();
     devicesim::DeviceServer server(std::move(options), store);
     if (!server.isValid()) {

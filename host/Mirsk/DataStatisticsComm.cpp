@@ -1,6 +1,7 @@
 // The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle
 // per call.
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/DigestClient.h"
 #include "Mirsk/RequestLine.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -14,8 +15,12 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include <strings.h>
 
 namespace Mirsk {
 namespace {
@@ -26,7 +31,50 @@ enum LocalRefusal : int32_t
     kBadRequestLine = 2,
     kAnswerTooLarge = 3,
     kDeviceOffline = 4,
+    kCancelled = 6,
 };
+
+// How long a transfer waits for its socket before it looks at its cancel flags again: the bound on
+// how late a cancelled request ends.
+constexpr int kCancelPollMs = 50;
+// A cached nonce that the device no longer takes, a fresh challenge, one stale renewal.
+constexpr int kMaxAttempts = 3;
+
+std::atomic<bool> g_abortAll{false};
+
+// The last digest challenge of each device, so that later requests answer it at once (one round
+// trip instead of two) while the device's nonce lasts.
+struct CachedChallenge
+{
+    DigestChallenge challenge;
+    uint32_t nc = 0;
+};
+std::mutex g_challengeMutex;
+std::map<std::string, CachedChallenge> g_challenges;
+
+bool cachedAuthorization(const std::string& guid, DigestChallenge& challenge, uint32_t& nc)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    const auto it = g_challenges.find(guid);
+    if (it == g_challenges.end())
+        return false;
+    challenge = it->second.challenge;
+    nc = ++it->second.nc;
+    return true;
+}
+
+uint32_t storeChallenge(const std::string& guid, const DigestChallenge& challenge)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    g_challenges[guid] = CachedChallenge{challenge, 1};
+    return 1;
+}
+
+void forgetChallenge(const std::string& guid)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    g_challenges.erase(guid);
+}
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
 constexpr long kLowSpeedLimitBytes = 1;
@@ -132,6 +180,7 @@ struct Transfer
 {
     std::string body;
     std::string statusLine;
+    std::vector<std::string> challenges; // WWW-Authenticate values of the last answer
     bool tooLarge = false;
 };
 
@@ -160,6 +209,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
             line.pop_back();
         t->statusLine = std::move(line);
         t->body.clear();
+        t->challenges.clear();
+    } else if (n > 17 && strncasecmp(data, "WWW-Authenticate:", 17) == 0) {
+        std::string value(data + 17, n - 17);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.pop_back();
+        t->challenges.push_back(std::move(value));
     }
     return n;
 }
@@ -172,6 +227,51 @@ struct SlistDeleter
 {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct MultiDeleter
+{
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+bool cancelRequested(const std::atomic<bool>* cancel)
+{
+    return g_abortAll.load(std::memory_order_relaxed) ||
+           (cancel && cancel->load(std::memory_order_relaxed));
+}
+
+// One transfer on the multi handle (whose connection cache the next attempt reuses), looking at the
+// cancel flags at least every kCancelPollMs. `cancelled` true: the transfer was dropped unfinished
+// (its socket closed by the removal).
+CURLcode perform(CURLM* multi, CURL* h, const std::atomic<bool>* cancel, bool& cancelled)
+{
+    cancelled = false;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (cancelRequested(cancel)) {
+            cancelled = true;
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && curl_multi_poll(multi, nullptr, 0, kCancelPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    if (!running && !cancelled) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+                result = msg->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, h);
+    return result;
+}
 
 // Overwrites a secret before its memory is given back.
 void scrub(std::string& secret)
@@ -207,9 +307,14 @@ void CDataStatisticsComm::setRegistry(Drumvel::CDeviceRegistry* r)
     g_registry.store(r, std::memory_order_release);
 }
 
+void CDataStatisticsComm::abortAll(bool abort)
+{
+    g_abortAll.store(abort);
+}
+
 bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::string& requestLine,
                                       const std::string& body, int recvTimeOutMs,
-                                      PassThroughResult& out)
+                                      PassThroughResult& out, const std::atomic<bool>* cancel)
 {
     initCurlOnce();
 
@@ -225,11 +330,14 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return fail(4, kUnknownDevice, what + ": unknown device");
     if (!reg.isOnline(deviceGuid))
         return fail(4, kDeviceOffline, what + ": device offline");
+    if (cancelRequested(cancel))
+        return fail(4, kCancelled, what + ": cancelled before it was sent");
     if (g_curlInitResult != CURLE_OK)
         return fail(1, static_cast<int32_t>(g_curlInitResult), what + ": libcurl could not start");
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!curl || !multi)
         return fail(1, CURLE_FAILED_INIT, what + ": no libcurl handle");
     CURL* h = curl.get();
 
@@ -253,9 +361,6 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
-    curl_easy_setopt(h, CURLOPT_USERNAME, entry->user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!entry->caFile.empty())
@@ -269,13 +374,6 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers,
-                                body.empty() ? "Content-Type:" : "Content-Type: application/json");
-    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     if (rl.method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -291,7 +389,52 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    // Every attempt carries the body. The first one answers the device's last challenge when we
+    // know it, else goes without credentials (a device that does not challenge answers it); a 401
+    // with a challenge is answered once, and once more when the device only says the nonce ran out.
+    DigestChallenge challenge;
+    uint32_t nc = 0;
+    bool haveChallenge = cachedAuthorization(deviceGuid, challenge, nc);
+    bool fromCache = haveChallenge;
+    CURLcode rc = CURLE_OK;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "Expect:");
+        headers = curl_slist_append(headers, body.empty() ? "Content-Type:"
+                                                          : "Content-Type: application/json");
+        std::string authorization;
+        if (haveChallenge) {
+            authorization =
+                "Authorization: " +
+                digestAuthorization(challenge, entry->user, password, rl.method, rl.path, nc);
+            headers = curl_slist_append(headers, authorization.c_str());
+            scrub(authorization);
+        }
+        std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+        bool cancelled = false;
+        rc = perform(multi.get(), h, cancel, cancelled);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        if (cancelled) {
+            scrub(password);
+            return fail(4, kCancelled, what + ": cancelled");
+        }
+        long answered = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        DigestChallenge next;
+        if (rc != CURLE_OK || answered != 401 || transfer.tooLarge ||
+            !pickDigestChallenge(transfer.challenges, next))
+            break;
+        // Sent with a fresh challenge and refused without "stale": the credentials are wrong.
+        if (haveChallenge && !fromCache && !next.stale)
+            break;
+        challenge = next;
+        nc = storeChallenge(deviceGuid, challenge);
+        haveChallenge = true;
+        fromCache = false;
+        transfer = Transfer();
+    }
     scrub(password);
 
     long status = 0;
@@ -306,9 +449,11 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     if (status == 0) // cannot happen for HTTP; never report success or a zero pair for it
         return fail(1, CURLE_GOT_NOTHING, what + ": no HTTP status");
     if (status < 200 || status > 299) {
-        if (status == 401)
+        if (status == 401) {
             reg.forgetPassword(
                 deviceGuid); // a prompted password that the device refused is asked again
+            forgetChallenge(deviceGuid);
+        }
         const int32_t deviceCode = deviceStatusCode(transfer.body);
         const std::string answer =
             what + ": " +

@@ -90,6 +90,7 @@ const Row kRows[] = {
     {4, 3, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
     {4, 4, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is offline.")},
     {4, 5, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
+    {4, 6, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request was cancelled.")},
 };
 
 const char kGeneric[] =
