@@ -111,7 +111,7 @@ QString clientUsage()
         "\n"
         "  --data-dir DIR      folder for the device registry, settings and logs\n"
         "  --plugin-dir DIR    folder of the AI modules (default: <program>/../lib/eventdash/plugins)\n"
-        "  --lang CODE         language of the texts (default: en)\n"
+        "  --lang CODE         language of the texts: en, de (default: the system's, else en)\n"
         "  --add-device        registers a device and prints its GUID; the password is never stored:\n"
         "                      name the environment variable that holds it with --password-env,\n"
         "                      or leave it out to be asked at first use\n"

@@ -11,7 +11,7 @@ struct ClientOptions
 {
     QString dataDir;   // --data-dir; empty: the data folder's default
     QString pluginDir; // --plugin-dir, made absolute; empty: <exe dir>/../lib/eventdash/plugins
-    QString lang = QStringLiteral("en");
+    QString lang;      // --lang; empty: the system locale's language, or English
 
     bool addDevice = false; // --add-device NAME URL USER [--password-env VAR]
     QString deviceName;
