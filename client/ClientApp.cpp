@@ -123,12 +123,16 @@ int runClient(int argc, char** argv)
     ClientOptions options;
     QString error;
     if (!parseClientOptions(args, options, error)) {
-        err << "eventdash-client: " << error << "\n\n" << clientUsage();
-        return 2;
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitUsage;
     }
     if (options.help) {
         out << clientUsage();
-        return 0;
+        return ExitOk;
+    }
+    if (options.version) {
+        out << clientVersionText() << Qt::endl;
+        return ExitOk;
     }
 
     auto& dataPath = Vorlek::CSingleton<Kestova::CUserDataPath>::Instance();
@@ -187,7 +191,7 @@ int runClient(int argc, char** argv)
         printMessages(window, err);
         if (saved)
             out << options.screenshotFile << Qt::endl;
-        exitCode = (saved && setupOk && !window.hasProblems()) ? 0 : 1;
+        exitCode = (saved && setupOk && !window.hasProblems()) ? ExitOk : ExitFailed;
         QCoreApplication::exit(exitCode);
     };
     if (scripted) {

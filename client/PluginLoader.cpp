@@ -1,6 +1,7 @@
 // Loading of AI modules: folder and file checks, QLibrary, entry points, interface and widget.
 #include "PluginLoader.h"
 
+#include "EventDashConfig.h"
 #include "Olvaria/AIInterface.h"
 #include "Vorlek/Log.h"
 
@@ -54,7 +55,7 @@ PluginLoader::~PluginLoader()
 QString PluginLoader::defaultFolder()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../lib/eventdash/plugins"));
+                           QStringLiteral("/" EVENTDASH_PLUGIN_DIR_FROM_BIN));
 }
 
 QString PluginLoader::checkCandidate(const QString& absoluteFilePath)
