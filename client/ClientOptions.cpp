@@ -43,9 +43,11 @@ struct OptionSet
         QStringLiteral("Loads the AI modules from DIR (default: the installed plug-in folder, "
                        "<program folder>/" EVENTDASH_PLUGIN_DIR_FROM_BIN ")."),
         QStringLiteral("DIR")};
-    QCommandLineOption lang{QStringLiteral("lang"),
-                            QStringLiteral("Language of the texts, such as en (default: en)."),
-                            QStringLiteral("CODE")};
+    QCommandLineOption lang{
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the texts: en or de (default: the system's, else "
+                       "en)."),
+        QStringLiteral("CODE")};
     QCommandLineOption addDevice{
         QStringLiteral("add-device"),
         QStringLiteral("Registers the device NAME at URL (http:// or https://) with the user name "

@@ -11,7 +11,7 @@ struct ClientOptions
 {
     QString dataDir;   // --data-dir, made absolute; empty: the standard per-user folders
     QString pluginDir; // --plugin-dir, made absolute; empty: the installed plug-in folder
-    QString lang = QStringLiteral("en");
+    QString lang;      // --lang; empty: the system locale's language, or English
 
     bool addDevice = false; // --add-device NAME URL USER [--password-env VAR]
     QString deviceName;

@@ -32,9 +32,11 @@ QString checkOwnerAndMode(const struct stat& st)
 {
     const uid_t me = ::geteuid();
     if (st.st_uid != me && st.st_uid != 0)
-        return tr("it belongs to another user");
+        return QCoreApplication::translate("EventDashClient::PluginLoader",
+                                           "it belongs to another user");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return tr("other users may change it");
+        return QCoreApplication::translate("EventDashClient::PluginLoader",
+                                           "other users may change it");
     return QString();
 }
 

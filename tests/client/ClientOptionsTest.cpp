@@ -33,7 +33,7 @@ TEST(ClientOptions, ReadsValidCommandLines)
          [](const ClientOptions& o) {
              EXPECT_TRUE(o.dataDir.isEmpty());
              EXPECT_TRUE(o.pluginDir.isEmpty());
-             EXPECT_EQ(o.lang, "en");
+             EXPECT_TRUE(o.lang.isEmpty());
              EXPECT_FALSE(o.addDevice || o.listDevices || o.autoSetup || o.help || o.version);
          }},
         {"--opt value",
