@@ -42,38 +42,33 @@ constexpr int kMaxAttempts = 3;
 
 std::atomic<bool> g_abortAll{false};
 
-// The last digest challenge of each device, so that later requests answer it at once (one round
-// trip instead of two) while the device's nonce lasts.
+// The last digest challenge of each device, so that a later request answers it at once (one round
+// trip instead of two) while the device's nonce lasts. A request takes the entry for its whole
+// exchange and puts it back afterwards: two requests sharing a nonce could reach the device with
+// their counts out of order, which it must refuse as a replay.
 struct CachedChallenge
 {
     DigestChallenge challenge;
-    uint32_t nc = 0;
+    uint32_t nc = 0; // the last count used with its nonce
 };
 std::mutex g_challengeMutex;
 std::map<std::string, CachedChallenge> g_challenges;
 
-bool cachedAuthorization(const std::string& guid, DigestChallenge& challenge, uint32_t& nc)
+bool takeChallenge(const std::string& guid, CachedChallenge& out)
 {
     std::lock_guard<std::mutex> lock(g_challengeMutex);
     const auto it = g_challenges.find(guid);
     if (it == g_challenges.end())
         return false;
-    challenge = it->second.challenge;
-    nc = ++it->second.nc;
+    out = std::move(it->second);
+    g_challenges.erase(it);
     return true;
 }
 
-uint32_t storeChallenge(const std::string& guid, const DigestChallenge& challenge)
+void putChallengeBack(const std::string& guid, CachedChallenge cached)
 {
     std::lock_guard<std::mutex> lock(g_challengeMutex);
-    g_challenges[guid] = CachedChallenge{challenge, 1};
-    return 1;
-}
-
-void forgetChallenge(const std::string& guid)
-{
-    std::lock_guard<std::mutex> lock(g_challengeMutex);
-    g_challenges.erase(guid);
+    g_challenges[guid] = std::move(cached);
 }
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
@@ -392,9 +387,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     // Every attempt carries the body. The first one answers the device's last challenge when we
     // know it, else goes without credentials (a device that does not challenge answers it); a 401
     // with a challenge is answered once, and once more when the device only says the nonce ran out.
-    DigestChallenge challenge;
-    uint32_t nc = 0;
-    bool haveChallenge = cachedAuthorization(deviceGuid, challenge, nc);
+    CachedChallenge cached;
+    bool haveChallenge = takeChallenge(deviceGuid, cached);
     bool fromCache = haveChallenge;
     CURLcode rc = CURLE_OK;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
@@ -405,8 +399,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         std::string authorization;
         if (haveChallenge) {
             authorization =
-                "Authorization: " +
-                digestAuthorization(challenge, entry->user, password, rl.method, rl.path, nc);
+                "Authorization: " + digestAuthorization(cached.challenge, entry->user, password,
+                                                        rl.method, rl.path, ++cached.nc);
             headers = curl_slist_append(headers, authorization.c_str());
             scrub(authorization);
         }
@@ -429,8 +423,7 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         // Sent with a fresh challenge and refused without "stale": the credentials are wrong.
         if (haveChallenge && !fromCache && !next.stale)
             break;
-        challenge = next;
-        nc = storeChallenge(deviceGuid, challenge);
+        cached = CachedChallenge{next, 0};
         haveChallenge = true;
         fromCache = false;
         transfer = Transfer();
@@ -439,6 +432,9 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // A nonce the device took stays in use; a refused one is dropped.
+    if (haveChallenge && rc == CURLE_OK && status != 401)
+        putChallengeBack(deviceGuid, std::move(cached));
 
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return fail(4, kAnswerTooLarge, what + ": answer larger than 64 MiB");
@@ -449,11 +445,9 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     if (status == 0) // cannot happen for HTTP; never report success or a zero pair for it
         return fail(1, CURLE_GOT_NOTHING, what + ": no HTTP status");
     if (status < 200 || status > 299) {
-        if (status == 401) {
+        if (status == 401)
             reg.forgetPassword(
                 deviceGuid); // a prompted password that the device refused is asked again
-            forgetChallenge(deviceGuid);
-        }
         const int32_t deviceCode = deviceStatusCode(transfer.body);
         const std::string answer =
             what + ": " +

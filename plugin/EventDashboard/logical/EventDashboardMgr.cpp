@@ -35,7 +35,6 @@ const char* const kCountByTaskUrl =
     "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
-const char* const kLogFile = "EventDashboardMgr";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
 const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
@@ -90,22 +89,23 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     return true;
 }
 
-// The one error entry of a failed request: its name and the pair, "Code[first-second]", at the
-// location of the operation that failed (`function` is its signature).
-void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err, const char* function)
+// The one error entry of a failed request: its name and the pair, "Code[first-second]", at
+// `where`, the call in the operation that failed (its file, signature and line).
+void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
+                const log4cxx::spi::LocationInfo& where)
 {
     Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Error(
         std::string(),
         Vorlek::StringUtil::FormatString("malvek, %s Failed in EventDashboardMgr,  Code[%d-%d]",
                                          operation, err.first, err.second),
-        VORLEK_LOCATION_FN(kLogFile, function));
+        where);
 }
 
 // One count request: the result is reset first, filled from the answer on success; on failure the
-// pair goes to `err` and the result stays empty.
+// pair goes to `err`, the entry to the log at `where`, and the result stays empty.
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
-                  const char* function, const Desc& desc, Result& result,
+                  const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
                   Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr)
 {
     result = Result(std::string());
@@ -114,7 +114,7 @@ bool countRequest(const std::string& device, const char* requestUrl, const char*
         err = Vorlek::Error::GetLastError();
         // A cancelled search is no device failure; the search logs it once.
         if (!(cancel && cancel->load()))
-            logFailure(operation, err, function);
+            logFailure(operation, err, where);
         return false;
     }
     result.Parse(answer);
@@ -172,19 +172,12 @@ std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
     auto outcome = std::make_shared<SearchOutcome>();
     SearchOutcome& o = *outcome;
     const std::atomic<bool>* flag = cancel.get();
-    // The log entries keep the functions their operators know them by.
-    countRequest(device, kCountByTimeUrl, "SearchDataByTime",
-                 "bool EventDashboard::CEventSearchMgr::waitForSearchDataByTime(const "
-                 "Trelvon::BADescriptionByTime&)",
-                 byTime, o.byTime, o.timeErr, flag) &&
-        countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType",
-                     "bool EventDashboard::CEventSearchMgr::waitForSearchDataByEventType(const "
-                     "Trelvon::BADescriptionByEventType&)",
+    countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime, o.byTime,
+                 o.timeErr, flag) &&
+        countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
                      byEventType, o.byEventType, o.eventTypeErr, flag) &&
-        countRequest(device, kCountByTaskUrl, "SearchDataByTask",
-                     "bool EventDashboard::CEventSearchMgr::waitForSearchDataByTask(const "
-                     "Trelvon::BADescriptionByTask&)",
-                     byTask, o.byTask, o.taskErr, flag);
+        countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask,
+                     o.byTask, o.taskErr, flag);
     return outcome;
 }
 
@@ -209,7 +202,7 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     std::string answer;
     if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer, cancel)) {
         // The capability query's entry names the by-type request, as operators know it.
-        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), __PRETTY_FUNCTION__);
+        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), VORLEK_LOCATION);
         return false;
     }
     Trelvon::BASupportEvents events{std::string()};
@@ -226,20 +219,20 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 
 bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTime, m_struTimeErr);
+    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, desc,
+                        m_struResultByTime, m_struTimeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
 {
     return countRequest(m_strDeviceID, kCountByEventTypeUrl, "SearchDataByEventType",
-                        __PRETTY_FUNCTION__, desc, m_struResultByEventType, m_struEventTypeErr);
+                        VORLEK_LOCATION, desc, m_struResultByEventType, m_struEventTypeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTask, m_struTaskErr);
+    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, desc,
+                        m_struResultByTask, m_struTaskErr);
 }
 
 void CEventSearchMgr::searchData(std::string deviceID,
@@ -249,9 +242,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
 {
     if (isSearching()) {
         // One search at a time: a second one would only race the first to the same device.
-        VLOG_INFO_AT(
-            kLogFile,
-            "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
+        VLOG_INFO("malvek, a search is still running in EventDashboardMgr, the new one is dropped");
         return;
     }
     m_eSearchState = SearchState::Searching;
@@ -281,7 +272,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
     if (!finished || cancel->load()) {
         cancel->store(true);
         m_eSearchState = SearchState::Cancelled;
-        VLOG_INFO_AT(kLogFile, "malvek, the search was cancelled in EventDashboardMgr");
+        VLOG_INFO("malvek, the search was cancelled in EventDashboardMgr");
         return;
     }
 
