@@ -16,7 +16,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("EventDashboard::CDashboardModel", text);
+    return QCoreApplication::translate("EventDashboard::CountTrend", text);
 }
 
 QString nameOfKey(const std::string& key)

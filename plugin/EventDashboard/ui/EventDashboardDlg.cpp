@@ -300,8 +300,9 @@ void CEventDashboardDlg::resetView()
     pTable->setColumnWidth(1, 180);
     pTable->setColumnWidth(2, 160);
     pTable->header()->setStretchLastSection(true);
-    pTable->header()->setSortIndicatorShown(false);
-    pTable->header()->setSectionsClickable(false);
+    // Sorted by a click on a title; the columns follow the table's width once it is shown.
+    pTable->SetSortable(true);
+    pTable->SetFitColumns(true);
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
@@ -458,7 +459,7 @@ void CEventDashboardDlg::showTaskTable()
         const int row = pTable->AddBottomLevelItem();
         if (!task.name.isEmpty())
             pTable->SetText(row, 0, task.name);
-        pTable->SetText(row, 1, QString::number(task.total));
+        pTable->SetNumber(row, 1, task.total);
         pTable->SetText(row, 2, task.mostFrequentName);
     }
 }
