@@ -3,6 +3,7 @@
 
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "TarnelGUIToolkit/ParentWindow.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "TarnelGUIToolkit/WaitWatcher.h"
@@ -35,8 +36,6 @@ const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
 const char* const kLogFile = "EventDashboardMgr";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
-
-const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
 
 // Deeper than any answer of the protocol; deeper input is not an answer we can read.
 const int kMaxAnswerDepth = 64;
@@ -82,7 +81,8 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     // The records read an unreadable answer as an empty one, which the view would draw as a period
     // without events. A malformed or cut-off answer is a failed request: pair 4-5.
     if (!isJson(answer)) {
-        Vorlek::Error::SetLastError(kUnreadableAnswer); // logged by the caller with its pair
+        // logged by the caller with its pair
+        Vorlek::Error::SetLastError(Mirsk::Error::refusedLocally(Mirsk::Error::kUnreadableAnswer));
         return false;
     }
     return true;
