@@ -1,6 +1,8 @@
 // Events that fall into a running search: a refresh, a second save, the client closing.
 #include "ReliabilitySupport.h"
 
+#include "TarnelGUIToolkit/LocationComboBox.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -17,10 +19,20 @@ long long served(const char* endpoint)
     return simulator()->requestCount(endpoint);
 }
 
+// The setup dialog's Save button, once the dialog has checked its devices, chosen one and heard
+// its event types (it asks on workers; Save is refused until a device can be chosen).
 QPushButton* saveButton()
 {
     QDialog* dlg = setupDlg();
-    return dlg ? dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK")) : nullptr;
+    if (!dlg)
+        return nullptr;
+    auto* devices =
+        dlg->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(QStringLiteral("m_pDeviceComboBox"));
+    auto* asking = dlg->findChild<QWidget*>(QStringLiteral("m_pLabelAskingDevice"));
+    if (!devices || !asking ||
+        !waitUntil([&] { return devices->GetCurrentIndex().isValid() && asking->isHidden(); }))
+        return nullptr;
+    return dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
 }
 
 // Waiting dialogs still around as windows of their own (a leak, or one whose parent went).

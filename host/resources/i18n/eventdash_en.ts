@@ -358,6 +358,14 @@
 <context>
     <name>EventDashboard::CSetupDlg</name>
     <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Asking the device for its event types…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>No device can be chosen yet: the settings were not saved.</translation>
+    </message>
+    <message>
         <source>Last%1Days</source>
         <translation>Last %1 days</translation>
     </message>
@@ -756,6 +764,25 @@
     <message>
         <source>%1 %2 % vs previous %3 days</source>
         <translation>%1 %2 % vs previous %3 days</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (checking…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (unreachable)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (wrong password)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (no analysis ability)</translation>
     </message>
 </context>
 </TS>
