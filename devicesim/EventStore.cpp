@@ -43,12 +43,14 @@ std::string columnText(sqlite3_stmt* st, int column)
 }
 
 // clang-format off
-// The count tables hold, per local day (keyed by the day's first instant), the events per type and
-// per task and type, and each task's name of its latest event that day. summary_days keeps where
-// each of those days ends, so that counts made in another time zone are noticed and made again.
-// stale = 1 says the count tables do not follow the events: a store of an older simulator, or rows
-// that another program wrote (the triggers see every writer); they are made again before the next
-// answer.
+// The count tables hold, per local day (keyed by the day's first instant), the events per type,
+// and per task the events per type with the task's name of its latest event that day. A task's
+// counts are one value of (type id, count) pairs, each number an unsigned LEB128 varint: one row per
+// task and day keeps a month of a thousand tasks at tens of thousands of rows to read, not a
+// million. summary_days keeps where each of those days ends, so that counts made in another time
+// zone are noticed and made again. stale = 1 says the count tables do not follow the events: a
+// store of an older simulator, or rows that another program wrote (the triggers see every writer);
+// they are made again before the next answer.
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
     " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
@@ -60,10 +62,9 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS summary_days(day INTEGER PRIMARY KEY, next INTEGER NOT NULL);"
     "CREATE TABLE IF NOT EXISTS day_type_counts(day INTEGER NOT NULL, type INTEGER NOT NULL,"
     " count INTEGER NOT NULL, PRIMARY KEY(day, type)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS day_task_type_counts(day INTEGER NOT NULL, task INTEGER NOT NULL,"
-    " type INTEGER NOT NULL, count INTEGER NOT NULL, PRIMARY KEY(day, task, type)) WITHOUT ROWID;"
-    "CREATE TABLE IF NOT EXISTS day_task_names(day INTEGER NOT NULL, task INTEGER NOT NULL,"
-    " time INTEGER NOT NULL, task_name TEXT NOT NULL, PRIMARY KEY(day, task)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS day_task_counts(day INTEGER NOT NULL, task INTEGER NOT NULL,"
+    " time INTEGER NOT NULL, task_name TEXT NOT NULL, counts BLOB NOT NULL,"
+    " PRIMARY KEY(day, task)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS summary_state(only INTEGER PRIMARY KEY CHECK(only = 1),"
     " stale INTEGER NOT NULL);"
     "INSERT OR IGNORE INTO summary_state VALUES(1, 1);"
@@ -75,8 +76,8 @@ const char* const kSchema =
     " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;";
 
 const char* const kClearSummaries =
-    "DELETE FROM day_type_counts; DELETE FROM day_task_type_counts; DELETE FROM day_task_names;"
-    " DELETE FROM summary_days; DELETE FROM summary_tasks; DELETE FROM summary_types;";
+    "DELETE FROM day_type_counts; DELETE FROM day_task_counts; DELETE FROM summary_days;"
+    " DELETE FROM summary_tasks; DELETE FROM summary_types;";
 // clang-format on
 
 // Gives each distinct text a small number, in order of first sight. Called once per row of a
@@ -229,6 +230,42 @@ struct ReadTransaction
     }
 };
 
+// A task's counts of one day as stored: (type id, count) pairs of varints.
+void appendVarint(std::string& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+bool readVarint(const unsigned char*& p, const unsigned char* end, uint64_t& v)
+{
+    v = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const unsigned char byte = *p++;
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Hands each (type id, count) pair of a stored value to `pair`; false when the value is cut off.
+template <typename Pair> bool readCounts(const void* blob, int bytes, Pair pair)
+{
+    const auto* p = static_cast<const unsigned char*>(blob);
+    const unsigned char* end = p + (bytes > 0 ? bytes : 0);
+    while (p < end) {
+        uint64_t type = 0, n = 0;
+        if (!readVarint(p, end, type) || !readVarint(p, end, n) || n > INT64_MAX)
+            return false;
+        pair(static_cast<int64_t>(type), static_cast<int64_t>(n));
+    }
+    return true;
+}
+
 // The counts of a batch of events per local day, task and type, and each task's latest event per
 // day, added to the count tables at once.
 class SummaryBatch
@@ -250,15 +287,14 @@ public:
             m_tasks.id(reinterpret_cast<const unsigned char*>(taskId), static_cast<int>(taskBytes));
         const uint32_t kind =
             m_types.id(reinterpret_cast<const unsigned char*>(type), static_cast<int>(typeBytes));
-        ++m_day->counts[(static_cast<uint64_t>(task) << 32) | kind];
-        Latest& latest = m_day->latest[task];
-        if (latest.rowid == 0 || time > latest.time ||
-            (time == latest.time && rowid > latest.rowid)) {
-            latest.time = time;
-            latest.rowid = rowid;
-            latest.named = name != nullptr;
+        TaskDay& k = m_day->tasks[task];
+        addCount(k.counts, kind, 1);
+        if (k.rowid == 0 || time > k.time || (time == k.time && rowid > k.rowid)) {
+            k.time = time;
+            k.rowid = rowid;
+            k.named = name != nullptr;
             if (name)
-                latest.name = *name;
+                k.name = *name;
         }
     }
 
@@ -267,7 +303,7 @@ public:
     // Adds the batch to the count tables and forgets it (the texts' table ids are kept).
     bool write(sqlite3* db, std::string* error)
     {
-        Statement name, addDay, addType, addTaskType, addName;
+        Statement name, addDay, addType, stored, store;
         if (!name.prepare(db, "SELECT task_name FROM events WHERE rowid = ?1", error) ||
             !addDay.prepare(db, "INSERT OR IGNORE INTO summary_days(day, next) VALUES(?1, ?2)",
                             error) ||
@@ -275,17 +311,14 @@ public:
                              "INSERT INTO day_type_counts(day, type, count) VALUES(?1, ?2, ?3)"
                              " ON CONFLICT(day, type) DO UPDATE SET count = count + excluded.count",
                              error) ||
-            !addTaskType.prepare(
-                db,
-                "INSERT INTO day_task_type_counts(day, task, type, count) VALUES(?1, ?2, ?3, ?4)"
-                " ON CONFLICT(day, task, type) DO UPDATE SET count = count + excluded.count",
-                error) ||
-            !addName.prepare(db,
-                             "INSERT INTO day_task_names(day, task, time, task_name)"
-                             " VALUES(?1, ?2, ?3, ?4) ON CONFLICT(day, task) DO UPDATE SET"
-                             " time = excluded.time, task_name = excluded.task_name"
-                             " WHERE excluded.time >= day_task_names.time",
-                             error))
+            !stored.prepare(db,
+                            "SELECT time, task_name, counts FROM day_task_counts"
+                            " WHERE day = ?1 AND task = ?2",
+                            error) ||
+            !store.prepare(db,
+                           "INSERT OR REPLACE INTO day_task_counts(day, task, time, task_name,"
+                           " counts) VALUES(?1, ?2, ?3, ?4, ?5)",
+                           error))
             return false;
         if (!tableIds(db, "summary_tasks", "task_id", m_tasks, m_taskIds, error) ||
             !tableIds(db, "summary_types", "event_type", m_types, m_typeIds, error))
@@ -303,15 +336,58 @@ public:
             if (!step(addDay))
                 return false;
             std::vector<int64_t> byType;
-            for (const auto& [key, n] : day.counts) {
-                const uint32_t task = static_cast<uint32_t>(key >> 32);
-                const uint32_t kind = static_cast<uint32_t>(key & 0xffffffffu);
-                addCount(byType, kind, n);
-                sqlite3_bind_int64(addTaskType.stmt, 1, start);
-                sqlite3_bind_int64(addTaskType.stmt, 2, m_taskIds[task]);
-                sqlite3_bind_int64(addTaskType.stmt, 3, m_typeIds[kind]);
-                sqlite3_bind_int64(addTaskType.stmt, 4, n);
-                if (!step(addTaskType))
+            for (auto& [task, k] : day.tasks) {
+                if (!k.named) {
+                    sqlite3_bind_int64(name.stmt, 1, k.rowid);
+                    const bool found = sqlite3_step(name.stmt) == SQLITE_ROW;
+                    if (found)
+                        k.name = columnText(name.stmt, 0);
+                    sqlite3_reset(name.stmt);
+                    if (!found) {
+                        setError(error, db, "task name failed");
+                        return false;
+                    }
+                }
+                // The task's counts of the day so far, by table id, with this batch's added.
+                std::map<int64_t, int64_t> counts;
+                for (uint32_t kind = 0; kind < k.counts.size(); ++kind) {
+                    if (k.counts[kind] == 0)
+                        continue;
+                    addCount(byType, kind, k.counts[kind]);
+                    counts[m_typeIds[kind]] += k.counts[kind];
+                }
+                sqlite3_bind_int64(stored.stmt, 1, start);
+                sqlite3_bind_int64(stored.stmt, 2, m_taskIds[task]);
+                bool readable = true;
+                if (sqlite3_step(stored.stmt) == SQLITE_ROW) {
+                    // Events stored earlier name the task only when they are later in time.
+                    if (sqlite3_column_int64(stored.stmt, 0) > k.time) {
+                        k.time = sqlite3_column_int64(stored.stmt, 0);
+                        k.name = columnText(stored.stmt, 1);
+                    }
+                    readable = readCounts(sqlite3_column_blob(stored.stmt, 2),
+                                          sqlite3_column_bytes(stored.stmt, 2),
+                                          [&](int64_t type, int64_t n) { counts[type] += n; });
+                }
+                sqlite3_reset(stored.stmt);
+                if (!readable) {
+                    if (error)
+                        *error = "the stored event counts cannot be read";
+                    return false;
+                }
+                std::string value;
+                for (const auto& [type, n] : counts) {
+                    appendVarint(value, static_cast<uint64_t>(type));
+                    appendVarint(value, static_cast<uint64_t>(n));
+                }
+                sqlite3_bind_int64(store.stmt, 1, start);
+                sqlite3_bind_int64(store.stmt, 2, m_taskIds[task]);
+                sqlite3_bind_int64(store.stmt, 3, k.time);
+                sqlite3_bind_text(store.stmt, 4, k.name.data(), static_cast<int>(k.name.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_blob(store.stmt, 5, value.data(), static_cast<int>(value.size()),
+                                  SQLITE_STATIC);
+                if (!step(store))
                     return false;
             }
             for (uint32_t kind = 0; kind < byType.size(); ++kind) {
@@ -323,26 +399,6 @@ public:
                 if (!step(addType))
                     return false;
             }
-            for (auto& [task, latest] : day.latest) {
-                if (!latest.named) {
-                    sqlite3_bind_int64(name.stmt, 1, latest.rowid);
-                    const bool found = sqlite3_step(name.stmt) == SQLITE_ROW;
-                    if (found)
-                        latest.name = columnText(name.stmt, 0);
-                    sqlite3_reset(name.stmt);
-                    if (!found) {
-                        setError(error, db, "task name failed");
-                        return false;
-                    }
-                }
-                sqlite3_bind_int64(addName.stmt, 1, start);
-                sqlite3_bind_int64(addName.stmt, 2, m_taskIds[task]);
-                sqlite3_bind_int64(addName.stmt, 3, latest.time);
-                sqlite3_bind_text(addName.stmt, 4, latest.name.data(),
-                                  static_cast<int>(latest.name.size()), SQLITE_STATIC);
-                if (!step(addName))
-                    return false;
-            }
         }
         m_days.clear();
         m_day = nullptr;
@@ -352,9 +408,10 @@ public:
     }
 
 private:
-    struct Latest
+    struct TaskDay
     {
-        int64_t time = 0;
+        std::vector<int64_t> counts; // by type text id
+        int64_t time = 0;            // of the latest event
         int64_t rowid = 0;
         bool named = false;
         std::string name;
@@ -362,8 +419,7 @@ private:
     struct Day
     {
         int64_t next = 0;
-        std::unordered_map<uint64_t, int64_t> counts; // task id << 32 | type id
-        std::unordered_map<uint32_t, Latest> latest;  // by task id
+        std::unordered_map<uint32_t, TaskDay> tasks; // by task text id
     };
 
     // The table ids of the texts seen so far, added to `table` where new.
@@ -782,6 +838,7 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
 
     if (ok && plan.hasWhole()) {
         // The count tables name tasks and types by their table ids.
+        constexpr uint32_t kUnknown = 0xffffffffu;
         std::vector<uint32_t> taskOf, typeOf; // text id by table id
         auto readIds = [&](const char* sql, TextIds& texts, std::vector<uint32_t>& of) {
             return stream(
@@ -789,38 +846,49 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
                 [&](sqlite3_stmt* st) {
                     const auto id = static_cast<size_t>(sqlite3_column_int64(st, 0));
                     if (id >= of.size())
-                        of.resize(id + 1, 0);
+                        of.resize(id + 1, kUnknown);
                     of[id] = texts.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1));
                 },
                 error);
         };
-        auto textOf = [](const std::vector<uint32_t>& of, int64_t id) {
-            return id >= 0 && static_cast<size_t>(id) < of.size() ? of[static_cast<size_t>(id)] : 0;
+        auto textOf = [&](const std::vector<uint32_t>& of, int64_t id) {
+            return id >= 0 && static_cast<size_t>(id) < of.size() ? of[static_cast<size_t>(id)]
+                                                                  : kUnknown;
         };
         ok = readIds("SELECT id, task_id FROM summary_tasks", ids, taskOf) &&
              readIds("SELECT id, event_type FROM summary_types", types, typeOf);
+        bool readable = true;
         ok = ok && stream(
-                       "SELECT task, time, task_name FROM day_task_names"
+                       "SELECT task, time, task_name, counts FROM day_task_counts"
                        " WHERE day >= ?1 AND day <= ?2",
                        {plan.firstWhole, plan.lastWhole},
                        [&](sqlite3_stmt* st) {
                            const int64_t t = sqlite3_column_int64(st, 1);
-                           Task& k = seen(textOf(taskOf, sqlite3_column_int64(st, 0)), t, 0);
+                           const uint32_t task = textOf(taskOf, sqlite3_column_int64(st, 0));
+                           if (task == kUnknown) {
+                               readable = false;
+                               return;
+                           }
+                           Task& k = seen(task, t, 0);
                            if (k.latestTime == t && k.latestRowid == 0)
                                k.name = columnText(st, 2);
+                           readable =
+                               readCounts(sqlite3_column_blob(st, 3), sqlite3_column_bytes(st, 3),
+                                          [&](int64_t type, int64_t n) {
+                                              const uint32_t kind = textOf(typeOf, type);
+                                              if (kind == kUnknown)
+                                                  readable = false;
+                                              else
+                                                  addCount(k.counts, kind, n);
+                                          }) &&
+                               readable;
                        },
                        error);
-        ok = ok && stream(
-                       "SELECT task, type, count FROM day_task_type_counts"
-                       " WHERE day >= ?1 AND day <= ?2",
-                       {plan.firstWhole, plan.lastWhole},
-                       [&](sqlite3_stmt* st) {
-                           Task& k = seen(textOf(taskOf, sqlite3_column_int64(st, 0)),
-                                          std::numeric_limits<int64_t>::min(), 0);
-                           addCount(k.counts, textOf(typeOf, sqlite3_column_int64(st, 1)),
-                                    sqlite3_column_int64(st, 2));
-                       },
-                       error);
+        if (ok && !readable) {
+            if (error)
+                *error = "the stored event counts cannot be read";
+            ok = false;
+        }
     }
     if (!ok)
         return false;

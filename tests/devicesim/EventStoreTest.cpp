@@ -297,7 +297,6 @@ TEST_P(StoreZones, EveryAnswerEqualsSqlOverTheEvents)
 
     // The counts per day never disagree with the events they were written with.
     EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_type_counts"), 4500);
-    EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_task_type_counts"), 4500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, StoreZones, ::testing::ValuesIn(kZones),
@@ -328,7 +327,7 @@ TEST(EventStoreSummaries, OlderStoreIsCountedOnceOnOpen)
         std::string error;
         ASSERT_TRUE(store.open(path, &error)) << error;
         RawDb db(path);
-        EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_task_type_counts"), 3000);
+        EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_type_counts"), 3000);
         EXPECT_EQ(db.scalar("SELECT stale FROM summary_state"), 0);
         expectAnswersMatchSql(store, db, start, end);
         expectAnswersMatchSql(store, db, start + 3600, end - 7200);
@@ -457,7 +456,7 @@ TEST(EventStoreSummaries, FailedBatchKeepsEventsAndCounts)
         {"an event refused",
          "CREATE TRIGGER refuse BEFORE INSERT ON events WHEN NEW.task_id = 'task-bad'"
          " BEGIN SELECT RAISE(ABORT, 'refused'); END"},
-        {"a count refused", "CREATE TRIGGER refuse BEFORE INSERT ON day_task_names"
+        {"a count refused", "CREATE TRIGGER refuse BEFORE INSERT ON day_task_counts"
                             " BEGIN SELECT RAISE(ABORT, 'refused'); END"},
     };
     const int64_t from = at("2024-06-01T00:00:00Z"), to = at("2024-06-10T00:00:00Z");
@@ -477,7 +476,7 @@ TEST(EventStoreSummaries, FailedBatchKeepsEventsAndCounts)
         EXPECT_FALSE(store.insert(batch, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM events"), 500);
-        EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_task_type_counts"), 500);
+        EXPECT_EQ(db.scalar("SELECT SUM(count) FROM day_type_counts"), 500);
         EXPECT_EQ(db.scalar("SELECT stale FROM summary_state"), 0);
         TypeCounts byType;
         ASSERT_TRUE(store.countByEventType(from, to, byType, &error)) << error;
@@ -637,5 +636,35 @@ TEST(EventStoreRules, TypesAreOrderedByCountThenByType)
                                      [&](const DayBucket& b) { return b.dayStart == day; });
         ASSERT_NE(it, byTime.end());
         EXPECT_EQ(it->counts, expected);
+    }
+}
+
+// Counts that another program damaged are refused, never read as other numbers.
+TEST(EventStoreSummaries, DamagedCountsAreRefused)
+{
+    ScopedTz tz("UTC");
+    struct Case
+    {
+        const char* name;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"cut off", "UPDATE day_task_counts SET counts = x'0181'"},
+        {"unknown type", "UPDATE day_task_counts SET counts = x'6301'"},
+        {"unknown task", "UPDATE day_task_counts SET task = task + 1000"},
+    };
+    const int64_t day = at("2024-08-01T00:00:00Z");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+        ASSERT_TRUE(store.insert({{day + 60, "cam-1", "Gate", "parking"}}, &error)) << error;
+        RawDb(dir.file("events.db")).exec(c.sql);
+        std::vector<TaskCounts> byTask;
+        EXPECT_FALSE(store.countByTask(day, day + 86399, byTask, &error));
+        EXPECT_NE(error, "");
+        EXPECT_TRUE(byTask.empty());
     }
 }
