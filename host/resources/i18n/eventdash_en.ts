@@ -713,4 +713,18 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
+    </message>
+</context>
 </TS>

@@ -6,4 +6,4 @@ add_library(EDCharts OBJECT
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardLineChart.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardLineChart.cpp)
 target_include_directories(EDCharts PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
-target_link_libraries(EDCharts PUBLIC Zentora Qt5::Charts Qt5::Widgets)
+target_link_libraries(EDCharts PUBLIC Zentora Qt5::Widgets)
