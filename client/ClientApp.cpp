@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
@@ -26,9 +27,10 @@ namespace EventDashClient {
 
 namespace {
 
+// lupdate files the texts of free functions under their namespace; they are looked up there.
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("EventDashClient::ClientApp", text);
+    return QCoreApplication::translate("EventDashClient", text);
 }
 
 std::string local(const QString& text)
@@ -81,6 +83,20 @@ QString languageFilePath(const QString& lang)
     return QStringLiteral(":/i18n/eventdash_%1.qm").arg(lang);
 }
 
+QString chooseLanguage(const QString& requested, const QLocale& locale)
+{
+    if (!requested.isEmpty())
+        return requested;
+    for (QString name : locale.uiLanguages()) {
+        name.replace(QLatin1Char('-'), QLatin1Char('_'));
+        for (const QString& candidate : {name, name.section(QLatin1Char('_'), 0, 0)}) {
+            if (QFile::exists(languageFilePath(candidate)))
+                return candidate;
+        }
+    }
+    return QStringLiteral("en");
+}
+
 bool installLanguage(const QString& lang, QTranslator& translator, QString* warning)
 {
     const QString path = languageFilePath(lang);
@@ -107,12 +123,16 @@ int runClient(int argc, char** argv)
     ClientOptions options;
     QString error;
     if (!parseClientOptions(args, options, error)) {
-        err << "eventdash-client: " << error << "\n\n" << clientUsage();
-        return 2;
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitUsage;
     }
     if (options.help) {
         out << clientUsage();
-        return 0;
+        return ExitOk;
+    }
+    if (options.version) {
+        out << clientVersionText() << Qt::endl;
+        return ExitOk;
     }
 
     auto& dataPath = Vorlek::CSingleton<Kestova::CUserDataPath>::Instance();
@@ -133,9 +153,13 @@ int runClient(int argc, char** argv)
     QApplication::setApplicationDisplayName(tr("Event Dashboard"));
 
     // Before any module loads: modules translate their texts while they build their widgets.
+    // A language asked for by name also gives its number format ("4,269" or "4.269"); otherwise
+    // the numbers follow the system's locale.
+    if (!options.lang.isEmpty())
+        QLocale::setDefault(QLocale(options.lang));
     QTranslator translator;
     QString languageWarning;
-    installLanguage(options.lang, translator, &languageWarning);
+    installLanguage(chooseLanguage(options.lang, QLocale::system()), translator, &languageWarning);
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
@@ -167,7 +191,7 @@ int runClient(int argc, char** argv)
         printMessages(window, err);
         if (saved)
             out << options.screenshotFile << Qt::endl;
-        exitCode = (saved && setupOk && !window.hasProblems()) ? 0 : 1;
+        exitCode = (saved && setupOk && !window.hasProblems()) ? ExitOk : ExitFailed;
         QCoreApplication::exit(exitCode);
     };
     if (scripted) {

@@ -3,12 +3,17 @@
 
 #include <QString>
 
+class QLocale;
 class QTranslator;
 
 namespace EventDashClient {
 
 // ":/i18n/eventdash_<lang>.qm"
 QString languageFilePath(const QString& lang);
+
+// The language whose file the client installs: `requested` when given (--lang), otherwise the first
+// of the locale's languages (as "de_AT", then "de") that has a file, otherwise English.
+QString chooseLanguage(const QString& requested, const QLocale& locale);
 
 // Loads the host's language file into `translator` and installs it on the application. False (with
 // `warning` for the user) when the file is missing or unreadable; the client goes on without it.

@@ -1,8 +1,14 @@
-// Parsing of eventdash-client's command line.
+// Parsing of eventdash-client's command line on QCommandLineParser.
 #include "ClientOptions.h"
 
+#include "EventDashConfig.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QRegularExpression>
+
+#include <vector>
 
 namespace EventDashClient {
 
@@ -24,100 +30,206 @@ bool isQtFlag(const QString& arg)
     return flags.contains(arg);
 }
 
+// Every option of the client, in the order --help lists them.
+struct OptionSet
+{
+    QCommandLineOption dataDir{
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keeps the device registry, settings, window state and logs in DIR "
+                       "(default: the standard per-user folders, see Environment)."),
+        QStringLiteral("DIR")};
+    QCommandLineOption pluginDir{
+        QStringLiteral("plugin-dir"),
+        QStringLiteral("Loads the AI modules from DIR (default: the installed plug-in folder, "
+                       "<program folder>/" EVENTDASH_PLUGIN_DIR_FROM_BIN ")."),
+        QStringLiteral("DIR")};
+    QCommandLineOption lang{
+        QStringLiteral("lang"),
+        QStringLiteral("Language of the texts: en or de (default: the system's, else "
+                       "en)."),
+        QStringLiteral("CODE")};
+    QCommandLineOption addDevice{
+        QStringLiteral("add-device"),
+        QStringLiteral("Registers the device NAME at URL (http:// or https://) with the user name "
+                       "USER, prints its GUID and exits. The password is never stored: name the "
+                       "environment variable that holds it with --password-env, or leave it out "
+                       "to be asked at first use."),
+        QStringLiteral("NAME")};
+    QCommandLineOption passwordEnv{
+        QStringLiteral("password-env"),
+        QStringLiteral("With --add-device: the environment variable that holds the password."),
+        QStringLiteral("VAR")};
+    QCommandLineOption listDevices{
+        QStringLiteral("list-devices"),
+        QStringLiteral("Prints the registered devices (never a password) and exits.")};
+    QCommandLineOption autoSetup{
+        QStringLiteral("auto-setup"),
+        QStringLiteral("Runs the first module's setup with the first device and waits for its "
+                       "search.")};
+    QCommandLineOption screenshot{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Writes a PNG of the window once it is shown (after --auto-setup's search, "
+                       "when given) and exits."),
+        QStringLiteral("FILE")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Prints this help and exits.")};
+    QCommandLineOption version{QStringLiteral("version"),
+                               QStringLiteral("Prints the version and exits.")};
+
+    std::vector<const QCommandLineOption*> all() const
+    {
+        return {&dataDir,     &pluginDir, &lang,       &addDevice, &passwordEnv,
+                &listDevices, &autoSetup, &screenshot, &help,      &version};
+    }
+};
+
+QString absolutePath(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+// "  --name VALUE" or "  -h, --help", as --help shows an option.
+QString optionSynopsis(const QCommandLineOption& option)
+{
+    QStringList names;
+    for (const QString& name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString text = QStringLiteral("  ") + names.join(QStringLiteral(", "));
+    if (!option.valueName().isEmpty())
+        text += QLatin1Char(' ') + option.valueName();
+    return text;
+}
+
+// Breaks `text` into lines of at most `width` characters, each indented by `indent` spaces.
+QString wrapped(const QString& text, int indent, int width)
+{
+    QString out;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            out += QString(indent, QLatin1Char(' ')) + line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        out += QString(indent, QLatin1Char(' ')) + line + QLatin1Char('\n');
+    return out;
+}
+
 } // namespace
 
 bool parseClientOptions(const QStringList& args, ClientOptions& options, QString& error)
 {
-    auto takeValue = [&](int& i, const QString& name, QString& out) {
-        if (i + 1 >= args.size() || args.at(i + 1).startsWith(QLatin1String("--"))) {
-            error = QStringLiteral("%1 needs a value").arg(name);
-            return false;
-        }
-        out = args.at(++i);
-        return true;
-    };
-
+    QStringList own{QStringLiteral("eventdash-client")};
     for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (arg == QLatin1String("--data-dir")) {
-            if (!takeValue(i, arg, options.dataDir))
-                return false;
-            options.dataDir = QDir::cleanPath(QDir::current().absoluteFilePath(options.dataDir));
-        } else if (arg == QLatin1String("--plugin-dir")) {
-            if (!takeValue(i, arg, options.pluginDir))
-                return false;
-            options.pluginDir =
-                QDir::cleanPath(QDir::current().absoluteFilePath(options.pluginDir));
-        } else if (arg == QLatin1String("--lang")) {
-            if (!takeValue(i, arg, options.lang))
-                return false;
-            // The code becomes part of a resource path: letters and one region part only.
-            static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"));
-            if (!code.match(options.lang).hasMatch()) {
-                error = QStringLiteral("--lang expects a language code such as en or zh_CN");
-                return false;
-            }
-        } else if (arg == QLatin1String("--add-device")) {
-            if (i + 3 >= args.size()) {
-                error = QStringLiteral("--add-device needs NAME URL USER");
-                return false;
-            }
-            options.addDevice = true;
-            options.deviceName = args.at(++i);
-            options.deviceUrl = args.at(++i);
-            options.deviceUser = args.at(++i);
-        } else if (arg == QLatin1String("--password-env")) {
-            if (!takeValue(i, arg, options.passwordEnv))
-                return false;
-        } else if (arg == QLatin1String("--list-devices")) {
-            options.listDevices = true;
-        } else if (arg == QLatin1String("--auto-setup")) {
-            options.autoSetup = true;
-        } else if (arg == QLatin1String("--screenshot")) {
-            if (!takeValue(i, arg, options.screenshotFile))
-                return false;
-            options.screenshotFile =
-                QDir::cleanPath(QDir::current().absoluteFilePath(options.screenshotFile));
-        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            options.help = true;
-        } else if (isQtOptionWithValue(arg)) {
+        if (isQtOptionWithValue(args.at(i)))
             ++i;
-        } else if (isQtFlag(arg)) {
-            continue;
-        } else {
-            error = QStringLiteral("unknown argument: %1").arg(arg);
-            return false;
-        }
+        else if (!isQtFlag(args.at(i)))
+            own << args.at(i);
     }
 
-    if (!options.passwordEnv.isEmpty() && !options.addDevice) {
-        error = QStringLiteral("--password-env belongs to --add-device");
+    const OptionSet set;
+    QCommandLineParser parser;
+    for (const QCommandLineOption* option : set.all())
+        parser.addOption(*option);
+    const auto fail = [&](QString problem) {
+        if (problem.endsWith(QLatin1Char('.')))
+            problem.chop(1);
+        error = problem + QStringLiteral(" (see eventdash-client --help)");
         return false;
+    };
+    if (!parser.parse(own))
+        return fail(parser.errorText());
+
+    // A value that looks like the next option is a forgotten value, not a folder named "--x"; an
+    // empty one names nothing (only the device command reports an empty device name itself).
+    for (const QCommandLineOption* option : set.all()) {
+        if (option->valueName().isEmpty() || !parser.isSet(*option))
+            continue;
+        const QString value = parser.value(*option);
+        if (value.startsWith(QLatin1String("--")) || (value.isEmpty() && option != &set.addDevice))
+            return fail(QStringLiteral("Missing value after '--%1'.").arg(option->names().last()));
     }
-    if (options.addDevice && options.listDevices) {
-        error = QStringLiteral("--add-device and --list-devices are separate commands");
-        return false;
+
+    options.help = parser.isSet(set.help);
+    options.version = parser.isSet(set.version);
+    if (parser.isSet(set.dataDir))
+        options.dataDir = absolutePath(parser.value(set.dataDir));
+    if (parser.isSet(set.pluginDir))
+        options.pluginDir = absolutePath(parser.value(set.pluginDir));
+    if (parser.isSet(set.lang)) {
+        options.lang = parser.value(set.lang);
+        // The code becomes part of a file path: letters and one region part only.
+        static const QRegularExpression code(QStringLiteral("^[A-Za-z]{2,3}(_[A-Za-z]{2})?$"));
+        if (!code.match(options.lang).hasMatch())
+            return fail(QStringLiteral("--lang expects a language code such as en or zh_CN."));
     }
+    options.listDevices = parser.isSet(set.listDevices);
+    options.autoSetup = parser.isSet(set.autoSetup);
+    if (parser.isSet(set.screenshot))
+        options.screenshotFile = absolutePath(parser.value(set.screenshot));
+    options.passwordEnv = parser.value(set.passwordEnv);
+
+    // --add-device takes NAME as its value and URL USER as the two free arguments.
+    const QStringList free = parser.positionalArguments();
+    options.addDevice = parser.isSet(set.addDevice);
+    if (options.addDevice) {
+        if (free.size() != 2)
+            return fail(QStringLiteral("--add-device needs NAME URL USER."));
+        options.deviceName = parser.value(set.addDevice);
+        options.deviceUrl = free.at(0);
+        options.deviceUser = free.at(1);
+    } else if (!free.isEmpty()) {
+        return fail(QStringLiteral("Unexpected argument '%1'.").arg(free.front()));
+    }
+    if (!options.passwordEnv.isEmpty() && !options.addDevice)
+        return fail(QStringLiteral("--password-env belongs to --add-device."));
+    if (options.addDevice && options.listDevices)
+        return fail(QStringLiteral("--add-device and --list-devices are separate commands."));
     return true;
 }
 
 QString clientUsage()
 {
-    return QStringLiteral(
-        "Usage: eventdash-client [--data-dir DIR] [--plugin-dir DIR] [--lang en]\n"
+    QString text = QStringLiteral(
+        "Usage: eventdash-client [--data-dir DIR] [--plugin-dir DIR] [--lang CODE]\n"
         "                        [--auto-setup] [--screenshot FILE]\n"
         "       eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
         "       eventdash-client [--data-dir DIR] --list-devices\n"
+        "       eventdash-client --help | --version\n"
         "\n"
-        "  --data-dir DIR      folder for the device registry, settings and logs\n"
-        "  --plugin-dir DIR    folder of the AI modules (default: <program>/../lib/eventdash/plugins)\n"
-        "  --lang CODE         language of the texts (default: en)\n"
-        "  --add-device        registers a device and prints its GUID; the password is never stored:\n"
-        "                      name the environment variable that holds it with --password-env,\n"
-        "                      or leave it out to be asked at first use\n"
-        "  --list-devices      prints the registered devices (never a password)\n"
-        "  --auto-setup        runs the first module's setup with the first device, then waits for it\n"
-        "  --screenshot FILE   writes a PNG of the window once shown, then exits\n");
+        "Shows the event statistics of AI analysis devices. Options take their value as\n"
+        "--option VALUE or --option=VALUE; Qt's own options (-platform, -style, ...) are\n"
+        "passed on to Qt.\n"
+        "\n"
+        "Options:\n");
+    const OptionSet set;
+    for (const QCommandLineOption* option : set.all()) {
+        QString synopsis = optionSynopsis(*option);
+        if (option == &set.addDevice)
+            synopsis += QStringLiteral(" URL USER");
+        const QString description = wrapped(option->description(), 6, 74);
+        text += synopsis + QLatin1Char('\n') + description;
+    }
+    text += QStringLiteral(
+        "\n"
+        "Environment:\n"
+        "  EVENTDASH_DATA_DIR  the data folder when --data-dir is not given\n"
+        "  XDG_DATA_HOME       without either, the data folder is $XDG_DATA_HOME/eventdash\n"
+        "                      (default ~/.local/share/eventdash)\n"
+        "  the variable named by --password-env holds that device's password\n"
+        "\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  1  a device command or the screenshot run failed (the reason is on stderr)\n"
+        "  2  the command line is wrong\n");
+    return text;
+}
+
+QString clientVersionText()
+{
+    return QStringLiteral("eventdash-client " EVENTDASH_VERSION);
 }
 
 } // namespace EventDashClient

@@ -9,9 +9,9 @@ namespace EventDashClient {
 
 struct ClientOptions
 {
-    QString dataDir;   // --data-dir; empty: the data folder's default
-    QString pluginDir; // --plugin-dir, made absolute; empty: <exe dir>/../lib/eventdash/plugins
-    QString lang = QStringLiteral("en");
+    QString dataDir;   // --data-dir, made absolute; empty: the standard per-user folders
+    QString pluginDir; // --plugin-dir, made absolute; empty: the installed plug-in folder
+    QString lang;      // --lang; empty: the system locale's language, or English
 
     bool addDevice = false; // --add-device NAME URL USER [--password-env VAR]
     QString deviceName;
@@ -23,12 +23,26 @@ struct ClientOptions
     bool autoSetup = false;
     QString screenshotFile; // --screenshot FILE, made absolute
     bool help = false;
+    bool version = false;
 };
 
-// Parses the arguments after the program name. Qt's own options (-platform, -style, ...) are
-// left for QApplication and skipped here. False with a readable `error` on a bad command line.
+// Exit codes of eventdash-client.
+enum ClientExitCode
+{
+    ExitOk = 0,
+    ExitFailed = 1, // a device command, the screenshot or a step before it failed
+    ExitUsage = 2,  // the command line is wrong
+};
+
+// Parses the arguments after the program name; options take their value as `--opt value` or
+// `--opt=value`. Qt's own options (-platform, -style, ...) are left for QApplication and skipped
+// here. False with a one-line `error` on a bad command line.
 bool parseClientOptions(const QStringList& args, ClientOptions& options, QString& error);
 
+// The --help text: synopsis, every option, the environment variables and the exit codes.
 QString clientUsage();
+
+// "eventdash-client VERSION".
+QString clientVersionText();
 
 } // namespace EventDashClient

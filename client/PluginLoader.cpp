@@ -1,6 +1,7 @@
 // Loading of AI modules: folder and file checks, QLibrary, entry points, interface and widget.
 #include "PluginLoader.h"
 
+#include "EventDashConfig.h"
 #include "Olvaria/AIInterface.h"
 #include "Vorlek/Log.h"
 
@@ -31,9 +32,11 @@ QString checkOwnerAndMode(const struct stat& st)
 {
     const uid_t me = ::geteuid();
     if (st.st_uid != me && st.st_uid != 0)
-        return tr("it belongs to another user");
+        return QCoreApplication::translate("EventDashClient::PluginLoader",
+                                           "it belongs to another user");
     if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return tr("other users may change it");
+        return QCoreApplication::translate("EventDashClient::PluginLoader",
+                                           "other users may change it");
     return QString();
 }
 
@@ -52,7 +55,7 @@ PluginLoader::~PluginLoader()
 QString PluginLoader::defaultFolder()
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../lib/eventdash/plugins"));
+                           QStringLiteral("/" EVENTDASH_PLUGIN_DIR_FROM_BIN));
 }
 
 QString PluginLoader::checkCandidate(const QString& absoluteFilePath)

@@ -41,7 +41,7 @@ public:
     PluginLoader(const PluginLoader&) = delete;
     PluginLoader& operator=(const PluginLoader&) = delete;
 
-    // <program dir>/../lib/eventdash/plugins
+    // The installed plug-in folder: <libdir>/eventdash/plugins, found relative to the program.
     static QString defaultFolder();
 
     // Checks a candidate file before anything of it runs: a regular file (no symbolic link) named

@@ -2,6 +2,8 @@
 // offscreen platform.
 #include "ClientTestSupport.h"
 
+#include "EventDashConfig.h"
+
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -136,8 +138,31 @@ TEST(ClientCommandLine, RejectsBadCommandLines)
         const RunResult run = runClient(args, envWithSecret());
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains("Usage:"));
+        EXPECT_TRUE(run.out.isEmpty());
+        // One line, naming the program and where the usage is.
+        EXPECT_TRUE(run.err.startsWith("eventdash-client: ")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains("--help")) << run.err.toStdString();
     }
+}
+
+TEST(ClientCommandLine, HelpAndVersionPrintAndExitWithoutADisplay)
+{
+    QProcessEnvironment env = envWithSecret();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const RunResult version = runClient({"--version"}, env);
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, QStringLiteral("eventdash-client " EVENTDASH_VERSION "\n"));
+
+    const RunResult help = runClient({"--help"}, env);
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.startsWith("Usage: eventdash-client")) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains("Exit status:"));
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
 }
 
 TEST(ClientCommandLine, ScreenshotShowsTheModuleBar)

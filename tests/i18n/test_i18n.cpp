@@ -1,4 +1,4 @@
-// The English language file covers every text the plug-in and the host's visual parts look up.
+// The language files cover every text the plug-in and the host's visual parts look up.
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "resources/EventDashResources.h"
 
@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -51,73 +52,116 @@ Catalogue readTs(const QString& path)
     return result;
 }
 
-const QString kEnglishTs =
-    QStringLiteral(EVENTDASH_SOURCE_DIR "/host/resources/i18n/eventdash_en.ts");
+QString tsPath(const char* lang)
+{
+    return QStringLiteral(EVENTDASH_SOURCE_DIR "/host/resources/i18n/eventdash_%1.ts").arg(lang);
+}
+
+// lupdate scans the sources as a translator would, once for all language files.
+const Catalogue& scannedTexts()
+{
+    static const Catalogue scanned = [] {
+        QTemporaryDir dir;
+        const QString fresh = dir.filePath("scan.ts");
+        QProcess lupdate;
+        lupdate.setWorkingDirectory(QStringLiteral(EVENTDASH_SOURCE_DIR));
+        lupdate.start(EVENTDASH_LUPDATE,
+                      {"-no-obsolete", "-locations", "none", "-I", "plugin", "-I", "host", "plugin",
+                       "host/Pelgast", "host/TarnelGUIToolkit", "host/Zentora", "client", "-ts",
+                       fresh});
+        if (!dir.isValid() || !lupdate.waitForFinished(120000) || lupdate.exitCode() != 0)
+            ADD_FAILURE() << "lupdate failed: " << lupdate.readAllStandardError().toStdString();
+        return readTs(fresh);
+    }();
+    return scanned;
+}
+
+// "%1 of %2" -> {"%1", "%2"}: a translation that loses or invents one shows the wrong value.
+std::multiset<std::string> placeholders(const std::string& text)
+{
+    static const QRegularExpression marker(QStringLiteral("%L?\\d"));
+    std::multiset<std::string> result;
+    auto it = marker.globalMatch(QString::fromStdString(text));
+    while (it.hasNext())
+        result.insert(it.next().captured().remove('L').toStdString());
+    return result;
+}
+
+class LanguageFile : public ::testing::TestWithParam<const char*>
+{
+};
 
 } // namespace
 
-// lupdate scans the sources as a translator would; every text it finds must have an English text.
-TEST(EnglishLanguageFile, HasEveryTextTheSourcesLookUp)
+TEST_P(LanguageFile, HasEveryTextTheSourcesLookUp)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString fresh = dir.filePath("scan.ts");
-    const QString src = QStringLiteral(EVENTDASH_SOURCE_DIR);
-    QProcess lupdate;
-    lupdate.setWorkingDirectory(src);
-    lupdate.start(EVENTDASH_LUPDATE, {"-no-obsolete", "-locations", "none", "-I", "plugin", "-I",
-                                      "host", "plugin", "host/Pelgast", "host/TarnelGUIToolkit",
-                                      "host/Zentora", "client", "-ts", fresh});
-    ASSERT_TRUE(lupdate.waitForFinished(120000));
-    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
-
-    const Catalogue scanned = readTs(fresh);
-    const Catalogue english = readTs(kEnglishTs);
+    const Catalogue& scanned = scannedTexts();
+    const Catalogue file = readTs(tsPath(GetParam()));
+    const Catalogue english = readTs(tsPath("en"));
     ASSERT_GT(scanned.size(), 100u);
     for (const auto& [key, message] : scanned) {
         (void)message;
         SCOPED_TRACE(key.first + " / " + key.second);
-        auto it = english.find(key);
-        ASSERT_NE(it, english.end()) << "missing from host/resources/i18n/eventdash_en.ts "
-                                        "(run host/resources/tools/update-translations.sh)";
+        auto it = file.find(key);
+        ASSERT_NE(it, file.end()) << "missing from " << tsPath(GetParam()).toStdString()
+                                  << " (run host/resources/tools/update-translations.sh)";
         EXPECT_FALSE(it->second.unfinished);
         EXPECT_FALSE(it->second.translation.empty());
+        auto en = english.find(key);
+        if (en != english.end())
+            EXPECT_EQ(placeholders(it->second.translation), placeholders(en->second.translation))
+                << it->second.translation;
     }
 }
 
-// The compiled file, as the client installs it, turns the keys into readable English.
-TEST(EnglishLanguageFile, CompiledFileTranslatesThePluginsKeys)
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageFile, ::testing::Values("en", "de"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The compiled files, as the client installs them, turn the keys into readable texts.
+TEST(CompiledLanguageFiles, TranslateThePluginsKeys)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
-    QTranslator translator;
-    ASSERT_TRUE(translator.load(":/i18n/eventdash_en.qm"));
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/eventdash_en.qm"));
+    QTranslator german;
+    ASSERT_TRUE(german.load(":/i18n/eventdash_de.qm"));
 
     struct Case
     {
         const char* context;
         const char* key;
         const char* english;
+        const char* german;
     };
     const Case cases[] = {
-        {"QObject", "EventKanbanorGyGqAs", "Event Dashboard"},
-        {"EventDashboard::CEventDashboardDlg", "CrossTheCordonzUkSOYzrSg", "Line Crossing"},
-        {"EventDashboard::CEventDashboardDlg", "DISrACWDGYpcjcygGB", "Total"},
-        {"EventDashboard::CSetupDlg", "Last%1Days", "Last %1 days"},
-        {"EventDashboard::CSetupDlg", "SaveFailed", "The settings could not be saved."},
-        {"SetupDlg", "UndoMerge", "Cancel"},
-        {"EventDashboardDlg", "TrRBgmngXNGrJSiHd", "Events by Analysis Task"},
+        {"QObject", "EventKanbanorGyGqAs", "Event Dashboard", "Ereignis-Dashboard"},
+        {"EventDashboard::CEventDashboardDlg", "CrossTheCordonzUkSOYzrSg", "Line Crossing",
+         "Linienüberschreitung"},
+        {"EventDashboard::CEventDashboardDlg", "DISrACWDGYpcjcygGB", "Total", "Gesamt"},
+        {"EventDashboard::CSetupDlg", "Last%1Days", "Last %1 days", "Letzte %1 Tage"},
+        {"EventDashboard::CSetupDlg", "SaveFailed", "The settings could not be saved.",
+         "Die Einstellungen konnten nicht gespeichert werden."},
+        {"SetupDlg", "UndoMerge", "Cancel", "Abbrechen"},
+        {"EventDashboardDlg", "TrRBgmngXNGrJSiHd", "Events by Analysis Task",
+         "Ereignisse nach Analyseaufgabe"},
+        {"Pelgast::CErrorInfoMgr", "The user name or password is wrong.",
+         "The user name or password is wrong.", "Benutzername oder Passwort ist falsch."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(translator.translate(c.context, c.key).toStdString(), c.english);
+        EXPECT_EQ(english.translate(c.context, c.key).toStdString(), c.english);
+        EXPECT_EQ(german.translate(c.context, c.key).toStdString(), c.german);
     }
-    // Every catalogue name, in both contexts that show it.
+    // Every catalogue name, in both contexts that show it, and in German not left in English.
     for (const auto& entry : EventDashboard::eventTypeTable()) {
         for (const char* context : {"EventDashboard::CEventDashboardDlg", "SetupDlg"}) {
             SCOPED_TRACE(std::string(context) + " / " + entry.displayKey);
-            const QString text = translator.translate(context, entry.displayKey);
+            const QString text = english.translate(context, entry.displayKey);
             EXPECT_FALSE(text.isEmpty());
             EXPECT_NE(text, QString::fromLatin1(entry.displayKey));
+            const QString germanText = german.translate(context, entry.displayKey);
+            EXPECT_FALSE(germanText.isEmpty());
+            EXPECT_NE(germanText, text);
         }
     }
 }

@@ -27,14 +27,6 @@
         <source>The log file in &quot;%1logs&quot; cannot be written.</source>
         <translation>The log file in &quot;%1logs&quot; cannot be written.</translation>
     </message>
-    <message>
-        <source>it belongs to another user</source>
-        <translation>it belongs to another user</translation>
-    </message>
-    <message>
-        <source>other users may change it</source>
-        <translation>other users may change it</translation>
-    </message>
 </context>
 <context>
     <name>EventDashClient::ClientWindow</name>
@@ -171,6 +163,14 @@
     <message>
         <source>The AI module &quot;%1&quot; has nothing to show and was skipped.</source>
         <translation>The AI module &quot;%1&quot; has nothing to show and was skipped.</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>it belongs to another user</translation>
+    </message>
+    <message>
+        <source>other users may change it</source>
+        <translation>other users may change it</translation>
     </message>
 </context>
 <context>

@@ -33,7 +33,6 @@ const char* const kCountByTaskUrl =
     "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
-const char* const kLogFile = "EventDashboardMgr";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
 const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
@@ -88,29 +87,30 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     return true;
 }
 
-// The one error entry of a failed request: its name and the pair, "Code[first-second]", at the
-// location of the operation that failed (`function` is its signature).
-void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err, const char* function)
+// The one error entry of a failed request: its name and the pair, "Code[first-second]", at
+// `where`, the call in the operation that failed (its file, signature and line).
+void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
+                const log4cxx::spi::LocationInfo& where)
 {
     Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Error(
         std::string(),
         Vorlek::StringUtil::FormatString("malvek, %s Failed in EventDashboardMgr,  Code[%d-%d]",
                                          operation, err.first, err.second),
-        VORLEK_LOCATION_FN(kLogFile, function));
+        where);
 }
 
 // One count request: the result is reset first, filled from the answer on success; on failure the
-// pair goes to `err` and the result stays empty.
+// pair goes to `err`, the entry to the log at `where`, and the result stays empty.
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
-                  const char* function, const Desc& desc, Result& result,
+                  const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
                   Vorlek::Error::ErrorCode& err)
 {
     result = Result(std::string());
     std::string answer;
     if (!request(device, requestUrl, desc.Make(), answer)) {
         err = Vorlek::Error::GetLastError();
-        logFailure(operation, err, function);
+        logFailure(operation, err, where);
         return false;
     }
     result.Parse(answer);
@@ -164,7 +164,7 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     std::string answer;
     if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer)) {
         // The capability query's entry names the by-type request, as operators know it.
-        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), __PRETTY_FUNCTION__);
+        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), VORLEK_LOCATION);
         return false;
     }
     Trelvon::BASupportEvents events{std::string()};
@@ -181,20 +181,20 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 
 bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTime, m_struTimeErr);
+    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, desc,
+                        m_struResultByTime, m_struTimeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
 {
     return countRequest(m_strDeviceID, kCountByEventTypeUrl, "SearchDataByEventType",
-                        __PRETTY_FUNCTION__, desc, m_struResultByEventType, m_struEventTypeErr);
+                        VORLEK_LOCATION, desc, m_struResultByEventType, m_struEventTypeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTask, m_struTaskErr);
+    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, desc,
+                        m_struResultByTask, m_struTaskErr);
 }
 
 void CEventSearchMgr::searchData(std::string deviceID,
@@ -205,9 +205,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
     if (m_bSearching) {
         // The running task reads the device and the task description: they must not change under
         // it.
-        VLOG_INFO_AT(
-            kLogFile,
-            "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
+        VLOG_INFO("malvek, a search is still running in EventDashboardMgr, the new one is dropped");
         return;
     }
     m_bSearching = true;

@@ -1,0 +1,716 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="en">
+<context>
+    <name>EventDashClient</name>
+    <message>
+        <source>The list of devices cannot be read: %1</source>
+        <translation>Die Geräteliste kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
+        <translation>Noch ist kein Gerät registriert. Fügen Sie eines hinzu mit: eventdash-client --add-device NAME URL BENUTZER --password-env VARIABLE</translation>
+    </message>
+    <message>
+        <source>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</source>
+        <translation>Das Passwort des Geräts „%1“ sollte in der Umgebungsvariablen %2 stehen, die aber nicht gesetzt ist; Sie werden danach gefragt.</translation>
+    </message>
+    <message>
+        <source>The texts for the language &quot;%1&quot; are missing; some texts may show as internal names.</source>
+        <translation>Die Texte für die Sprache „%1“ fehlen; manche Texte erscheinen womöglich als interne Namen.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard</source>
+        <translation>Ereignis-Dashboard</translation>
+    </message>
+    <message>
+        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
+        <translation>Die Protokolldatei in „%1logs“ kann nicht geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::ClientWindow</name>
+    <message>
+        <source>The client&apos;s images and themes are missing from this build.</source>
+        <translation>In diesem Build fehlen die Bilder und Designs des Clients.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard</source>
+        <translation>Ereignis-Dashboard</translation>
+    </message>
+    <message>
+        <source>The client&apos;s window icon is missing.</source>
+        <translation>Das Fenstersymbol des Clients fehlt.</translation>
+    </message>
+    <message>
+        <source>The client&apos;s dark theme could not be found; the window uses the plain look.</source>
+        <translation>Das dunkle Design des Clients wurde nicht gefunden; das Fenster wird schlicht dargestellt.</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Minimise</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>No AI module is loaded yet.</source>
+        <translation>Noch ist kein KI-Modul geladen.</translation>
+    </message>
+    <message>
+        <source>Hide these messages</source>
+        <translation>Diese Meldungen ausblenden</translation>
+    </message>
+    <message>
+        <source>The icon of the AI module &quot;%1&quot; is missing.</source>
+        <translation>Das Symbol des KI-Moduls „%1“ fehlt.</translation>
+    </message>
+    <message>
+        <source>No AI module could be loaded. The messages below say why.</source>
+        <translation>Es konnte kein KI-Modul geladen werden. Die Meldungen unten nennen den Grund.</translation>
+    </message>
+    <message>
+        <source>No AI module could be loaded.</source>
+        <translation>Es konnte kein KI-Modul geladen werden.</translation>
+    </message>
+    <message>
+        <source>Automatic setup is not available for the loaded modules.</source>
+        <translation>Die automatische Einrichtung ist für die geladenen Module nicht verfügbar.</translation>
+    </message>
+    <message>
+        <source>Automatic setup needs an AI module, but none is loaded.</source>
+        <translation>Die automatische Einrichtung braucht ein KI-Modul, es ist aber keines geladen.</translation>
+    </message>
+    <message>
+        <source>The window could not be drawn.</source>
+        <translation>Das Fenster konnte nicht gezeichnet werden.</translation>
+    </message>
+    <message>
+        <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
+        <translation>Das Bildschirmfoto „%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::PasswordPrompt</name>
+    <message>
+        <source>Device password</source>
+        <translation>Gerätepasswort</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Passwort des Benutzers „%1“ auf dem Gerät „%2“ (%3):</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::PluginLoader</name>
+    <message>
+        <source>its name is not lib&lt;name&gt;.so</source>
+        <translation>der Name nicht die Form lib&lt;Name&gt;.so hat</translation>
+    </message>
+    <message>
+        <source>it cannot be read</source>
+        <translation>die Datei nicht lesbar ist</translation>
+    </message>
+    <message>
+        <source>it is a link to a file elsewhere</source>
+        <translation>es ein Verweis auf eine Datei an anderer Stelle ist</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>es keine reguläre Datei ist</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; is not a full path, so no AI module was loaded.</source>
+        <translation>Der Modulordner „%1“ ist kein vollständiger Pfad, daher wurde kein KI-Modul geladen.</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; does not exist, so no AI module was loaded.</source>
+        <translation>Der Modulordner „%1“ existiert nicht, daher wurde kein KI-Modul geladen.</translation>
+    </message>
+    <message>
+        <source>The module folder &quot;%1&quot; was not used because %2.</source>
+        <translation>Der Modulordner „%1“ wurde nicht verwendet, weil %2.</translation>
+    </message>
+    <message>
+        <source>No AI module was found in the folder &quot;%1&quot;.</source>
+        <translation>Im Ordner „%1“ wurde kein KI-Modul gefunden.</translation>
+    </message>
+    <message>
+        <source>The module file &quot;%1&quot; was not loaded because %2.</source>
+        <translation>Die Moduldatei „%1“ wurde nicht geladen, weil %2.</translation>
+    </message>
+    <message>
+        <source>The module file &quot;%1&quot; could not be loaded (%2).</source>
+        <translation>Die Moduldatei „%1“ konnte nicht geladen werden (%2).</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not an AI module of this client and was skipped.</source>
+        <translation>Die Datei „%1“ ist kein KI-Modul dieses Clients und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; did not start and was skipped.</source>
+        <translation>Das KI-Modul „%1“ ist nicht gestartet und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; is loaded twice; the copy in &quot;%2&quot; was skipped.</source>
+        <translation>Das KI-Modul „%1“ ist doppelt vorhanden; die Kopie in „%2“ wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>The AI module &quot;%1&quot; has nothing to show and was skipped.</source>
+        <translation>Das KI-Modul „%1“ hat nichts anzuzeigen und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>it belongs to another user</source>
+        <translation>ein anderer Benutzer der Eigentümer ist</translation>
+    </message>
+    <message>
+        <source>other users may change it</source>
+        <translation>andere Benutzer Schreibrechte darauf haben</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>SearchingTheDataFailed</source>
+        <translation>Die Daten konnten nicht abgefragt werden.</translation>
+    </message>
+    <message>
+        <source>DISrACWDGYpcjcygGB</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>PobPmEpIPZypORpbNh</source>
+        <translation>Stand der Statistik</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Aufgabe</translation>
+    </message>
+    <message>
+        <source>RlDEpLwyacQciTuaX</source>
+        <translation>Häufigstes Ereignis</translation>
+    </message>
+    <message>
+        <source>TheNumberOfDGXHXSVX</source>
+        <translation>Anzahl der Ereignisse</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>CrossTheCordonzUkSOYzrSg</source>
+        <translation>Linienüberschreitung</translation>
+    </message>
+    <message>
+        <source>IntrusionDetection</source>
+        <translation>Eindringen</translation>
+    </message>
+    <message>
+        <source>RegionEntranceDetection</source>
+        <translation>Bereichseintritt</translation>
+    </message>
+    <message>
+        <source>RegionExitingDetection</source>
+        <translation>Bereichsaustritt</translation>
+    </message>
+    <message>
+        <source>LoiteringDetection</source>
+        <translation>Herumlungern</translation>
+    </message>
+    <message>
+        <source>StopTestingMF8GGFLC</source>
+        <translation>Falschparken</translation>
+    </message>
+    <message>
+        <source>UnattendedBaggageDetection</source>
+        <translation>Unbeaufsichtigtes Gepäck</translation>
+    </message>
+    <message>
+        <source>ObjectRemovalDetection</source>
+        <translation>Objektentfernung</translation>
+    </message>
+    <message>
+        <source>AndTesting</source>
+        <translation>Aufstehen</translation>
+    </message>
+    <message>
+        <source>KeyPersonGettingUpAlarm</source>
+        <translation>Aufstehen einer Zielperson</translation>
+    </message>
+    <message>
+        <source>BrokenLineClimbingAlarm</source>
+        <translation>Klettern</translation>
+    </message>
+    <message>
+        <source>LeaveDetection</source>
+        <translation>Verlassen des Postens</translation>
+    </message>
+    <message>
+        <source>ToiletTimeoutDetectibQLMdfqE</source>
+        <translation>Zu lange Toilettenzeit</translation>
+    </message>
+    <message>
+        <source>SoundIntensityMutationDetection</source>
+        <translation>Plötzliche Lautstärkeänderung</translation>
+    </message>
+    <message>
+        <source>NumberOfAbnormallNdBrLJxDA</source>
+        <translation>Änderung der Personenzahl</translation>
+    </message>
+    <message>
+        <source>YardTarryAlarm</source>
+        <translation>Zu langer Hofaufenthalt</translation>
+    </message>
+    <message>
+        <source>VigorousExerciseTest</source>
+        <translation>Heftige Bewegung</translation>
+    </message>
+    <message>
+        <source>PersonnelStandingTesdnCkILYn</source>
+        <translation>Stehende Person</translation>
+    </message>
+    <message>
+        <source>SittingStill</source>
+        <translation>Regungsloses Sitzen</translation>
+    </message>
+    <message>
+        <source>PlayMobilePhoneELjsJwAM</source>
+        <translation>Handynutzung</translation>
+    </message>
+    <message>
+        <source>NonpoliceInvasionxaJBLpwn</source>
+        <translation>Eindringen Unbefugter</translation>
+    </message>
+    <message>
+        <source>ThePoliceWereNotPresvcpPvxQs</source>
+        <translation>Beamter abwesend</translation>
+    </message>
+    <message>
+        <source>AllOfASuddenFallOnThIpcQjJfE</source>
+        <translation>Sturz</translation>
+    </message>
+    <message>
+        <source>ParabolicDetectionCwQRzMmDGw</source>
+        <translation>Geworfener Gegenstand</translation>
+    </message>
+    <message>
+        <source>FastMovingDetection</source>
+        <translation>Schnelle Bewegung</translation>
+    </message>
+    <message>
+        <source>PeopleGatheringDetection</source>
+        <translation>Menschenansammlung</translation>
+    </message>
+    <message>
+        <source>RegionalPeopleCountingAlarm</source>
+        <translation>Personenzählung im Bereich</translation>
+    </message>
+    <message>
+        <source>PhysicalConfrontatioEwtlGLsH</source>
+        <translation>Körperliche Auseinandersetzung</translation>
+    </message>
+    <message>
+        <source>TheNumberOfStatistics</source>
+        <translation>Personenzählstatistik</translation>
+    </message>
+    <message>
+        <source>TimeoutDetectionaOuaHHF</source>
+        <translation>Zu langer Aufenthalt</translation>
+    </message>
+    <message>
+        <source>PhysicalConflictindoUPOVRiJK</source>
+        <translation>Auseinandersetzung in Innenräumen</translation>
+    </message>
+    <message>
+        <source>CrowdSituationAnalysDePzebn</source>
+        <translation>Analyse der Menschenmenge</translation>
+    </message>
+    <message>
+        <source>RpSpJqBszIUcicrQP</source>
+        <translation>Uniformerkennung</translation>
+    </message>
+    <message>
+        <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
+        <translation>Allein gelassene Person</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventSearchMgr</name>
+    <message>
+        <source>Search9GTDQOA9</source>
+        <translation>Suche läuft…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>Last%1Days</source>
+        <translation>Letzte %1 Tage</translation>
+    </message>
+    <message>
+        <source>%1h</source>
+        <translation>%1 Std.</translation>
+    </message>
+    <message>
+        <source>KYDKNDlXsyIJfhzpfqKSoZamYfIy</source>
+        <translation>Sie können höchstens %1 Ereignistypen auswählen.</translation>
+    </message>
+    <message>
+        <source>SaveSuccessful</source>
+        <translation>Einstellungen gespeichert.</translation>
+    </message>
+    <message>
+        <source>SaveFailed</source>
+        <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboardDlg</name>
+    <message>
+        <source>HVPztbIpGtGwTNEBGw</source>
+        <translation>Ereignisse nach Typ</translation>
+    </message>
+    <message>
+        <source>ZciKMEDrkYrxDMsFP</source>
+        <translation>Anzahl der Ereignisse je Ereignistyp</translation>
+    </message>
+    <message>
+        <source>EventTime</source>
+        <translation>Ereignisse nach Tag</translation>
+    </message>
+    <message>
+        <source>CCvfNDIqCXAmHaWfwf</source>
+        <translation>Anzahl der Ereignisse je Tag</translation>
+    </message>
+    <message>
+        <source>TrRBgmngXNGrJSiHd</source>
+        <translation>Ereignisse nach Analyseaufgabe</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CErrorInfoMgr</name>
+    <message>
+        <source>The device address cannot be resolved.</source>
+        <translation>Die Adresse des Geräts kann nicht aufgelöst werden.</translation>
+    </message>
+    <message>
+        <source>The device cannot be reached.</source>
+        <translation>Das Gerät ist nicht erreichbar.</translation>
+    </message>
+    <message>
+        <source>The device did not answer in time.</source>
+        <translation>Das Gerät hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>The secure connection to the device could not be set up.</source>
+        <translation>Die sichere Verbindung zum Gerät konnte nicht aufgebaut werden.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate cannot be trusted.</source>
+        <translation>Dem Zertifikat des Geräts kann nicht vertraut werden.</translation>
+    </message>
+    <message>
+        <source>The certificate file for the device cannot be read.</source>
+        <translation>Die Zertifikatsdatei des Geräts kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The device closed the connection without an answer.</source>
+        <translation>Das Gerät hat die Verbindung ohne Antwort geschlossen.</translation>
+    </message>
+    <message>
+        <source>The connection to the device was broken.</source>
+        <translation>Die Verbindung zum Gerät wurde unterbrochen.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is too large.</source>
+        <translation>Die Antwort des Geräts ist zu groß.</translation>
+    </message>
+    <message>
+        <source>The device cannot be reached (network error %1-%2).</source>
+        <translation>Das Gerät ist nicht erreichbar (Netzwerkfehler %1-%2).</translation>
+    </message>
+    <message>
+        <source>The device refused the request as invalid.</source>
+        <translation>Das Gerät hat die Anfrage als ungültig abgelehnt.</translation>
+    </message>
+    <message>
+        <source>The user name or password is wrong.</source>
+        <translation>Benutzername oder Passwort ist falsch.</translation>
+    </message>
+    <message>
+        <source>The user is not allowed to make this request.</source>
+        <translation>Der Benutzer darf diese Anfrage nicht stellen.</translation>
+    </message>
+    <message>
+        <source>The device does not support this request.</source>
+        <translation>Das Gerät unterstützt diese Anfrage nicht.</translation>
+    </message>
+    <message>
+        <source>The request is too large for the device.</source>
+        <translation>Die Anfrage ist für das Gerät zu groß.</translation>
+    </message>
+    <message>
+        <source>The device reported an internal error.</source>
+        <translation>Das Gerät hat einen internen Fehler gemeldet.</translation>
+    </message>
+    <message>
+        <source>The device is busy or unavailable. Try again later.</source>
+        <translation>Das Gerät ist ausgelastet oder nicht verfügbar. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The device refused the request (HTTP status %2).</source>
+        <translation>Das Gerät hat die Anfrage abgelehnt (HTTP-Status %2).</translation>
+    </message>
+    <message>
+        <source>The device is busy. Try again later.</source>
+        <translation>Das Gerät ist ausgelastet. Versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
+        <source>The device refused the request: a parameter is not valid.</source>
+        <translation>Das Gerät hat die Anfrage abgelehnt: Ein Parameter ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The device could not read the request.</source>
+        <translation>Das Gerät konnte die Anfrage nicht lesen.</translation>
+    </message>
+    <message>
+        <source>The device must be restarted first.</source>
+        <translation>Das Gerät muss zuerst neu gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The device refused the request (error %1-%2).</source>
+        <translation>Das Gerät hat die Anfrage abgelehnt (Fehler %1-%2).</translation>
+    </message>
+    <message>
+        <source>The device is not in the device list.</source>
+        <translation>Das Gerät steht nicht in der Geräteliste.</translation>
+    </message>
+    <message>
+        <source>The request is not valid and was not sent.</source>
+        <translation>Die Anfrage ist ungültig und wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device is offline.</source>
+        <translation>Das Gerät ist offline.</translation>
+    </message>
+    <message>
+        <source>The request failed (error %1-%2).</source>
+        <translation>Die Anfrage ist fehlgeschlagen (Fehler %1-%2).</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer cannot be read.</source>
+        <translation>Die Antwort des Geräts kann nicht gelesen werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CIDeviceManagerModel</name>
+    <message>
+        <source>All devices</source>
+        <translation>Alle Geräte</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>EventKanbanorGyGqAs</source>
+        <translation>Ereignis-Dashboard</translation>
+    </message>
+    <message>
+        <source>Automatic setup did not finish in time.</source>
+        <translation>Die automatische Einrichtung wurde nicht rechtzeitig fertig.</translation>
+    </message>
+    <message>
+        <source>Automatic setup needs an AI module, but none is loaded.</source>
+        <translation>Die automatische Einrichtung braucht ein KI-Modul, es ist aber keines geladen.</translation>
+    </message>
+    <message>
+        <source>The loaded module has no setup dialog to fill in.</source>
+        <translation>Das geladene Modul hat keinen Einstellungsdialog, der sich ausfüllen ließe.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
+        <translation>Es kann kein Gerät gewählt werden: Fügen Sie mit --add-device ein Gerät hinzu und sorgen Sie dafür, dass es erreichbar ist.</translation>
+    </message>
+</context>
+<context>
+    <name>SetupDlg</name>
+    <message>
+        <source>Set</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>EventType</source>
+        <translation>Ereignistypen</translation>
+    </message>
+    <message>
+        <source>StatisticalTime</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>RefreshRate3FBMBB0X</source>
+        <translation>Aktualisieren alle</translation>
+    </message>
+    <message>
+        <source>PleaseSelectTheEventType</source>
+        <translation>Wählen Sie bis zu 15 Ereignistypen zum Zählen aus.</translation>
+    </message>
+    <message>
+        <source>CrossTheCordonzUkSOYzrSg</source>
+        <translation>Linienüberschreitung</translation>
+    </message>
+    <message>
+        <source>IntrusionDetection</source>
+        <translation>Eindringen</translation>
+    </message>
+    <message>
+        <source>RegionEntranceDetection</source>
+        <translation>Bereichseintritt</translation>
+    </message>
+    <message>
+        <source>RegionExitingDetection</source>
+        <translation>Bereichsaustritt</translation>
+    </message>
+    <message>
+        <source>LoiteringDetection</source>
+        <translation>Herumlungern</translation>
+    </message>
+    <message>
+        <source>StopTestingMF8GGFLC</source>
+        <translation>Falschparken</translation>
+    </message>
+    <message>
+        <source>UnattendedBaggageDetection</source>
+        <translation>Unbeaufsichtigtes Gepäck</translation>
+    </message>
+    <message>
+        <source>ObjectRemovalDetection</source>
+        <translation>Objektentfernung</translation>
+    </message>
+    <message>
+        <source>AndTesting</source>
+        <translation>Aufstehen</translation>
+    </message>
+    <message>
+        <source>KeyPersonGettingUpAlarm</source>
+        <translation>Aufstehen einer Zielperson</translation>
+    </message>
+    <message>
+        <source>BrokenLineClimbingAlarm</source>
+        <translation>Klettern</translation>
+    </message>
+    <message>
+        <source>LeaveDetection</source>
+        <translation>Verlassen des Postens</translation>
+    </message>
+    <message>
+        <source>ToiletTimeoutDetectibQLMdfqE</source>
+        <translation>Zu lange Toilettenzeit</translation>
+    </message>
+    <message>
+        <source>SoundIntensityMutationDetection</source>
+        <translation>Plötzliche Lautstärkeänderung</translation>
+    </message>
+    <message>
+        <source>NumberOfAbnormallNdBrLJxDA</source>
+        <translation>Änderung der Personenzahl</translation>
+    </message>
+    <message>
+        <source>YardTarryAlarm</source>
+        <translation>Zu langer Hofaufenthalt</translation>
+    </message>
+    <message>
+        <source>VigorousExerciseTest</source>
+        <translation>Heftige Bewegung</translation>
+    </message>
+    <message>
+        <source>PersonnelStandingTesdnCkILYn</source>
+        <translation>Stehende Person</translation>
+    </message>
+    <message>
+        <source>SittingStill</source>
+        <translation>Regungsloses Sitzen</translation>
+    </message>
+    <message>
+        <source>PlayMobilePhoneELjsJwAM</source>
+        <translation>Handynutzung</translation>
+    </message>
+    <message>
+        <source>NonpoliceInvasionxaJBLpwn</source>
+        <translation>Eindringen Unbefugter</translation>
+    </message>
+    <message>
+        <source>ThePoliceWereNotPresvcpPvxQs</source>
+        <translation>Beamter abwesend</translation>
+    </message>
+    <message>
+        <source>AllOfASuddenFallOnThIpcQjJfE</source>
+        <translation>Sturz</translation>
+    </message>
+    <message>
+        <source>ParabolicDetectionCwQRzMmDGw</source>
+        <translation>Geworfener Gegenstand</translation>
+    </message>
+    <message>
+        <source>FastMovingDetection</source>
+        <translation>Schnelle Bewegung</translation>
+    </message>
+    <message>
+        <source>PeopleGatheringDetection</source>
+        <translation>Menschenansammlung</translation>
+    </message>
+    <message>
+        <source>RegionalPeopleCountingAlarm</source>
+        <translation>Personenzählung im Bereich</translation>
+    </message>
+    <message>
+        <source>PhysicalConfrontatioEwtlGLsH</source>
+        <translation>Körperliche Auseinandersetzung</translation>
+    </message>
+    <message>
+        <source>TheNumberOfStatistics</source>
+        <translation>Personenzählstatistik</translation>
+    </message>
+    <message>
+        <source>TimeoutDetectionaOuaHHF</source>
+        <translation>Zu langer Aufenthalt</translation>
+    </message>
+    <message>
+        <source>PhysicalConflictindoUPOVRiJK</source>
+        <translation>Auseinandersetzung in Innenräumen</translation>
+    </message>
+    <message>
+        <source>CrowdSituationAnalysDePzebn</source>
+        <translation>Analyse der Menschenmenge</translation>
+    </message>
+    <message>
+        <source>RpSpJqBszIUcicrQP</source>
+        <translation>Uniformerkennung</translation>
+    </message>
+    <message>
+        <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
+        <translation>Allein gelassene Person</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>UndoMerge</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+</TS>

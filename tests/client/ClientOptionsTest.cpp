@@ -1,0 +1,137 @@
+// eventdash-client's command line: a table of argument lists through the parser, and --help.
+#include "ClientOptions.h"
+
+#include "EventDashConfig.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using EventDashClient::ClientOptions;
+using EventDashClient::parseClientOptions;
+
+namespace {
+
+QString abs(const QString& path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+} // namespace
+
+TEST(ClientOptions, ReadsValidCommandLines)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        std::function<void(const ClientOptions&)> check;
+    };
+    const Case cases[] = {
+        {"nothing: the window with the defaults",
+         {},
+         [](const ClientOptions& o) {
+             EXPECT_TRUE(o.dataDir.isEmpty());
+             EXPECT_TRUE(o.pluginDir.isEmpty());
+             EXPECT_TRUE(o.lang.isEmpty());
+             EXPECT_FALSE(o.addDevice || o.listDevices || o.autoSetup || o.help || o.version);
+         }},
+        {"--opt value",
+         {"--data-dir", "d", "--plugin-dir", "/p/q/../r", "--lang", "zh_CN"},
+         [](const ClientOptions& o) {
+             EXPECT_EQ(o.dataDir, abs("d"));
+             EXPECT_EQ(o.pluginDir, "/p/r");
+             EXPECT_EQ(o.lang, "zh_CN");
+         }},
+        {"--opt=value",
+         {"--data-dir=/tmp/x", "--lang=de", "--screenshot=shot.png", "--auto-setup"},
+         [](const ClientOptions& o) {
+             EXPECT_EQ(o.dataDir, "/tmp/x");
+             EXPECT_EQ(o.lang, "de");
+             EXPECT_EQ(o.screenshotFile, abs("shot.png"));
+             EXPECT_TRUE(o.autoSetup);
+         }},
+        {"a value with '=' inside",
+         {"--data-dir=/tmp/a=b"},
+         [](const ClientOptions& o) { EXPECT_EQ(o.dataDir, "/tmp/a=b"); }},
+        {"--add-device with its three values and options around them",
+         {"--add-device", "Lobby", "http://127.0.0.1:8080", "operator", "--password-env=PW"},
+         [](const ClientOptions& o) {
+             EXPECT_TRUE(o.addDevice);
+             EXPECT_EQ(o.deviceName, "Lobby");
+             EXPECT_EQ(o.deviceUrl, "http://127.0.0.1:8080");
+             EXPECT_EQ(o.deviceUser, "operator");
+             EXPECT_EQ(o.passwordEnv, "PW");
+         }},
+        {"an empty device name is left for the device command to refuse",
+         {"--add-device", "", "http://127.0.0.1", "u"},
+         [](const ClientOptions& o) {
+             EXPECT_TRUE(o.addDevice);
+             EXPECT_TRUE(o.deviceName.isEmpty());
+         }},
+        {"Qt's options are stepped over",
+         {"-platform", "offscreen", "--list-devices", "-reverse", "-style", "fusion"},
+         [](const ClientOptions& o) { EXPECT_TRUE(o.listDevices); }},
+        {"-h", {"-h"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
+        {"--help", {"--help"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
+        {"--version", {"--version"}, [](const ClientOptions& o) { EXPECT_TRUE(o.version); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientOptions options;
+        QString error;
+        ASSERT_TRUE(parseClientOptions(c.args, options, error)) << error.toStdString();
+        EXPECT_TRUE(error.isEmpty());
+        c.check(options);
+    }
+}
+
+TEST(ClientOptions, RefusesBadCommandLinesWithOneLine)
+{
+    struct Case
+    {
+        QStringList args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--no-such-option"}, "no-such-option"},
+        {{"-x"}, "'x'"},
+        {{"--data-dir"}, "data-dir"},
+        {{"--data-dir", "--list-devices"}, "data-dir"},
+        {{"--screenshot="}, nullptr},
+        {{"--lang", "../../etc/x"}, "language code"},
+        {{"--lang=en/x"}, "language code"},
+        {{"--add-device", "only-a-name"}, "NAME URL USER"},
+        {{"--add-device", "A", "http://127.0.0.1", "u", "extra"}, "NAME URL USER"},
+        {{"stray"}, "stray"},
+        {{"--password-env", "X"}, "--add-device"},
+        {{"--add-device", "A", "http://127.0.0.1", "u", "--list-devices"}, "separate"},
+        {{"--list-devices=yes"}, "list-devices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        ClientOptions options;
+        QString error;
+        EXPECT_FALSE(parseClientOptions(c.args, options, error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains('\n')) << error.toStdString();
+        EXPECT_TRUE(error.contains("--help")) << error.toStdString();
+        if (c.reason) {
+            EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        }
+    }
+}
+
+TEST(ClientOptions, HelpListsEveryOptionTheEnvironmentAndTheExitCodes)
+{
+    const QString help = EventDashClient::clientUsage();
+    for (const char* text :
+         {"--data-dir DIR", "--plugin-dir DIR", "--lang CODE", "--add-device NAME URL USER",
+          "--password-env VAR", "--list-devices", "--auto-setup", "--screenshot FILE", "-h, --help",
+          "--version", "EVENTDASH_DATA_DIR", "XDG_DATA_HOME", "Exit status:", "--option=VALUE",
+          EVENTDASH_PLUGIN_DIR_FROM_BIN})
+        EXPECT_TRUE(help.contains(text)) << text;
+    for (const QString& line : help.split('\n'))
+        EXPECT_LE(line.size(), 100) << line.toStdString();
+    EXPECT_EQ(EventDashClient::clientVersionText(), "eventdash-client " EVENTDASH_VERSION);
+}
