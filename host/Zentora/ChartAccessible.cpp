@@ -125,8 +125,7 @@ QString CChartAccessible::text(QAccessible::Text t) const
     case QAccessible::Name:
         return c->accessibleName().isEmpty() ? c->chartData().yTitle : c->accessibleName();
     case QAccessible::Description:
-        return c->accessibleDescription().isEmpty() ? c->summaryText()
-                                                    : c->accessibleDescription();
+        return c->accessibleDescription().isEmpty() ? c->summaryText() : c->accessibleDescription();
     case QAccessible::Value:
         return c->currentText();
     default:
@@ -218,9 +217,8 @@ QString CChartAccessible::cellText(int row, int column) const
     if (column - 1 >= static_cast<int>(series.size()))
         return QString();
     const std::vector<double>& values = series[static_cast<size_t>(column - 1)].values;
-    return c->formatValue(static_cast<size_t>(row) < values.size()
-                              ? values[static_cast<size_t>(row)]
-                              : 0.0);
+    return c->formatValue(
+        static_cast<size_t>(row) < values.size() ? values[static_cast<size_t>(row)] : 0.0);
 }
 
 void CChartAccessible::dropCells()

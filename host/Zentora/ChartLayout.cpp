@@ -90,7 +90,8 @@ QStringList WrapInTwoLines(const QString& text, const QFontMetrics& metrics)
 {
     int best = -1;
     int bestWidth = metrics.horizontalAdvance(text);
-    for (int i = text.indexOf(QLatin1Char(' ')); i >= 0; i = text.indexOf(QLatin1Char(' '), i + 1)) {
+    for (int i = text.indexOf(QLatin1Char(' ')); i >= 0;
+         i = text.indexOf(QLatin1Char(' '), i + 1)) {
         const int width = std::max(metrics.horizontalAdvance(text.left(i)),
                                    metrics.horizontalAdvance(text.mid(i + 1)));
         if (width < bestWidth) {

@@ -1,4 +1,5 @@
-// Zentora layout rules: where category labels and legend entries go, decided from text widths alone.
+// Zentora layout rules: where category labels and legend entries go, decided from text widths
+// alone.
 #pragma once
 
 #include <QLocale>

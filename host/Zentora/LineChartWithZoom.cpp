@@ -24,15 +24,15 @@ void drawMarker(QPainter& p, CLineChartWithZoom::Marker marker, const QPointF& a
         break;
     case CLineChartWithZoom::Marker::Diamond:
         p.drawPolygon(QVector<QPointF>{at + QPointF(0, -r - 0.5), at + QPointF(r + 0.5, 0),
-                                at + QPointF(0, r + 0.5), at + QPointF(-r - 0.5, 0)});
+                                       at + QPointF(0, r + 0.5), at + QPointF(-r - 0.5, 0)});
         break;
     case CLineChartWithZoom::Marker::TriangleUp:
         p.drawPolygon(QVector<QPointF>{at + QPointF(0, -r - 0.5), at + QPointF(r + 0.5, r),
-                                at + QPointF(-r - 0.5, r)});
+                                       at + QPointF(-r - 0.5, r)});
         break;
     case CLineChartWithZoom::Marker::TriangleDown:
         p.drawPolygon(QVector<QPointF>{at + QPointF(0, r + 0.5), at + QPointF(r + 0.5, -r),
-                                at + QPointF(-r - 0.5, -r)});
+                                       at + QPointF(-r - 0.5, -r)});
         break;
     }
 }

@@ -1,4 +1,5 @@
-// Zentora base of the zoomable XY charts: layout, cached drawing, scrolling, legend, hover and keys.
+// Zentora base of the zoomable XY charts: layout, cached drawing, scrolling, legend, hover and
+// keys.
 #include "Zentora/XYChartBaseWithZoom.h"
 
 #include "Zentora/ChartAccessible.h"
@@ -524,6 +525,14 @@ const CXYChartBaseWithZoom::Layout& CXYChartBaseWithZoom::layout() const
 
 void CXYChartBaseWithZoom::computeLayout(Layout& l) const
 {
+    computeLayout(l, 0);
+    // Labels at an angle reach left of their category: the first one must stay inside.
+    if (!l.labels.isEmpty() && l.labels.first().rect.left() < contentsRect().left())
+        computeLayout(l, contentsRect().left() - l.labels.first().rect.left() + 1);
+}
+
+void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
+{
     const QFontMetrics fm(font());
     const int lineHeight = fm.height();
 
@@ -574,9 +583,10 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l) const
     }
 
     const QRect area = contentsRect();
-    const int left =
-        area.left() + 8 + (m_data.yTitle.isEmpty() ? 0 : lineHeight + 6) + l.yLabelWidth + 8;
-    const int top = area.top() + lineHeight / 2 + 6;
+    // The value axis' title stands above its labels, so that a short plot never cuts it.
+    const int left = area.left() + 8 + l.yLabelWidth + 8 + extraLeft;
+    const int top =
+        area.top() + (m_data.yTitle.isEmpty() ? 0 : lineHeight + 2) + lineHeight / 2 + 6;
     const int plotWidth = std::max(1, area.right() - 16 - left);
 
     // The window: every category when each gets its least room, else at most the zoom width.
@@ -601,17 +611,20 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l) const
         layoutLegend(l, area.width() - 16);
         legendHeight = l.legendRect.height() + 6;
     }
-    const int xTitleHeight = m_data.xTitle.isEmpty() ? 0 : lineHeight + 4;
     const int scrollHeight = l.visible < count ? kScrollHeight : 0;
-    const int bottom =
-        6 + l.labelLayout.bandHeight + 4 + xTitleHeight + scrollHeight + legendHeight + 4;
+    const int fixedBottom = 6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4;
+    // The category axis' title gives its room to the plot when the plot would be short.
+    l.xTitleShown = !m_data.xTitle.isEmpty() &&
+                    area.bottom() + 1 - top - fixedBottom - (lineHeight + 4) >= kMinPlotHeight;
+    const int xTitleHeight = l.xTitleShown ? lineHeight + 4 : 0;
+    const int bottom = fixedBottom + xTitleHeight;
     l.plot.setHeight(std::max(1, area.bottom() + 1 - top - bottom));
 
     // Now that the plot's bottom is known, place the labels and the legend under it.
     for (LabelItem& item : l.labels)
         item.rect.translate(0, l.plot.bottom() + 6);
-    const int legendTop = l.plot.bottom() + 6 + l.labelLayout.bandHeight + 4 + xTitleHeight +
-                          scrollHeight + 6;
+    const int legendTop =
+        l.plot.bottom() + 6 + l.labelLayout.bandHeight + 4 + xTitleHeight + scrollHeight + 6;
     l.legendRect.moveTop(legendTop);
     for (LegendItem& item : l.legend)
         item.rect.translate(0, legendTop);
@@ -676,8 +689,8 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
             const int extent = static_cast<int>(std::ceil(textWidth * 0.70710678));
-            item.rect = QRect(x - extent - fm.height() / 2, 0, extent + fm.height(),
-                              extent + fm.height());
+            item.rect =
+                QRect(x - extent - fm.height() / 2, 0, extent + fm.height(), extent + fm.height());
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
             item.rect = QRect(x - textWidth / 2, 0, textWidth, height);
@@ -698,10 +711,9 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
         LegendItem item;
         item.series = static_cast<int>(i);
         item.fullText = m_data.series[i].name;
-        item.shownText = places[i].elided
-                             ? fm.elidedText(item.fullText, Qt::ElideRight,
-                                             places[i].width - kLegendSwatch - 6)
-                             : item.fullText;
+        item.shownText = places[i].elided ? fm.elidedText(item.fullText, Qt::ElideRight,
+                                                          places[i].width - kLegendSwatch - 6)
+                                          : item.fullText;
         item.rect = QRect(contentsRect().left() + 8 + places[i].x, places[i].row * rowHeight,
                           places[i].width, rowHeight);
         l.legend.push_back(item);
@@ -793,20 +805,14 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
     titleFont.setBold(true);
     p.setFont(titleFont);
     p.setPen(titleColor());
-    if (!m_data.xTitle.isEmpty()) {
+    if (l.xTitleShown) {
         const int y = l.plot.bottom() + 6 + l.labelLayout.bandHeight + 4;
         p.drawText(QRect(l.plot.left(), y, l.plot.width(), fm.height() + 4), Qt::AlignCenter,
                    m_data.xTitle);
     }
-    if (!m_data.yTitle.isEmpty()) {
-        p.save();
-        p.translate(contentsRect().left() + 8, l.plot.center().y());
-        p.rotate(-90.0);
-        const int w = std::max(l.plot.height(), QFontMetrics(titleFont).horizontalAdvance(
-                                                    m_data.yTitle));
-        p.drawText(QRect(-w / 2, 0, w, fm.height()), Qt::AlignCenter, m_data.yTitle);
-        p.restore();
-    }
+    if (!m_data.yTitle.isEmpty())
+        p.drawText(QPoint(contentsRect().left() + 8, contentsRect().top() + fm.ascent() + 2),
+                   m_data.yTitle);
     p.setFont(font());
 
     // Legend.
@@ -890,10 +896,9 @@ void CXYChartBaseWithZoom::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange) {
         if (m_pInfo)
-            m_pInfo->setStyleSheet(infoStyle(m_infoBackground.isValid()
-                                                 ? m_infoBackground
-                                                 : palette().color(QPalette::Window),
-                                             labelColor()));
+            m_pInfo->setStyleSheet(infoStyle(
+                m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),
+                labelColor()));
         QColor handle = labelColor();
         handle.setAlpha(80);
         m_pScroll->setStyleSheet(scrollStyle(handle));
@@ -1096,10 +1101,9 @@ void CXYChartBaseWithZoom::showInfo(const HoverHit& hit, const QPoint& pos)
         m_pInfo = new QLabel(host);
         m_pInfo->setObjectName(QStringLiteral("ZentoraHoverInfo"));
         m_pInfo->setTextFormat(Qt::RichText);
-        m_pInfo->setStyleSheet(infoStyle(m_infoBackground.isValid()
-                                             ? m_infoBackground
-                                             : palette().color(QPalette::Window),
-                                         labelColor()));
+        m_pInfo->setStyleSheet(infoStyle(
+            m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),
+            labelColor()));
         m_pInfo->setFont(font());
         m_pInfo->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_pInfo->setFocusPolicy(Qt::NoFocus);

@@ -118,7 +118,8 @@ public:
     };
     QVector<LegendItem> legendItems() const;
     QRect plotRect() const;
-    // Where a value of a series is drawn (line point, or middle of a bar's top), widget coordinates.
+    // Where a value of a series is drawn (line point, or middle of a bar's top), widget
+    // coordinates.
     QPoint valuePosition(int series, int category) const;
     // The category whose column holds x, -1 outside the plot's window.
     int categoryAt(int x) const;
@@ -204,6 +205,7 @@ private:
         QVector<LabelItem> labels;
         QVector<LegendItem> legend;
         QRect legendRect;
+        bool xTitleShown = false;
         int visible = 0;
         int first = 0;
         double slot = 1.0;
@@ -212,6 +214,7 @@ private:
     void invalidate();
     const Layout& layout() const;
     void computeLayout(Layout& l) const;
+    void computeLayout(Layout& l, int extraLeft) const;
     void layoutCategoryLabels(Layout& l) const;
     void layoutLegend(Layout& l, int width) const;
     void renderStatic(QPainter& painter) const;

@@ -1,4 +1,5 @@
-// Widget tests of the chart kit and the dashboard's two chart widgets, read back from what they draw.
+// Widget tests of the chart kit and the dashboard's two chart widgets, read back from what they
+// draw.
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
 #include "Zentora/ChartAccessible.h"
@@ -638,6 +639,243 @@ TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
     EXPECT_EQ(chart.categories(), (QStringList{"a", "b"}));
     showAt(chart);
     EXPECT_EQ(chart.categoryLabelItems().size(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Label layout: a pure function of text widths
+
+struct LabelLayoutCase
+{
+    const char* name;
+    Zentora::CategoryLabelInput input;
+    Zentora::CategoryLabelLayout::Form form;
+    int step;
+};
+
+class LabelLayout : public ::testing::TestWithParam<LabelLayoutCase>
+{
+};
+
+TEST_P(LabelLayout, FormAndStep)
+{
+    const LabelLayoutCase& c = GetParam();
+    const Zentora::CategoryLabelLayout layout = Zentora::LayoutCategoryLabels(c.input);
+    EXPECT_EQ(layout.form, c.form);
+    EXPECT_EQ(layout.step, c.step);
+    EXPECT_GE(layout.bandHeight, c.input.lineHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
+                         ::testing::Values(LabelLayoutCase{"FitsOnOneLine",
+                                                           {{40, 60}, {30, 30}, {}, 80, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1},
+                                           LabelLayoutCase{"WrapsInTwo",
+                                                           {{120, 60}, {64, 30}, {}, 80, 14},
+                                                           Zentora::CategoryLabelLayout::Wrapped,
+                                                           1},
+                                           LabelLayoutCase{"DatesShortEveryDay",
+                                                           {{70, 70}, {}, {35, 35}, 50, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           1},
+                                           LabelLayoutCase{"DatesShortEveryThird",
+                                                           {{70, 70}, {}, {35, 35}, 15, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           3},
+                                           LabelLayoutCase{"LongWordRotated",
+                                                           {{140, 60}, {120, 30}, {}, 50, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           1},
+                                           LabelLayoutCase{"CrowdedRotatedThinned",
+                                                           {{140}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           3},
+                                           LabelLayoutCase{"Empty",
+                                                           {{}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1}),
+                         [](const ::testing::TestParamInfo<LabelLayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LegendRows, EntriesFlowIntoRowsAndOnlyAnOverlongOneIsElided)
+{
+    const auto places = Zentora::LayoutLegendRows({50, 50, 50, 300, 20}, 170, 10);
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_EQ(places[0].row, 0);
+    EXPECT_EQ(places[1].x, 60);
+    EXPECT_EQ(places[2].row, 0) << "50 + 10 + 50 + 10 + 50 = 170 fits";
+    EXPECT_EQ(places[3].row, 1);
+    EXPECT_EQ(places[3].width, 170);
+    EXPECT_TRUE(places[3].elided);
+    EXPECT_EQ(places[4].row, 2);
+    EXPECT_FALSE(places[0].elided || places[4].elided);
+    EXPECT_EQ(Zentora::LegendRowCount(places), 3);
+}
+
+TEST(CountAxis, SumsPastThirtyTwoBitsGetWholeTicksWithSeparators)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B"});
+    chart.SetBarData({{5.0e9, 1.2e9}}, {"A", "B"}, 5.0e9);
+    showAt(chart);
+    const CChartData::AxisScale scale = chart.valueScale();
+    EXPECT_GT(scale.max, 5.0e9);
+    const QStringList labels = chart.valueLabels();
+    ASSERT_GE(labels.size(), 3);
+    EXPECT_EQ(labels.front(), QStringLiteral("0"));
+    EXPECT_EQ(labels.at(1), QStringLiteral("1,000,000,000"));
+    for (const QString& label : labels)
+        EXPECT_FALSE(label.contains(QLatin1Char('.')) || label.contains(QLatin1Char('e')))
+            << label.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readable labels: whole names at the dashboard's chart sizes
+
+TEST(Readable, FifteenLongNamesAndThirtyOneDaysAreNeverCut)
+{
+    const QStringList types = {"Line Crossing",
+                               "Intrusion",
+                               "Region Entrance",
+                               "Region Exiting",
+                               "Loitering",
+                               "Illegal Parking",
+                               "Unattended Baggage",
+                               "Object Removal",
+                               "Getting Up",
+                               "Key Person Getting Up",
+                               "Climbing",
+                               "Leaving Position",
+                               "Toilet Overtime",
+                               "Sudden Sound Change",
+                               "People Number Change"};
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0'));
+    for (int width : {760, 830, 1250}) {
+        SCOPED_TRACE(width);
+        CEventDashboardMultiBarChart bar;
+        bar.SetMaxZoomXSize(24);
+        bar.SetXItemsInPC(types);
+        bar.SetBarData({QVector<double>(15, 3.0)}, {types.first()}, 3);
+        showAt(bar, width, 420);
+        const QFontMetrics metrics(bar.font());
+        ASSERT_EQ(bar.categoryLabelItems().size(), 15) << "every bar has its label";
+        for (const auto& item : bar.categoryLabelItems()) {
+            EXPECT_EQ(item.lines.join(QLatin1Char(' ')), item.fullText);
+            for (const QString& line : item.lines) {
+                const int room = item.rotated
+                                     ? static_cast<int>(std::ceil(item.rect.width() / 0.70710678))
+                                     : item.rect.width() + 1;
+                EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+            }
+            EXPECT_GE(item.rect.left(), 0) << item.fullText.toStdString();
+        }
+
+        CEventDashboardLineChart line;
+        line.SetMaxZoomXSize(24);
+        line.SetXItemsByStringList(days);
+        line.SetLineData({QVector<double>(31, 2.0)}, {"A"});
+        showAt(line, width, 420);
+        EXPECT_FALSE(line.isScrollable()) << "31 days without scrolling";
+        const auto labels = line.categoryLabelItems();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.last().category, 30) << "the latest day is labelled";
+        for (int i = 1; i < labels.size(); ++i)
+            EXPECT_LE(labels.at(i - 1).rect.right(), labels.at(i).rect.left()) << "no overlap";
+        for (const auto& item : labels) {
+            EXPECT_TRUE(item.fullText.endsWith(item.lines.join(QString()))) << "whole or short";
+            EXPECT_FALSE(item.lines.join(QString()).contains(QChar(0x2026)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kit legend, keyboard and accessibility
+
+TEST(KitLegend, ClickHidesDoubleClickSinglesOutSecondDoubleClickShowsAll)
+{
+    Zentora::CLineChartWithZoom chart;
+    chart.SetXItemsByStringList({"a", "b"});
+    for (const char* name : {"One", "Two", "Three"}) {
+        const int n = chart.AddLine(name);
+        chart.AddLineData(n, 1);
+        chart.AddLineData(n, 2);
+    }
+    chart.DrawReport();
+    showAt(chart);
+    const auto entries = chart.legendItems();
+    ASSERT_EQ(entries.size(), 3);
+    const auto click = [&chart](const QPoint& at, QEvent::Type type) {
+        QMouseEvent e(type, at, chart.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, chart.mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &up);
+    };
+    const QPoint second = entries.at(1).rect.center();
+    click(second, QEvent::MouseButtonPress);
+    EXPECT_FALSE(chart.isSeriesVisible(1));
+    EXPECT_TRUE(chart.isSeriesVisible(0));
+    click(second, QEvent::MouseButtonPress);
+    EXPECT_TRUE(chart.isSeriesVisible(1));
+
+    // A double-click arrives as press, release, double-click, release.
+    click(second, QEvent::MouseButtonPress);
+    click(second, QEvent::MouseButtonDblClick);
+    EXPECT_TRUE(chart.isSeriesVisible(1));
+    EXPECT_FALSE(chart.isSeriesVisible(0));
+    EXPECT_FALSE(chart.isSeriesVisible(2));
+    click(second, QEvent::MouseButtonPress);
+    click(second, QEvent::MouseButtonDblClick);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(chart.isSeriesVisible(s)) << s;
+}
+
+TEST(Keyboard, ArrowsMoveBetweenDaysAndSeriesAndShowTheValue)
+{
+    CEventDashboardLineChart chart;
+    chart.SetChartAttribute(4, true);
+    chart.SetXItemsByStringList({"2024-03-04", "2024-03-05", "2024-03-06"});
+    chart.SetLineData({{1, 6, 2}, {5, 2, 9}}, {"Intrusion", "Loitering"});
+    showAt(chart);
+    EXPECT_EQ(chart.focusPolicy(), Qt::StrongFocus) << "Tab reaches the chart";
+    press(chart, Qt::Key_Left); // first key: the latest day
+    EXPECT_EQ(chart.currentCategory(), 2);
+    EXPECT_EQ(chart.infoText(), QStringLiteral("2024-03-06\nLoitering: 9\nIntrusion: 2"));
+    press(chart, Qt::Key_Left);
+    press(chart, Qt::Key_Down);
+    EXPECT_EQ(chart.currentCategory(), 1);
+    EXPECT_EQ(chart.currentSeries(), 0);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-05, Intrusion: 6"));
+    press(chart, Qt::Key_Down);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-05, Loitering: 2"));
+    press(chart, Qt::Key_Home);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-04, Loitering: 5"));
+}
+
+TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"Region Exiting", "Loitering"});
+    chart.SetYAxisTitle(QStringLiteral("Number of events"));
+    chart.SetBarData({{3253, 0}}, {"Region Exiting", "Loitering"}, 3253);
+    showAt(chart);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Chart);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Region Exiting"));
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("3,253"));
+    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("0")) << "a sliver";
+    EXPECT_EQ(iface->childCount(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CEventDashboardLegend;
 class CSetupDlg;
 
 // One bar of the per-event-type chart.
@@ -97,6 +98,7 @@ private:
     int m_iEventTypeCount = 0;
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
+    CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
     // True while onSearchData waits in the manager's dialog: a record arriving then is dropped.
