@@ -23,6 +23,7 @@ enum OptionId
     OptEventTypes,
     OptTlsCert,
     OptTlsKey,
+    OptNoChallenge,
     OptVersion,
 };
 
@@ -35,6 +36,7 @@ const option kLongOptions[] = {
     {"event-types", required_argument, nullptr, OptEventTypes},
     {"tls-cert", required_argument, nullptr, OptTlsCert},
     {"tls-key", required_argument, nullptr, OptTlsKey},
+    {"no-challenge", no_argument, nullptr, OptNoChallenge},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OptVersion},
     {nullptr, 0, nullptr, 0},
@@ -84,6 +86,9 @@ bool parseSimOptions(int argc, char* const* argv, SimOptions& options, std::stri
             break;
         case OptTlsKey:
             options.tlsKey = value;
+            break;
+        case OptNoChallenge:
+            options.noChallenge = true;
             break;
         case 'h':
             options.help = true;
@@ -211,6 +216,8 @@ Options:
                         20 catalogue types and PeopleCounting)
   --tls-cert FILE       serve HTTPS with this PEM certificate (needs --tls-key)
   --tls-key FILE        the PEM private key of --tls-cert
+  --no-challenge        answers a request that comes without credentials instead of asking for
+                        them (a device that does not challenge); credentials sent are still checked
   -h, --help            prints this help and exits
   --version             prints the version and exits
 

@@ -176,6 +176,10 @@
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
     <message>
+        <source>SearchCancelled</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
+    <message>
         <source>SearchingTheDataFailed</source>
         <translation>Die Daten konnten nicht abgefragt werden.</translation>
     </message>
@@ -511,12 +515,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>Die Antwort des Geräts kann nicht gelesen werden.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>Alle Geräte</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>

@@ -176,6 +176,10 @@
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
     <message>
+        <source>SearchCancelled</source>
+        <translation>Search cancelled.</translation>
+    </message>
+    <message>
         <source>SearchingTheDataFailed</source>
         <translation>Searching the data failed.</translation>
     </message>
@@ -511,12 +515,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>The device&apos;s answer cannot be read.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>The request was cancelled.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>All devices</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -60,25 +60,6 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
 }
 
-// Clears the search flag however onSearchData leaves, unless the view holding it was deleted
-// from the waiting dialog's event loop (the client closed meanwhile).
-class CSearchingFlag
-{
-public:
-    CSearchingFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
-    ~CSearchingFlag()
-    {
-        if (m_owner)
-            m_flag = false;
-    }
-    CSearchingFlag(const CSearchingFlag&) = delete;
-    CSearchingFlag& operator=(const CSearchingFlag&) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    bool& m_flag;
-};
-
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
@@ -93,7 +74,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     if (!styleSheet.isEmpty())
         setStyleSheet(styleSheet);
 
-    TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
 
     resetView();
 
@@ -140,10 +121,10 @@ void CEventDashboardDlg::showSetupDlg()
 
 void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 {
-    // The waiting dialog's event loop still delivers timers and signals; a second search on the
-    // manager would overwrite the running one's members. The running search restarts the timer.
+    // The waiting dialog's event loop still delivers timers and signals; the running search
+    // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || (pMgr && pMgr->isSearching()))
+    if (pMgr && pMgr->isSearching())
         return;
 
     if (struSearchParam.EventTypes.empty()) {
@@ -167,8 +148,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
 
     pMgr->clearResults();
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
 
     Trelvon::BADescriptionByTime descByTime;
     Trelvon::BADescriptionByEventType descByEventType;
@@ -181,10 +160,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.endTime = struSearchParam.EndTime;
 
     const QPointer<CEventDashboardDlg> self(this);
-    {
-        CSearchingFlag searching(this, m_bSearching);
-        pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
-    }
+    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -192,6 +168,15 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     pMgr = searchMgr();
     if (!pMgr)
         return;
+
+    const int refreshMs = m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
+    if (pMgr->wasCancelled()) {
+        // The figures of the search before stay: they are still the latest the device gave.
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+            .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
+        m_timerRefresh.start(refreshMs);
+        return;
+    }
 
     showSearchFailure();
 
@@ -206,7 +191,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
                    struSearchParam);
 
     m_timerRefresh.stop();
-    m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
+    m_timerRefresh.start(refreshMs);
 }
 
 void CEventDashboardDlg::showSearchFailure()
@@ -255,7 +240,7 @@ void CEventDashboardDlg::onRefreshTimeout()
 {
     // A refresh that falls into a running search is dropped; that search restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || !pMgr || pMgr->isSearching())
+    if (!pMgr || pMgr->isSearching())
         return;
 
     const QDateTime end = QDateTime::currentDateTime();
