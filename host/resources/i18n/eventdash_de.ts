@@ -729,6 +729,20 @@
     </message>
 </context>
 <context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % von %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 Kategorien, %2 Reihen</translation>
+    </message>
+</context>
+<context>
     <name>TarnelGUIToolkit::CTableWidget</name>
     <message>
         <source>Copy</source>

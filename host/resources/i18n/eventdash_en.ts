@@ -729,6 +729,20 @@
     </message>
 </context>
 <context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
+    </message>
+</context>
+<context>
     <name>TarnelGUIToolkit::CTableWidget</name>
     <message>
         <source>Copy</source>

@@ -5,6 +5,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
@@ -306,6 +307,8 @@ void CEventDashboardDlg::resetView()
             ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,    ui->m_pLabelTitleNine,
             ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,   ui->m_pLabelTitleTwelve,
             ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+        m_pLegend = new CEventDashboardLegend(ui->widget_11, m_vecColorLabel, m_vecTitleLabel,
+                                              ui->m_pWidLineChart);
     }
 
     ui->widget_11->hide();
@@ -402,6 +405,8 @@ void CEventDashboardDlg::showLineChart()
             m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
             m_vecTitleLabel[i]->show();
         }
+        // Swatches follow their lines' colours (the two-type order differs from the form's).
+        m_pLegend->sync();
     }
 }
 

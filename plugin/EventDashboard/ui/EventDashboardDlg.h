@@ -25,6 +25,7 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CEventDashboardLegend;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
@@ -94,6 +95,7 @@ private:
     CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
+    CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
