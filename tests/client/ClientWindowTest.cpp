@@ -233,8 +233,7 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
     }
 }
 
-// The registry may ask from a worker thread; the dialog must still run on the GUI thread, hide the
-// input.
+// The dialog runs on the GUI thread, hides the input and names the device.
 TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
 {
     struct Case
@@ -281,22 +280,36 @@ TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
         });
         answerer.start();
 
-        std::atomic<bool> done{false};
-        std::optional<std::string> answer;
-        std::thread worker([&] {
-            answer = EventDashClient::askDevicePassword(device);
-            done = true;
-        });
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
-        if (!finished) {
-            worker.detach(); // still blocked on a dialog nobody answered; the test has failed
-            FAIL() << "the password question never finished";
-        }
-        worker.join();
+        const std::optional<std::string> answer = EventDashClient::askDevicePassword(device);
         EXPECT_TRUE(seen);
         EXPECT_TRUE(onGuiThread);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(named);
         EXPECT_EQ(answer, c.expected);
     }
+}
+
+// Asked from a worker, it refuses at once with a log entry instead of waiting for a dialog.
+TEST(PasswordPrompt, RefusesToAskFromAWorker)
+{
+    Drumvel::DeviceEntry device;
+    device.guid = "g-2";
+    device.name = "Yard";
+    Vorlek::details::CLogCapture log;
+    std::atomic<bool> done{false};
+    std::optional<std::string> answer = std::string("unchanged");
+    std::thread worker([&] {
+        answer = EventDashClient::askDevicePassword(device);
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    if (!finished) {
+        worker.detach(); // blocked on a dialog; the test has failed
+        FAIL() << "the worker waits for a password dialog";
+    }
+    worker.join();
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(log.contains("check failed"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible());
 }
