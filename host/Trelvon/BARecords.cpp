@@ -185,8 +185,9 @@ template <class Fn> std::string makeBody(const char* rootKey, Fn&& fields)
 
 } // namespace
 
-// ---- Descriptions
-// --------------------------------------------------------------------------------
+// clang-format off
+// ---- Descriptions -------------------------------------------------------------------------------
+// clang-format on
 
 std::string BADescriptionByTime::Make() const
 {
