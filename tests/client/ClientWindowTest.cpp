@@ -206,6 +206,7 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
         {"never answers", true, [](ClientWindow&, ClientWindow::AutoSetupDone) {}, false,
          "did not finish in time"},
     };
+    constexpr int kTimeOutMs = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClientWindow window(testPluginDir(), settingsFile());
@@ -220,8 +221,10 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
                 ++calls;
                 ok = result;
             },
-            300);
-        QTest::qWait(600);
+            kTimeOutMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+        // Not a second time, also not when the time-out comes after the answer.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return calls > 1; }, 2 * kTimeOutMs));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(ok, c.expectOk);
         EXPECT_EQ(window.hasProblems(), !c.expectOk);
