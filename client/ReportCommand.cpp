@@ -17,7 +17,7 @@ namespace {
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("EventDashClient::ReportCommand", text);
+    return QCoreApplication::translate("EventDashClient", text);
 }
 
 // The first acceptable module of the folder that exports a report writer; it stays loaded.

@@ -42,7 +42,7 @@ QString periodText(const CDashboardModel& model)
 {
     if (model.days().empty())
         return QString();
-    return tr("%1 to %2 (%3 days)")
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter", "%1 to %2 (%3 days)")
         .arg(QLocale().toString(model.days().front(), QLocale::ShortFormat),
              QLocale().toString(model.days().back(), QLocale::ShortFormat),
              QLocale().toString(model.dayCount()));
@@ -58,7 +58,8 @@ QString fetchText(const CDashboardModel& model)
 bool commit(QSaveFile& file, const QString& filePath, QString& error)
 {
     if (!file.commit()) {
-        error = tr("The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
+                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
         return false;
     }
     return true;
@@ -67,7 +68,8 @@ bool commit(QSaveFile& file, const QString& filePath, QString& error)
 bool open(QSaveFile& file, const QString& filePath, QString& error)
 {
     if (!file.open(QIODevice::WriteOnly)) {
-        error = tr("The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
+                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
         return false;
     }
     return true;

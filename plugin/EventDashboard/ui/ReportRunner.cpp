@@ -23,9 +23,10 @@ namespace EventDashboard {
 
 namespace {
 
+// The runner's texts are looked up in the namespace's context, where lupdate files them.
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("EventDashboard::CReportRunner", text);
+    return QCoreApplication::translate("EventDashboard", text);
 }
 
 // The registered device that `nameOrGuid` names: its GUID first, else its name (which must then
