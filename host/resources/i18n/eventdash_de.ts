@@ -28,8 +28,8 @@
         <translation>Ereignis-Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>Die Protokolldatei in „%1logs“ kann nicht geschrieben werden.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -206,6 +206,10 @@
     <message>
         <source>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</source>
         <translation>Schreibt die gezeigten Zahlen in eine CSV-Datei, ein PNG-Bild oder einen PDF-Bericht.</translation>
+    </message>
+    <message>
+        <source>SearchCancelled</source>
+        <translation>Suche abgebrochen.</translation>
     </message>
     <message>
         <source>SearchingTheDataFailed</source>
@@ -543,12 +547,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>Die Antwort des Geräts kann nicht gelesen werden.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>Alle Geräte</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -743,6 +758,20 @@
     <message>
         <source>UndoMerge</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % von %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 Kategorien, %2 Reihen</translation>
     </message>
 </context>
 <context>

@@ -28,8 +28,8 @@
         <translation>Event Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>The log file in &quot;%1logs&quot; cannot be written.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
 </context>
 <context>
@@ -206,6 +206,10 @@
     <message>
         <source>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</source>
         <translation>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</translation>
+    </message>
+    <message>
+        <source>SearchCancelled</source>
+        <translation>Search cancelled.</translation>
     </message>
     <message>
         <source>SearchingTheDataFailed</source>
@@ -543,12 +547,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>The device&apos;s answer cannot be read.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>The request was cancelled.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>All devices</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -743,6 +758,20 @@
     <message>
         <source>UndoMerge</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
     </message>
 </context>
 <context>

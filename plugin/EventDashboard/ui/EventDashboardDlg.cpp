@@ -6,6 +6,7 @@
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/DashboardExporter.h"
+#include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
@@ -64,25 +65,6 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
 }
 
-// Clears the search flag however onSearchData leaves, unless the view holding it was deleted
-// from the waiting dialog's event loop (the client closed meanwhile).
-class CSearchingFlag
-{
-public:
-    CSearchingFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
-    ~CSearchingFlag()
-    {
-        if (m_owner)
-            m_flag = false;
-    }
-    CSearchingFlag(const CSearchingFlag&) = delete;
-    CSearchingFlag& operator=(const CSearchingFlag&) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    bool& m_flag;
-};
-
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
@@ -97,7 +79,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     if (!styleSheet.isEmpty())
         setStyleSheet(styleSheet);
 
-    TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
 
     resetView();
 
@@ -153,10 +135,10 @@ void CEventDashboardDlg::showSetupDlg()
 
 void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 {
-    // The waiting dialog's event loop still delivers timers and signals; a second search on the
-    // manager would overwrite the running one's members. The running search restarts the timer.
+    // The waiting dialog's event loop still delivers timers and signals; the running search
+    // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || (pMgr && pMgr->isSearching()))
+    if (pMgr && pMgr->isSearching())
         return;
 
     if (struSearchParam.EventTypes.empty()) {
@@ -180,8 +162,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
 
     pMgr->clearResults();
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
 
     Trelvon::BADescriptionByTime descByTime;
     Trelvon::BADescriptionByEventType descByEventType;
@@ -194,10 +174,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.endTime = struSearchParam.EndTime;
 
     const QPointer<CEventDashboardDlg> self(this);
-    {
-        CSearchingFlag searching(this, m_bSearching);
-        pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
-    }
+    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -205,6 +182,15 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     pMgr = searchMgr();
     if (!pMgr)
         return;
+
+    const int refreshMs = m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
+    if (pMgr->wasCancelled()) {
+        // The figures of the search before stay: they are still the latest the device gave.
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+            .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
+        m_timerRefresh.start(refreshMs);
+        return;
+    }
 
     showSearchFailure();
 
@@ -219,7 +205,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
                    struSearchParam);
 
     m_timerRefresh.stop();
-    m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
+    m_timerRefresh.start(refreshMs);
 }
 
 void CEventDashboardDlg::showSearchFailure()
@@ -304,7 +290,7 @@ void CEventDashboardDlg::onRefreshTimeout()
 {
     // A refresh that falls into a running search is dropped; that search restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || !pMgr || pMgr->isSearching())
+    if (!pMgr || pMgr->isSearching())
         return;
 
     const QDateTime end = QDateTime::currentDateTime();
@@ -370,6 +356,8 @@ void CEventDashboardDlg::resetView()
             ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,    ui->m_pLabelTitleNine,
             ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,   ui->m_pLabelTitleTwelve,
             ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+        m_pLegend = new CEventDashboardLegend(ui->widget_11, m_vecColorLabel, m_vecTitleLabel,
+                                              ui->m_pWidLineChart);
     }
 
     ui->widget_11->hide();
@@ -466,6 +454,8 @@ void CEventDashboardDlg::showLineChart()
             m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
             m_vecTitleLabel[i]->show();
         }
+        // Swatches follow their lines' colours (the two-type order differs from the form's).
+        m_pLegend->sync();
     }
 }
 

@@ -2,12 +2,14 @@
 // the search cycle.
 #pragma once
 
+#include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/ui/DashboardModel.h"
 
 #include "Trelvon/BARecords.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CEventDashboardLegend;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
@@ -66,7 +69,8 @@ public:
     const SetupParameters& setupParameters() const { return m_struSetupParam; }
     const QTimer& refreshTimer() const { return m_timerRefresh; }
     int eventTypeCount() const { return m_iEventTypeCount; }
-    bool isSearching() const { return m_bSearching; }
+    // The manager's search state (the one guard against a second search).
+    bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
@@ -99,10 +103,10 @@ private:
     CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
+    CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
-    // True while onSearchData waits in the manager's dialog: a record arriving then is dropped.
-    bool m_bSearching = false;
+    QPointer<CEventSearchMgr> m_pSearchMgr;
 };
 
 } // namespace EventDashboard
