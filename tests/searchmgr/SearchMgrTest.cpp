@@ -4,6 +4,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "SimulatorProcess.h"
 #include "Vorlek/LogCapture.h"
 
@@ -28,6 +29,7 @@
 
 using EventDashboard::CEventSearchMgr;
 using Vorlek::Error::ErrorCode;
+using namespace Mirsk::Error;
 
 namespace {
 
@@ -211,7 +213,7 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
     reversed.endTime = m_byTask.startTime;
     Vorlek::details::CLogCapture log;
     EXPECT_FALSE(m_mgr->waitForSearchDataByTask(reversed));
-    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode(3, 1610612737));
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), deviceStatusError(1610612737));
     m_mgr->getResultByTask(byTask);
     EXPECT_TRUE(byTask.vecTaskResult.empty());
     EXPECT_TRUE(
@@ -284,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"AllSucceed", "", {}, {}, {}, true, true, true, 1, 1},
         SearchCase{"TimeFails",
                    R"({"endpoint":"countByTime","status":500,"withStatusBody":false})",
-                   ErrorCode(2, 500),
+                   httpStatusError(kInternalServerError),
                    {},
                    {},
                    false,
@@ -295,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EventTypeFails",
                    R"({"endpoint":"countByEventType","status":403,"withStatusBody":false})",
                    {},
-                   ErrorCode(2, 403),
+                   httpStatusError(kForbidden),
                    {},
                    true,
                    false,
@@ -306,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"endpoint":"countByTask","status":500,"withStatusBody":false})",
                    {},
                    {},
-                   ErrorCode(2, 500),
+                   httpStatusError(kInternalServerError),
                    true,
                    true,
                    false,
@@ -317,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"MalformedAnswer",
                    R"({"endpoint":"countByEventType","body":"malformed"})",
                    {},
-                   ErrorCode(4, 5),
+                   refusedLocally(kUnreadableAnswer),
                    {},
                    true,
                    false,
@@ -327,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"DeeplyNestedAnswer",
                    R"({"endpoint":"countByTime","body":"custom","customBody":")" +
                        std::string(60000, '[') + R"("})",
-                   ErrorCode(4, 5),
+                   refusedLocally(kUnreadableAnswer),
                    {},
                    {},
                    false,

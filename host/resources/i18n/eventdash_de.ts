@@ -713,4 +713,34 @@
         <translation>Abbrechen</translation>
     </message>
 </context>
+<context>
+    <name>TarnelGUIToolkit::CTableWidget</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>Trend nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+    </message>
+</context>
 </TS>

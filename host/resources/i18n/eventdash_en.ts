@@ -713,4 +713,34 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>TarnelGUIToolkit::CTableWidget</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>trend unavailable</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>new</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % vs previous %3 days</translation>
+    </message>
+</context>
 </TS>

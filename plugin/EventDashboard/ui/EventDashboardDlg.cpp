@@ -234,26 +234,21 @@ void CEventDashboardDlg::showSearchFailure()
 void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
                                         Trelvon::BAResultByEventType struByEventType,
                                         Trelvon::BAResultByTask struByTask,
-                                        const SetupParameters& struSearchParam)
+                                        const SetupParameters& struSearchParam,
+                                        const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
-    const std::vector<std::string> keys = getEventTypeList(struSearchParam.EventTypes);
-    m_iEventTypeCount = static_cast<int>(keys.size());
-
     m_struResultByTime = std::move(struByTime);
-    showLineChart(m_struResultByTime, keys, struSearchParam.Is7days);
-
     m_struResultByEventType = std::move(struByEventType);
-    std::vector<EventTypeCount> typeCounts;
-    if (!m_struResultByEventType.mapEventCount.empty())
-        buildTypeCounts(typeCounts, keys, m_struResultByEventType.mapEventCount);
-    showBarChart(m_struResultByEventType, typeCounts, keys);
-
     m_struResultByTask = std::move(struByTask);
-    for (Trelvon::BAResultTask& task : m_struResultByTask.vecTaskResult) {
-        if (!task.mapEventCount.empty())
-            filterTaskCounts(keys, task.mapEventCount);
-    }
-    showTaskTable(m_struResultByTask);
+    m_model = CDashboardModel::build(m_struResultByTime, m_struResultByEventType,
+                                     m_struResultByTask, struSearchParam, QDate::currentDate(),
+                                     QDateTime::currentDateTime(), pPreviousByEventType);
+    m_iEventTypeCount = static_cast<int>(m_model.keys().size());
+
+    showLineChart();
+    showBarChart();
+    showTaskTable();
+    emit dashboardModelChanged();
 }
 
 void CEventDashboardDlg::onRefreshTimeout()
@@ -290,6 +285,7 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEventDashboardDlg::resetView()
 {
+    m_model = CDashboardModel::empty(QDate::currentDate());
     ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
     ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
                                        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -304,8 +300,9 @@ void CEventDashboardDlg::resetView()
     pTable->setColumnWidth(1, 180);
     pTable->setColumnWidth(2, 160);
     pTable->header()->setStretchLastSection(true);
-    pTable->header()->setSortIndicatorShown(false);
-    pTable->header()->setSectionsClickable(false);
+    // Sorted by a click on a title; the columns follow the table's width once it is shown.
+    pTable->SetSortable(true);
+    pTable->SetFitColumns(true);
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
@@ -333,6 +330,7 @@ void CEventDashboardDlg::resetView()
         pLabel->hide();
 
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
+    emit dashboardModelChanged();
 }
 
 QPoint CEventDashboardDlg::lineChartOffset() const
@@ -371,8 +369,7 @@ void CEventDashboardDlg::showEmptyLineChart(bool is7Days)
     pChart->installEventFilter(this);
 }
 
-void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
-                                       const std::vector<std::string>& keys, bool is7Days)
+void CEventDashboardDlg::showLineChart()
 {
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     pChart->ClearData();
@@ -381,45 +378,24 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     for (QLabel* pLabel : m_vecTitleLabel)
         pLabel->hide();
 
-    if (result.vecTimeResult.empty()) {
-        showEmptyLineChart(is7Days);
+    if (!m_model.hasDayCounts()) {
+        showEmptyLineChart(m_model.is7Days());
         return;
     }
 
-    const QStringList labels = periodDateLabels(is7Days);
-
-    // The bucket of each label: the first one in the device's order whose date matches.
-    std::vector<const Trelvon::BAResultEventType*> bucketOfLabel(static_cast<size_t>(labels.size()),
-                                                                 nullptr);
-    for (int i = 0; i < labels.size(); ++i) {
-        const std::string label = labels.at(i).toStdString();
-        for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
-            if (CEventSearchMgr::getDateOfTime(bucket.strTime) == label) {
-                bucketOfLabel[static_cast<size_t>(i)] = &bucket;
-                break;
-            }
-        }
-    }
-
+    const QStringList labels = m_model.dayLabels();
+    const QStringList allNames = m_model.keyNames();
     QVector<QVector<double>> series;
     QStringList names;
     const size_t lineCount =
-        std::min(keys.size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+        std::min(m_model.dayGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
-        const std::string& key = keys[k];
         QVector<double> values;
         values.reserve(labels.size());
-        for (const Trelvon::BAResultEventType* pBucket : bucketOfLabel) {
-            double value = 0.0;
-            if (pBucket) {
-                const auto it = pBucket->mapEventCount.find(key);
-                if (it != pBucket->mapEventCount.end())
-                    value = static_cast<double>(it->second);
-            }
-            values << value;
-        }
+        for (const int64_t count : m_model.dayGrid()[k])
+            values << static_cast<double>(count);
         series << values;
-        names << nameOfKey(key);
+        names << allNames.at(static_cast<int>(k));
     }
 
     if (!labels.isEmpty())
@@ -430,7 +406,7 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     pChart->SetLineData(series, names);
 
     // More types than swatches: no legend rather than a wrong one.
-    const size_t n = keys.size();
+    const size_t n = m_model.keys().size();
     if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() &&
         n <= static_cast<size_t>(names.size())) {
         ui->widget_11->show();
@@ -444,79 +420,28 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     }
 }
 
-void CEventDashboardDlg::buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
-                                         const std::vector<std::string>& keys,
-                                         const std::map<std::string, int>& counts)
-{
-    typeCounts.clear();
-    std::vector<std::string> reported;
-    for (const auto& [key, count] : counts) {
-        if (isSelectedEventType(key, keys)) {
-            typeCounts.push_back(EventTypeCount{key, count});
-            reported.push_back(key);
-        }
-    }
-    if (!typeCounts.empty())
-        sortTypeCounts(typeCounts);
-
-    // Selected types that the device did not report still get their (empty) bar, after the others.
-    if (static_cast<int>(typeCounts.size()) < m_iEventTypeCount) {
-        for (const std::string& key : keys) {
-            if (!isSelectedEventType(key, reported))
-                typeCounts.push_back(EventTypeCount{key, 0});
-        }
-    }
-}
-
-void CEventDashboardDlg::sortTypeCounts(std::vector<EventTypeCount>& typeCounts)
-{
-    const auto before = [](const EventTypeCount& a, const EventTypeCount& b) {
-        const int cmp = a.strEventType.compare(b.strEventType);
-        if (cmp != 0)
-            return cmp > 0;
-        return a.iCount > b.iCount;
-    };
-    const size_t size = typeCounts.size();
-    for (size_t pass = 0; pass + 1 < size; ++pass) {
-        bool swapped = false;
-        for (size_t i = 0; i + 1 < size - pass; ++i) {
-            if (before(typeCounts[i + 1], typeCounts[i])) {
-                std::swap(typeCounts[i], typeCounts[i + 1]);
-                swapped = true;
-            }
-        }
-        if (!swapped)
-            break;
-    }
-}
-
-void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result,
-                                      const std::vector<EventTypeCount>& typeCounts,
-                                      const std::vector<std::string>& keys)
+void CEventDashboardDlg::showBarChart()
 {
     CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
     pChart->ClearData();
-    if (result.mapEventCount.empty()) {
-        showEmptyBarChart(keys);
+    if (!m_model.hasTypeCounts()) {
+        showEmptyBarChart(m_model.keys());
         return;
     }
 
     QVector<double> values;
     QStringList names;
     double maxValue = 0.0;
-    // 64 bits: a month of many types can pass the 32-bit range that each count is clamped to.
-    int64_t sum = 0;
-    for (const EventTypeCount& typeCount : typeCounts) {
-        const double value = static_cast<double>(typeCount.iCount);
+    for (const DashboardTypeRow& row : m_model.typeRows()) {
+        const double value = static_cast<double>(row.count);
         values << value;
-        names << nameOfKey(typeCount.strEventType);
+        names << row.name;
         if (value > maxValue)
             maxValue = value;
-        sum += typeCount.iCount;
     }
 
     ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
-                                  QString::number(sum));
+                                  QString::number(m_model.total()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);
@@ -526,45 +451,16 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
 }
 
-void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys,
-                                          std::map<std::string, int>& counts)
-{
-    // In place: the kept entries keep their nodes, a table of 100 000 tasks is not built again.
-    for (auto it = counts.begin(); it != counts.end();) {
-        if (isSelectedEventType(it->first, keys))
-            ++it;
-        else
-            it = counts.erase(it);
-    }
-}
-
-void CEventDashboardDlg::showTaskTable(const Trelvon::BAResultByTask& result)
+void CEventDashboardDlg::showTaskTable()
 {
     TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
     pTable->Clear();
-    int row = 0;
-    for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
-        if (task.mapEventCount.empty())
-            continue;
-        pTable->AddBottomLevelItem();
-        if (!task.strTaskName.empty())
-            pTable->SetText(row, 0, QString::fromUtf8(task.strTaskName.c_str()));
-
-        int64_t sum = 0;
-        int maxCount = 0;
-        const std::string* pMostFrequent = nullptr;
-        for (const auto& [key, count] : task.mapEventCount) {
-            sum += count;
-            if (count > maxCount) {
-                maxCount = count;
-                pMostFrequent = &key;
-            }
-        }
-        pTable->SetText(row, 1, QString::number(sum));
-        pTable->SetText(row, 2,
-                        pMostFrequent ? getEventTypeName(QString::fromUtf8(pMostFrequent->c_str()))
-                                      : QString());
-        ++row;
+    for (const DashboardTaskRow& task : m_model.taskRows()) {
+        const int row = pTable->AddBottomLevelItem();
+        if (!task.name.isEmpty())
+            pTable->SetText(row, 0, task.name);
+        pTable->SetNumber(row, 1, task.total);
+        pTable->SetText(row, 2, task.mostFrequentName);
     }
 }
 
