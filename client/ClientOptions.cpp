@@ -193,15 +193,15 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
 QString clientUsage()
 {
     QString text = QStringLiteral(
-        "Usage: eventdash-client [--data-dir DIR] [--plugin-dir DIR] [--lang CODE]\n"
-        "                        [--auto-setup] [--screenshot FILE]\n"
-        "       eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
-        "       eventdash-client [--data-dir DIR] --list-devices\n"
-        "       eventdash-client --help | --version\n"
+        "Usage: eventdash-client [OPTION]...\n"
+        "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
+        "  or:  eventdash-client [--data-dir DIR] --list-devices\n"
+        "  or:  eventdash-client --help | --version\n"
         "\n"
-        "Shows the event statistics of AI analysis devices. Options take their value as\n"
-        "--option VALUE or --option=VALUE; Qt's own options (-platform, -style, ...) are\n"
-        "passed on to Qt.\n"
+        "Shows the event statistics of AI analysis devices: without --add-device or\n"
+        "--list-devices, opens the window with the dashboards of its modules. Options take\n"
+        "their value as --option VALUE or --option=VALUE; Qt's own options (-platform,\n"
+        "-style, ...) are passed on to Qt.\n"
         "\n"
         "Options:\n");
     const OptionSet set;

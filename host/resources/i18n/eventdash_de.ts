@@ -204,6 +204,10 @@
         <translation>Keine Ereignisse der gewählten Typen in den letzten 31 Tagen</translation>
     </message>
     <message>
+        <source>SearchCancelled</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
+    <message>
         <source>SearchingTheDataFailed</source>
         <translation>Die Daten konnten nicht abgefragt werden.</translation>
     </message>
@@ -539,12 +543,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>Die Antwort des Geräts kann nicht gelesen werden.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>Alle Geräte</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -739,6 +754,20 @@
     <message>
         <source>UndoMerge</source>
         <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % von %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 Kategorien, %2 Reihen</translation>
     </message>
 </context>
 <context>

@@ -204,6 +204,10 @@
         <translation>No events of the selected types in the last 31 days</translation>
     </message>
     <message>
+        <source>SearchCancelled</source>
+        <translation>Search cancelled.</translation>
+    </message>
+    <message>
         <source>SearchingTheDataFailed</source>
         <translation>Searching the data failed.</translation>
     </message>
@@ -539,12 +543,23 @@
         <source>The device&apos;s answer cannot be read.</source>
         <translation>The device&apos;s answer cannot be read.</translation>
     </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>The request was cancelled.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
     <message>
         <source>All devices</source>
         <translation>All devices</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -739,6 +754,20 @@
     <message>
         <source>UndoMerge</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
+#include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
@@ -88,25 +89,6 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
 }
 
-// Clears the search flag however onSearchData leaves, unless the view holding it was deleted
-// from the waiting dialog's event loop (the client closed meanwhile).
-class CSearchingFlag
-{
-public:
-    CSearchingFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
-    ~CSearchingFlag()
-    {
-        if (m_owner)
-            m_flag = false;
-    }
-    CSearchingFlag(const CSearchingFlag&) = delete;
-    CSearchingFlag& operator=(const CSearchingFlag&) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    bool& m_flag;
-};
-
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
@@ -121,7 +103,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     if (!styleSheet.isEmpty())
         setStyleSheet(styleSheet);
 
-    TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
 
     resetView();
 
@@ -311,14 +293,14 @@ void CEventDashboardDlg::setSearchPending(bool pending)
 
 void CEventDashboardDlg::refreshNow()
 {
-    if (m_struSetupParam.EventTypes.empty() || m_bSearching)
+    if (m_struSetupParam.EventTypes.empty() || isSearching())
         return;
     onRefreshTimeout();
 }
 
 void CEventDashboardDlg::reenterPassword()
 {
-    if (m_struSetupParam.ID.empty() || m_bSearching)
+    if (m_struSetupParam.ID.empty() || isSearching())
         return;
     // On the GUI thread, so the registry asks; the answer stays in memory only.
     if (!Drumvel::CDeviceRegistry::Instance().askPassword(m_struSetupParam.ID))
@@ -348,10 +330,10 @@ void CEventDashboardDlg::showSetupDlg()
 
 void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 {
-    // The waiting dialog's event loop still delivers timers and signals; a second search on the
-    // manager would overwrite the running one's members. The running search restarts the timer.
+    // The waiting dialog's event loop still delivers timers and signals; the running search
+    // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || (pMgr && pMgr->isSearching())) {
+    if (pMgr && pMgr->isSearching()) {
         // Settings saved meanwhile are searched once this search has ended.
         m_optPending = struSearchParam;
         return;
@@ -394,8 +376,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     setSearchPending(true);
 
     pMgr->clearResults();
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
 
     Trelvon::BADescriptionByTime descByTime;
     Trelvon::BADescriptionByEventType descByEventType;
@@ -408,10 +388,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.endTime = struSearchParam.EndTime;
 
     const QPointer<CEventDashboardDlg> self(this);
-    {
-        CSearchingFlag searching(this, m_bSearching);
-        pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
-    }
+    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -443,8 +420,18 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
     const Vorlek::Error::ErrorCode failure = firstFailure();
     const QDateTime now = QDateTime::currentDateTime();
     const int intervalMs = refreshIntervalMs(m_struSetupParam.IsHalfHour);
-    const bool ok = failure.second == 0;
-    if (!ok) {
+    const bool cancelled = pMgr->wasCancelled();
+    const bool ok = !cancelled && failure.second == 0;
+    if (cancelled) {
+        // The figures of the search before stay: they are still the latest the device gave.
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+            .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
+        restartTimer(intervalMs);
+        if (m_eFigures == FiguresState::Loading) {
+            ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+        }
+    } else if (!ok) {
         showSearchFailure();
         ++m_iFailures;
         restartTimer(retryDelayMs(m_iFailures, intervalMs));
@@ -555,7 +542,7 @@ void CEventDashboardDlg::onRefreshTimeout()
 {
     // A refresh that falls into a running search is dropped; that search restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || !pMgr || pMgr->isSearching())
+    if (!pMgr || pMgr->isSearching())
         return;
 
     const QDateTime end = QDateTime::currentDateTime();
@@ -624,6 +611,8 @@ void CEventDashboardDlg::resetView()
             ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,    ui->m_pLabelTitleNine,
             ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,   ui->m_pLabelTitleTwelve,
             ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+        m_pLegend = new CEventDashboardLegend(ui->widget_11, m_vecColorLabel, m_vecTitleLabel,
+                                              ui->m_pWidLineChart);
     }
 
     ui->widget_11->hide();
@@ -720,6 +709,8 @@ void CEventDashboardDlg::showLineChart()
             m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
             m_vecTitleLabel[i]->show();
         }
+        // Swatches follow their lines' colours (the two-type order differs from the form's).
+        m_pLegend->sync();
     }
 }
 

@@ -2,6 +2,7 @@
 // the search cycle.
 #pragma once
 
+#include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/ui/DashboardModel.h"
 
@@ -11,6 +12,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +32,7 @@ namespace EventDashboard {
 
 class CDashboardBanner;
 class CDashboardStatusLine;
+class CEventDashboardLegend;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
@@ -92,7 +95,8 @@ public:
     const SetupParameters& setupParameters() const { return m_struSetupParam; }
     const QTimer& refreshTimer() const { return m_timerRefresh; }
     int eventTypeCount() const { return m_iEventTypeCount; }
-    bool isSearching() const { return m_bSearching; }
+    // The manager's search state (the one guard against a second search).
+    bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
 
 public slots:
     // Searches at once with the current settings (Refresh, F5, Retry now); the timer restarts when
@@ -146,11 +150,12 @@ private:
     CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
+    CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
-    // True while onSearchData waits in the manager's dialog: a refresh arriving then is dropped, a
-    // record from the setup dialog waits in m_optPending (the latest one wins).
-    bool m_bSearching = false;
+    QPointer<CEventSearchMgr> m_pSearchMgr;
+    // A record from the setup dialog that arrived during a search; searched once it has ended (the
+    // latest one wins). A refresh due during a search is dropped.
     std::optional<SetupParameters> m_optPending;
 
     CDashboardStatusLine* m_pStatusLine = nullptr;
