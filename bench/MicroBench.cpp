@@ -313,8 +313,9 @@ BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 
-// ---- Figure 8: the simulator's three count queries over 5 000 000 events
-// -------------------------
+// clang-format off
+// ---- Figure 8: the simulator's three count queries over 5 000 000 events ------------------------
+// clang-format on
 
 std::string storePath()
 {

@@ -24,8 +24,8 @@
         <translation>Ereignis-Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>Die Protokolldatei in „%1logs“ kann nicht geschrieben werden.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>

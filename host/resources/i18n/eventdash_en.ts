@@ -24,8 +24,8 @@
         <translation>Event Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>The log file in &quot;%1logs&quot; cannot be written.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
 </context>
 <context>
