@@ -1,6 +1,7 @@
 // Tests of the dashboard's settings store on real SQLite files, including files it cannot use.
 #include "LockHolder.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/XCSGuard.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using EventDashboard::CEventDashboardCfgDB;
@@ -229,7 +231,7 @@ struct UnusableCase
 {
     const char* name;
     std::function<std::string(const TempDir&)> prepare; // returns the database path
-    bool needsNonRoot;
+    bool unprivileged; // as a user whom permissions keep out (root's writes ignore them)
 };
 
 std::ostream& operator<<(std::ostream& out, const UnusableCase& c)
@@ -244,9 +246,12 @@ class ConfigStoreUnusable : public ::testing::TestWithParam<UnusableCase>
 TEST_P(ConfigStoreUnusable, EveryOperationFailsWithoutCrashing)
 {
     const UnusableCase& c = GetParam();
-    if (c.needsNonRoot && runningAsRoot())
-        GTEST_SKIP() << "root may write anywhere";
     TempDir dir;
+    std::optional<AsUnprivilegedUser> user;
+    if (c.unprivileged) {
+        user.emplace(dir.path());
+        ASSERT_TRUE(user->ok()) << "cannot run as an unprivileged user";
+    }
     const std::string path = c.prepare(dir);
     CEventDashboardCfgDB store(path);
 

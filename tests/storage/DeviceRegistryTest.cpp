@@ -1,6 +1,7 @@
 // Tests of the device registry on real files: entries, passwords kept out of the file, atomic
 // rewrites, damaged files, probes.
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "Drumvel/ConfigMgr.h"
 #include "Drumvel/DeviceManagerDelegate.h"
@@ -147,8 +148,8 @@ TEST_F(DeviceRegistryTest, FileIsPrivateAndReplacedAtomically)
 
 TEST_F(DeviceRegistryTest, FailedWriteKeepsTheOldFile)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root may write anywhere";
+    AsUnprivilegedUser user(dir.path()); // a folder without write permission keeps root out
+    ASSERT_TRUE(user.ok()) << "cannot run as an unprivileged user";
     CDeviceRegistry reg(file());
     const std::string guid = reg.add(device("one"));
     ASSERT_FALSE(guid.empty());
@@ -157,6 +158,7 @@ TEST_F(DeviceRegistryTest, FailedWriteKeepsTheOldFile)
     std::string error;
     EXPECT_EQ(reg.add(device("two"), &error), "");
     EXPECT_NE(error, "");
+    EXPECT_EQ(reg.list().size(), 1u) << "the device that was not written is not listed";
     EXPECT_FALSE(reg.remove(guid));
     ::chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(readFile(file()), bytes);
