@@ -712,5 +712,9 @@
         <source>UndoMerge</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>EventDashboardSettings</source>
+        <translation>Einstellungen des Ereignis-Dashboards</translation>
+    </message>
 </context>
 </TS>

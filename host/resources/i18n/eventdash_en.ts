@@ -712,5 +712,9 @@
         <source>UndoMerge</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>EventDashboardSettings</source>
+        <translation>Event Dashboard settings</translation>
+    </message>
 </context>
 </TS>
