@@ -10,11 +10,14 @@
 #include "PluginLoader.h"
 
 #include "Drumvel/DeviceRegistry.h"
+#include "EventDashConfig.h"
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QTextStream>
@@ -80,6 +83,13 @@ void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registr
 
 QString languageFilePath(const QString& lang)
 {
+    // The installed file wins over the copy in the resources: a language can be corrected or added
+    // without a rebuild.
+    const QString installed = QDir::cleanPath(
+        QCoreApplication::applicationDirPath() +
+        QStringLiteral("/" EVENTDASH_DATA_DIR_FROM_BIN "/translations/eventdash_%1.qm").arg(lang));
+    if (QFileInfo(installed).isFile())
+        return installed;
     return QStringLiteral(":/i18n/eventdash_%1.qm").arg(lang);
 }
 

@@ -8,7 +8,8 @@ class QTranslator;
 
 namespace EventDashClient {
 
-// ":/i18n/eventdash_<lang>.qm"
+// <datadir>/eventdash/translations/eventdash_<lang>.qm next to the program when that file exists,
+// otherwise the copy compiled into the resources, ":/i18n/eventdash_<lang>.qm".
 QString languageFilePath(const QString& lang);
 
 // The language whose file the client installs: `requested` when given (--lang), otherwise the first

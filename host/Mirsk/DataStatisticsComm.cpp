@@ -1,6 +1,7 @@
 // The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle
 // per call.
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "Mirsk/RequestLine.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -20,13 +21,7 @@
 namespace Mirsk {
 namespace {
 
-enum LocalRefusal : int32_t
-{
-    kUnknownDevice = 1,
-    kBadRequestLine = 2,
-    kAnswerTooLarge = 3,
-    kDeviceOffline = 4,
-};
+using namespace Mirsk::Error;
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
 constexpr long kLowSpeedLimitBytes = 1;
@@ -182,11 +177,11 @@ void scrub(std::string& secret)
     secret.clear();
 }
 
-bool fail(int32_t first, int32_t second, const std::string& what)
+bool fail(const Vorlek::Error::ErrorCode& pair, const std::string& what)
 {
-    Vorlek::Error::SetLastError(first, second);
+    Vorlek::Error::SetLastError(pair);
     // The details for the log file; the caller reports the failure itself, with the same pair.
-    VLOG_INFO("Mirsk: %s, Code[%d-%d]", what.c_str(), first, second);
+    VLOG_INFO("Mirsk: %s, Code[%d-%d]", what.c_str(), pair.first, pair.second);
     return false;
 }
 
@@ -215,22 +210,22 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
 
     RequestLine rl;
     if (!parseRequestLine(requestLine, rl))
-        return fail(4, kBadRequestLine,
+        return fail(refusedLocally(kBadRequestLine),
                     "refused a malformed request line \"" + excerpt(requestLine) + "\"");
 
     Drumvel::CDeviceRegistry& reg = registry();
     const std::optional<Drumvel::DeviceEntry> entry = reg.find(deviceGuid);
     const std::string what = rl.method + " " + rl.path + " to device " + excerpt(deviceGuid);
     if (!entry)
-        return fail(4, kUnknownDevice, what + ": unknown device");
+        return fail(refusedLocally(kUnknownDevice), what + ": unknown device");
     if (!reg.isOnline(deviceGuid))
-        return fail(4, kDeviceOffline, what + ": device offline");
+        return fail(refusedLocally(kDeviceOffline), what + ": device offline");
     if (g_curlInitResult != CURLE_OK)
-        return fail(1, static_cast<int32_t>(g_curlInitResult), what + ": libcurl could not start");
+        return fail(transportError(g_curlInitResult), what + ": libcurl could not start");
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl)
-        return fail(1, CURLE_FAILED_INIT, what + ": no libcurl handle");
+        return fail(transportError(CURLE_FAILED_INIT), what + ": no libcurl handle");
     CURL* h = curl.get();
 
     std::string url = entry->baseUrl;
@@ -298,15 +293,15 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
 
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
-        return fail(4, kAnswerTooLarge, what + ": answer larger than 64 MiB");
+        return fail(refusedLocally(kAnswerTooLarge), what + ": answer larger than 64 MiB");
     if (rc != CURLE_OK) {
         const char* reason = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-        return fail(1, static_cast<int32_t>(rc), what + ": " + reason);
+        return fail(transportError(rc), what + ": " + reason);
     }
     if (status == 0) // cannot happen for HTTP; never report success or a zero pair for it
-        return fail(1, CURLE_GOT_NOTHING, what + ": no HTTP status");
+        return fail(transportError(CURLE_GOT_NOTHING), what + ": no HTTP status");
     if (status < 200 || status > 299) {
-        if (status == 401)
+        if (status == kUnauthorized)
             reg.forgetPassword(
                 deviceGuid); // a prompted password that the device refused is asked again
         const int32_t deviceCode = deviceStatusCode(transfer.body);
@@ -314,8 +309,9 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
             what + ": " +
             (transfer.statusLine.empty() ? "HTTP " + std::to_string(status) : transfer.statusLine);
         if (deviceCode != 0)
-            return fail(3, deviceCode, answer + ", device status " + excerpt(transfer.body));
-        return fail(2, static_cast<int32_t>(status), answer);
+            return fail(deviceStatusError(deviceCode),
+                        answer + ", device status " + excerpt(transfer.body));
+        return fail(httpStatusError(static_cast<int32_t>(status)), answer);
     }
 
     out.httpStatus = status;

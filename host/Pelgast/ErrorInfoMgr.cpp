@@ -1,95 +1,120 @@
 // User-facing texts for the client's error pairs (Vorlek::Error::ErrorCode).
 #include "Pelgast/ErrorInfoMgr.h"
 
+#include "Mirsk/ErrorPairs.h"
+
 #include <QCoreApplication>
 
 namespace Pelgast {
 
 namespace {
 
+using namespace Mirsk::Error;
+
+// A row for every second number of its domain that has no row of its own.
+constexpr int32_t kAnySecond = 0;
+
 const char kContext[] = "Pelgast::CErrorInfoMgr";
 
 struct Row
 {
     int32_t first;
-    int32_t second; // 0: any second number of that first one
+    int32_t second; // or kAnySecond
     const char* text;
 };
 
 // Source texts are readable English; the language files translate them in kContext.
 const Row kRows[] = {
-    // 1: transport (libcurl codes)
-    {1, 6, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device address cannot be resolved.")},
-    {1, 7, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device cannot be reached.")},
-    {1, 28, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
-    {1, 35,
+    // Transport: libcurl codes
+    {kTransport, CURLE_COULDNT_RESOLVE_HOST,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device address cannot be resolved.")},
+    {kTransport, CURLE_COULDNT_CONNECT,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device cannot be reached.")},
+    {kTransport, CURLE_OPERATION_TIMEDOUT,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
+    {kTransport, CURLE_SSL_CONNECT_ERROR,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The secure connection to the device could not be set up.")},
-    {1, 51,
+    // The code older libcurl versions gave an untrusted certificate.
+    {kTransport, CURLE_OBSOLETE51,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's certificate cannot be trusted.")},
-    {1, 58,
+    {kTransport, CURLE_SSL_CERTPROBLEM,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The secure connection to the device could not be set up.")},
-    {1, 60,
+    {kTransport, CURLE_PEER_FAILED_VERIFICATION,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's certificate cannot be trusted.")},
-    {1, 77,
+    {kTransport, CURLE_SSL_CACERT_BADFILE,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The certificate file for the device cannot be read.")},
-    {1, 52,
+    {kTransport, CURLE_GOT_NOTHING,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device closed the connection without an answer.")},
-    {1, 55,
+    {kTransport, CURLE_SEND_ERROR,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The connection to the device was broken.")},
-    {1, 56,
+    {kTransport, CURLE_RECV_ERROR,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The connection to the device was broken.")},
-    {1, 63, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
-    {1, 0,
+    {kTransport, CURLE_FILESIZE_EXCEEDED,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
+    {kTransport, kAnySecond,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device cannot be reached (network error %1-%2).")},
-    // 2: HTTP status without a device status body
-    {2, 400,
+    // HTTP status without a device status body
+    {kHttpStatus, kBadRequest,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device refused the request as invalid.")},
-    {2, 401, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The user name or password is wrong.")},
-    {2, 403,
+    {kHttpStatus, kUnauthorized,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The user name or password is wrong.")},
+    {kHttpStatus, kForbidden,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The user is not allowed to make this request.")},
-    {2, 404,
+    {kHttpStatus, kNotFound,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device does not support this request.")},
-    {2, 405,
+    {kHttpStatus, kMethodNotAllowed,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device does not support this request.")},
-    {2, 501,
+    {kHttpStatus, kNotImplemented,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device does not support this request.")},
-    {2, 408, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
-    {2, 504, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
-    {2, 413,
+    {kHttpStatus, kRequestTimeout,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
+    {kHttpStatus, kGatewayTimeout,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device did not answer in time.")},
+    {kHttpStatus, kPayloadTooLarge,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request is too large for the device.")},
-    {2, 500, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device reported an internal error.")},
-    {2, 502,
+    {kHttpStatus, kInternalServerError,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device reported an internal error.")},
+    {kHttpStatus, kBadGateway,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device is busy or unavailable. Try again later.")},
-    {2, 503,
+    {kHttpStatus, kServiceUnavailable,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device is busy or unavailable. Try again later.")},
-    {2, 0,
+    {kHttpStatus, kAnySecond,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device refused the request (HTTP status %2).")},
-    // 3: device status body (statusCode, or the device's own errorCode)
-    {3, 2, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is busy. Try again later.")},
-    {3, 3, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device reported an internal error.")},
-    {3, 4,
+    // Device status body (statusCode, or the device's own errorCode)
+    {kDeviceStatus, kDeviceBusy,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is busy. Try again later.")},
+    {kDeviceStatus, kDeviceError,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device reported an internal error.")},
+    {kDeviceStatus, kInvalidOperation,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device refused the request: a parameter is not valid.")},
-    {3, 5, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device could not read the request.")},
-    {3, 6, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device could not read the request.")},
-    {3, 7, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device must be restarted first.")},
-    {3, 0,
+    {kDeviceStatus, kInvalidFormat,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device could not read the request.")},
+    {kDeviceStatus, kInvalidContent,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device could not read the request.")},
+    {kDeviceStatus, kRebootRequired,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device must be restarted first.")},
+    {kDeviceStatus, kAnySecond,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device refused the request (error %1-%2).")},
-    // 4: refused locally, nothing was sent (or the answer was dropped)
-    {4, 1, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is not in the device list.")},
-    {4, 2,
+    // Refused locally, nothing was sent (or the answer was dropped)
+    {kRefusedLocally, kUnknownDevice,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is not in the device list.")},
+    {kRefusedLocally, kBadRequestLine,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request is not valid and was not sent.")},
-    {4, 3, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
-    {4, 4, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is offline.")},
-    {4, 5, QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
+    {kRefusedLocally, kAnswerTooLarge,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer is too large.")},
+    {kRefusedLocally, kDeviceOffline,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is offline.")},
+    {kRefusedLocally, kUnreadableAnswer,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
 };
 
 const char kGeneric[] =
@@ -109,15 +134,15 @@ QString fill(const char* source, int32_t first, int32_t second)
 
 QString CErrorInfoMgr::GetErrorInfoByCode(int32_t first, int32_t second) const
 {
-    if (first == 0 && second == 0)
+    if (Vorlek::Error::ErrorCode(first, second).isZero())
         return QString();
     const Row* fallback = nullptr;
     for (const Row& row : kRows) {
         if (row.first != first)
             continue;
-        if (row.second == second && second != 0)
+        if (row.second == second && second != kAnySecond)
             return fill(row.text, first, second);
-        if (row.second == 0)
+        if (row.second == kAnySecond)
             fallback = &row;
     }
     return fill(fallback ? fallback->text : kGeneric, first, second);

@@ -29,6 +29,46 @@ int32_t clampToInt32(int64_t v)
     return static_cast<int32_t>(v < kMin ? kMin : (v > kMax ? kMax : v));
 }
 
+// Builds a document from the reader's events, refusing nesting deeper than an answer can be.
+class CDepthLimitedBuilder
+{
+public:
+    explicit CDepthLimitedBuilder(rapidjson::Document& doc) : m_doc(doc) {}
+
+    bool Null() { return m_doc.Null(); }
+    bool Bool(bool b) { return m_doc.Bool(b); }
+    bool Int(int i) { return m_doc.Int(i); }
+    bool Uint(unsigned u) { return m_doc.Uint(u); }
+    bool Int64(int64_t i) { return m_doc.Int64(i); }
+    bool Uint64(uint64_t u) { return m_doc.Uint64(u); }
+    bool Double(double d) { return m_doc.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType len, bool copy)
+    {
+        return m_doc.RawNumber(s, len, copy);
+    }
+    bool String(const char* s, rapidjson::SizeType len, bool copy)
+    {
+        return m_doc.String(s, len, copy);
+    }
+    bool Key(const char* s, rapidjson::SizeType len, bool copy) { return m_doc.Key(s, len, copy); }
+    bool StartObject() { return ++m_depth <= kMaxAnswerDepth && m_doc.StartObject(); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        --m_depth;
+        return m_doc.EndObject(members);
+    }
+    bool StartArray() { return ++m_depth <= kMaxAnswerDepth && m_doc.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        --m_depth;
+        return m_doc.EndArray(elements);
+    }
+
+private:
+    rapidjson::Document& m_doc;
+    int m_depth = 0;
+};
+
 // One parsed answer: the document keeps pointers into the buffer, so both live together.
 class CParsedText
 {
@@ -40,13 +80,21 @@ public:
         m_buffer.reset(new char[text.size() + 1]);
         std::memcpy(m_buffer.get(), text.data(), text.size());
         m_buffer[text.size()] = '\0';
-        m_doc.ParseInsitu<kParseFlags>(m_buffer.get());
-        m_ok = !m_doc.HasParseError() && m_doc.IsObject();
+        auto generate = [this](rapidjson::Document& doc) {
+            CDepthLimitedBuilder builder(doc);
+            rapidjson::InsituStringStream stream(m_buffer.get());
+            rapidjson::Reader reader;
+            m_read = !reader.Parse<kParseFlags>(stream, builder).IsError();
+            return m_read;
+        };
+        m_doc.Populate(generate);
     }
-    // The object under the root key, or null when the answer is malformed or the key is missing.
+    // Whether the text is well-formed JSON, nested no deeper than an answer can be.
+    bool read() const { return m_read; }
+    // The object under the root key, or null when the answer is not read or the key is missing.
     const Value* root(const char* key) const
     {
-        if (!m_ok)
+        if (!m_read || !m_doc.IsObject())
             return nullptr;
         auto it = m_doc.FindMember(key);
         if (it == m_doc.MemberEnd() || !it->value.IsObject())
@@ -57,7 +105,7 @@ public:
 private:
     std::unique_ptr<char[]> m_buffer;
     rapidjson::Document m_doc;
-    bool m_ok = false;
+    bool m_read = false;
 };
 
 const Value* findMember(const Value& obj, const char* key)
@@ -373,6 +421,8 @@ private:
     // value of.
     bool open(bool isObject)
     {
+        if (m_frames.size() >= static_cast<size_t>(kMaxAnswerDepth))
+            return false;
         Frame next = Frame::Skip;
         if (m_frames.empty()) {
             next = isObject ? Frame::Root : Frame::Skip;
@@ -601,7 +651,7 @@ private:
 };
 
 // Parses `text` into the record; false (and the record is to be dropped) when the text is
-// malformed.
+// malformed or nested too deep.
 bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime,
                  BAResultByEventType* byType, BAResultByTask* byTask)
 {
@@ -623,12 +673,14 @@ BAResultByTime::BAResultByTime(const std::string& text)
     Parse(text);
 }
 
-void BAResultByTime::Parse(const std::string& text)
+bool BAResultByTime::Parse(const std::string& text)
 {
     BAResultByTime result;
-    if (!parseCounts(text, Answer::ByTime, &result, nullptr, nullptr))
+    const bool read = parseCounts(text, Answer::ByTime, &result, nullptr, nullptr);
+    if (!read)
         result = BAResultByTime();
     *this = std::move(result);
+    return read;
 }
 
 BAResultByEventType::BAResultByEventType(const std::string& text)
@@ -636,12 +688,14 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
     Parse(text);
 }
 
-void BAResultByEventType::Parse(const std::string& text)
+bool BAResultByEventType::Parse(const std::string& text)
 {
     BAResultByEventType result;
-    if (!parseCounts(text, Answer::ByEventType, nullptr, &result, nullptr))
+    const bool read = parseCounts(text, Answer::ByEventType, nullptr, &result, nullptr);
+    if (!read)
         result = BAResultByEventType();
     *this = std::move(result);
+    return read;
 }
 
 BAResultByTask::BAResultByTask(const std::string& text)
@@ -649,12 +703,14 @@ BAResultByTask::BAResultByTask(const std::string& text)
     Parse(text);
 }
 
-void BAResultByTask::Parse(const std::string& text)
+bool BAResultByTask::Parse(const std::string& text)
 {
     BAResultByTask result;
-    if (!parseCounts(text, Answer::ByTask, nullptr, nullptr, &result))
+    const bool read = parseCounts(text, Answer::ByTask, nullptr, nullptr, &result);
+    if (!read)
         result = BAResultByTask();
     *this = std::move(result);
+    return read;
 }
 
 BASupportEvents::BASupportEvents(const std::string& text)
@@ -662,10 +718,10 @@ BASupportEvents::BASupportEvents(const std::string& text)
     Parse(text);
 }
 
-void BASupportEvents::Parse(const std::string& text)
+bool BASupportEvents::Parse(const std::string& text)
 {
     BASupportEvents result;
-    CParsedText parsed(text);
+    const CParsedText parsed(text);
     if (const Value* root = parsed.root("AnalysisResultCap")) {
         readStringList(*root, "supportEventTypes", result.vecSupportEvents);
         readStringList(*root, "timeSpanTypes", result.vecTimeSpanTypes);
@@ -674,6 +730,7 @@ void BASupportEvents::Parse(const std::string& text)
             result.iMaxTimeRangeDays = days;
     }
     *this = std::move(result);
+    return parsed.read();
 }
 
 } // namespace Trelvon

@@ -45,10 +45,15 @@ struct BADescriptionByTask
 // ---- Answers
 // ------------------------------------------------------------------------------------- Each answer
 // record is built from the device's JSON text (the empty text gives the empty record). Parse(text)
-// replaces the whole record with what the text holds; it never throws. Malformed JSON leaves the
-// record empty; a missing or mistyped container reads as empty; counts are truncated to integers
-// and clamped to int32; an entry without a non-empty string eventType, or whose count is not a
-// number, is skipped; the same eventType twice in one list adds up (clamped).
+// replaces the whole record with what the text holds; it never throws. It returns whether the text
+// was read: false for malformed JSON (the empty text too) and for nesting deeper than any answer
+// (kMaxAnswerDepth), which leave the record empty. In a text that was read, a missing or mistyped
+// container reads as empty; counts are truncated to integers and clamped to int32; an entry without
+// a non-empty string eventType, or whose count is not a number, is skipped; the same eventType
+// twice in one list adds up (clamped).
+
+// Deeper than any answer of the protocol; a deeper text is not an answer.
+constexpr int kMaxAnswerDepth = 64;
 
 // One time bucket of the count by time.
 struct BAResultEventType
@@ -72,7 +77,7 @@ struct BAResultByTime
 
     BAResultByTime() = default;
     explicit BAResultByTime(const std::string& text);
-    void Parse(const std::string& text);
+    bool Parse(const std::string& text);
 };
 
 struct BAResultByEventType
@@ -81,7 +86,7 @@ struct BAResultByEventType
 
     BAResultByEventType() = default;
     explicit BAResultByEventType(const std::string& text);
-    void Parse(const std::string& text);
+    bool Parse(const std::string& text);
 };
 
 struct BAResultByTask
@@ -90,7 +95,7 @@ struct BAResultByTask
 
     BAResultByTask() = default;
     explicit BAResultByTask(const std::string& text);
-    void Parse(const std::string& text);
+    bool Parse(const std::string& text);
 };
 
 // The capability answer: supportEventTypes in their order (non-string elements skipped).
@@ -102,7 +107,7 @@ struct BASupportEvents
 
     BASupportEvents() = default;
     explicit BASupportEvents(const std::string& text);
-    void Parse(const std::string& text);
+    bool Parse(const std::string& text);
 };
 
 } // namespace Trelvon

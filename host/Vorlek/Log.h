@@ -71,20 +71,38 @@ constexpr const char* shortFileName(const char* path)
     return last;
 }
 
+// A source path as the log names it: relative to the source root. The build maps the root away
+// (-fmacro-prefix-map); a compiler run from the build folder on relative paths (ccache with a base
+// folder) gives "../plugin/...", whose leading "../" and "./" steps are dropped here.
+constexpr const char* sourcePath(const char* path)
+{
+    for (;;) {
+        if (path[0] == '.' && path[1] == '/')
+            path += 2;
+        else if (path[0] == '.' && path[1] == '.' && path[2] == '/')
+            path += 3;
+        else
+            return path;
+    }
+}
+
 } // namespace Vorlek::details
 
 #define VORLEK_LOCATION                                                                            \
-    ::log4cxx::spi::LocationInfo(__FILE__, ::Vorlek::details::shortFileName(__FILE__),             \
-                                 __PRETTY_FUNCTION__, __LINE__)
+    ::log4cxx::spi::LocationInfo(::Vorlek::details::sourcePath(__FILE__),                          \
+                                 ::Vorlek::details::shortFileName(__FILE__), __PRETTY_FUNCTION__,  \
+                                 __LINE__)
 #define VORLEK_LOCATION_FILE(fileText)                                                             \
-    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),             \
-                                 __PRETTY_FUNCTION__, __LINE__)
+    ::log4cxx::spi::LocationInfo(::Vorlek::details::sourcePath(fileText),                          \
+                                 ::Vorlek::details::shortFileName(fileText), __PRETTY_FUNCTION__,  \
+                                 __LINE__)
 
 // A location with a given file text and function text (for entries whose location is part of
 // the log format that operators grep for).
 #define VORLEK_LOCATION_FN(fileText, functionText)                                                 \
-    ::log4cxx::spi::LocationInfo(fileText, ::Vorlek::details::shortFileName(fileText),             \
-                                 functionText, __LINE__)
+    ::log4cxx::spi::LocationInfo(::Vorlek::details::sourcePath(fileText),                          \
+                                 ::Vorlek::details::shortFileName(fileText), functionText,         \
+                                 __LINE__)
 
 #define VORLEK_LOG_(op, loc, ...)                                                                  \
     ::Vorlek::CSingleton<::Vorlek::details::CLog>::Instance().op(                                  \

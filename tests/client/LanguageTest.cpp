@@ -37,6 +37,15 @@ TEST(ClientLanguage, ModulesBuiltAfterTheLanguageIsInstalledSpeakIt)
     QResource::unregisterResource(QStringLiteral(EVENTDASH_CLIENT_TEST_LANG_RCC));
 }
 
+TEST(ClientLanguage, TheInstalledFileWinsOverTheCompiledInCopy)
+{
+    // The test program lies in <build>/tests, as the client lies in <prefix>/bin.
+    EXPECT_EQ(EventDashClient::languageFilePath(QStringLiteral("de")),
+              QDir::cleanPath(QStringLiteral(EVENTDASH_DATA_DIR "/translations/eventdash_de.qm")));
+    EXPECT_EQ(EventDashClient::languageFilePath(QStringLiteral("zz")),
+              QStringLiteral(":/i18n/eventdash_zz.qm"));
+}
+
 TEST(ClientLanguage, AMissingLanguageFileIsAWarningNotAStop)
 {
     Vorlek::details::CLogCapture capture;

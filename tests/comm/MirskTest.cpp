@@ -1,6 +1,7 @@
 // Mirsk's pass-through against the real device simulator: the four requests, the fault table,
 // threads, the log.
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "SimulatorProcess.h"
@@ -28,6 +29,7 @@
 using Mirsk::CDataStatisticsComm;
 using Mirsk::PassThroughResult;
 using Vorlek::Error::ErrorCode;
+using namespace Mirsk::Error;
 
 namespace {
 
@@ -220,7 +222,7 @@ TEST_F(MirskSim, IsapiRequestFillsTheEnvelope)
     req.requestUrl = "PATCH /x\r\n";
     EXPECT_FALSE(CDataStatisticsComm::isapiRequest(s_good, untouched, req));
     EXPECT_EQ(untouched.isapiPassThroughRsp.outBuffer, "before");
-    EXPECT_EQ(Vorlek::Error::GetLastError(), ErrorCode(4, 2));
+    EXPECT_EQ(Vorlek::Error::GetLastError(), refusedLocally(kBadRequestLine));
 }
 
 // ---- the fault table ------------------------------------------------------------------------
@@ -479,7 +481,7 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                 case 1:
                     if (!CDataStatisticsComm::passThrough("no-such-device", kCountByEventType, body,
                                                           30000, out) &&
-                        Vorlek::Error::GetLastError() == ErrorCode(4, 1))
+                        Vorlek::Error::GetLastError() == refusedLocally(kUnknownDevice))
                         ++good;
                     else
                         ++wrong;
@@ -487,7 +489,7 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                 default:
                     if (!CDataStatisticsComm::passThrough(s_wrongPassword, kCountByEventType, body,
                                                           30000, out) &&
-                        Vorlek::Error::GetLastError() == ErrorCode(2, 401))
+                        Vorlek::Error::GetLastError() == httpStatusError(kUnauthorized))
                         ++good;
                     else
                         ++wrong;

@@ -238,6 +238,53 @@ TEST(TrelvonRobustness, DeepNestingGivesEmptyRecord)
     EXPECT_TRUE(Trelvon::BAResultByTask(open).vecTaskResult.empty()); // unterminated as well
 }
 
+// Parse says whether the text was read: well-formed JSON no deeper than an answer can be, whatever
+// it holds. What it could not read leaves the record empty.
+TEST(TrelvonRobustness, ParseSaysWhetherTheAnswerWasRead)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<size_t>(depth), '[') +
+               std::string(static_cast<size_t>(depth), ']');
+    };
+    const std::string deepest = nested(Trelvon::kMaxAnswerDepth);
+    const std::string tooDeep = nested(Trelvon::kMaxAnswerDepth + 1);
+    // The text under the root member (depth 2) that reaches exactly the limit, and one beyond.
+    const auto underRoot = [&](const char* root, int depth) {
+        return std::string(R"({")") + root + R"(":{"x":)" + nested(depth - 2) + "}}";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool read;
+    };
+    const std::vector<Case> cases = {
+        {"Answer", byEventType(R"([{"eventType":"a","count":1}])"), true},
+        {"OtherRoot", R"({"Other":{}})", true},
+        {"TopLevelArray", "[1]", true},
+        {"DeepestAllowed", deepest, true},
+        {"DeepestAllowedInAnswer", underRoot("CountByTaskResult", Trelvon::kMaxAnswerDepth), true},
+        {"TooDeep", tooDeep, false},
+        {"TooDeepInAnswer", underRoot("CountByTaskResult", Trelvon::kMaxAnswerDepth + 1), false},
+        {"Malformed", R"({"CountByTaskResult":{"results":[}})", false},
+        {"Truncated", byEventType(R"([{"eventType":"a","count":1}])").substr(0, 30), false},
+        {"TrailingGarbage", R"({"a":1} x)", false},
+        {"EmptyText", "", false},
+    };
+    const std::string earlier = R"({"AnalysisResultCap":{"supportEventTypes":["old"]}})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Trelvon::BAResultByTime().Parse(c.text), c.read);
+        EXPECT_EQ(Trelvon::BAResultByEventType().Parse(c.text), c.read);
+        EXPECT_EQ(Trelvon::BAResultByTask().Parse(c.text), c.read);
+        Trelvon::BASupportEvents events(earlier);
+        EXPECT_EQ(events.Parse(c.text), c.read);
+        if (!c.read) {
+            EXPECT_TRUE(events.vecSupportEvents.empty());
+        }
+    }
+}
+
 TEST(TrelvonRobustness, EmbeddedNulAndInvalidUtf8DoNotBreakParsing)
 {
     // The escape \u0000 and raw bytes that are not UTF-8 (the parser does not validate encoding).

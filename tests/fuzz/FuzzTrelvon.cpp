@@ -87,12 +87,14 @@ template <class Record> void exercise(const std::string& text)
 
     // Parse replaces the whole record: what an earlier answer left must not show through.
     Record reused(kEarlier[TRELVON_PARSER]);
-    reused.Parse(text);
+    const bool read = reused.Parse(text);
     FUZZ_CHECK(same(reused, fresh));
+    // A text that was not read leaves nothing.
+    FUZZ_CHECK(read || same(reused, Record()));
 
     // And it reads the same text the same way every time.
     Record again;
-    again.Parse(text);
+    FUZZ_CHECK(again.Parse(text) == read);
     FUZZ_CHECK(same(again, fresh));
 }
 

@@ -6,6 +6,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "Vorlek/Error.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <fstream>
 
 using namespace rel;
+using namespace Mirsk::Error;
 
 namespace {
 
@@ -83,7 +85,7 @@ struct DeviceFault
     std::function<bool()> arrange; // sets the fault; false when it could not be set
     std::function<void()> undo;    // besides /control/reset
     std::string guid;              // empty: the simulator
-    int first = 0, second = 0;     // expected pair; 0-0: the search succeeds
+    Vorlek::Error::ErrorCode pair; // expected; the zero pair: the search succeeds
     std::function<void(CEventDashboardDlg&)> check; // what is drawn when the search succeeds
     // Requests per endpoint the device may see. libcurl sends a request once more, on a new
     // connection, when a reused one (the digest exchange reuses it) closes without any answer.
@@ -134,45 +136,45 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
              Drumvel::CDeviceRegistry::Instance().setOnline(closedPortGuid(), true);
              return true;
          },
-         nullptr, closedPortGuid(), 1, 7, nullptr},
+         nullptr, closedPortGuid(), transportError(CURLE_COULDNT_CONNECT), nullptr},
         {"unreachable: the probe found the device offline",
          [] {
              Drumvel::CDeviceRegistry::Instance().probeAll(1000);
              return !Drumvel::CDeviceRegistry::Instance().isOnline(closedPortGuid());
          },
-         nullptr, closedPortGuid(), 4, 4, nullptr},
+         nullptr, closedPortGuid(), refusedLocally(kDeviceOffline), nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
-         [&] { sim.setPassword(oldPassword); }, "", 2, 401, nullptr},
+         [&] { sim.setPassword(oldPassword); }, "", httpStatusError(kUnauthorized), nullptr},
         {"404",
          [&] {
              return sim.setFault(
                  faultJson("countByTime", "\"status\":404,\"withStatusBody\":false"));
          },
-         nullptr, "", 2, 404, nullptr},
+         nullptr, "", httpStatusError(kNotFound), nullptr},
         {"500 with a status body",
          [&] {
              return sim.setFault(
                  faultJson("countByEventType", "\"status\":500,\"withStatusBody\":true"));
          },
-         nullptr, "", 3, 6, nullptr},
+         nullptr, "", deviceStatusError(kInvalidContent), nullptr},
         {"500 without a status body",
          [&] {
              return sim.setFault(
                  faultJson("countByTask", "\"status\":500,\"withStatusBody\":false"));
          },
-         nullptr, "", 2, 500, nullptr},
+         nullptr, "", httpStatusError(kInternalServerError), nullptr},
         {"malformed JSON",
          [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"malformed\"")); }, nullptr,
-         "", 4, 5, nullptr},
+         "", refusedLocally(kUnreadableAnswer), nullptr},
         {"truncated body",
          [&] { return sim.setFault(faultJson("countByEventType", "\"body\":\"truncated\"")); },
-         nullptr, "", 4, 5, nullptr},
+         nullptr, "", refusedLocally(kUnreadableAnswer), nullptr},
         {"dropped connection",
-         [&] { return sim.setFault(faultJson("countByTask", "\"drop\":true")); }, nullptr, "", 1,
-         52, nullptr, 2},
+         [&] { return sim.setFault(faultJson("countByTask", "\"drop\":true")); }, nullptr, "",
+         transportError(CURLE_GOT_NOTHING), nullptr, 2},
         {"answer over the size limit",
          [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"oversize\"")); }, nullptr,
-         "", 4, 3, nullptr},
+         "", refusedLocally(kAnswerTooLarge), nullptr},
         {"counts beyond the 32-bit range",
          [&] {
              return sim.setFault(
@@ -183,7 +185,9 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
                                           "{\"eventType\":\"loitering\",\"count\":-9000000000},"
                                           "{\"eventType\":\"parking\",\"count\":3}]}}")));
          },
-         nullptr, "", 0, 0,
+         nullptr,
+         "",
+         {},
          [](CEventDashboardDlg& v) {
              // Clamped to the signed 32-bit range; the total adds up without wrapping.
              EXPECT_EQ(shownTotal(v), int64_t{2147483647} - int64_t{2147483648} + 3);
@@ -200,7 +204,9 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
                          "{\"taskID\":\"b\",\"taskName\":\"\xed\xa0\x80 lot\",\"eventCount\":"
                          "[{\"eventType\":\"pa\xffrking\",\"count\":2},{\"eventType\":\"parking\",\"count\":5}]}]}}")));
          },
-         nullptr, "", 0, 0,
+         nullptr,
+         "",
+         {},
          [](CEventDashboardDlg& v) {
              EXPECT_EQ(tableRowCount(v), 2);
              EXPECT_EQ(tableSum(v), 9);
@@ -218,13 +224,13 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
             searchWith(*v, searchRecord(c.guid.empty() ? deviceGuid() : c.guid, sevenDays())));
         const Served after = Served::now();
         const QStringList shown = notices();
-        if (c.first == 0) {
+        if (c.pair.isZero()) {
             EXPECT_TRUE(shown.isEmpty()) << joined(shown);
             if (c.check)
                 c.check(*v);
         } else {
             ASSERT_EQ(shown.size(), 1) << joined(shown);
-            EXPECT_EQ(shown.front(), failureNotice(c.first, c.second)) << joined(shown);
+            EXPECT_EQ(shown.front(), failureNotice(c.pair.first, c.pair.second)) << joined(shown);
         }
         // One search, never repeated; the requests after the first failure are not sent.
         EXPECT_LE(after.byTime - before.byTime, c.maxRequests);
@@ -300,8 +306,8 @@ TEST_F(FaultMatrix, SlowDeviceTimesOutAtTheCommunicationLayer)
     Mirsk::PassThroughResult out;
     Vorlek::Error::ClearLastError();
     EXPECT_FALSE(Mirsk::CDataStatisticsComm::passThrough(deviceGuid(), line, "", 500, out));
-    EXPECT_EQ(Vorlek::Error::GetLastError(), (Vorlek::Error::ErrorCode{1, 28}));
-    EXPECT_FALSE(errorText(1, 28).isEmpty());
+    EXPECT_EQ(Vorlek::Error::GetLastError(), transportError(CURLE_OPERATION_TIMEDOUT));
+    EXPECT_FALSE(errorText(kTransport, CURLE_OPERATION_TIMEDOUT).isEmpty());
 
     ASSERT_TRUE(sim.reset());
     Mirsk::PassThroughResult again;

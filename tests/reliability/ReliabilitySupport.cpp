@@ -171,7 +171,7 @@ bool openDashboard(std::string* problem)
     w.window->setObjectName(QStringLiteral("ReliabilityClientWindow"));
     w.window->resize(1920, 1080);
     if (!w.loader) {
-        const QString folder = QStringLiteral(EVENTDASH_BINARY_DIR "/lib/eventdash/plugins");
+        const QString folder = QStringLiteral(EVENTDASH_PLUGIN_DIR);
         w.loader = std::make_unique<EventDashClient::PluginLoader>(folder);
         if (w.loader->loadAll(w.window) != 1 || !w.loader->modules().front().widget) {
             if (problem)

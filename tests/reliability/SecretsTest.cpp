@@ -4,6 +4,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "Vorlek/Error.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 using namespace rel;
+using namespace Mirsk::Error;
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));
-    EXPECT_EQ(notices(), QStringList{failureNotice(2, 401)});
+    EXPECT_EQ(notices(), QStringList{failureNotice(kHttpStatus, kUnauthorized)});
     ASSERT_TRUE(sim.setPassword(password));
 
     const std::vector<std::string> files = filesUnder(dataRoot());
@@ -98,10 +100,10 @@ TEST_F(Secrets, RequestLineCannotInjectHeaders)
         Mirsk::PassThroughResult out;
         Vorlek::Error::ClearLastError();
         EXPECT_FALSE(Mirsk::CDataStatisticsComm::passThrough(deviceGuid(), line, "", 5000, out));
-        EXPECT_EQ(Vorlek::Error::GetLastError(), (Vorlek::Error::ErrorCode{4, 2}));
+        EXPECT_EQ(Vorlek::Error::GetLastError(), refusedLocally(kBadRequestLine));
     }
     EXPECT_EQ(simulator()->requestCount("capabilities"), before);
-    EXPECT_FALSE(errorText(4, 2).isEmpty());
+    EXPECT_FALSE(errorText(kRefusedLocally, kBadRequestLine).isEmpty());
 }
 
 // An HTTPS device with a self-signed certificate: refused unless the registry entry names it as CA.
@@ -147,8 +149,9 @@ TEST_F(Secrets, SelfSignedDeviceIsRefusedWithoutItsCaFile)
 
     const Period period = sevenDays();
     ASSERT_TRUE(searchWith(*view(), searchRecord(untrusted, period)));
-    EXPECT_EQ(notices(), QStringList{failureNotice(1, 60)});
-    EXPECT_EQ(errorText(1, 60), QStringLiteral("The device's certificate cannot be trusted."));
+    EXPECT_EQ(notices(), QStringList{failureNotice(kTransport, CURLE_PEER_FAILED_VERIFICATION)});
+    EXPECT_EQ(errorText(kTransport, CURLE_PEER_FAILED_VERIFICATION),
+              QStringLiteral("The device's certificate cannot be trusted."));
 
     clearNotices();
     ASSERT_TRUE(searchWith(*view(), searchRecord(trusted, period)));

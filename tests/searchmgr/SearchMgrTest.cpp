@@ -4,6 +4,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "SimulatorProcess.h"
 #include "Vorlek/LogCapture.h"
 
@@ -17,12 +18,18 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <string>
 
 using EventDashboard::CEventSearchMgr;
 using Vorlek::Error::ErrorCode;
+using namespace Mirsk::Error;
 
 namespace {
 
@@ -206,13 +213,13 @@ TEST_F(SearchMgrSim, CountRequestsCarryThePeriod)
     reversed.endTime = m_byTask.startTime;
     Vorlek::details::CLogCapture log;
     EXPECT_FALSE(m_mgr->waitForSearchDataByTask(reversed));
-    EXPECT_EQ(m_mgr->getTaskErrorCode(), ErrorCode(3, 1610612737));
+    EXPECT_EQ(m_mgr->getTaskErrorCode(), deviceStatusError(1610612737));
     m_mgr->getResultByTask(byTask);
     EXPECT_TRUE(byTask.vecTaskResult.empty());
     EXPECT_TRUE(
         log.contains("malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[3-1610612737]"));
     ASSERT_FALSE(log.entries().empty());
-    EXPECT_EQ(log.entries().back().file, "EventDashboardMgr");
+    EXPECT_EQ(log.entries().back().file, "plugin/EventDashboard/logical/EventDashboardMgr.cpp");
     // The location names the operation that failed, not a helper.
     EXPECT_NE(log.entries().back().function.find("waitForSearchDataByTask"), std::string::npos)
         << log.entries().back().function;
@@ -279,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"AllSucceed", "", {}, {}, {}, true, true, true, 1, 1},
         SearchCase{"TimeFails",
                    R"({"endpoint":"countByTime","status":500,"withStatusBody":false})",
-                   ErrorCode(2, 500),
+                   httpStatusError(kInternalServerError),
                    {},
                    {},
                    false,
@@ -290,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EventTypeFails",
                    R"({"endpoint":"countByEventType","status":403,"withStatusBody":false})",
                    {},
-                   ErrorCode(2, 403),
+                   httpStatusError(kForbidden),
                    {},
                    true,
                    false,
@@ -301,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"endpoint":"countByTask","status":500,"withStatusBody":false})",
                    {},
                    {},
-                   ErrorCode(2, 500),
+                   httpStatusError(kInternalServerError),
                    true,
                    true,
                    false,
@@ -312,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"MalformedAnswer",
                    R"({"endpoint":"countByEventType","body":"malformed"})",
                    {},
-                   ErrorCode(4, 5),
+                   refusedLocally(kUnreadableAnswer),
                    {},
                    true,
                    false,
@@ -322,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"DeeplyNestedAnswer",
                    R"({"endpoint":"countByTime","body":"custom","customBody":")" +
                        std::string(60000, '[') + R"("})",
-                   ErrorCode(4, 5),
+                   refusedLocally(kUnreadableAnswer),
                    {},
                    {},
                    false,
@@ -412,6 +419,83 @@ TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
     EXPECT_TRUE(copyTime.vecTimeResult.empty());
     EXPECT_TRUE(copyTime.strTimeSpanType.empty());
     EXPECT_TRUE(copyType.mapEventCount.empty());
+}
+
+// The lines of a source file, `file` relative to the source root (none when missing).
+std::vector<std::string> sourceLines(const std::string& file)
+{
+    std::ifstream in(std::string(EVENTDASH_SOURCE_DIR) + "/" + file);
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(in, text);)
+        lines.push_back(text);
+    return lines;
+}
+
+// The member function whose definition holds line `line` (1-based): the nearest definition line
+// "... CEventSearchMgr::name(" at or above it.
+std::string definitionAround(const std::vector<std::string>& lines, int line)
+{
+    const std::string scope = "CEventSearchMgr::";
+    for (int i = std::min(line, static_cast<int>(lines.size())) - 1; i >= 0; --i) {
+        const std::string& text = lines[static_cast<size_t>(i)];
+        const size_t at = text.find(scope);
+        if (text.empty() || text[0] == ' ' || at == std::string::npos)
+            continue;
+        const size_t open = text.find('(', at);
+        if (open != std::string::npos)
+            return text.substr(at + scope.size(), open - at - scope.size());
+    }
+    return std::string();
+}
+
+TEST_F(SearchMgrSim, EachFailureEntryNamesItsCallSite)
+{
+    struct Case
+    {
+        const char* endpoint;
+        const char* operation; // the function the entry names
+        std::function<bool()> run;
+    };
+    const std::vector<Case> cases = {
+        {"capabilities", "getSupportEvents",
+         [this] {
+             QString events;
+             return m_mgr->getSupportEvents(events, s_guid);
+         }},
+        {"countByTime", "waitForSearchDataByTime",
+         [this] { return m_mgr->waitForSearchDataByTime(m_byTime); }},
+        {"countByEventType", "waitForSearchDataByEventType",
+         [this] { return m_mgr->waitForSearchDataByEventType(m_byType); }},
+        {"countByTask", "waitForSearchDataByTask",
+         [this] { return m_mgr->waitForSearchDataByTask(m_byTask); }},
+    };
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask); // stores the device
+    ASSERT_EQ(m_mgr->getTimeErrorCode(), ErrorCode());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        ASSERT_TRUE(s_sim->reset());
+        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint +
+                                    "\",\"status\":500,\"withStatusBody\":false}"));
+        Vorlek::details::CLogCapture log;
+        EXPECT_FALSE(c.run());
+        std::vector<Vorlek::details::LogEntry> errors;
+        for (const auto& e : log.entries())
+            if (e.level == "ERROR")
+                errors.push_back(e);
+        ASSERT_EQ(errors.size(), 1u);
+        const Vorlek::details::LogEntry& e = errors.front();
+        EXPECT_NE(e.message.find("Code[2-500]"), std::string::npos) << e.message;
+        // Relative to the source root on every machine, and the line is the failing call's.
+        EXPECT_EQ(e.file, "plugin/EventDashboard/logical/EventDashboardMgr.cpp");
+        EXPECT_EQ(e.shortFile, "EventDashboardMgr.cpp");
+        EXPECT_EQ(e.function, std::string("EventDashboard::CEventSearchMgr::") + c.operation);
+        const std::vector<std::string> lines = sourceLines(e.file);
+        ASSERT_GE(static_cast<int>(lines.size()), e.line);
+        ASSERT_GT(e.line, 0);
+        EXPECT_NE(lines[static_cast<size_t>(e.line - 1)].find("VORLEK_LOCATION"), std::string::npos)
+            << e.file << ":" << e.line;
+        EXPECT_EQ(definitionAround(lines, e.line), c.operation) << e.file << ":" << e.line;
+    }
 }
 
 TEST(SearchMgrInstance, OneLiveManagerPerOwner)

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QPushButton>
@@ -32,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -871,6 +871,37 @@ INSTANTIATE_TEST_SUITE_P(Periods, SetupDlgSaveTest,
                              return std::string(info.param.name);
                          });
 
+namespace {
+
+// The source lines of onBtnSave in the dialog's file, relative to the source root.
+std::pair<int, int> saveFunctionLines(const std::string& file)
+{
+    std::ifstream in(std::string(EVENTDASH_SOURCE_DIR) + "/" + file);
+    std::pair<int, int> range{0, 0};
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+        if (text.rfind("void CSetupDlg::onBtnSave()", 0) == 0)
+            range.first = line;
+        else if (range.first && !range.second && text == "}")
+            range.second = line;
+    }
+    return range;
+}
+
+// A save entry names the save function and its own line in it, the file relative to the source
+// root.
+void expectLoggedInSave(const Vorlek::details::LogEntry& e)
+{
+    EXPECT_EQ(e.function, "EventDashboard::CSetupDlg::onBtnSave");
+    EXPECT_EQ(e.file, "plugin/EventDashboard/ui/setup/SetupDlg.cpp");
+    const auto [first, last] = saveFunctionLines(e.file);
+    ASSERT_GT(first, 0) << "onBtnSave not found in " << e.file;
+    EXPECT_GT(e.line, first);
+    EXPECT_LT(e.line, last);
+}
+
+} // namespace
+
 TEST_F(SetupDlgTest, SecondSaveUpdatesTheRowAndLogsTheFailedInsert)
 {
     TestDevice& dev = device(rows({1, 2, 3, 4}));
@@ -907,9 +938,7 @@ TEST_F(SetupDlgTest, SecondSaveUpdatesTheRowAndLogsTheFailedInsert)
     EXPECT_EQ(ours[0].first, "");
     // The host log keeps the class and method that log4cxx reads out of the full signature.
     EXPECT_EQ(ours[0].function, "EventDashboard::CSetupDlg::onBtnSave");
-    EXPECT_EQ(QFileInfo(QString::fromStdString(ours[0].file)).fileName(),
-              QStringLiteral("SetupDlg.cpp"));
-    EXPECT_GT(ours[0].line, 0);
+    expectLoggedInSave(ours[0]);
 }
 
 // Makes the settings table refuse every insert and update while it lives.
@@ -962,9 +991,12 @@ TEST_F(SetupDlgTest, TableThatRefusesWritesGivesTheFailureNoticeAndBothLogEntrie
             EXPECT_EQ(record->ID, dev.guid());
             EXPECT_EQ(notices().visibleTexts(), QStringList{kFailedNotice});
             std::vector<std::string> messages;
-            for (const auto& e : log.entries())
-                if (e.message.find("onBtnSave") != std::string::npos)
+            for (const auto& e : log.entries()) {
+                if (e.message.find("onBtnSave") != std::string::npos) {
                     messages.push_back(e.level + " " + e.message);
+                    expectLoggedInSave(e);
+                }
+            }
             EXPECT_EQ(messages, (std::vector<std::string>{
                                     "INFO EventDashboard::onBtnSave ModifyByDeviceGUID failed.",
                                     "INFO EventDashboard::onBtnSave SaveConfigToDB failed."}));

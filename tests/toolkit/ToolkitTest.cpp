@@ -2,9 +2,7 @@
 // box, files.
 #include "TarnelGUIToolkit/TarnelGUIToolkit.h"
 
-#ifdef EVENTDASH_HAVE_RESOURCES
 #include "resources/EventDashResources.h"
-#endif
 
 #include <QApplication>
 #include <QDir>
@@ -171,7 +169,6 @@ TEST(ChaseDialogTest, ReadableAnimationIsPlayed)
     EXPECT_FALSE(dialog.usesOwnSpinner());
 }
 
-#ifdef EVENTDASH_HAVE_RESOURCES
 TEST(ChaseDialogTest, TheClientsLoadingAnimationIsPlayed)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
@@ -179,7 +176,6 @@ TEST(ChaseDialogTest, TheClientsLoadingAnimationIsPlayed)
                         false);
     EXPECT_FALSE(dialog.usesOwnSpinner()) << "the resource animation did not load";
 }
-#endif
 
 class CManaged : public QObject, public CObjectSingleton<CManaged>
 {

@@ -80,11 +80,28 @@ TEST(Log, EntriesCarryMessageAndLocation)
     EXPECT_EQ(entries[0].level, "ERROR");
     EXPECT_EQ(entries[0].message, "value 3 of x");
     EXPECT_EQ(entries[0].shortFile, "test_vorlek.cpp");
+    // Relative to the source root, whatever folder the build ran in.
+    EXPECT_EQ(entries[0].file, "tests/vorlek/test_vorlek.cpp");
     EXPECT_NE(entries[0].function.find("TestBody"), std::string::npos);
     EXPECT_GT(entries[0].line, 0);
     EXPECT_EQ(entries[1].level, "INFO");
     EXPECT_EQ(entries[1].file, "JSONStruct\\HTTP\\HTTPCommonJSONStruct");
     EXPECT_EQ(entries[1].shortFile, "HTTPCommonJSONStruct");
+}
+
+TEST(Log, SourcePathDropsLeadingRelativeSteps)
+{
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"plugin/EventDashboard/x.cpp", "plugin/EventDashboard/x.cpp"},
+        {"../plugin/x.cpp", "plugin/x.cpp"},
+        {"../../host/Vorlek/Log.cpp", "host/Vorlek/Log.cpp"},
+        {"./client/main.cpp", "client/main.cpp"},
+        {".hidden/x.cpp", ".hidden/x.cpp"},
+        {"..", ".."},
+        {"", ""},
+    };
+    for (const auto& [path, expected] : cases)
+        EXPECT_EQ(details::sourcePath(path), expected) << path;
 }
 
 TEST(Log, ConcurrentWritersAllArrive)

@@ -3,6 +3,7 @@
 
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "TarnelGUIToolkit/ParentWindow.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "TarnelGUIToolkit/WaitWatcher.h"
@@ -11,9 +12,6 @@
 #include "Vorlek/TimeUtil.h"
 
 #include <QPointer>
-
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,39 +31,7 @@ const char* const kCountByTaskUrl =
     "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
-const char* const kLogFile = "EventDashboardMgr";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
-
-const Vorlek::Error::ErrorCode kUnreadableAnswer{4, 5};
-
-// Deeper than any answer of the protocol; deeper input is not an answer we can read.
-const int kMaxAnswerDepth = 64;
-
-// Counts the nesting, and stops the reader once it is deeper than an answer can be.
-struct DepthLimitedHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, DepthLimitedHandler>
-{
-    int depth = 0;
-    bool open() { return ++depth <= kMaxAnswerDepth; }
-    bool close()
-    {
-        --depth;
-        return true;
-    }
-    bool StartObject() { return open(); }
-    bool EndObject(rapidjson::SizeType) { return close(); }
-    bool StartArray() { return open(); }
-    bool EndArray(rapidjson::SizeType) { return close(); }
-};
-
-// A syntax check only: no document is built. Iterative, so a hostile answer of nested brackets
-// cannot exhaust the thread's stack.
-bool isJson(const std::string& text)
-{
-    rapidjson::MemoryStream stream(text.data(), text.size());
-    DepthLimitedHandler handler;
-    rapidjson::Reader reader;
-    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
-}
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
@@ -79,41 +45,45 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
-    // The records read an unreadable answer as an empty one, which the view would draw as a period
-    // without events. A malformed or cut-off answer is a failed request: pair 4-5.
-    if (!isJson(answer)) {
-        Vorlek::Error::SetLastError(kUnreadableAnswer); // logged by the caller with its pair
-        return false;
-    }
     return true;
 }
 
-// The one error entry of a failed request: its name and the pair, "Code[first-second]", at the
-// location of the operation that failed (`function` is its signature).
-void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err, const char* function)
+// An answer its record cannot read would be drawn as a period without events: a malformed or
+// cut-off answer is a failed request.
+template <class Record> bool parseAnswer(Record& record, const std::string& answer)
+{
+    if (record.Parse(answer))
+        return true;
+    Vorlek::Error::SetLastError(Mirsk::Error::refusedLocally(Mirsk::Error::kUnreadableAnswer));
+    return false;
+}
+
+// The one error entry of a failed request: its name and the pair, "Code[first-second]", at
+// `where`, the call in the operation that failed (its file, signature and line).
+void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
+                const log4cxx::spi::LocationInfo& where)
 {
     Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Error(
         std::string(),
         Vorlek::StringUtil::FormatString("malvek, %s Failed in EventDashboardMgr,  Code[%d-%d]",
                                          operation, err.first, err.second),
-        VORLEK_LOCATION_FN(kLogFile, function));
+        where);
 }
 
 // One count request: the result is reset first, filled from the answer on success; on failure the
-// pair goes to `err` and the result stays empty.
+// pair goes to `err`, the entry to the log at `where`, and the result stays empty.
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
-                  const char* function, const Desc& desc, Result& result,
+                  const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
                   Vorlek::Error::ErrorCode& err)
 {
     result = Result(std::string());
     std::string answer;
-    if (!request(device, requestUrl, desc.Make(), answer)) {
+    if (!request(device, requestUrl, desc.Make(), answer) || !parseAnswer(result, answer)) {
         err = Vorlek::Error::GetLastError();
-        logFailure(operation, err, function);
+        logFailure(operation, err, where);
         return false;
     }
-    result.Parse(answer);
     return true;
 }
 
@@ -162,13 +132,13 @@ CEventSearchMgr::~CEventSearchMgr()
 bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string& deviceGUID)
 {
     std::string answer;
-    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer)) {
+    Trelvon::BASupportEvents events{std::string()};
+    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer) ||
+        !parseAnswer(events, answer)) {
         // The capability query's entry names the by-type request, as operators know it.
-        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), __PRETTY_FUNCTION__);
+        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), VORLEK_LOCATION);
         return false;
     }
-    Trelvon::BASupportEvents events{std::string()};
-    events.Parse(answer);
     for (const std::string& key : events.vecSupportEvents) {
         // A comma inside a key would split it in the list string; no catalogue key has one.
         if (key == kPeopleCounting || key.find(',') != std::string::npos)
@@ -181,20 +151,20 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 
 bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTime, m_struTimeErr);
+    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, desc,
+                        m_struResultByTime, m_struTimeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
 {
     return countRequest(m_strDeviceID, kCountByEventTypeUrl, "SearchDataByEventType",
-                        __PRETTY_FUNCTION__, desc, m_struResultByEventType, m_struEventTypeErr);
+                        VORLEK_LOCATION, desc, m_struResultByEventType, m_struEventTypeErr);
 }
 
 bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", __PRETTY_FUNCTION__,
-                        desc, m_struResultByTask, m_struTaskErr);
+    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, desc,
+                        m_struResultByTask, m_struTaskErr);
 }
 
 void CEventSearchMgr::searchData(std::string deviceID,
@@ -205,9 +175,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
     if (m_bSearching) {
         // The running task reads the device and the task description: they must not change under
         // it.
-        VLOG_INFO_AT(
-            kLogFile,
-            "malvek, a search is still running in EventDashboardMgr, the new one is dropped");
+        VLOG_INFO("malvek, a search is still running in EventDashboardMgr, the new one is dropped");
         return;
     }
     m_bSearching = true;

@@ -1,9 +1,5 @@
-# EDView: the dashboard view and its form (included by plugin/CMakeLists.txt).
-add_library(EDView OBJECT
+# The dashboard view and its form.
+target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.ui)
-target_include_directories(EDView PUBLIC ${CMAKE_SOURCE_DIR}/plugin)
-target_link_libraries(EDView PUBLIC
-  EDCharts EDSearchMgr EDConfigStore EDCatalogue EDSetup
-  TarnelGUIToolkit Pelgast Drumvel Zentora Trelvon Vorlek Qt5::Widgets)

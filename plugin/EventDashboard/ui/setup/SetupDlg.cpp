@@ -65,24 +65,30 @@ bool rowHolds(CEventDashboardCfgDB& store, const SetupParameters& written)
            stored.IsHalfHour == written.IsHalfHour && stored.EventTypes == written.EventTypes;
 }
 
-// Insert, else update. True only when the row now holds the record: an update that matches no
-// row succeeds in SQLite without writing anything.
-bool writeSettings(const SetupParameters& record)
+// How writing the settings row went: inserted, or the insert failed and the update did or did not
+// take its place.
+enum class SaveOutcome
+{
+    Inserted,
+    Updated,
+    Failed
+};
+
+// Insert, else update. An update counts only when the row then holds the record: an update that
+// matches no row succeeds in SQLite without writing anything.
+SaveOutcome writeSettings(const SetupParameters& record)
 {
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     if (store.SaveConfigToDB(record))
-        return true;
-    const bool saved = store.ModifyByDeviceGUID(record) && rowHolds(store, record);
-    Vorlek::details::CLog& log = Vorlek::CSingleton<Vorlek::details::CLog>::Instance();
-    if (!saved)
-        log.Info(std::string(),
-                 Vorlek::StringUtil::FormatString(
-                     "EventDashboard::onBtnSave ModifyByDeviceGUID failed."),
-                 VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
-    log.Info(std::string(),
-             Vorlek::StringUtil::FormatString("EventDashboard::onBtnSave SaveConfigToDB failed."),
-             VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
-    return saved;
+        return SaveOutcome::Inserted;
+    return store.ModifyByDeviceGUID(record) && rowHolds(store, record) ? SaveOutcome::Updated
+                                                                       : SaveOutcome::Failed;
+}
+
+void logSaveStep(const char* message, const log4cxx::spi::LocationInfo& where)
+{
+    Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
+        std::string(), Vorlek::StringUtil::FormatString(message), where);
 }
 
 } // namespace
@@ -343,7 +349,15 @@ void CSetupDlg::onBtnSave()
     const QPointer<CSetupDlg> self(this);
     const SetupParameters struChosen = m_struSetupParam;
     emit signalSearchParam(struChosen);
-    const bool saved = writeSettings(struChosen);
+    const SaveOutcome outcome = writeSettings(struChosen);
+    // Both entries name this function and their own lines, as operators know them.
+    if (outcome == SaveOutcome::Failed)
+        logSaveStep("EventDashboard::onBtnSave ModifyByDeviceGUID failed.",
+                    VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+    if (outcome != SaveOutcome::Inserted)
+        logSaveStep("EventDashboard::onBtnSave SaveConfigToDB failed.",
+                    VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
+    const bool saved = outcome != SaveOutcome::Failed;
     if (!self)
         return;
     // Tell the user only what actually happened to the row.
