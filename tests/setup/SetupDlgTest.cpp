@@ -540,7 +540,15 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
     EXPECT_EQ(gridKeys(dlg), c.gridKeys);
     EXPECT_EQ(shownKeys(dlg), c.gridKeys) << "boxes outside the grid must be hidden";
     EXPECT_EQ(checkedKeys(dlg), firstN(c.gridKeys, 15));
-    EXPECT_EQ(areaHeights(dlg), std::make_pair(c.height, c.height));
+    // The grid is as high as its rows; the caption column beside it stays level with the part of
+    // it in view (all of it where the screen has room, else it scrolls).
+    const auto [captionHeight, gridHeight] = areaHeights(dlg);
+    EXPECT_EQ(gridHeight, c.height);
+    QWidget* scroll = child<QWidget>(dlg, QStringLiteral("m_pScrollEventTypes"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(captionHeight, scroll->height());
+    EXPECT_GT(captionHeight, 0);
+    EXPECT_LE(captionHeight, c.height);
     EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));

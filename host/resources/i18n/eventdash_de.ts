@@ -94,6 +94,18 @@
         <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
         <translation>Das Bildschirmfoto „%1“ kann nicht geschrieben werden: %2</translation>
     </message>
+    <message>
+        <source>Opens the settings of the module shown.</source>
+        <translation>Öffnet die Einstellungen des angezeigten Moduls.</translation>
+    </message>
+    <message>
+        <source>Minimises the window.</source>
+        <translation>Minimiert das Fenster.</translation>
+    </message>
+    <message>
+        <source>Closes the client.</source>
+        <translation>Schließt den Client.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>
@@ -182,10 +194,6 @@
     <message>
         <source>DISrACWDGYpcjcygGB</source>
         <translation>Gesamt</translation>
-    </message>
-    <message>
-        <source>PobPmEpIPZypORpbNh</source>
-        <translation>Stand der Statistik</translation>
     </message>
     <message>
         <source>Task</source>
@@ -343,6 +351,22 @@
         <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
         <translation>Allein gelassene Person</translation>
     </message>
+    <message>
+        <source>Total%1</source>
+        <translation>Gesamt: %1</translation>
+    </message>
+    <message>
+        <source>StatisticsDate%1</source>
+        <translation>Stand der Statistik: %1</translation>
+    </message>
+    <message>
+        <source>SetupButton</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>SetupButtonDescription</source>
+        <translation>Gerät, Ereignistypen, Zeitraum und Aktualisierungsintervall wählen.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -372,6 +396,14 @@
     <message>
         <source>SaveFailed</source>
         <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>CloseButton</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>CloseButtonDescription</source>
+        <translation>Schließt die Einstellungen, ohne zu speichern.</translation>
     </message>
 </context>
 <context>

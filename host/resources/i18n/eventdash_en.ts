@@ -94,6 +94,18 @@
         <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
         <translation>The screenshot &quot;%1&quot; cannot be written: %2</translation>
     </message>
+    <message>
+        <source>Opens the settings of the module shown.</source>
+        <translation>Opens the settings of the module shown.</translation>
+    </message>
+    <message>
+        <source>Minimises the window.</source>
+        <translation>Minimises the window.</translation>
+    </message>
+    <message>
+        <source>Closes the client.</source>
+        <translation>Closes the client.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>
@@ -182,10 +194,6 @@
     <message>
         <source>DISrACWDGYpcjcygGB</source>
         <translation>Total</translation>
-    </message>
-    <message>
-        <source>PobPmEpIPZypORpbNh</source>
-        <translation>Statistics date</translation>
     </message>
     <message>
         <source>Task</source>
@@ -343,6 +351,22 @@
         <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
         <translation>Person Left Alone</translation>
     </message>
+    <message>
+        <source>Total%1</source>
+        <translation>Total: %1</translation>
+    </message>
+    <message>
+        <source>StatisticsDate%1</source>
+        <translation>Statistics date: %1</translation>
+    </message>
+    <message>
+        <source>SetupButton</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>SetupButtonDescription</source>
+        <translation>Choose the device, the event types, the period and the refresh interval.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -372,6 +396,14 @@
     <message>
         <source>SaveFailed</source>
         <translation>The settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>CloseButton</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CloseButtonDescription</source>
+        <translation>Closes the settings without saving.</translation>
     </message>
 </context>
 <context>

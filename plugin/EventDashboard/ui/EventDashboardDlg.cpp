@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMetaType>
 #include <QPointer>
 #include <QStringList>
@@ -105,6 +106,10 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
+    // The gear is drawn by the style sheet: the words are here.
+    ui->m_pBtnSetup->setToolTip(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleName(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleDescription(tr("SetupButtonDescription"));
 
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
@@ -288,11 +293,16 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Presentation -----------------------------------------------------------------------------
 
+QString CEventDashboardDlg::totalText(const QString& shownCount)
+{
+    return tr("Total%1").arg(shownCount);
+}
+
 void CEventDashboardDlg::resetView()
 {
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
-    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
-                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->m_pLabelCountNum->setText(totalText(QLocale().toString(0)));
+    ui->m_pLabelStatisticTime->setText(
+        tr("StatisticsDate%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -515,8 +525,7 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
         sum += typeCount.iCount;
     }
 
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
-                                  QString::number(sum));
+    ui->m_pLabelCountNum->setText(totalText(QLocale().toString(static_cast<qlonglong>(sum))));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);

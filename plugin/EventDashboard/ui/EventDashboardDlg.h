@@ -56,6 +56,10 @@ public:
     // pointer leaves it. Never swallows an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The title row's total, "Total: 4,269": `shownCount` is the figure as the user reads it, in
+    // the locale's digits (or a placeholder while there is none).
+    static QString totalText(const QString& shownCount);
+
     // Read-only views of the state, for the entry widget and for tests.
     CSetupDlg* setupDlg() const { return m_pSetupDlg; }
     const SetupParameters& setupParameters() const { return m_struSetupParam; }

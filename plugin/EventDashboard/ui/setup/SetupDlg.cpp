@@ -97,6 +97,9 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     setAccessibleName(windowTitle());
+    ui->m_pBtnClosed->setToolTip(tr("CloseButton"));
+    ui->m_pBtnClosed->setAccessibleName(tr("CloseButton"));
+    ui->m_pBtnClosed->setAccessibleDescription(tr("CloseButtonDescription"));
 
     // The event types scroll when the dialog is too low for all of them, so Save and Cancel stay
     // in view; the caption column beside them keeps the scroll area's height.
@@ -108,6 +111,23 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     delete ui->verticalLayout_2->replaceWidget(ui->widget_6, m_pEventScroll);
     m_pEventScroll->setWidget(ui->widget_6);
     m_pEventScroll->installEventFilter(this);
+
+    // Each caption names its control for a screen reader (and Alt+letter where it has one).
+    ui->m_pLabelDevice->setBuddy(ui->m_pDeviceComboBox);
+    ui->m_pLabelEventType->setBuddy(m_pEventScroll);
+    ui->m_PLabelStatisticTime->setBuddy(ui->m_pBtn7day);
+    ui->m_pLabelRefreshTime->setBuddy(ui->m_pBtnHalfHour);
+    // The captions sit in a column of their own, where Qt does not pair them with their controls
+    // for a screen reader: the controls carry their captions' words themselves.
+    // On Linux a combo box's name is its current text; its caption goes to the description.
+    ui->m_pDeviceComboBox->setAccessibleName(ui->m_pLabelDevice->text());
+    ui->m_pDeviceComboBox->setAccessibleDescription(ui->m_pLabelDevice->text());
+    m_pEventScroll->setAccessibleName(ui->m_pLabelEventType->text());
+    m_pEventScroll->setAccessibleDescription(ui->mpLableTip->text());
+    for (QWidget* radio : {ui->m_pBtn7day, ui->m_pBtn31day})
+        radio->setAccessibleDescription(ui->m_PLabelStatisticTime->text());
+    for (QWidget* radio : {ui->m_pBtnHalfHour, ui->m_pBtnOneHour})
+        radio->setAccessibleDescription(ui->m_pLabelRefreshTime->text());
 
     resize(kPreferredWidth, kPreferredHeight);
     setEventAreaHeight(kEventRowHeight);
@@ -390,8 +410,11 @@ void CSetupDlg::onBtnClose()
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // The caption column stays level with the editor column.
-    if (watched == m_pEventScroll && event->type() == QEvent::Resize)
-        ui->widget_5->setFixedHeight(m_pEventScroll->height());
+    // A ceiling, not a fixed height: a fixed one would hold the scroll area at its full height.
+    if (watched == m_pEventScroll && event->type() == QEvent::Resize) {
+        ui->widget_5->setMinimumHeight(0);
+        ui->widget_5->setMaximumHeight(m_pEventScroll->height());
+    }
     if (watched == ui->widget) {
         // The title widget also gets polish, paint and layout events: only mouse events are
         // QMouseEvents.
