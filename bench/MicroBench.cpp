@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -230,6 +233,69 @@ void BM_F4_Present(benchmark::State& state)
     }
 }
 
+// The paint floor: the marks that presenting one result draws (15 lines x 30 segments at 2 px
+// anti-aliased, 465 point markers, grid, 79 labels, 15 bars, the 34 visible table rows) painted with
+// plain QPainter into an image of the view's size. Nothing can present a full result faster.
+void BM_PaintFloor(benchmark::State& state)
+{
+    QImage image(1920, 1077, QImage::Format_ARGB32_Premultiplied);
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    const QRectF bars(60, 120, 1800, 300);
+    const QRectF lines(60, 480, 1800, 300);
+    for (auto _ : state) {
+        image.fill(QColor(0x1B, 0x1F, 0x27));
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255, 26));
+        for (const QRectF& plot : {bars, lines}) {
+            for (int g = 0; g <= 5; ++g)
+                p.drawLine(QPointF(plot.left(), plot.top() + g * plot.height() / 5),
+                           QPointF(plot.right(), plot.top() + g * plot.height() / 5));
+        }
+        p.setPen(QColor(0xC5, 0xCA, 0xD3));
+        int labels = 0;
+        for (int i = 0; i < 15; ++i, ++labels)
+            p.drawText(QPointF(bars.left() + i * 120, bars.bottom() + 16),
+                       QStringLiteral("Region Exiting %1").arg(i));
+        for (int i = 0; i < 31; ++i, ++labels)
+            p.drawText(QPointF(lines.left() + i * 58, lines.bottom() + 16),
+                       QStringLiteral("12-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < 12; ++i, ++labels)
+            p.drawText(QPointF(8, (i < 6 ? bars : lines).top() + (i % 6) * 60),
+                       QString::number(i * 250));
+        for (int i = 0; labels < 79; ++i, ++labels)
+            p.drawText(QPointF(60 + (i % 7) * 260, 820 + (i / 7) * 14), QStringLiteral("Legend"));
+        for (int i = 0; i < 15; ++i)
+            p.fillRect(QRectF(bars.left() + i * 120 + 30, bars.bottom() - 20 * i - 10, 60,
+                              20 * i + 10),
+                       QColor::fromHsv(i * 24, 160, 240));
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int s = 0; s < 15; ++s) {
+            QPen pen(QColor::fromHsv(s * 24, 160, 240), 2.0);
+            p.setPen(pen);
+            QPolygonF polyline;
+            for (int d = 0; d < 31; ++d)
+                polyline << QPointF(lines.left() + d * 58,
+                                    lines.bottom() - 30 - s * 15 - 20 * std::sin(d * 0.7 + s));
+            p.drawPolyline(polyline);
+            p.setBrush(pen.color());
+            for (const QPointF& point : polyline)
+                p.drawEllipse(point, 3.0, 3.0);
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(0xC5, 0xCA, 0xD3));
+        for (int r = 0; r < 34; ++r) {
+            const double y = 300 + r * 22;
+            p.drawText(QPointF(60, y), QStringLiteral("Back alley %1").arg(r));
+            p.drawText(QPointF(900, y), QString::number(r * 17));
+            p.drawText(QPointF(1400, y), QStringLiteral("Unattended Baggage"));
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void BM_F4_ParseThree(benchmark::State& state)
 {
     const SearchAnswers& a = searchAnswers();
@@ -244,10 +310,12 @@ void BM_F4_ParseThree(benchmark::State& state)
 }
 
 BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 
-// ---- Figure 8: the simulator's three count queries over 5 000 000 events
-// -------------------------
+// clang-format off
+// ---- Figure 8: the simulator's three count queries over 5 000 000 events ------------------------
+// clang-format on
 
 std::string storePath()
 {

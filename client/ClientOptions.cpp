@@ -193,15 +193,15 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
 QString clientUsage()
 {
     QString text = QStringLiteral(
-        "Usage: eventdash-client [--data-dir DIR] [--plugin-dir DIR] [--lang CODE]\n"
-        "                        [--auto-setup] [--screenshot FILE]\n"
-        "       eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
-        "       eventdash-client [--data-dir DIR] --list-devices\n"
-        "       eventdash-client --help | --version\n"
+        "Usage: eventdash-client [OPTION]...\n"
+        "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
+        "  or:  eventdash-client [--data-dir DIR] --list-devices\n"
+        "  or:  eventdash-client --help | --version\n"
         "\n"
-        "Shows the event statistics of AI analysis devices. Options take their value as\n"
-        "--option VALUE or --option=VALUE; Qt's own options (-platform, -style, ...) are\n"
-        "passed on to Qt.\n"
+        "Shows the event statistics of AI analysis devices: without --add-device or\n"
+        "--list-devices, opens the window with the dashboards of its modules. Options take\n"
+        "their value as --option VALUE or --option=VALUE; Qt's own options (-platform,\n"
+        "-style, ...) are passed on to Qt.\n"
         "\n"
         "Options:\n");
     const OptionSet set;
@@ -215,9 +215,14 @@ QString clientUsage()
     text += QStringLiteral(
         "\n"
         "Environment:\n"
-        "  EVENTDASH_DATA_DIR  the data folder when --data-dir is not given\n"
-        "  XDG_DATA_HOME       without either, the data folder is $XDG_DATA_HOME/eventdash\n"
+        "  EVENTDASH_DATA_DIR  the data folder when --data-dir is not given; everything is kept\n"
+        "                      in it, the logs in its logs/ folder\n"
+        "  XDG_CONFIG_HOME     without either: the device registry, settings and window state\n"
+        "                      in $XDG_CONFIG_HOME/eventdash (default ~/.config/eventdash)\n"
+        "  XDG_DATA_HOME       the modules' data in $XDG_DATA_HOME/eventdash\n"
         "                      (default ~/.local/share/eventdash)\n"
+        "  XDG_STATE_HOME      the log in $XDG_STATE_HOME/eventdash/logs\n"
+        "                      (default ~/.local/state/eventdash/logs)\n"
         "  the variable named by --password-env holds that device's password\n"
         "\n"
         "Exit status:\n"

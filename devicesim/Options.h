@@ -19,6 +19,7 @@ struct SimOptions
     std::string eventTypes;
     std::string tlsCert;
     std::string tlsKey;
+    bool noChallenge = false;
     bool help = false;
     bool version = false;
 };

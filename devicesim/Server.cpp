@@ -261,7 +261,10 @@ void DeviceServer::dropConnection(const httplib::Request& req)
 
 bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& res)
 {
-    const auto result = m_auth.check(req.method, req.target, req.get_header_value("Authorization"));
+    const std::string authorization = req.get_header_value("Authorization");
+    if (m_options.noChallenge && authorization.empty())
+        return true;
+    const auto result = m_auth.check(req.method, req.target, authorization);
     if (result == DigestAuth::Result::Ok)
         return true;
     res.status = 401;

@@ -62,6 +62,9 @@ struct ServerOptions
     // Both set: serve HTTPS with this PEM certificate (chain) and private key instead of HTTP.
     std::string tlsCertFile;
     std::string tlsKeyFile;
+    // A device that answers a request without credentials instead of challenging it; a request
+    // that does carry them is still checked.
+    bool noChallenge = false;
 };
 
 class DeviceServer

@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     options.eventTypes = settings.eventTypes;
     options.tlsCertFile = args.tlsCert;
     options.tlsKeyFile = args.tlsKey;
+    options.noChallenge = args.noChallenge;
     const bool tls = !args.tlsCert.empty();
     devicesim::DeviceServer server(std::move(options), store);
     if (!server.isValid()) {

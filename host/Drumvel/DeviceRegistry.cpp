@@ -165,7 +165,7 @@ std::string CDeviceRegistry::validate(const DeviceEntry& entry)
 CDeviceRegistry& CDeviceRegistry::Instance()
 {
     static CDeviceRegistry registry(
-        Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().dataRoot() + "devices.json");
+        Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().configRoot() + "devices.json");
     return registry;
 }
 

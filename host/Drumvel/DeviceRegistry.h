@@ -1,4 +1,4 @@
-// The client's device registry: devices.json in the data folder (never a password), plus in-memory
+// The client's device registry: devices.json in the settings folder (never a password), plus in-memory
 // passwords and reachability.
 #pragma once
 
@@ -31,9 +31,9 @@ struct DeviceEntry
 //
 // Thread-safe (one mutex inside): Mirsk calls find()/password()/isOnline() from worker threads.
 class CDeviceRegistry
-{ // devices.json in Kestova's dataRoot(); thread-safe (mutex inside)
+{ // devices.json in Kestova's configRoot(); thread-safe (mutex inside)
 public:
-    static CDeviceRegistry& Instance();             // the registry of the data folder
+    static CDeviceRegistry& Instance();             // the registry of the settings folder
     explicit CDeviceRegistry(std::string filePath); // tests use their own file; reads it at once
     CDeviceRegistry(const CDeviceRegistry&) = delete;
     CDeviceRegistry& operator=(const CDeviceRegistry&) = delete;

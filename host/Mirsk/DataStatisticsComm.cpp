@@ -1,6 +1,7 @@
 // The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle
 // per call.
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/DigestClient.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Mirsk/RequestLine.h"
 
@@ -15,13 +16,54 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
+
+#include <strings.h>
 
 namespace Mirsk {
 namespace {
 
 using namespace Mirsk::Error;
+
+// How long a transfer waits for its socket before it looks at its cancel flags again: the bound on
+// how late a cancelled request ends.
+constexpr int kCancelPollMs = 50;
+// A cached nonce that the device no longer takes, a fresh challenge, one stale renewal.
+constexpr int kMaxAttempts = 3;
+
+std::atomic<bool> g_abortAll{false};
+
+// The last digest challenge of each device, so that a later request answers it at once (one round
+// trip instead of two) while the device's nonce lasts. A request takes the entry for its whole
+// exchange and puts it back afterwards: two requests sharing a nonce could reach the device with
+// their counts out of order, which it must refuse as a replay.
+struct CachedChallenge
+{
+    DigestChallenge challenge;
+    uint32_t nc = 0; // the last count used with its nonce
+};
+std::mutex g_challengeMutex;
+std::map<std::string, CachedChallenge> g_challenges;
+
+bool takeChallenge(const std::string& guid, CachedChallenge& out)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    const auto it = g_challenges.find(guid);
+    if (it == g_challenges.end())
+        return false;
+    out = std::move(it->second);
+    g_challenges.erase(it);
+    return true;
+}
+
+void putChallengeBack(const std::string& guid, CachedChallenge cached)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    g_challenges[guid] = std::move(cached);
+}
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
 constexpr long kLowSpeedLimitBytes = 1;
@@ -127,6 +169,7 @@ struct Transfer
 {
     std::string body;
     std::string statusLine;
+    std::vector<std::string> challenges; // WWW-Authenticate values of the last answer
     bool tooLarge = false;
 };
 
@@ -155,6 +198,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
             line.pop_back();
         t->statusLine = std::move(line);
         t->body.clear();
+        t->challenges.clear();
+    } else if (n > 17 && strncasecmp(data, "WWW-Authenticate:", 17) == 0) {
+        std::string value(data + 17, n - 17);
+        while (!value.empty() && (value.back() == '\r' || value.back() == '\n'))
+            value.pop_back();
+        t->challenges.push_back(std::move(value));
     }
     return n;
 }
@@ -167,6 +216,51 @@ struct SlistDeleter
 {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct MultiDeleter
+{
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+bool cancelRequested(const std::atomic<bool>* cancel)
+{
+    return g_abortAll.load(std::memory_order_relaxed) ||
+           (cancel && cancel->load(std::memory_order_relaxed));
+}
+
+// One transfer on the multi handle (whose connection cache the next attempt reuses), looking at the
+// cancel flags at least every kCancelPollMs. `cancelled` true: the transfer was dropped unfinished
+// (its socket closed by the removal).
+CURLcode perform(CURLM* multi, CURL* h, const std::atomic<bool>* cancel, bool& cancelled)
+{
+    cancelled = false;
+    if (curl_multi_add_handle(multi, h) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (cancelRequested(cancel)) {
+            cancelled = true;
+            break;
+        }
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running && curl_multi_poll(multi, nullptr, 0, kCancelPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    if (!running && !cancelled) {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+                result = msg->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, h);
+    return result;
+}
 
 // Overwrites a secret before its memory is given back.
 void scrub(std::string& secret)
@@ -202,9 +296,14 @@ void CDataStatisticsComm::setRegistry(Drumvel::CDeviceRegistry* r)
     g_registry.store(r, std::memory_order_release);
 }
 
+void CDataStatisticsComm::abortAll(bool abort)
+{
+    g_abortAll.store(abort);
+}
+
 bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::string& requestLine,
                                       const std::string& body, int recvTimeOutMs,
-                                      PassThroughResult& out)
+                                      PassThroughResult& out, const std::atomic<bool>* cancel)
 {
     initCurlOnce();
 
@@ -220,11 +319,14 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return fail(refusedLocally(kUnknownDevice), what + ": unknown device");
     if (!reg.isOnline(deviceGuid))
         return fail(refusedLocally(kDeviceOffline), what + ": device offline");
+    if (cancelRequested(cancel))
+        return fail(refusedLocally(kCancelled), what + ": cancelled before it was sent");
     if (g_curlInitResult != CURLE_OK)
         return fail(transportError(g_curlInitResult), what + ": libcurl could not start");
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!curl || !multi)
         return fail(transportError(CURLE_FAILED_INIT), what + ": no libcurl handle");
     CURL* h = curl.get();
 
@@ -248,9 +350,6 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
-    curl_easy_setopt(h, CURLOPT_USERNAME, entry->user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!entry->caFile.empty())
@@ -264,13 +363,6 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, "Expect:");
-    headers = curl_slist_append(headers,
-                                body.empty() ? "Content-Type:" : "Content-Type: application/json");
-    std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     if (rl.method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -286,11 +378,57 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
 
-    const CURLcode rc = curl_easy_perform(h);
+    // Every attempt carries the body. The first one answers the device's last challenge when we
+    // know it, else goes without credentials (a device that does not challenge answers it); a 401
+    // with a challenge is answered once, and once more when the device only says the nonce ran out.
+    CachedChallenge cached;
+    bool haveChallenge = takeChallenge(deviceGuid, cached);
+    bool fromCache = haveChallenge;
+    CURLcode rc = CURLE_OK;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        curl_slist* headers = nullptr;
+        headers = curl_slist_append(headers, "Expect:");
+        headers = curl_slist_append(headers, body.empty() ? "Content-Type:"
+                                                          : "Content-Type: application/json");
+        std::string authorization;
+        if (haveChallenge) {
+            authorization =
+                "Authorization: " + digestAuthorization(cached.challenge, entry->user, password,
+                                                        rl.method, rl.path, ++cached.nc);
+            headers = curl_slist_append(headers, authorization.c_str());
+            scrub(authorization);
+        }
+        std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+        bool cancelled = false;
+        rc = perform(multi.get(), h, cancel, cancelled);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+        if (cancelled) {
+            scrub(password);
+            return fail(refusedLocally(kCancelled), what + ": cancelled");
+        }
+        long answered = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        DigestChallenge next;
+        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge ||
+            !pickDigestChallenge(transfer.challenges, next))
+            break;
+        // Sent with a fresh challenge and refused without "stale": the credentials are wrong.
+        if (haveChallenge && !fromCache && !next.stale)
+            break;
+        cached = CachedChallenge{next, 0};
+        haveChallenge = true;
+        fromCache = false;
+        transfer = Transfer();
+    }
     scrub(password);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // A nonce the device took stays in use; a refused one is dropped.
+    if (haveChallenge && rc == CURLE_OK && status != kUnauthorized)
+        putChallengeBack(deviceGuid, std::move(cached));
 
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return fail(refusedLocally(kAnswerTooLarge), what + ": answer larger than 64 MiB");

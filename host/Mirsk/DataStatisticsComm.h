@@ -1,6 +1,7 @@
 // The client's communication layer: ISAPI pass-through requests to an analysis device over libcurl.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace Drumvel {
@@ -26,7 +27,7 @@ struct PassThroughResult
 //   1-<libcurl code>  transport (7 refused, 28 timed out, 35/60 TLS, 52 empty answer, 56 broken,
 //   ...) 2-<HTTP status>   a non-2xx answer without a device status body 3-<code>          a
 //   non-2xx answer with a device status body: its errorCode, else its statusCode 4-1 unknown device
-//   GUID, 4-2 malformed request line, 4-3 answer above 64 MiB, 4-4 device offline
+//   GUID, 4-2 malformed request line, 4-3 answer above 64 MiB, 4-4 device offline, 4-6 cancelled
 // The second number of a failure is never 0. Each failure is logged once, never with the password,
 // the digest header or more of a body than a short excerpt.
 class CDataStatisticsComm
@@ -40,24 +41,33 @@ public:
     // POST, PUT or DELETE; the path starts with '/' and holds no blank, CR, LF, control or
     // non-ASCII byte. The request goes to the base URL of the device found by GUID in the registry,
     // with digest authentication, TLS verification on, and Content-Type: application/json when body
-    // is not empty.
+    // is not empty. The body goes with every attempt, also the first one, which a device that does
+    // not challenge answers; the device's last challenge is answered at once while its nonce lasts.
+    // `cancel` (may be null) set from any thread ends the request within about 50 ms with 4-6,
+    // its socket closed; so does abortAll().
     static bool passThrough(const std::string& deviceGuid, const std::string& requestLine,
-                            const std::string& body, int recvTimeOutMs, PassThroughResult& out);
+                            const std::string& body, int recvTimeOutMs, PassThroughResult& out,
+                            const std::atomic<bool>* cancel = nullptr);
 
     // The pass-through over the message structures (any types with requestUrl, inBuffer,
     // recvTimeOut and isapiPassThroughRsp.outBuffer/statusBuffer). On false rspData is left as it
     // was.
     template <class RspData, class Req>
-    static bool isapiRequest(const std::string& device, RspData& rspData, const Req& req)
+    static bool isapiRequest(const std::string& device, RspData& rspData, const Req& req,
+                             const std::atomic<bool>* cancel = nullptr)
     {
         PassThroughResult out;
         if (!passThrough(device, req.requestUrl, req.inBuffer, static_cast<int>(req.recvTimeOut),
-                         out))
+                         out, cancel))
             return false;
         rspData.isapiPassThroughRsp.outBuffer = std::move(out.body);
         rspData.isapiPassThroughRsp.statusBuffer = std::move(out.statusLine);
         return true;
     }
+
+    // true: every running and later request ends at once with 4-6 (the client quitting: nothing
+    // may keep it waiting for a device); false lets requests run again.
+    static void abortAll(bool abort = true);
 
     // The registry that devices are looked up in (tests); nullptr or never set: Instance().
     static void setRegistry(Drumvel::CDeviceRegistry* registry);

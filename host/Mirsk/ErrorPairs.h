@@ -26,6 +26,7 @@ enum LocalRefusal : int32_t
     kAnswerTooLarge = 3,
     kDeviceOffline = 4,
     kUnreadableAnswer = 5, // a 2xx answer whose body is malformed or cut off
+    kCancelled = 6,        // the caller cancelled, or the client is quitting
 };
 
 // Second numbers of kHttpStatus that the client tells apart.

@@ -115,6 +115,8 @@ const Row kRows[] = {
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device is offline.")},
     {kRefusedLocally, kUnreadableAnswer,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
+    {kRefusedLocally, kCancelled,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request was cancelled.")},
 };
 
 const char kGeneric[] =

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,6 +54,8 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& gifPath, const QStrin
 {
     setObjectName(QStringLiteral("TarnelChaseDialog"));
     setModal(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);
@@ -78,6 +81,22 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& gifPath, const QStrin
     m_textLabel->setWordWrap(true);
     m_textLabel->setVisible(!text.isEmpty());
     layout->addWidget(m_textLabel);
+
+    if (m_userCanCancel) {
+        m_cancelButton = new QPushButton(tr("Cancel"), this);
+        m_cancelButton->setObjectName(QStringLiteral("m_pBtnChaseCancel"));
+        m_cancelButton->setAutoDefault(false);
+        connect(m_cancelButton, &QPushButton::clicked, this, &CChaseDialog::reject);
+        layout->addWidget(m_cancelButton, 0, Qt::AlignHCenter);
+    }
+}
+
+void CChaseDialog::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 CChaseDialog::~CChaseDialog() = default;
@@ -120,8 +139,12 @@ void CChaseDialog::keyPressEvent(QKeyEvent* event)
 void CChaseDialog::reject()
 {
     // Closing the window (Alt+F4) must not end a wait the caller controls.
-    if (m_userCanCancel)
+    if (m_userCanCancel) {
+        m_stopped = true;
+        if (m_movie)
+            m_movie->stop();
         QDialog::reject();
+    }
 }
 
 } // namespace TarnelGUIToolkit

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QMovie;
+class QPushButton;
 
 namespace TarnelGUIToolkit {
 
@@ -16,8 +17,9 @@ class CChaseDialog : public QDialog
     Q_OBJECT
 public:
     // gifPath: animation file (a Qt resource path is fine); when it cannot be read, a drawn spinner
-    // takes its place. userCanCancel: whether Escape ends the wait early (false: only
-    // OnImmediatelyStopChase() ends it).
+    // takes its place. userCanCancel: a Cancel button is shown, and it, Escape and closing the
+    // window end the wait early (exec() returns Rejected); false: only OnImmediatelyStopChase()
+    // ends it.
     CChaseDialog(QWidget* parent, const QString& gifPath, const QString& text,
                  bool userCanCancel = false);
     ~CChaseDialog() override;
@@ -28,6 +30,7 @@ public:
     bool isStopped() const { return m_stopped; }
     bool usesOwnSpinner() const { return m_spinner != nullptr; }
     QString text() const;
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 public slots:
     // Ends the dialog now, or makes the next exec() return at once.
@@ -35,6 +38,9 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Paints its own opaque panel: without a compositing manager a frameless top-level window
+    // gets no background of its own and showed as a black square.
+    void paintEvent(QPaintEvent* event) override;
     void reject() override;
 
 private:
@@ -42,6 +48,7 @@ private:
     QMovie* m_movie = nullptr;
     CSpinnerWidget* m_spinner = nullptr;
     QLabel* m_textLabel = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     bool m_userCanCancel = false;
     bool m_stopped = false;
 };

@@ -2,8 +2,17 @@
 // 100 000 rows.
 #include "TarnelGUIToolkit/TableWidget.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QResizeEvent>
 
+#include <algorithm>
 #include <utility>
 
 namespace TarnelGUIToolkit {
@@ -43,6 +52,19 @@ void CTableModel::setColumnStride(int columns)
             cells[row * columns + column] = std::move(m_cells[row * m_stride + column]);
     }
     m_cells.swap(cells);
+    if (!m_numbers.isEmpty()) {
+        QVector<qint64> numbers(m_rowCount * columns);
+        for (int row = 0; row < m_rowCount; ++row) {
+            for (int column = 0; column < kept; ++column)
+                numbers[row * columns + column] = m_numbers[row * m_stride + column];
+        }
+        m_numbers.swap(numbers);
+    }
+    m_numberColumns.resize(columns);
+    if (m_sortColumn >= columns) {
+        m_sortColumn = -1;
+        m_order.clear();
+    }
     m_stride = columns;
 }
 
@@ -54,6 +76,9 @@ void CTableModel::clear()
     m_dirtyFirst = m_dirtyLast = -1; // a reset repaints everything anyway
     m_cells.clear();
     m_cells.squeeze();
+    m_numbers.clear();
+    m_numbers.squeeze();
+    m_order.clear();
     m_rowCount = 0;
     endResetModel();
 }
@@ -64,6 +89,10 @@ int CTableModel::appendRow()
     // One rowsInserted per row stays cheap: after the first, the view only marks its layout dirty.
     beginInsertRows(QModelIndex(), row, row);
     m_cells.resize(m_cells.size() + m_stride); // grows geometrically
+    if (!m_numbers.isEmpty())
+        m_numbers.resize(m_cells.size());
+    if (!m_order.isEmpty())
+        m_order.append(row); // shown last until the next sort
     ++m_rowCount;
     endInsertRows();
     return row;
@@ -90,6 +119,97 @@ bool CTableModel::setText(int row, int column, const QString& text)
     return true;
 }
 
+bool CTableModel::setNumber(int row, int column, qint64 value)
+{
+    if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
+        return false;
+    if (m_numbers.isEmpty())
+        m_numbers.resize(m_cells.size());
+    m_numbers[row * m_stride + column] = value;
+    if (!m_numberColumns.at(column)) {
+        m_numberColumns[column] = true;
+        emit headerDataChanged(Qt::Horizontal, column, column);
+    }
+    return setText(row, column, QLocale().toString(value));
+}
+
+bool CTableModel::isNumberColumn(int column) const
+{
+    return column >= 0 && column < m_numberColumns.size() && m_numberColumns.at(column);
+}
+
+QString CTableModel::plainText(int row, int column) const
+{
+    if (isNumberColumn(column) && row >= 0 && row < m_rowCount && !m_numbers.isEmpty() &&
+        !text(row, column).isEmpty())
+        return QString::number(m_numbers.at(row * m_stride + column));
+    return text(row, column);
+}
+
+int CTableModel::rowOfViewRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= m_rowCount)
+        return -1;
+    return m_order.isEmpty() ? viewRow : m_order.at(viewRow);
+}
+
+void CTableModel::sort(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column >= 0 && column < m_stride ? column : -1;
+    m_sortOrder = order;
+    applySort();
+}
+
+void CTableModel::applySort()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    QVector<int> appended;
+    appended.reserve(before.size());
+    for (const QModelIndex& index : before)
+        appended.append(rowOfViewRow(index.row()));
+
+    if (m_sortColumn < 0) {
+        m_order.clear();
+    } else {
+        m_order.resize(m_rowCount);
+        for (int row = 0; row < m_rowCount; ++row)
+            m_order[row] = row;
+        const int column = m_sortColumn;
+        const bool descending = m_sortOrder == Qt::DescendingOrder;
+        if (isNumberColumn(column) && !m_numbers.isEmpty()) {
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                const qint64 x = m_numbers.at(a * m_stride + column);
+                const qint64 y = m_numbers.at(b * m_stride + column);
+                return descending ? y < x : x < y;
+            });
+        } else {
+            QCollator collator;
+            collator.setNumericMode(true);
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                const int cmp = collator.compare(m_cells.at(a * m_stride + column),
+                                                 m_cells.at(b * m_stride + column));
+                return descending ? cmp > 0 : cmp < 0;
+            });
+        }
+    }
+
+    // Selections and the current row follow their rows to where the sort puts them.
+    QVector<int> viewRowOf(m_rowCount);
+    for (int viewRow = 0; viewRow < m_rowCount; ++viewRow)
+        viewRowOf[rowOfViewRow(viewRow)] = viewRow;
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const int row = appended.at(i);
+        after.append(row < 0 ? QModelIndex()
+                             : createIndex(viewRowOf.at(row), before.at(i).column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 void CTableModel::flushChanges()
 {
     const int first = m_dirtyFirst;
@@ -97,6 +217,11 @@ void CTableModel::flushChanges()
     m_dirtyFirst = m_dirtyLast = -1;
     if (first < 0 || first > last || m_headers.isEmpty())
         return;
+    // Rows set while a sort is shown may belong elsewhere now: one sort for all of them.
+    if (m_sortColumn >= 0) {
+        applySort();
+        return;
+    }
     emit dataChanged(createIndex(first, 0), createIndex(last, m_headers.size() - 1),
                      {Qt::DisplayRole});
 }
@@ -136,15 +261,20 @@ QVariant CTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-        return text(index.row(), index.column());
+        return text(rowOfViewRow(index.row()), index.column());
+    if (role == Qt::TextAlignmentRole && isNumberColumn(index.column()))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
 }
 
 QVariant CTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-        section < m_headers.size())
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size())
+        return QVariant();
+    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return m_headers.at(section);
+    if (role == Qt::TextAlignmentRole && isNumberColumn(section))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return QVariant();
 }
 
@@ -163,8 +293,153 @@ CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTa
     setItemsExpandable(false);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideRight);
     header()->setStretchLastSection(true);
+    connect(header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (header()->isSortIndicatorShown())
+                    m_model->sort(section, order);
+            });
+}
+
+void CTableWidget::SetSortable(bool sortable)
+{
+    header()->setSectionsClickable(sortable);
+    header()->setSortIndicatorShown(sortable);
+    if (!sortable) {
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+        m_model->sort(-1);
+    }
+}
+
+void CTableWidget::SetFitColumns(bool fit)
+{
+    m_bFitColumns = fit;
+    if (fit) {
+        header()->setStretchLastSection(true);
+        fitColumns();
+    }
+}
+
+void CTableWidget::fitColumns()
+{
+    const int columns = m_model->columnCount();
+    const int width = viewport()->width();
+    if (!m_bFitColumns || !isVisible() || columns < 2 || width <= 0)
+        return;
+    const int cap = width / 3;
+    int others = 0;
+    for (int column = 1; column < columns; ++column) {
+        const int want = std::min(
+            cap, std::max(header()->sectionSizeHint(column), sizeHintForColumn(column)));
+        if (column < columns - 1)
+            setColumnWidth(column, want);
+        others += want;
+    }
+    setColumnWidth(0, std::max(width - others, cap));
+}
+
+void CTableWidget::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    fitColumns();
+}
+
+void CTableWidget::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    fitColumns();
+}
+
+QList<int> CTableWidget::selectedViewRows() const
+{
+    QList<int> rows;
+    if (selectionModel()) {
+        for (const QModelIndex& index : selectionModel()->selectedRows())
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty()) {
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            rows.append(row);
+    }
+    return rows;
+}
+
+QString CTableWidget::SelectionAsTsv() const
+{
+    // A tab or line break inside a cell would split it: such characters become blanks.
+    const auto clean = [](QString text) {
+        for (QChar& c : text) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                c = QLatin1Char(' ');
+        }
+        return text;
+    };
+    const int columns = m_model->columnCount();
+    QStringList lines;
+    QStringList cells;
+    for (int column = 0; column < columns; ++column)
+        cells << clean(m_model->headerLabels().value(column));
+    lines << cells.join(QLatin1Char('\t'));
+    for (const int viewRow : selectedViewRows()) {
+        cells.clear();
+        const int row = m_model->rowOfViewRow(viewRow);
+        for (int column = 0; column < columns; ++column)
+            cells << clean(m_model->plainText(row, column));
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString CTableWidget::AllAsCsv() const
+{
+    const int columns = m_model->columnCount();
+    QString csv;
+    QStringList cells;
+    for (int column = 0; column < columns; ++column)
+        cells << csvField(m_model->headerLabels().value(column));
+    csv += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    for (int viewRow = 0; viewRow < m_model->rowCount(); ++viewRow) {
+        cells.clear();
+        const int row = m_model->rowOfViewRow(viewRow);
+        for (int column = 0; column < columns; ++column)
+            cells << csvField(m_model->plainText(row, column));
+        csv += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+    }
+    return csv;
+}
+
+void CTableWidget::SetExportCsvHandler(std::function<void()> handler)
+{
+    m_exportCsv = std::move(handler);
+}
+
+void CTableWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(SelectionAsTsv());
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event); // Ctrl+A selects every row (ExtendedSelection)
+}
+
+void CTableWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("tableContextMenu"));
+    QAction* copy = menu.addAction(tr("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this,
+            [this] { QApplication::clipboard()->setText(SelectionAsTsv()); });
+    if (m_exportCsv) {
+        QAction* exportCsv = menu.addAction(tr("Export CSV…"));
+        connect(exportCsv, &QAction::triggered, this, [this] { m_exportCsv(); });
+    }
+    menu.exec(event->globalPos());
 }
 
 void CTableWidget::SetHeaderLabels(const QStringList& labels)
@@ -187,6 +462,11 @@ bool CTableWidget::SetText(int row, int column, const QString& text)
     return m_model->setText(row, column, text);
 }
 
+bool CTableWidget::SetNumber(int row, int column, qint64 value)
+{
+    return m_model->setNumber(row, column, value);
+}
+
 QString CTableWidget::Text(int row, int column) const
 {
     return m_model->text(row, column);
@@ -195,6 +475,16 @@ QString CTableWidget::Text(int row, int column) const
 int CTableWidget::RowCount() const
 {
     return m_model->rowCount();
+}
+
+QString csvField(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 } // namespace TarnelGUIToolkit

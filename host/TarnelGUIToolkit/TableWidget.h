@@ -7,6 +7,8 @@
 #include <QTreeView>
 #include <QVector>
 
+#include <functional>
+
 namespace TarnelGUIToolkit {
 
 // The table's model: rows of texts, no tree. Cells never set read as empty.
@@ -21,7 +23,17 @@ public:
     void clear();
     int appendRow(); // returns the new row
     bool setText(int row, int column, const QString& text);
+    // A count: shown in the user's locale (thousands separated), right-aligned, sorted by value.
+    bool setNumber(int row, int column, qint64 value);
+    // Rows are addressed in the order of appending; the view shows them in the sort order.
     QString text(int row, int column) const;
+    // The same, with a number as plain digits (for copies and files that programs read).
+    QString plainText(int row, int column) const;
+    // The appended row shown at a view row.
+    int rowOfViewRow(int viewRow) const;
+    // The sort the view shows (column -1: the order of appending).
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     QModelIndex index(int row, int column,
                       const QModelIndex& parent = QModelIndex()) const override;
@@ -32,9 +44,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Numbers by value, texts in the user's collation; equal cells keep the order of appending.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
     void flushChanges();
+    bool isNumberColumn(int column) const;
+    void applySort();
 
     void setColumnStride(int columns);
 
@@ -46,6 +62,13 @@ private:
     int m_stride = 0;
     int m_dirtyFirst = -1; // rows set since the last dataChanged; -1: none pending
     int m_dirtyLast = -1;
+    // Values of the number cells (same layout as m_cells), allocated with the first number.
+    QVector<qint64> m_numbers;
+    QVector<bool> m_numberColumns;
+    // View row -> appended row; empty while the rows show in the order of appending.
+    QVector<int> m_order;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };
 
 class CTableWidget : public QTreeView
@@ -60,13 +83,44 @@ public:
     // Sets one cell; row counted from 0 in the order of appending. Returns false (and changes
     // nothing) for a row or column that does not exist.
     bool SetText(int row, int column, const QString& text);
+    bool SetNumber(int row, int column, qint64 value);
 
     QString Text(int row, int column) const;
     int RowCount() const;
     CTableModel* tableModel() const { return m_model; }
 
+    // Clicking a header sorts by its column (again: the other way round).
+    void SetSortable(bool sortable);
+    // Columns laid out to the width: every column but the first as wide as its title and texts
+    // need (at most a third of the width each), the first the rest, the last stretching; long
+    // texts elided, their whole text in the tool tip.
+    void SetFitColumns(bool fit);
+
+    // The selected rows (all rows when none is selected) in the order shown, as tab-separated
+    // lines with the titles first; numbers as plain digits.
+    QString SelectionAsTsv() const;
+    // Every row, in the order shown, as RFC 4180 CSV with the titles first; numbers unformatted.
+    QString AllAsCsv() const;
+    // Offered by the context menu after "Copy"; without one the menu has "Copy" only.
+    void SetExportCsvHandler(std::function<void()> handler);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitColumns();
+    QList<int> selectedViewRows() const;
+
     CTableModel* m_model = nullptr;
+    bool m_bFitColumns = false;
+    std::function<void()> m_exportCsv;
 };
+
+// A CSV field as RFC 4180 writes it: quoted (quotes doubled) when it holds a comma, a quote, CR or
+// LF.
+QString csvField(const QString& text);
 
 } // namespace TarnelGUIToolkit

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -145,6 +146,77 @@ protected:
 };
 
 // ---- the four requests end to end ------------------------------------------------------------
+
+// A POST carries its body on every attempt: a device that answers without asking for credentials
+// gets it on the first one (an empty first POST is a 400 there), and one that challenges gets it
+// again with the answer to the challenge.
+TEST_F(MirskSim, PostBodyReachesDevicesWithAndWithoutAChallenge)
+{
+    SimulatorOptions options;
+    options.generate = "days=8,tasks=3,seed=5";
+    options.extraArgs = {"--no-challenge"};
+    SimulatorProcess open(options);
+    ASSERT_TRUE(open.isRunning()) << open.startError();
+    const std::string openDevice = addDevice("Without challenge", open.baseUrl());
+    s_registry->setPassword(openDevice, open.password());
+
+    const std::string byTime = lastWeek<Trelvon::BADescriptionByTime>().Make();
+    const std::string byType = lastWeek<Trelvon::BADescriptionByEventType>().Make();
+    const std::string byTask = lastWeek<Trelvon::BADescriptionByTask>().Make();
+    for (const std::string& device : {openDevice, s_good}) {
+        SCOPED_TRACE(device == s_good ? "challenging device" : "device without a challenge");
+        // Twice: the second round answers the remembered challenge at once.
+        for (int round = 0; round < 2; ++round) {
+            PassThroughResult t, e, k;
+            ASSERT_TRUE(CDataStatisticsComm::passThrough(device, kCountByTime, byTime, 30000, t))
+                << Vorlek::Error::GetLastError().first << "-"
+                << Vorlek::Error::GetLastError().second;
+            ASSERT_TRUE(
+                CDataStatisticsComm::passThrough(device, kCountByEventType, byType, 30000, e));
+            ASSERT_TRUE(CDataStatisticsComm::passThrough(device, kCountByTask, byTask, 30000, k));
+            EXPECT_NE(t.body.find("CountByTimeResult"), std::string::npos);
+            EXPECT_NE(e.body.find("CountByEventTypeResult"), std::string::npos);
+            EXPECT_NE(k.body.find("CountByTaskResult"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(open.requestCount("countByTask"), 2);
+}
+
+// A request waiting for a slow device ends soon after its cancel flag is set, or after abortAll,
+// with the cancel pair; abortAll(false) lets requests run again.
+TEST_F(MirskSim, CancelEndsARequestInFlight)
+{
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "abortAll" : "cancel flag");
+        ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+        std::atomic<bool> cancel{false};
+        std::thread canceller([&] {
+            // Bounded: 5 s of 20 ms looks for the request to reach the device.
+            for (int i = 0; i < 250 && s_sim->requestCount("countByTime") < 1; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (all)
+                CDataStatisticsComm::abortAll();
+            else
+                cancel = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        PassThroughResult out;
+        const bool ok = CDataStatisticsComm::passThrough(
+            s_good, kCountByTime, lastWeek<Trelvon::BADescriptionByTime>().Make(), 30000, out,
+            &cancel);
+        const ErrorCode err = Vorlek::Error::GetLastError();
+        canceller.join();
+        CDataStatisticsComm::abortAll(false);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(err, ErrorCode(4, 6));
+        EXPECT_LT(ms, 6000);
+        ASSERT_TRUE(s_sim->reset());
+        EXPECT_TRUE(CDataStatisticsComm::passThrough(s_good, kCapabilities, "", 30000, out));
+    }
+}
 
 TEST_F(MirskSim, CapabilitiesListEventTypes)
 {

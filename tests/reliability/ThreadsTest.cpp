@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstring>
@@ -111,8 +112,11 @@ TEST_F(Threads, ClosingTheClientWhileASearchWaits)
         const long long before = served("countByTime");
         const long long tasksBefore = served("countByTask");
         bool closedDuringSearch = false;
-        QTimer::singleShot(300, [&closedDuringSearch] {
+        QElapsedTimer closing;
+        qint64 closeMs = -1;
+        QTimer::singleShot(300, [&closedDuringSearch, &closing] {
             closedDuringSearch = view() && view()->isSearching();
+            closing.start();
             closeDashboard();
         });
         if (c.fromSave) {
@@ -122,11 +126,14 @@ TEST_F(Threads, ClosingTheClientWhileASearchWaits)
         } else {
             fireRefresh(*view());
         }
+        closeMs = closing.elapsed();
         EXPECT_TRUE(closedDuringSearch);
         EXPECT_EQ(window(), nullptr);
-        // The running task was waited for, not cut off; nothing searched again.
+        // Nothing waited for the device: the request in flight was cut off, the later ones never
+        // sent, nothing searched again.
+        EXPECT_LT(closeMs, 1000);
         EXPECT_EQ(served("countByTime"), before + 1);
-        EXPECT_EQ(served("countByTask"), tasksBefore + 1);
+        EXPECT_EQ(served("countByTask"), tasksBefore);
         QCoreApplication::processEvents();
         EXPECT_EQ(chaseDialogs(), 0);
         if (c.fromSave) {

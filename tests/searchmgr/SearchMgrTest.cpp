@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -419,6 +421,54 @@ TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
     EXPECT_TRUE(copyTime.vecTimeResult.empty());
     EXPECT_TRUE(copyTime.strTimeSpanType.empty());
     EXPECT_TRUE(copyType.mapEventCount.empty());
+}
+
+// cancelSearch ends the wait while the first request waits for the device: the search is marked
+// cancelled, no request after it is sent, the pairs stay zero and the worker is free soon after.
+TEST_F(SearchMgrSim, CancelSearchEndsTheWaitAndSkipsTheLaterRequests)
+{
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+    QElapsedTimer sinceCancel;
+    QTimer::singleShot(300, m_mgr, [this, &sinceCancel] {
+        sinceCancel.start();
+        m_mgr->cancelSearch();
+    });
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+    ASSERT_TRUE(sinceCancel.isValid());
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
+    EXPECT_TRUE(m_mgr->wasCancelled());
+    EXPECT_FALSE(m_mgr->isSearching());
+    EXPECT_EQ(m_mgr->getTimeErrorCode(), ErrorCode());
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the request was not aborted";
+    EXPECT_EQ(served("countByTime"), 1);
+    EXPECT_EQ(served("countByEventType"), 0);
+    EXPECT_EQ(served("countByTask"), 0);
+
+    // The next search runs normally.
+    ASSERT_TRUE(s_sim->reset());
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+    EXPECT_EQ(m_mgr->searchState(), CEventSearchMgr::SearchState::Idle);
+    Trelvon::BAResultByTask byTask;
+    m_mgr->getResultByTask(byTask);
+    EXPECT_FALSE(byTask.vecTaskResult.empty());
+}
+
+// The owner deleted while a request waits 20 s for the device (the client closing): searchData
+// returns at once, and the task stops talking to the device.
+TEST_F(SearchMgrSim, DestroyingTheOwnerDuringASlowRequestReturnsAtOnce)
+{
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByEventType","delayMs":20000})"));
+    QElapsedTimer sinceDelete;
+    QTimer::singleShot(500, [this, &sinceDelete] {
+        sinceDelete.start();
+        m_view.reset();
+    });
+    m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+    ASSERT_TRUE(sinceDelete.isValid());
+    EXPECT_LT(sinceDelete.elapsed(), 2000);
+    EXPECT_EQ(CEventSearchMgr::getInstance(), nullptr);
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the request was not aborted";
+    EXPECT_EQ(served("countByTask"), 0);
 }
 
 // The lines of a source file, `file` relative to the source root (none when missing).

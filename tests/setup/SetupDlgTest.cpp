@@ -392,16 +392,16 @@ std::vector<std::string> shownKeys(const QObject& dlg)
     return keys;
 }
 
-// The fixed heights of the caption filler and the event type area; -1 when not fixed.
+// The drawn height of the caption filler and the fixed height of the event type grid (-1 when
+// not fixed).
 std::pair<int, int> areaHeights(const QObject& dlg)
 {
-    auto fixed = [&](const char* name) {
-        QWidget* w = child<QWidget>(dlg, QString::fromLatin1(name));
-        if (!w || w->minimumHeight() != w->maximumHeight())
-            return -1;
-        return w->maximumHeight();
-    };
-    return {fixed("widget_5"), fixed("widget_6")};
+    QWidget* caption = child<QWidget>(dlg, QStringLiteral("widget_5"));
+    QWidget* grid = child<QWidget>(dlg, QStringLiteral("widget_6"));
+    if (!caption || !grid)
+        return {-1, -1};
+    return {caption->height(),
+            grid->minimumHeight() == grid->maximumHeight() ? grid->maximumHeight() : -1};
 }
 
 void click(const QObject& dlg, const char* buttonName)

@@ -10,6 +10,7 @@
 #include "Vorlek/Singleton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -331,7 +332,8 @@ TEST_F(NoticeTest, FadesOutAndTheRestMoveDown)
     QWidget* first = mgr().notices().value(0);
     ASSERT_NE(first, nullptr);
     const QRect firstPlace = first->geometry();
-    QTest::qWait(150);
+    // The second comes while the first is still shown, so that the first goes first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->windowOpacity() < 1.0; }, 10000));
     mgr().ShowInformationAtScreenRightBottom("second", nullptr, false, false, false);
     EXPECT_EQ(mgr().visibleTexts().size(), 2);
 
@@ -354,17 +356,21 @@ TEST_F(NoticeTest, FadesOutAndTheRestMoveDown)
 
 TEST_F(NoticeTest, DefaultTimingKeepsANoticeForSomeSecondsThenFades)
 {
+    QElapsedTimer shown;
+    shown.start();
     mgr().ShowInformationAtScreenRightBottom("four seconds", &anchor, false, false, false);
-    QTest::qWait(1500);
     EXPECT_EQ(mgr().visibleTexts(), QStringList{"four seconds"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return mgr().visibleTexts().isEmpty(); }, 15000));
+    EXPECT_GE(shown.elapsed(), 1500) << "the notice went before a user could read it";
 }
 
 TEST_F(NoticeTest, FlagsStickyReplaceAndTheLimit)
 {
     mgr().setTimings(200, 100);
     mgr().ShowInformationAtScreenRightBottom("stays", &anchor, true, true, false);
-    QTest::qWait(800);
+    // A notice shown with it fades and goes; the sticky one must not.
+    mgr().ShowInformationAtScreenRightBottom("goes", &anchor, false, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mgr().visibleTexts().contains("goes"); }, 10000));
     EXPECT_EQ(mgr().visibleTexts(), QStringList{"stays"}) << "a sticky notice must not fade";
     EXPECT_TRUE(mgr().notices()[0]->property("warning").toBool());
     QTest::mouseClick(mgr().notices()[0], Qt::LeftButton);

@@ -6,6 +6,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -15,6 +19,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace TarnelGUIToolkit;
 
@@ -102,10 +108,13 @@ TEST_P(WaitWatcherTest, ReturnsTheTaskResultAndClosesTheDialog)
         // Only a task that takes a while leaves the dialog open long enough to look at it.
         if (c.delayMs >= 300)
             QTimer::singleShot(100, [&] { seenOpen = anyChaseDialogVisible(); });
-        const bool result = CUiSingleton<CWaitWatcher>::Instance().execWithChase(
-            &worker, &CWorker::work, c.delayMs, QString::fromLatin1(c.answer), &window,
-            QStringLiteral(":/does/not/exist.gif"), QStringLiteral("Searching"));
-        EXPECT_EQ(result, c.expected);
+        const QFuture<bool> future =
+            QtConcurrent::run(&worker, &CWorker::work, c.delayMs, QString::fromLatin1(c.answer));
+        const bool finished = CUiSingleton<CWaitWatcher>::Instance().execWithChase(
+            future, &window, QStringLiteral(":/does/not/exist.gif"), QStringLiteral("Searching"),
+            false);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(future.result(), c.expected);
         EXPECT_FALSE(watchdog.fired) << "the dialog did not end with the task";
         EXPECT_NE(worker.workerThread, QThread::currentThread());
         EXPECT_TRUE(chaseDialogs().isEmpty()) << "the dialog outlived execWithChase";
@@ -152,6 +161,89 @@ TEST(ChaseDialogTest, StopDuringExecEndsItAndEscapeDoesNot)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(dialog.isModal());
     EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// A wait the user may end: the Cancel button, Escape and closing the window each end it at once,
+// although the task goes on; execWithChase then says the task has not finished.
+struct CancelCase
+{
+    const char* name;
+    int how; // 0 Cancel button, 1 Escape, 2 close()
+};
+
+class ChaseCancelTest : public ::testing::TestWithParam<CancelCase>
+{
+};
+
+TEST_P(ChaseCancelTest, EndsTheWaitWhileTheTaskRuns)
+{
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    std::atomic<bool> release{false};
+    QFuture<int> future = QtConcurrent::run([&release] {
+        while (!release.load())
+            QThread::msleep(10);
+        return 7;
+    });
+    QPointer<CChaseDialog> shown;
+    bool hadButton = false;
+    QTimer::singleShot(100, [&] {
+        ASSERT_TRUE(shown);
+        hadButton = shown->cancelButton() && shown->cancelButton()->isVisible();
+        switch (GetParam().how) {
+        case 0:
+            if (shown->cancelButton())
+                QTest::mouseClick(shown->cancelButton(), Qt::LeftButton);
+            break;
+        case 1:
+            QTest::keyClick(shown.data(), Qt::Key_Escape);
+            break;
+        default:
+            shown->close();
+        }
+    });
+    Watchdog watchdog(10000);
+    QElapsedTimer clock;
+    clock.start();
+    const bool finished = CUiSingleton<CWaitWatcher>::Instance().execWithChase(
+        future, &window, QString(), QStringLiteral("Searching"), true, &shown);
+    EXPECT_FALSE(watchdog.fired) << "the user could not end the wait";
+    EXPECT_FALSE(finished);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(hadButton);
+    EXPECT_FALSE(future.isFinished()) << "the wait ended only when the task did";
+    EXPECT_TRUE(chaseDialogs().isEmpty());
+    release = true;
+    future.waitForFinished(); // the test's own task reads `release`
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChaseCancelTest,
+                         ::testing::Values(CancelCase{"CancelButton", 0}, CancelCase{"Escape", 1},
+                                           CancelCase{"Close", 2}),
+                         [](const ::testing::TestParamInfo<CancelCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Without a compositing manager nothing else paints a frameless window: its own panel must cover
+// every pixel, in the palette's window colour.
+TEST(ChaseDialogTest, PaintsAnOpaquePanel)
+{
+    CChaseDialog dialog(nullptr, QString(), QStringLiteral("Searching"), true);
+    QPalette palette = dialog.palette();
+    palette.setColor(QPalette::Window, QColor(10, 200, 30));
+    dialog.setPalette(palette);
+    dialog.adjustSize();
+    QImage image(dialog.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    dialog.render(&image, QPoint(), QRegion(),
+                  QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    int transparent = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            transparent += qAlpha(image.pixel(x, y)) != 255;
+    EXPECT_EQ(transparent, 0);
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 3)), QColor(10, 200, 30));
 }
 
 TEST(ChaseDialogTest, ReadableAnimationIsPlayed)

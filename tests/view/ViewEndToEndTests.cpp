@@ -9,7 +9,11 @@
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -438,6 +442,59 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
     EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+}
+
+// Cancelling the waiting dialog during any of the three requests: the wait ends at once, the
+// requests after it are never sent, and the view keeps the figures of the search before.
+TEST_F(ViewEndToEnd, CancelDuringEachRequestKeepsWhatTheViewShowed)
+{
+    EventDb db(s_sim->dbPath());
+    ASSERT_TRUE(db.ok());
+    const Period period = sevenDays();
+    ASSERT_TRUE(searchWith(*view, searchRecord(period, true)));
+    const Expected e = expectedFor(db, period);
+    ASSERT_GT(e.total, 0);
+
+    const char* const endpoints[] = {"countByTime", "countByEventType", "countByTask"};
+    for (int slow = 0; slow < 3; ++slow) {
+        SCOPED_TRACE(endpoints[slow]);
+        ASSERT_TRUE(s_sim->reset());
+        notices().clearAll();
+        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + endpoints[slow] +
+                                    "\",\"delayMs\":20000}"));
+        const auto before = counts();
+        QElapsedTimer sinceEscape;
+        // Escape once the slow request has reached the device (bounded: 10 s of 50 ms looks).
+        QTimer poll;
+        int looks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (++looks > 200 ||
+                s_sim->requestCount(endpoints[slow]) > before.at(endpoints[slow])) {
+                poll.stop();
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    if (w->isVisible() && w->inherits("TarnelGUIToolkit::CChaseDialog")) {
+                        sinceEscape.start();
+                        QTest::keyClick(w, Qt::Key_Escape);
+                    }
+                }
+            }
+        });
+        poll.start(50);
+        ASSERT_TRUE(searchWith(*view, searchRecord(period, true)));
+        ASSERT_TRUE(sinceEscape.isValid()) << "no waiting dialog to cancel";
+        EXPECT_LT(sinceEscape.elapsed(), 2000);
+        EXPECT_FALSE(view->isSearching());
+
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000))
+            << "the aborted request kept its worker";
+        const auto after = counts();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(after.at(endpoints[i]) - before.at(endpoints[i]), i <= slow ? 1 : 0)
+                << endpoints[i];
+        EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("SearchCancelled")});
+        expectDrawn(e);
+        EXPECT_TRUE(view->refreshTimer().isActive());
+    }
 }
 
 int main(int argc, char** argv)

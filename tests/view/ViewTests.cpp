@@ -5,9 +5,6 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "resources/EventDashResources.h"
 
-#include <QtCharts/QAbstractSeries>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
 
 #include <QDialog>
 #include <QEvent>
@@ -479,13 +476,11 @@ namespace {
 
 void moveMouseTo(Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, int seriesIndex)
 {
-    QtCharts::QAbstractSeries* series = chart.seriesList().at(seriesIndex);
-    const QPointF inChart = chart.chart()->mapToPosition(value, series);
-    const QPoint pos = chart.chartView()->mapFromScene(chart.chart()->mapToScene(inChart));
-    QWidget* viewport = chart.chartView()->viewport();
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+    const QPoint pos =
+        chart.valuePosition(seriesIndex, static_cast<int>(value.x())) + QPoint(0, 2);
+    QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
+    QApplication::sendEvent(&chart, &move);
 }
 
 } // namespace

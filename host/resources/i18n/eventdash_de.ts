@@ -24,8 +24,8 @@
         <translation>Ereignis-Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>Die Protokolldatei in „%1logs“ kann nicht geschrieben werden.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -187,6 +187,10 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>SearchCancelled</source>
+        <translation>Suche abgebrochen.</translation>
+    </message>
     <message>
         <source>SearchingTheDataFailed</source>
         <translation>Die Daten konnten nicht abgefragt werden.</translation>
@@ -407,6 +411,25 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>Trend nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboardDlg</name>
     <message>
         <source>HVPztbIpGtGwTNEBGw</source>
@@ -542,6 +565,10 @@
     <message>
         <source>The device&apos;s answer cannot be read.</source>
         <translation>Die Antwort des Geräts kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>Die Anfrage wurde abgebrochen.</translation>
     </message>
 </context>
 <context>
@@ -747,6 +774,38 @@
     <message>
         <source>EventDashboardSettings</source>
         <translation>Einstellungen des Ereignis-Dashboards</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CTableWidget</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % von %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 Kategorien, %2 Reihen</translation>
     </message>
 </context>
 </TS>

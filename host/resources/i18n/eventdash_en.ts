@@ -24,8 +24,8 @@
         <translation>Event Dashboard</translation>
     </message>
     <message>
-        <source>The log file in &quot;%1logs&quot; cannot be written.</source>
-        <translation>The log file in &quot;%1logs&quot; cannot be written.</translation>
+        <source>The log file in &quot;%1&quot; cannot be written.</source>
+        <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
 </context>
 <context>
@@ -187,6 +187,10 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>SearchCancelled</source>
+        <translation>Search cancelled.</translation>
+    </message>
     <message>
         <source>SearchingTheDataFailed</source>
         <translation>Searching the data failed.</translation>
@@ -407,6 +411,25 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>trend unavailable</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>new</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % vs previous %3 days</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboardDlg</name>
     <message>
         <source>HVPztbIpGtGwTNEBGw</source>
@@ -542,6 +565,10 @@
     <message>
         <source>The device&apos;s answer cannot be read.</source>
         <translation>The device&apos;s answer cannot be read.</translation>
+    </message>
+    <message>
+        <source>The request was cancelled.</source>
+        <translation>The request was cancelled.</translation>
     </message>
 </context>
 <context>
@@ -747,6 +774,38 @@
     <message>
         <source>EventDashboardSettings</source>
         <translation>Event Dashboard settings</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CTableWidget</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CMultiBarChartWithZoom</name>
+    <message>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CXYChartBaseWithZoom</name>
+    <message>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
     </message>
 </context>
 </TS>

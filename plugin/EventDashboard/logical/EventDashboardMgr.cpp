@@ -3,6 +3,7 @@
 
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "TarnelGUIToolkit/ChaseDialog.h"
 #include "Mirsk/ErrorPairs.h"
 #include "TarnelGUIToolkit/ParentWindow.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -12,6 +13,7 @@
 #include "Vorlek/TimeUtil.h"
 
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,14 +37,14 @@ const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Lo
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
-             std::string& answer)
+             std::string& answer, const std::atomic<bool>* cancel)
 {
     protocol::IsapiPassThroughRspData rspData;
     protocol::IsapiPassThroughReq req;
     req.requestUrl = requestUrl;
     req.inBuffer = body;
     req.recvTimeOut = kRecvTimeOut;
-    if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req))
+    if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req, cancel))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
     return true;
@@ -75,13 +77,15 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
                   const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
-                  Vorlek::Error::ErrorCode& err)
+                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr)
 {
     result = Result(std::string());
     std::string answer;
-    if (!request(device, requestUrl, desc.Make(), answer) || !parseAnswer(result, answer)) {
+    if (!request(device, requestUrl, desc.Make(), answer, cancel) || !parseAnswer(result, answer)) {
         err = Vorlek::Error::GetLastError();
-        logFailure(operation, err, where);
+        // A cancelled search is no device failure; the search logs it once.
+        if (!(cancel && cancel->load()))
+            logFailure(operation, err, where);
         return false;
     }
     return true;
@@ -113,6 +117,40 @@ std::string isapiTimeText(int64_t seconds)
     return text + suffix;
 }
 
+// What one search task hands back through its future: it owns all of it, so the manager may be
+// gone when it ends.
+struct SearchOutcome
+{
+    Trelvon::BAResultByTime byTime{std::string()};
+    Trelvon::BAResultByEventType byEventType{std::string()};
+    Trelvon::BAResultByTask byTask{std::string()};
+    Vorlek::Error::ErrorCode timeErr;
+    Vorlek::Error::ErrorCode eventTypeErr;
+    Vorlek::Error::ErrorCode taskErr;
+};
+
+// The worker's part: by time, by event type, by task, stopping at the first failure or once
+// cancelled (a request not sent yet is then skipped, the one in flight aborted).
+std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
+                                         const Trelvon::BADescriptionByTime& byTime,
+                                         const Trelvon::BADescriptionByEventType& byEventType,
+                                         const Trelvon::BADescriptionByTask& byTask,
+                                         const std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    // Handed back by pointer: a future's result is copied, and a task answer can hold a million
+    // counts.
+    auto outcome = std::make_shared<SearchOutcome>();
+    SearchOutcome& o = *outcome;
+    const std::atomic<bool>* flag = cancel.get();
+    countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime, o.byTime,
+                 o.timeErr, flag) &&
+        countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
+                     byEventType, o.byEventType, o.eventTypeErr, flag) &&
+        countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
+                     o.taskErr, flag);
+    return outcome;
+}
+
 } // namespace
 
 CEventSearchMgr::CEventSearchMgr(QObject* parent)
@@ -123,20 +161,22 @@ CEventSearchMgr::CEventSearchMgr(QObject* parent)
 
 CEventSearchMgr::~CEventSearchMgr()
 {
-    // The owner may go away while the waiting dialog runs its event loop; the task still writes our
-    // members, so it has to end first.
-    std::unique_lock<std::mutex> lock(m_taskMutex);
-    m_taskDone.wait(lock, [this] { return !m_bTaskRunning; });
+    // The task works on its own copies; it only has to stop talking to the device.
+    if (m_pCancel)
+        m_pCancel->store(true);
 }
 
-bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string& deviceGUID)
+bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
+                                       const std::atomic<bool>* cancel)
 {
     std::string answer;
     Trelvon::BASupportEvents events{std::string()};
-    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer) ||
+    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer, cancel) ||
         !parseAnswer(events, answer)) {
-        // The capability query's entry names the by-type request, as operators know it.
-        logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), VORLEK_LOCATION);
+        // The capability query's entry names the by-type request, as operators know it; a
+        // cancelled query is no device failure.
+        if (!(cancel && cancel->load()))
+            logFailure("SearchDataByEventType", Vorlek::Error::GetLastError(), VORLEK_LOCATION);
         return false;
     }
     for (const std::string& key : events.vecSupportEvents) {
@@ -172,61 +212,60 @@ void CEventSearchMgr::searchData(std::string deviceID,
                                  const Trelvon::BADescriptionByEventType& descByEventType,
                                  const Trelvon::BADescriptionByTask& descByTask)
 {
-    if (m_bSearching) {
-        // The running task reads the device and the task description: they must not change under
-        // it.
+    if (isSearching()) {
+        // One search at a time: a second one would only race the first to the same device.
         VLOG_INFO("malvek, a search is still running in EventDashboardMgr, the new one is dropped");
         return;
     }
-    m_bSearching = true;
-    m_struTimeErr = Vorlek::Error::ErrorCode();
+    m_eSearchState = SearchState::Searching;
     m_strDeviceID = std::move(deviceID);
     m_struDescByTime = descByTime;
     m_struDescByEventType = descByEventType;
     m_struDescByTask = descByTask;
 
-    const QString gifPath = QString::fromLatin1(kLoadingGif);
-    const QString text = tr("Search9GTDQOA9");
-    QWidget* parentWindow = TarnelGUIToolkit::GetParentWindow(this);
-    TarnelGUIToolkit::CWaitWatcher& watcher =
-        TarnelGUIToolkit::CUiSingleton<TarnelGUIToolkit::CWaitWatcher>::Instance();
+    const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancel = cancel;
+    const QFuture<std::shared_ptr<SearchOutcome>> future =
+        QtConcurrent::run([device = m_strDeviceID, byTime = m_struDescByTime,
+                           byEventType = m_struDescByEventType, byTask = m_struDescByTask, cancel] {
+            return runSearch(device, byTime, byEventType, byTask, cancel);
+        });
 
-    {
-        std::lock_guard<std::mutex> lock(m_taskMutex);
-        m_bTaskRunning = true;
+    const QPointer<CEventSearchMgr> self(this);
+    const bool finished =
+        TarnelGUIToolkit::CUiSingleton<TarnelGUIToolkit::CWaitWatcher>::Instance().execWithChase(
+            future, TarnelGUIToolkit::GetParentWindow(this), QString::fromLatin1(kLoadingGif),
+            tr("Search9GTDQOA9"), true, &m_pChaseDialog);
+    // The owner may have deleted us from the dialog's event loop (the client closing): the
+    // destructor has told the task to stop, and the task keeps what it writes.
+    if (!self)
+        return;
+    m_pCancel.reset();
+    if (!finished || cancel->load()) {
+        cancel->store(true);
+        m_eSearchState = SearchState::Cancelled;
+        VLOG_INFO("malvek, the search was cancelled in EventDashboardMgr");
+        return;
     }
-    // The search is over however execWithChase returns; the owner may even have deleted us from
-    // the dialog's event loop.
-    struct SearchEnd
-    {
-        QPointer<CEventSearchMgr> self;
-        ~SearchEnd()
-        {
-            if (self)
-                self->m_bSearching = false;
-        }
-    } searchEnd{this};
-    watcher.execWithChase(this, &CEventSearchMgr::doSearch, m_struDescByTime, m_struDescByEventType,
-                          parentWindow, gifPath, text);
+
+    SearchOutcome& outcome = *future.result();
+    m_struResultByTime = std::move(outcome.byTime);
+    m_struResultByEventType = std::move(outcome.byEventType);
+    m_struResultByTask = std::move(outcome.byTask);
+    m_struTimeErr = outcome.timeErr;
+    m_struEventTypeErr = outcome.eventTypeErr;
+    m_struTaskErr = outcome.taskErr;
+    m_eSearchState = SearchState::Idle;
 }
 
-bool CEventSearchMgr::doSearch(const Trelvon::BADescriptionByTime& descByTime,
-                               const Trelvon::BADescriptionByEventType& descByEventType)
+void CEventSearchMgr::cancelSearch()
 {
-    // Whatever way the requests end (an exception included), the destructor must not wait for ever.
-    struct TaskEnd
-    {
-        CEventSearchMgr* mgr;
-        ~TaskEnd()
-        {
-            // Notified under the lock: once it is released the destructor may free the condition.
-            std::lock_guard<std::mutex> lock(mgr->m_taskMutex);
-            mgr->m_bTaskRunning = false;
-            mgr->m_taskDone.notify_all();
-        }
-    } taskEnd{this};
-    return waitForSearchDataByTime(descByTime) && waitForSearchDataByEventType(descByEventType) &&
-           waitForSearchDataByTask(m_struDescByTask);
+    if (!isSearching())
+        return;
+    if (m_pCancel)
+        m_pCancel->store(true);
+    if (m_pChaseDialog)
+        m_pChaseDialog->OnImmediatelyStopChase();
 }
 
 void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText,
@@ -246,8 +285,8 @@ std::string CEventSearchMgr::getDateOfTime(std::string time)
 
 void CEventSearchMgr::clearResults()
 {
-    // The running task writes these; it hands them over when it ends.
-    if (m_bSearching)
+    // The running search hands its results over when it ends.
+    if (isSearching())
         return;
     m_struResultByTime = Trelvon::BAResultByTime(std::string());
     m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
@@ -274,17 +313,17 @@ template <class Result> void takeResult(bool searching, Result& member, Result& 
 
 void CEventSearchMgr::takeResultByTime(Trelvon::BAResultByTime& out)
 {
-    takeResult(m_bSearching, m_struResultByTime, out);
+    takeResult(isSearching(), m_struResultByTime, out);
 }
 
 void CEventSearchMgr::takeResultByEventType(Trelvon::BAResultByEventType& out)
 {
-    takeResult(m_bSearching, m_struResultByEventType, out);
+    takeResult(isSearching(), m_struResultByEventType, out);
 }
 
 void CEventSearchMgr::takeResultByTask(Trelvon::BAResultByTask& out)
 {
-    takeResult(m_bSearching, m_struResultByTask, out);
+    takeResult(isSearching(), m_struResultByTask, out);
 }
 
 } // namespace EventDashboard

@@ -8,11 +8,16 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <string>
+
+namespace TarnelGUIToolkit {
+class CChaseDialog;
+}
 
 namespace EventDashboard {
 
@@ -23,32 +28,46 @@ class CEventSearchMgr : public QObject, public TarnelGUIToolkit::CObjectSingleto
     Q_OBJECT
 public:
     explicit CEventSearchMgr(QObject* parent = nullptr);
-    // Waits for a count task still running on the pool: it writes this object's members.
+    // Returns at once: a running search is cancelled; its task owns what it writes.
     ~CEventSearchMgr() override;
 
-    // Capability query (GUI thread): appends every supported key but "PeopleCounting", each
-    // followed by ',', to supportEvents. false when the device did not answer; supportEvents is
-    // then unchanged.
-    bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID);
+    // Where the last search stands. Cancelled: it was ended before its answers came; the results
+    // and error pairs are left as they were when it started.
+    enum class SearchState
+    {
+        Idle,
+        Searching,
+        Cancelled
+    };
 
-    // The three count queries (worker thread): reset the result, ask the device, parse the answer.
-    // false keeps the last error pair in the matching error member.
+    // Capability query (any thread): appends every supported key but "PeopleCounting", each
+    // followed by ',', to supportEvents. false when the device did not answer; supportEvents is
+    // then unchanged. `cancel` (may be null) set from another thread ends the query at once.
+    bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
+                          const std::atomic<bool>* cancel = nullptr);
+
+    // The three count queries, one request each: reset the result, ask the device, parse the
+    // answer. false keeps the last error pair in the matching error member.
     bool waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc);
     bool waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc);
     bool waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc);
 
-    // One search (GUI thread): the three counts on a pool thread behind a modal waiting dialog;
-    // returns when they are over. A call while a search is running is dropped (see isSearching).
+    // One search (GUI thread): the three counts one after the other on a pool thread, stopping at
+    // the first failure, behind a modal waiting dialog with a Cancel button; returns when they are
+    // over or the wait was cancelled (Cancel, Escape, cancelSearch(), the owner deleted). Then the
+    // requests not yet sent are skipped, the one in flight is aborted, and a late answer is
+    // dropped. The GUI thread never waits for the worker: the task works on copies and hands its
+    // results back through its future. A call while a search is running is dropped.
     void searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
                     const Trelvon::BADescriptionByEventType& descByEventType,
                     const Trelvon::BADescriptionByTask& descByTask);
-    // The worker's part: by time, by event type, by task (m_struDescByTask), stopping at the first
-    // failure.
-    bool doSearch(const Trelvon::BADescriptionByTime& descByTime,
-                  const Trelvon::BADescriptionByEventType& descByEventType);
+    // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
+    void cancelSearch();
+    SearchState searchState() const { return m_eSearchState; }
     // True from the start of searchData until it returns; the dialog's event loop still delivers
     // timers meanwhile, so a refresh that comes due then must be dropped by the caller.
-    bool isSearching() const { return m_bSearching; }
+    bool isSearching() const { return m_eSearchState == SearchState::Searching; }
+    bool wasCancelled() const { return m_eSearchState == SearchState::Cancelled; }
 
     // The search period as ISAPI time texts: local date and time "yyyy-MM-ddTHH:mm:ss" followed by
     // the UTC offset in force at that instant (+08:00, +05:30, -03:30), or Z when it is zero.
@@ -67,8 +86,8 @@ public:
     }
     void getResultByTask(Trelvon::BAResultByTask& out) const { out = m_struResultByTask; }
     // The same results handed over instead of copied (a task answer can hold a million counts):
-    // `out` gets the member, which is left empty as clearResults leaves it. While a search runs the
-    // worker still writes them, so `out` is then set empty and the members stay.
+    // `out` gets the member, which is left empty as clearResults leaves it. While a search runs
+    // they are not this search's yet, so `out` is then set empty and the members stay.
     void takeResultByTime(Trelvon::BAResultByTime& out);
     void takeResultByEventType(Trelvon::BAResultByEventType& out);
     void takeResultByTask(Trelvon::BAResultByTask& out);
@@ -88,12 +107,11 @@ private:
     Vorlek::Error::ErrorCode m_struEventTypeErr;
     Vorlek::Error::ErrorCode m_struTaskErr;
 
-    bool m_bSearching = false;
-    // Set on the GUI thread before a task starts, cleared by the task: lets the destructor wait for
-    // it.
-    std::mutex m_taskMutex;
-    std::condition_variable m_taskDone;
-    bool m_bTaskRunning = false;
+    // The one state of the search; the running task's cancel flag, shared with it (it may outlive
+    // this object), and its waiting dialog.
+    SearchState m_eSearchState = SearchState::Idle;
+    std::shared_ptr<std::atomic<bool>> m_pCancel;
+    QPointer<TarnelGUIToolkit::CChaseDialog> m_pChaseDialog;
 };
 
 } // namespace EventDashboard

@@ -5,6 +5,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
@@ -61,25 +62,6 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromLocal8Bit(key.c_str()));
 }
 
-// Clears the search flag however onSearchData leaves, unless the view holding it was deleted
-// from the waiting dialog's event loop (the client closed meanwhile).
-class CSearchingFlag
-{
-public:
-    CSearchingFlag(QObject* owner, bool& flag) : m_owner(owner), m_flag(flag) { m_flag = true; }
-    ~CSearchingFlag()
-    {
-        if (m_owner)
-            m_flag = false;
-    }
-    CSearchingFlag(const CSearchingFlag&) = delete;
-    CSearchingFlag& operator=(const CSearchingFlag&) = delete;
-
-private:
-    QPointer<QObject> m_owner;
-    bool& m_flag;
-};
-
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
@@ -94,7 +76,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     if (!styleSheet.isEmpty())
         setStyleSheet(styleSheet);
 
-    TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
 
     resetView();
 
@@ -145,10 +127,10 @@ void CEventDashboardDlg::showSetupDlg()
 
 void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 {
-    // The waiting dialog's event loop still delivers timers and signals; a second search on the
-    // manager would overwrite the running one's members. The running search restarts the timer.
+    // The waiting dialog's event loop still delivers timers and signals; the running search
+    // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || (pMgr && pMgr->isSearching()))
+    if (pMgr && pMgr->isSearching())
         return;
 
     if (struSearchParam.EventTypes.empty()) {
@@ -172,8 +154,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
 
     pMgr->clearResults();
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
 
     Trelvon::BADescriptionByTime descByTime;
     Trelvon::BADescriptionByEventType descByEventType;
@@ -186,10 +166,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.endTime = struSearchParam.EndTime;
 
     const QPointer<CEventDashboardDlg> self(this);
-    {
-        CSearchingFlag searching(this, m_bSearching);
-        pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
-    }
+    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -197,6 +174,15 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     pMgr = searchMgr();
     if (!pMgr)
         return;
+
+    const int refreshMs = m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
+    if (pMgr->wasCancelled()) {
+        // The figures of the search before stay: they are still the latest the device gave.
+        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+            .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
+        m_timerRefresh.start(refreshMs);
+        return;
+    }
 
     showSearchFailure();
 
@@ -211,7 +197,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
                    struSearchParam);
 
     m_timerRefresh.stop();
-    m_timerRefresh.start(m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs);
+    m_timerRefresh.start(refreshMs);
 }
 
 void CEventDashboardDlg::showSearchFailure()
@@ -239,33 +225,28 @@ void CEventDashboardDlg::showSearchFailure()
 void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
                                         Trelvon::BAResultByEventType struByEventType,
                                         Trelvon::BAResultByTask struByTask,
-                                        const SetupParameters& struSearchParam)
+                                        const SetupParameters& struSearchParam,
+                                        const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
-    const std::vector<std::string> keys = getEventTypeList(struSearchParam.EventTypes);
-    m_iEventTypeCount = static_cast<int>(keys.size());
-
     m_struResultByTime = std::move(struByTime);
-    showLineChart(m_struResultByTime, keys, struSearchParam.Is7days);
-
     m_struResultByEventType = std::move(struByEventType);
-    std::vector<EventTypeCount> typeCounts;
-    if (!m_struResultByEventType.mapEventCount.empty())
-        buildTypeCounts(typeCounts, keys, m_struResultByEventType.mapEventCount);
-    showBarChart(m_struResultByEventType, typeCounts, keys);
-
     m_struResultByTask = std::move(struByTask);
-    for (Trelvon::BAResultTask& task : m_struResultByTask.vecTaskResult) {
-        if (!task.mapEventCount.empty())
-            filterTaskCounts(keys, task.mapEventCount);
-    }
-    showTaskTable(m_struResultByTask);
+    m_model = CDashboardModel::build(m_struResultByTime, m_struResultByEventType,
+                                     m_struResultByTask, struSearchParam, QDate::currentDate(),
+                                     QDateTime::currentDateTime(), pPreviousByEventType);
+    m_iEventTypeCount = static_cast<int>(m_model.keys().size());
+
+    showLineChart();
+    showBarChart();
+    showTaskTable();
+    emit dashboardModelChanged();
 }
 
 void CEventDashboardDlg::onRefreshTimeout()
 {
     // A refresh that falls into a running search is dropped; that search restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (m_bSearching || !pMgr || pMgr->isSearching())
+    if (!pMgr || pMgr->isSearching())
         return;
 
     const QDateTime end = QDateTime::currentDateTime();
@@ -300,6 +281,7 @@ QString CEventDashboardDlg::totalText(const QString& shownCount)
 
 void CEventDashboardDlg::resetView()
 {
+    m_model = CDashboardModel::empty(QDate::currentDate());
     ui->m_pLabelCountNum->setText(totalText(QLocale().toString(0)));
     ui->m_pLabelStatisticTime->setText(
         tr("StatisticsDate%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
@@ -314,8 +296,9 @@ void CEventDashboardDlg::resetView()
     pTable->setColumnWidth(1, 180);
     pTable->setColumnWidth(2, 160);
     pTable->header()->setStretchLastSection(true);
-    pTable->header()->setSortIndicatorShown(false);
-    pTable->header()->setSectionsClickable(false);
+    // Sorted by a click on a title; the columns follow the table's width once it is shown.
+    pTable->SetSortable(true);
+    pTable->SetFitColumns(true);
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
@@ -334,6 +317,8 @@ void CEventDashboardDlg::resetView()
             ui->m_pLabelTitleSeven,    ui->m_pLabelTitleEight,    ui->m_pLabelTitleNine,
             ui->m_pLabelTitleTen,      ui->m_pLabelTitleEleven,   ui->m_pLabelTitleTwelve,
             ui->m_pLabelTitleThirteen, ui->m_pLabelTitleFourteen, ui->m_pLabelTitleFifteen};
+        m_pLegend = new CEventDashboardLegend(ui->widget_11, m_vecColorLabel, m_vecTitleLabel,
+                                              ui->m_pWidLineChart);
     }
 
     ui->widget_11->hide();
@@ -343,6 +328,7 @@ void CEventDashboardDlg::resetView()
         pLabel->hide();
 
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
+    emit dashboardModelChanged();
 }
 
 QPoint CEventDashboardDlg::lineChartOffset() const
@@ -381,8 +367,7 @@ void CEventDashboardDlg::showEmptyLineChart(bool is7Days)
     pChart->installEventFilter(this);
 }
 
-void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
-                                       const std::vector<std::string>& keys, bool is7Days)
+void CEventDashboardDlg::showLineChart()
 {
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     pChart->ClearData();
@@ -391,45 +376,24 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     for (QLabel* pLabel : m_vecTitleLabel)
         pLabel->hide();
 
-    if (result.vecTimeResult.empty()) {
-        showEmptyLineChart(is7Days);
+    if (!m_model.hasDayCounts()) {
+        showEmptyLineChart(m_model.is7Days());
         return;
     }
 
-    const QStringList labels = periodDateLabels(is7Days);
-
-    // The bucket of each label: the first one in the device's order whose date matches.
-    std::vector<const Trelvon::BAResultEventType*> bucketOfLabel(static_cast<size_t>(labels.size()),
-                                                                 nullptr);
-    for (int i = 0; i < labels.size(); ++i) {
-        const std::string label = labels.at(i).toStdString();
-        for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
-            if (CEventSearchMgr::getDateOfTime(bucket.strTime) == label) {
-                bucketOfLabel[static_cast<size_t>(i)] = &bucket;
-                break;
-            }
-        }
-    }
-
+    const QStringList labels = m_model.dayLabels();
+    const QStringList allNames = m_model.keyNames();
     QVector<QVector<double>> series;
     QStringList names;
     const size_t lineCount =
-        std::min(keys.size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+        std::min(m_model.dayGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
-        const std::string& key = keys[k];
         QVector<double> values;
         values.reserve(labels.size());
-        for (const Trelvon::BAResultEventType* pBucket : bucketOfLabel) {
-            double value = 0.0;
-            if (pBucket) {
-                const auto it = pBucket->mapEventCount.find(key);
-                if (it != pBucket->mapEventCount.end())
-                    value = static_cast<double>(it->second);
-            }
-            values << value;
-        }
+        for (const int64_t count : m_model.dayGrid()[k])
+            values << static_cast<double>(count);
         series << values;
-        names << nameOfKey(key);
+        names << allNames.at(static_cast<int>(k));
     }
 
     if (!labels.isEmpty())
@@ -440,7 +404,7 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
     pChart->SetLineData(series, names);
 
     // More types than swatches: no legend rather than a wrong one.
-    const size_t n = keys.size();
+    const size_t n = m_model.keys().size();
     if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() &&
         n <= static_cast<size_t>(names.size())) {
         ui->widget_11->show();
@@ -451,81 +415,33 @@ void CEventDashboardDlg::showLineChart(const Trelvon::BAResultByTime& result,
             m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
             m_vecTitleLabel[i]->show();
         }
+        // Swatches follow their lines' colours (the two-type order differs from the form's).
+        m_pLegend->sync();
     }
 }
 
-void CEventDashboardDlg::buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
-                                         const std::vector<std::string>& keys,
-                                         const std::map<std::string, int>& counts)
-{
-    typeCounts.clear();
-    std::vector<std::string> reported;
-    for (const auto& [key, count] : counts) {
-        if (isSelectedEventType(key, keys)) {
-            typeCounts.push_back(EventTypeCount{key, count});
-            reported.push_back(key);
-        }
-    }
-    if (!typeCounts.empty())
-        sortTypeCounts(typeCounts);
-
-    // Selected types that the device did not report still get their (empty) bar, after the others.
-    if (static_cast<int>(typeCounts.size()) < m_iEventTypeCount) {
-        for (const std::string& key : keys) {
-            if (!isSelectedEventType(key, reported))
-                typeCounts.push_back(EventTypeCount{key, 0});
-        }
-    }
-}
-
-void CEventDashboardDlg::sortTypeCounts(std::vector<EventTypeCount>& typeCounts)
-{
-    const auto before = [](const EventTypeCount& a, const EventTypeCount& b) {
-        const int cmp = a.strEventType.compare(b.strEventType);
-        if (cmp != 0)
-            return cmp > 0;
-        return a.iCount > b.iCount;
-    };
-    const size_t size = typeCounts.size();
-    for (size_t pass = 0; pass + 1 < size; ++pass) {
-        bool swapped = false;
-        for (size_t i = 0; i + 1 < size - pass; ++i) {
-            if (before(typeCounts[i + 1], typeCounts[i])) {
-                std::swap(typeCounts[i], typeCounts[i + 1]);
-                swapped = true;
-            }
-        }
-        if (!swapped)
-            break;
-    }
-}
-
-void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result,
-                                      const std::vector<EventTypeCount>& typeCounts,
-                                      const std::vector<std::string>& keys)
+void CEventDashboardDlg::showBarChart()
 {
     CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
     pChart->ClearData();
-    if (result.mapEventCount.empty()) {
-        showEmptyBarChart(keys);
+    if (!m_model.hasTypeCounts()) {
+        showEmptyBarChart(m_model.keys());
         return;
     }
 
     QVector<double> values;
     QStringList names;
     double maxValue = 0.0;
-    // 64 bits: a month of many types can pass the 32-bit range that each count is clamped to.
-    int64_t sum = 0;
-    for (const EventTypeCount& typeCount : typeCounts) {
-        const double value = static_cast<double>(typeCount.iCount);
+    for (const DashboardTypeRow& row : m_model.typeRows()) {
+        const double value = static_cast<double>(row.count);
         values << value;
-        names << nameOfKey(typeCount.strEventType);
+        names << row.name;
         if (value > maxValue)
             maxValue = value;
-        sum += typeCount.iCount;
     }
 
-    ui->m_pLabelCountNum->setText(totalText(QLocale().toString(static_cast<qlonglong>(sum))));
+    ui->m_pLabelCountNum->setText(
+        totalText(QLocale().toString(static_cast<qlonglong>(m_model.total()))));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);
@@ -535,45 +451,16 @@ void CEventDashboardDlg::showBarChart(const Trelvon::BAResultByEventType& result
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
 }
 
-void CEventDashboardDlg::filterTaskCounts(const std::vector<std::string>& keys,
-                                          std::map<std::string, int>& counts)
-{
-    // In place: the kept entries keep their nodes, a table of 100 000 tasks is not built again.
-    for (auto it = counts.begin(); it != counts.end();) {
-        if (isSelectedEventType(it->first, keys))
-            ++it;
-        else
-            it = counts.erase(it);
-    }
-}
-
-void CEventDashboardDlg::showTaskTable(const Trelvon::BAResultByTask& result)
+void CEventDashboardDlg::showTaskTable()
 {
     TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
     pTable->Clear();
-    int row = 0;
-    for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
-        if (task.mapEventCount.empty())
-            continue;
-        pTable->AddBottomLevelItem();
-        if (!task.strTaskName.empty())
-            pTable->SetText(row, 0, QString::fromUtf8(task.strTaskName.c_str()));
-
-        int64_t sum = 0;
-        int maxCount = 0;
-        const std::string* pMostFrequent = nullptr;
-        for (const auto& [key, count] : task.mapEventCount) {
-            sum += count;
-            if (count > maxCount) {
-                maxCount = count;
-                pMostFrequent = &key;
-            }
-        }
-        pTable->SetText(row, 1, QString::number(sum));
-        pTable->SetText(row, 2,
-                        pMostFrequent ? getEventTypeName(QString::fromUtf8(pMostFrequent->c_str()))
-                                      : QString());
-        ++row;
+    for (const DashboardTaskRow& task : m_model.taskRows()) {
+        const int row = pTable->AddBottomLevelItem();
+        if (!task.name.isEmpty())
+            pTable->SetText(row, 0, task.name);
+        pTable->SetNumber(row, 1, task.total);
+        pTable->SetText(row, 2, task.mostFrequentName);
     }
 }
 

@@ -2,11 +2,14 @@
 // the search cycle.
 #pragma once
 
+#include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/SetupParameters.h"
+#include "EventDashboard/ui/DashboardModel.h"
 
 #include "Trelvon/BARecords.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,14 +25,8 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CEventDashboardLegend;
 class CSetupDlg;
-
-// One bar of the per-event-type chart.
-struct EventTypeCount
-{
-    std::string strEventType;
-    int iCount = 0;
-};
 
 class CEventDashboardDlg : public QWidget
 {
@@ -48,9 +45,15 @@ public:
     // onSearchData calls it with what the search manager handed over; tests call it with results of
     // their own. The view keeps the results: pass them by move where the caller no longer needs
     // them (a task result can hold a million counts), a copy is made otherwise.
+    // `pPreviousByEventType`, the per-type counts of the period of the same length just before,
+    // gives the trend; without it the trend reads as unavailable.
     void presentResults(Trelvon::BAResultByTime struByTime,
                         Trelvon::BAResultByEventType struByEventType,
-                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam);
+                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
+                        const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
+
+    // What the view shows now; every chart, table and export reads it.
+    const CDashboardModel& dashboardModel() const { return m_model; }
 
     // Keeps both charts painted on resize and removes the line chart's hover display when the
     // pointer leaves it. Never swallows an event.
@@ -65,10 +68,13 @@ public:
     const SetupParameters& setupParameters() const { return m_struSetupParam; }
     const QTimer& refreshTimer() const { return m_timerRefresh; }
     int eventTypeCount() const { return m_iEventTypeCount; }
-    bool isSearching() const { return m_bSearching; }
+    // The manager's search state (the one guard against a second search).
+    bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
+    // The shown figures changed (a search was presented or the view was reset).
+    void dashboardModelChanged();
 
 private slots:
     void onSearchData(SetupParameters struSearchParam);
@@ -79,18 +85,9 @@ private:
     QPoint lineChartOffset() const;
     void showEmptyBarChart(const std::vector<std::string>& keys);
     void showEmptyLineChart(bool is7Days);
-    void showLineChart(const Trelvon::BAResultByTime& result, const std::vector<std::string>& keys,
-                       bool is7Days);
-    void buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
-                         const std::vector<std::string>& keys,
-                         const std::map<std::string, int>& counts);
-    static void sortTypeCounts(std::vector<EventTypeCount>& typeCounts);
-    void showBarChart(const Trelvon::BAResultByEventType& result,
-                      const std::vector<EventTypeCount>& typeCounts,
-                      const std::vector<std::string>& keys);
-    static void filterTaskCounts(const std::vector<std::string>& keys,
-                                 std::map<std::string, int>& counts);
-    void showTaskTable(const Trelvon::BAResultByTask& result);
+    void showLineChart();
+    void showBarChart();
+    void showTaskTable();
     void showSearchFailure();
 
     Ui::EventDashboardDlg* ui = nullptr;
@@ -99,12 +96,13 @@ private:
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
     int m_iEventTypeCount = 0;
+    CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
+    CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
-    // True while onSearchData waits in the manager's dialog: a record arriving then is dropped.
-    bool m_bSearching = false;
+    QPointer<CEventSearchMgr> m_pSearchMgr;
 };
 
 } // namespace EventDashboard

@@ -1,0 +1,170 @@
+// Digest answers computed here rather than by libcurl: libcurl probes a digest-only POST with an
+// empty body first, which a device that does not challenge reads as an empty request.
+#include "Mirsk/DigestClient.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+
+namespace Mirsk {
+namespace {
+
+std::string hex(const unsigned char* data, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(digits[data[i] >> 4]);
+        out.push_back(digits[data[i] & 15]);
+    }
+    return out;
+}
+
+std::string hashHex(const std::string& algorithm, const std::string& text)
+{
+    const EVP_MD* md = algorithm == "SHA-256" ? EVP_sha256() : EVP_md5();
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(text.data(), text.size(), out, &len, md, nullptr) != 1)
+        return std::string();
+    return hex(out, len);
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// "Digest k=v, k="quoted, value", ..." into lower-case names; false when it is no digest
+// challenge.
+bool parseChallenge(const std::string& value, std::map<std::string, std::string>& params)
+{
+    size_t i = 0;
+    while (i < value.size() && value[i] == ' ')
+        ++i;
+    if (lower(value.substr(i, 6)) != "digest" || (i + 6 < value.size() && value[i + 6] != ' '))
+        return false;
+    i += 6;
+    while (i < value.size()) {
+        while (i < value.size() && (value[i] == ' ' || value[i] == ','))
+            ++i;
+        const size_t eq = value.find('=', i);
+        if (eq == std::string::npos)
+            break;
+        std::string name = lower(value.substr(i, eq - i));
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        i = eq + 1;
+        while (i < value.size() && value[i] == ' ')
+            ++i;
+        std::string text;
+        if (i < value.size() && value[i] == '"') {
+            for (++i; i < value.size() && value[i] != '"'; ++i) {
+                if (value[i] == '\\' && i + 1 < value.size())
+                    ++i;
+                text.push_back(value[i]);
+            }
+            ++i; // the closing quote
+        } else {
+            while (i < value.size() && value[i] != ',' && value[i] != ' ')
+                text.push_back(value[i++]);
+        }
+        params[name] = text;
+    }
+    return !params["nonce"].empty();
+}
+
+// A quoted-string of the header: quotes and backslashes escaped.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out.push_back('\\');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string clientNonce()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        return std::string();
+    return hex(bytes, sizeof bytes);
+}
+
+} // namespace
+
+bool pickDigestChallenge(const std::vector<std::string>& wwwAuthenticate, DigestChallenge& out)
+{
+    bool found = false;
+    for (const std::string& value : wwwAuthenticate) {
+        std::map<std::string, std::string> params;
+        if (!parseChallenge(value, params))
+            continue;
+        std::string algorithm = params["algorithm"].empty() ? "MD5" : params["algorithm"];
+        if (lower(algorithm) == "md5")
+            algorithm = "MD5";
+        else if (lower(algorithm) == "sha-256")
+            algorithm = "SHA-256";
+        else
+            continue; // -sess variants and others: not offered by our devices
+        if (found && !(algorithm == "SHA-256" && out.algorithm != "SHA-256"))
+            continue;
+        out = DigestChallenge();
+        out.realm = params["realm"];
+        out.nonce = params["nonce"];
+        out.opaque = params["opaque"];
+        out.algorithm = algorithm;
+        const std::string qop = "," + lower(params["qop"]) + ",";
+        std::string compact;
+        for (char c : qop)
+            if (c != ' ')
+                compact.push_back(c);
+        out.qopAuth = compact.find(",auth,") != std::string::npos;
+        out.stale = lower(params["stale"]) == "true";
+        found = true;
+    }
+    return found;
+}
+
+std::string digestAuthorization(const DigestChallenge& challenge, const std::string& user,
+                                const std::string& password, const std::string& method,
+                                const std::string& uri, uint32_t nc)
+{
+    const std::string& alg = challenge.algorithm;
+    std::string secret = user + ":" + challenge.realm + ":" + password;
+    const std::string ha1 = hashHex(alg, secret);
+    volatile char* p = secret.empty() ? nullptr : &secret[0];
+    for (size_t i = 0; i < secret.size(); ++i)
+        p[i] = 0;
+    const std::string ha2 = hashHex(alg, method + ":" + uri);
+
+    std::string header = "Digest username=" + quoted(user) + ", realm=" + quoted(challenge.realm) +
+                         ", nonce=" + quoted(challenge.nonce) + ", uri=" + quoted(uri) +
+                         ", algorithm=" + alg;
+    if (challenge.qopAuth) {
+        char ncText[9];
+        std::snprintf(ncText, sizeof ncText, "%08x", nc);
+        const std::string cnonce = clientNonce();
+        const std::string response = hashHex(alg, ha1 + ":" + challenge.nonce + ":" + ncText + ":" +
+                                                      cnonce + ":auth:" + ha2);
+        header += ", qop=auth, nc=" + std::string(ncText) + ", cnonce=" + quoted(cnonce) +
+                  ", response=" + quoted(response);
+    } else {
+        header += ", response=" + quoted(hashHex(alg, ha1 + ":" + challenge.nonce + ":" + ha2));
+    }
+    if (!challenge.opaque.empty())
+        header += ", opaque=" + quoted(challenge.opaque);
+    return header;
+}
+
+} // namespace Mirsk

@@ -1,0 +1,252 @@
+// Widget tests of the toolkit's table: sorting by a title click, fitting the width, selection,
+// copying as tab-separated text, CSV and the context menu.
+#include "TarnelGUIToolkit/TableWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using TarnelGUIToolkit::CTableWidget;
+
+// Readable failure messages.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+void PrintTo(const QStringList& texts, std::ostream* out)
+{
+    *out << '[' << texts.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
+namespace {
+
+struct Task
+{
+    const char* name;
+    qint64 total;
+    const char* type;
+};
+
+const std::vector<Task> kTasks = {{"north gate", 200, "Loitering"},
+                                  {"Bay 10", 1000, "Parking"},
+                                  {"Bay 9", 15, "Intrusion"},
+                                  {"Annex", 200, "Parking"}};
+
+void fill(CTableWidget& table, const std::vector<Task>& tasks = kTasks)
+{
+    table.SetHeaderLabels({"Task", "Events", "Most frequent"});
+    for (const Task& task : tasks) {
+        const int row = table.AddBottomLevelItem();
+        table.SetText(row, 0, QString::fromUtf8(task.name));
+        table.SetNumber(row, 1, task.total);
+        table.SetText(row, 2, QString::fromUtf8(task.type));
+    }
+}
+
+QStringList shownColumn(const CTableWidget& table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table.model()->rowCount(); ++row)
+        texts << table.model()->index(row, column).data().toString();
+    return texts;
+}
+
+class TableWidgetSort : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        fill(table);
+        table.SetSortable(true);
+        table.resize(600, 300);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    }
+    void clickTitle(int column)
+    {
+        QHeaderView* header = table.header();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    CTableWidget table;
+};
+
+} // namespace
+
+TEST_F(TableWidgetSort, TitleClicksSortNumbersByValueAndTextsByCollation)
+{
+    EXPECT_EQ(shownColumn(table, 0), (QStringList{"north gate", "Bay 10", "Bay 9", "Annex"}))
+        << "the order of appending until a title is clicked";
+    EXPECT_EQ(table.model()->index(1, 1).data().toString(), QStringLiteral("1,000"));
+    EXPECT_EQ(table.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(table.model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+
+    struct Step
+    {
+        const char* name;
+        int column;
+        QStringList names;
+    };
+    const std::vector<Step> steps = {
+        // Equal counts keep the order of appending, both ways.
+        {"events, fewest first", 1, {"Bay 9", "north gate", "Annex", "Bay 10"}},
+        {"events again, most first", 1, {"Bay 10", "north gate", "Annex", "Bay 9"}},
+        // Case-insensitive, and "9" before "10" as people read numbers inside names.
+        {"task", 0, {"Annex", "Bay 9", "Bay 10", "north gate"}},
+        {"task again", 0, {"north gate", "Bay 10", "Bay 9", "Annex"}},
+        {"most frequent", 2, {"Bay 9", "north gate", "Bay 10", "Annex"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        clickTitle(step.column);
+        EXPECT_EQ(table.tableModel()->sortColumn(), step.column);
+        EXPECT_EQ(shownColumn(table, 0), step.names);
+    }
+    EXPECT_EQ(table.Text(0, 0), QStringLiteral("north gate"))
+        << "rows are still addressed in the order of appending";
+}
+
+TEST_F(TableWidgetSort, RowsFilledAfterASortAreSortedAndTheSelectionFollowsItsRow)
+{
+    clickTitle(1); // fewest events first
+    table.selectionModel()->select(table.model()->index(3, 0), // "Bay 10", 1000
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    const int row = table.AddBottomLevelItem();
+    table.SetText(row, 0, QStringLiteral("Dock"));
+    table.SetNumber(row, 1, 500);
+    QTRY_COMPARE(shownColumn(table, 0),
+                 (QStringList{"Bay 9", "north gate", "Annex", "Dock", "Bay 10"}));
+    const QModelIndexList selected = table.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Bay 10"));
+    EXPECT_EQ(selected.front().row(), 4);
+
+    // A refill (the next search) keeps the sort the user chose.
+    table.Clear();
+    fill(table, {{"b", 1, ""}, {"a", 3, ""}, {"c", 2, ""}});
+    QTRY_COMPARE(shownColumn(table, 0), (QStringList{"b", "c", "a"}));
+}
+
+TEST_F(TableWidgetSort, CtrlACtrlCCopiesTabSeparatedRowsWithTheTitles)
+{
+    clickTitle(1);
+    clickTitle(1); // most events first
+    QApplication::clipboard()->clear();
+    table.setFocus();
+    QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(table.selectionModel()->selectedRows().size(), 4);
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Task\tEvents\tMost frequent\n"
+                             "Bay 10\t1000\tParking\n"
+                             "north gate\t200\tLoitering\n"
+                             "Annex\t200\tParking\n"
+                             "Bay 9\t15\tIntrusion\n"));
+
+    // Two rows chosen by hand, in the order shown; a tab inside a cell cannot split it.
+    table.SetText(2, 0, QStringLiteral("Bay\t9"));
+    table.clearSelection();
+    for (int shown : {3, 0}) // Bay 9, then Bay 10
+        table.selectionModel()->select(table.model()->index(shown, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Task\tEvents\tMost frequent\n"
+                             "Bay 10\t1000\tParking\n"
+                             "Bay 9\t15\tIntrusion\n"))
+        << "the rows in the order shown, not in the order chosen";
+}
+
+TEST_F(TableWidgetSort, ContextMenuOffersCopyAndExport)
+{
+    int exports = 0;
+    for (bool withExport : {false, true}) {
+        SCOPED_TRACE(withExport ? "with export" : "copy only");
+        if (withExport)
+            table.SetExportCsvHandler([&exports] { ++exports; });
+        QStringList texts;
+        QTimer::singleShot(0, [&texts, withExport] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* action : menu->actions())
+                texts << action->text();
+            if (withExport)
+                menu->actions().last()->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                table.viewport()->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(table.viewport(), &event);
+        const QStringList expected =
+            withExport ? QStringList{"Copy", "Export CSV…"} : QStringList{"Copy"};
+        EXPECT_EQ(texts, expected);
+    }
+    EXPECT_EQ(exports, 1);
+}
+
+TEST(TableWidgetCsv, QuotesAsRfc4180AndKeepsNumbersPlain)
+{
+    struct Field
+    {
+        const char* text;
+        const char* csv;
+    };
+    for (const Field& f : {Field{"plain", "plain"}, Field{"a,b", "\"a,b\""},
+                           Field{"say \"hi\"", "\"say \"\"hi\"\"\""}, Field{"two\nlines", "\"two\nlines\""},
+                           Field{"cr\r", "\"cr\r\""}, Field{"", ""}, Field{"Süd", "Süd"}}) {
+        SCOPED_TRACE(f.text);
+        EXPECT_EQ(TarnelGUIToolkit::csvField(QString::fromUtf8(f.text)), QString::fromUtf8(f.csv));
+    }
+
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    CTableWidget table;
+    fill(table, {{"Gate, north", 12345, "Parking"}, {"Empty", 0, ""}});
+    EXPECT_EQ(table.AllAsCsv(), QStringLiteral("Task,Events,Most frequent\r\n"
+                                               "\"Gate, north\",12345,Parking\r\n"
+                                               "Empty,0,\r\n"));
+}
+
+TEST(TableWidgetFit, ThreeColumnsInsideTheWidthWithLongNamesElided)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString longName = QString(QStringLiteral("Very long task name ")).repeated(8);
+    for (int width : {330, 480, 900}) {
+        SCOPED_TRACE(width);
+        CTableWidget table;
+        fill(table, {{"Gate", 1234567, "Unattended Baggage Detection"}});
+        table.SetText(0, 0, longName);
+        table.SetFitColumns(true);
+        table.resize(width, 300);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const int viewport = table.viewport()->width();
+        QHeaderView* header = table.header();
+        EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), viewport);
+        for (int column = 0; column < 3; ++column) {
+            SCOPED_TRACE(column);
+            EXPECT_GE(header->sectionSize(column),
+                      std::min(header->sectionSizeHint(column), viewport / 3) - 1);
+        }
+        EXPECT_LT(header->sectionSize(0), table.fontMetrics().horizontalAdvance(longName))
+            << "the long name is elided";
+        EXPECT_EQ(table.model()->index(0, 0).data(Qt::ToolTipRole).toString(), longName);
+        if (width >= 480) {
+            EXPECT_GE(header->sectionSize(1),
+                      table.fontMetrics().horizontalAdvance(QStringLiteral("1,234,567")))
+                << "the count is whole";
+        }
+    }
+}
