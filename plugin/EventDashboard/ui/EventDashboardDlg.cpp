@@ -5,11 +5,13 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
 #include "Drumvel/ConfigMgr.h"
+#include "Drumvel/DeviceRegistry.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/File.h"
@@ -20,6 +22,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMetaType>
@@ -92,6 +96,15 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     ui->m_pBtnSetup->setToolTip(tr("SetupButton"));
     ui->m_pBtnSetup->setAccessibleName(tr("SetupButton"));
     ui->m_pBtnSetup->setAccessibleDescription(tr("SetupButtonDescription"));
+
+    m_pBtnExport = new QPushButton(tr("Export…"), ui->m_pBtnSetup->parentWidget());
+    m_pBtnExport->setObjectName(QStringLiteral("m_pBtnExport"));
+    m_pBtnExport->setToolTip(tr("Writes the shown figures to a CSV file, a PNG picture or a PDF "
+                                "report."));
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pBtnSetup->parentWidget()->layout()))
+        pRow->insertWidget(pRow->indexOf(ui->m_pBtnSetup), m_pBtnExport);
+    connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
+    ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
 
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
@@ -240,6 +253,42 @@ void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
     showBarChart();
     showTaskTable();
     emit dashboardModelChanged();
+}
+
+bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
+                                  QString& error)
+{
+    return CDashboardExporter::write(m_model, deviceName, *this, *ui->m_pWidMultiBarChart,
+                                     *ui->m_pWidLineChart, filePath, error);
+}
+
+void CEventDashboardDlg::onExportClicked(bool csvOnly)
+{
+    const QString csv = tr("CSV file (*.csv)");
+    const QString png = tr("PNG picture (*.png)");
+    const QString pdf = tr("PDF report (*.pdf)");
+    QString filter = csv;
+    const QString base = QStringLiteral("event-dashboard-") +
+                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    QString filePath = QFileDialog::getSaveFileName(
+        this, tr("Export the dashboard"), base + QStringLiteral(".csv"),
+        csvOnly ? csv : QStringList{csv, png, pdf}.join(QStringLiteral(";;")), &filter);
+    if (filePath.isEmpty())
+        return;
+    if (CDashboardExporter::formatOfFile(filePath) == CDashboardExporter::Format::Unknown)
+        filePath += filter == png ? QStringLiteral(".png")
+                    : filter == pdf ? QStringLiteral(".pdf")
+                                    : QStringLiteral(".csv");
+
+    QString deviceName = QString::fromStdString(m_model.deviceId());
+    if (const auto device = Drumvel::CDeviceRegistry::Instance().find(m_model.deviceId()))
+        deviceName = QString::fromStdString(device->name);
+    QString error;
+    const QString message = exportTo(filePath, deviceName, error)
+                                ? tr("The dashboard was written to \"%1\".").arg(filePath)
+                                : error;
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+        .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
 void CEventDashboardDlg::onRefreshTimeout()

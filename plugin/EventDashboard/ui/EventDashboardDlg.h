@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 
 namespace Ui {
 class EventDashboardDlg;
@@ -52,6 +53,10 @@ public:
                         Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
                         const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
 
+    // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
+    // nothing is written on failure, and `error` says why.
+    bool exportTo(const QString& filePath, const QString& deviceName, QString& error);
+
     // What the view shows now; every chart, table and export reads it.
     const CDashboardModel& dashboardModel() const { return m_model; }
 
@@ -79,6 +84,8 @@ signals:
 private slots:
     void onSearchData(SetupParameters struSearchParam);
     void onRefreshTimeout();
+    // Asks for a file (CSV only when `csvOnly`) and writes the dashboard to it.
+    void onExportClicked(bool csvOnly = false);
 
 private:
     void resetView();
@@ -92,6 +99,7 @@ private:
 
     Ui::EventDashboardDlg* ui = nullptr;
     CSetupDlg* m_pSetupDlg = nullptr;
+    QPushButton* m_pBtnExport = nullptr;
     Trelvon::BAResultByTime m_struResultByTime;
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
