@@ -5,13 +5,14 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "resources/EventDashResources.h"
 
-
 #include <QDialog>
 #include <QEvent>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTranslator>
+
+#include <cstring>
 
 using namespace viewtest;
 using EventDashboard::CEventSearchMgr;
@@ -310,6 +311,8 @@ TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
                 {}, typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}), {},
                 record({"linedetection", "fielddetection"}));
             EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.total);
+            const std::string unknown = view.totalText(std::nullopt).toStdString();
+            EXPECT_EQ(unknown, std::string(c.emptyTotal, std::strlen(c.emptyTotal) - 1) + "—");
         }
         QLocale::setDefault(QLocale::c());
         QCoreApplication::removeTranslator(&translator);
@@ -476,8 +479,7 @@ namespace {
 
 void moveMouseTo(Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, int seriesIndex)
 {
-    const QPoint pos =
-        chart.valuePosition(seriesIndex, static_cast<int>(value.x())) + QPoint(0, 2);
+    const QPoint pos = chart.valuePosition(seriesIndex, static_cast<int>(value.x())) + QPoint(0, 2);
     QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&chart, &move);
