@@ -382,14 +382,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigStoreTest, ReadOnlyFileIsReadButNeverWritten)
 {
-    if (runningAsRoot())
-        GTEST_SKIP() << "root may write to a read-only file";
     {
         CEventDashboardCfgDB store(db());
         ASSERT_TRUE(store.SaveConfigToDB(record("dev", false, false, "a,")));
     }
     ASSERT_EQ(::chmod(db().c_str(), 0400), 0);
     const std::string before = readFile(db());
+    AsUnprivilegedUser user(dir.path()); // root may write to a read-only file
+    ASSERT_TRUE(user.ok());
 
     CEventDashboardCfgDB store(db());
     EXPECT_EQ(store.problem().kind, EventDashboard::SettingsFileProblem::Kind::ReadOnly);

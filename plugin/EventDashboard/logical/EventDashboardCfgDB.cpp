@@ -15,6 +15,7 @@
 #include <boost/thread/mutex.hpp>
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,7 +132,8 @@ void CEventDashboardCfgDB::inspect()
         m_conn.Close();
         return;
     }
-    if (::access(m_strPath.c_str(), W_OK) != 0)
+    // The effective user's right: the one that writes.
+    if (::faccessat(AT_FDCWD, m_strPath.c_str(), W_OK, AT_EACCESS) != 0)
         m_problem = {Kind::ReadOnly, std::string("the file is read-only: ") + std::strerror(errno)};
 }
 
