@@ -16,10 +16,14 @@
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
@@ -230,6 +234,69 @@ void BM_F4_Present(benchmark::State& state)
     }
 }
 
+// The paint floor: the marks that presenting one result draws (15 lines x 30 segments at 2 px
+// anti-aliased, 465 point markers, grid, 79 labels, 15 bars, the 34 visible table rows) painted with
+// plain QPainter into an image of the view's size. Nothing can present a full result faster.
+void BM_PaintFloor(benchmark::State& state)
+{
+    QImage image(1920, 1077, QImage::Format_ARGB32_Premultiplied);
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    const QRectF bars(60, 120, 1800, 300);
+    const QRectF lines(60, 480, 1800, 300);
+    for (auto _ : state) {
+        image.fill(QColor(0x1B, 0x1F, 0x27));
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor(255, 255, 255, 26));
+        for (const QRectF& plot : {bars, lines}) {
+            for (int g = 0; g <= 5; ++g)
+                p.drawLine(QPointF(plot.left(), plot.top() + g * plot.height() / 5),
+                           QPointF(plot.right(), plot.top() + g * plot.height() / 5));
+        }
+        p.setPen(QColor(0xC5, 0xCA, 0xD3));
+        int labels = 0;
+        for (int i = 0; i < 15; ++i, ++labels)
+            p.drawText(QPointF(bars.left() + i * 120, bars.bottom() + 16),
+                       QStringLiteral("Region Exiting %1").arg(i));
+        for (int i = 0; i < 31; ++i, ++labels)
+            p.drawText(QPointF(lines.left() + i * 58, lines.bottom() + 16),
+                       QStringLiteral("12-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        for (int i = 0; i < 12; ++i, ++labels)
+            p.drawText(QPointF(8, (i < 6 ? bars : lines).top() + (i % 6) * 60),
+                       QString::number(i * 250));
+        for (int i = 0; labels < 79; ++i, ++labels)
+            p.drawText(QPointF(60 + (i % 7) * 260, 820 + (i / 7) * 14), QStringLiteral("Legend"));
+        for (int i = 0; i < 15; ++i)
+            p.fillRect(QRectF(bars.left() + i * 120 + 30, bars.bottom() - 20 * i - 10, 60,
+                              20 * i + 10),
+                       QColor::fromHsv(i * 24, 160, 240));
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int s = 0; s < 15; ++s) {
+            QPen pen(QColor::fromHsv(s * 24, 160, 240), 2.0);
+            p.setPen(pen);
+            QPolygonF polyline;
+            for (int d = 0; d < 31; ++d)
+                polyline << QPointF(lines.left() + d * 58,
+                                    lines.bottom() - 30 - s * 15 - 20 * std::sin(d * 0.7 + s));
+            p.drawPolyline(polyline);
+            p.setBrush(pen.color());
+            for (const QPointF& point : polyline)
+                p.drawEllipse(point, 3.0, 3.0);
+        }
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QColor(0xC5, 0xCA, 0xD3));
+        for (int r = 0; r < 34; ++r) {
+            const double y = 300 + r * 22;
+            p.drawText(QPointF(60, y), QStringLiteral("Back alley %1").arg(r));
+            p.drawText(QPointF(900, y), QString::number(r * 17));
+            p.drawText(QPointF(1400, y), QStringLiteral("Unattended Baggage"));
+        }
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 void BM_F4_ParseThree(benchmark::State& state)
 {
     const SearchAnswers& a = searchAnswers();
@@ -244,37 +311,58 @@ void BM_F4_ParseThree(benchmark::State& state)
 }
 
 BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 
-// ---- Figure 8: the simulator's three count queries over 5 000 000 events
-// -------------------------
+// clang-format off
+// ---- Figure 8: the simulator's three count queries over 5 000 000 events ------------------------
+// clang-format on
 
-std::string storePath()
+std::string storePath(int64_t events)
 {
     const char* dir = std::getenv("EVENTDASH_BENCH_DATA");
-    return std::string(dir && *dir ? dir : ".") + "/events-5m.db";
+    const std::string name =
+        events == 5000000 ? "events-5m.db" : "events-" + std::to_string(events) + ".db";
+    return std::string(dir && *dir ? dir : ".") + "/" + name;
 }
 
 constexpr int kStoreDays = 31;
+constexpr int64_t kFigureEvents = 5000000;
 
-devicesim::EventStore* bigStore()
+// The store of `events` events over 31 days (1 000 tasks, 34 types), built once per size.
+devicesim::EventStore* bigStore(int64_t events = kFigureEvents)
 {
-    static std::unique_ptr<devicesim::EventStore> store = [] {
+    static std::map<int64_t, std::unique_ptr<devicesim::EventStore>> stores;
+    auto& store = stores[events];
+    if (!store) {
         StoreSpec spec;
-        spec.events = 5000000;
+        spec.events = events;
         spec.tasks = 1000;
         spec.types = allEventTypes();
         spec.start = fixedDayStart(0);
         spec.end = fixedDayStart(kStoreDays) - 1;
         std::string error;
         auto s = std::make_unique<devicesim::EventStore>();
-        if (!ensureStore(storePath(), spec, &error) || !s->open(storePath(), &error)) {
-            std::fprintf(stderr, "bench: no 5M store: %s\n", error.c_str());
-            return std::unique_ptr<devicesim::EventStore>();
+        if (!ensureStore(storePath(events), spec, &error) || !s->open(storePath(events), &error)) {
+            std::fprintf(stderr, "bench: no store of %lld events: %s\n",
+                         static_cast<long long>(events), error.c_str());
+            return nullptr;
         }
-        return s;
-    }();
+        store = std::move(s);
+    }
     return store.get();
+}
+
+bool threeQueries(devicesim::EventStore* store, int64_t start, int64_t end, std::string* error)
+{
+    std::vector<devicesim::DayBucket> days;
+    devicesim::TypeCounts types;
+    std::vector<devicesim::TaskCounts> tasks;
+    const bool ok = store->countByTime(start, end, days, error) &&
+                    store->countByEventType(start, end, types, error) &&
+                    store->countByTask(start, end, tasks, error);
+    benchmark::DoNotOptimize(tasks);
+    return ok;
 }
 
 void BM_F8_ThreeQueries(benchmark::State& state)
@@ -286,17 +374,25 @@ void BM_F8_ThreeQueries(benchmark::State& state)
     }
     const int64_t start = fixedDayStart(0), end = fixedDayStart(kStoreDays) - 1;
     for (auto _ : state) {
-        std::vector<devicesim::DayBucket> days;
-        devicesim::TypeCounts types;
-        std::vector<devicesim::TaskCounts> tasks;
         std::string error;
-        const bool ok = store->countByTime(start, end, days, &error) &&
-                        store->countByEventType(start, end, types, &error) &&
-                        store->countByTask(start, end, tasks, &error);
-        if (!ok)
+        if (!threeQueries(store, start, end, &error))
             state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(tasks);
     }
+}
+
+double countScanMs(int64_t events)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(storePath(events).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const double t0 = nowMs();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
+    sqlite3_step(st);
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    const double ms = nowMs() - t0;
+    sqlite3_close(db);
+    return ms;
 }
 
 void BM_F8_CountScan(benchmark::State& state)
@@ -306,7 +402,7 @@ void BM_F8_CountScan(benchmark::State& state)
         return;
     }
     sqlite3* db = nullptr;
-    sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(storePath(kFigureEvents).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
@@ -323,6 +419,37 @@ BENCHMARK(BM_F8_ThreeQueries)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_F8_CountScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The curve of figure 8 over the store's size, for the whole 31 days (cut 0) and for a period whose
+// ends cut two days at noon (cut 1, counted from the events there). The counter "per_count_scan" is
+// the ratio to the count scan of the same store.
+void BM_F8_Size(benchmark::State& state)
+{
+    const int64_t events = state.range(0);
+    devicesim::EventStore* store = bigStore(events);
+    if (!store) {
+        state.SkipWithError("no store");
+        return;
+    }
+    const int64_t noon = state.range(1) ? 12 * 3600 : 0;
+    const int64_t start = fixedDayStart(0) + noon, end = fixedDayStart(kStoreDays) - 1 - noon;
+    double total = 0;
+    for (auto _ : state) {
+        const double t0 = nowMs();
+        std::string error;
+        if (!threeQueries(store, start, end, &error))
+            state.SkipWithError(error.c_str());
+        total += nowMs() - t0;
+    }
+    const double scan = countScanMs(events);
+    state.counters["per_count_scan"] =
+        scan > 0 ? total / static_cast<double>(state.iterations()) / scan : 0;
+}
+
+BENCHMARK(BM_F8_Size)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{1000000, 2000000, 5000000}, {0, 1}})
+    ->Iterations(3);
 
 } // namespace
 

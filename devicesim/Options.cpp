@@ -189,10 +189,8 @@ bool checkSimOptions(const SimOptions& options, SimSettings& settings, std::stri
 
 std::string simUsage()
 {
-    return R"(Usage: eventdash-devicesim --db FILE [--listen 127.0.0.1:PORT] [--generate KEYS]
-                           [--import FILE] [--user NAME] [--event-types a,b,c]
-                           [--tls-cert FILE --tls-key FILE] [--no-challenge]
-       eventdash-devicesim --help | --version
+    return R"(Usage: eventdash-devicesim --db FILE [OPTION]...
+  or:  eventdash-devicesim --help | --version
 
 A simulated AI analysis device: answers the analysis statistics requests from an SQLite event
 store, with digest authentication, on a loopback address only. Options take their value as
@@ -203,17 +201,16 @@ Options:
                         (127.0.0.0/8, ::1 as [::1]:PORT, localhost); PORT 0 picks a free port.
                         The first line on standard output is "listening on http://HOST:PORT".
   --db FILE             the SQLite event store, created when missing (required)
-  --generate KEYS       replaces the store's events with a generated history; KEYS is a comma
-                        list of key=value, any subset in any order:
-                          days=N    local days up to today, 1..400 (default 31)
-                          tasks=N   analysis tasks, 1..1000 (default 40)
-                          seed=N    the generator's seed (default 1); the same seed gives
-                                    the same events
-  --import FILE         adds the events of a CSV file, one per line: time,taskID,taskName,eventType
-                        (time as 2024-03-05T13:20:41Z or with an offset such as +08:00; quoted
-                        fields may hold commas; an optional first line
-                        "time,taskID,taskName,eventType"). Bad lines are reported with their
-                        line number and skipped.
+  --generate KEYS       replaces the store's events with a generated history. KEYS is a comma
+                        list of key=value, any subset in any order: days=N, the local days up
+                        to today (1..400, default 31); tasks=N, the analysis tasks (1..1000,
+                        default 40); seed=N, the generator's seed (default 1): the same seed
+                        gives the same events. Example: --generate days=7,tasks=3,seed=42
+  --import FILE         adds the events of a CSV file, one per line with the columns
+                        time,taskID,taskName,eventType (time as 2024-03-05T13:20:41Z or with an
+                        offset such as +08:00; quoted fields may hold commas; the first line may
+                        be that header). Bad lines are reported with their line number and
+                        skipped.
   --user NAME           the digest user name (default admin)
   --event-types LIST    the event types the device offers, comma separated (default: the first
                         20 catalogue types and PeopleCounting)
@@ -227,22 +224,21 @@ Options:
 Environment:
   EVENTDASH_SIM_PASSWORD  the digest password (required; there is no built-in one)
 
-Requests (all with digest authentication):
-  GET  /ISAPI/SDT/Management/analysisResult/capabilities
-  POST /ISAPI/SDT/Management/analysisResult/countByTime
-  POST /ISAPI/SDT/Management/analysisResult/countByEventType
-  POST /ISAPI/SDT/Management/analysisResult/countByTask
+Requests (digest authentication; under /ISAPI/SDT/Management/analysisResult/):
+  capabilities          GET: the event types the device offers
+  countByTime           POST: events per day of a period
+  countByEventType      POST: events per event type
+  countByTask           POST: events per analysis task and event type
 
-Fault control (for tests; same authentication):
-  POST /control/fault     JSON body {"endpoint": NAME or "*", "delayMs": 0..600000,
-                          "status": 0 or 200..599, "withStatusBody": true|false,
-                          "errorCode": N, "drop": true|false,
-                          "body": "normal"|"malformed"|"truncated"|"oversize"|"custom",
-                          "customBody": TEXT}; NAME is capabilities, countByTime,
-                          countByEventType or countByTask; fields left out keep their defaults
-  POST /control/reset     clears every fault; the body must be {}
-  POST /control/password  JSON body {"password": TEXT}: the new digest password
-  GET  /control/stats     the number of answered requests per endpoint, as JSON
+Fault control (for tests; the same authentication):
+  /control/fault        POST with a JSON body that sets the fault of one endpoint ("endpoint":
+                        capabilities, countByTime, countByEventType, countByTask or "*"), each
+                        field optional: "delayMs" 0..600000, "status" 0 or 200..599,
+                        "withStatusBody" true|false, "errorCode" N, "drop" true|false, "body"
+                        "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT
+  /control/reset        POST: clears every fault; the body must be {}
+  /control/password     POST {"password": TEXT}: the new digest password
+  /control/stats        GET: the number of answered requests per endpoint, as JSON
 
 SIGTERM or SIGINT stops the simulator.
 

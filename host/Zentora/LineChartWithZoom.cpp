@@ -1,12 +1,43 @@
-// Zentora zoomable line chart: straight or spline lines with optional point markers.
+// Zentora zoomable line chart: straight or smooth lines with optional point markers.
 #include "Zentora/LineChartWithZoom.h"
 
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QSplineSeries>
+#include <QPainter>
+#include <QPainterPath>
 
-using namespace QtCharts;
+#include <algorithm>
 
 namespace Zentora {
+
+namespace {
+
+const double kMarkerRadius = 3.5;
+
+void drawMarker(QPainter& p, CLineChartWithZoom::Marker marker, const QPointF& at)
+{
+    const double r = kMarkerRadius;
+    switch (marker) {
+    case CLineChartWithZoom::Marker::Circle:
+        p.drawEllipse(at, r, r);
+        break;
+    case CLineChartWithZoom::Marker::Square:
+        p.drawRect(QRectF(at.x() - r * 0.85, at.y() - r * 0.85, r * 1.7, r * 1.7));
+        break;
+    case CLineChartWithZoom::Marker::Diamond:
+        p.drawPolygon(QVector<QPointF>{at + QPointF(0, -r - 0.5), at + QPointF(r + 0.5, 0),
+                                       at + QPointF(0, r + 0.5), at + QPointF(-r - 0.5, 0)});
+        break;
+    case CLineChartWithZoom::Marker::TriangleUp:
+        p.drawPolygon(QVector<QPointF>{at + QPointF(0, -r - 0.5), at + QPointF(r + 0.5, r),
+                                       at + QPointF(-r - 0.5, r)});
+        break;
+    case CLineChartWithZoom::Marker::TriangleDown:
+        p.drawPolygon(QVector<QPointF>{at + QPointF(0, r + 0.5), at + QPointF(r + 0.5, -r),
+                                       at + QPointF(-r - 0.5, -r)});
+        break;
+    }
+}
+
+} // namespace
 
 CLineChartWithZoom::CLineChartWithZoom(QWidget* parent) : CXYChartBaseWithZoom(parent) {}
 
@@ -14,28 +45,6 @@ CLineChartWithZoom::~CLineChartWithZoom() = default;
 
 bool CLineChartWithZoom::DrawY1Report()
 {
-    removeDrawnSeries();
-    const CChartData& d = chartData();
-    const bool smooth = d.attribute(CChartData::SmoothLines);
-    const bool markers = d.attribute(CChartData::PointMarkers);
-    for (size_t i = 0; i < d.series.size(); ++i) {
-        const CChartData::Series& s = d.series[i];
-        QXYSeries* line = smooth ? static_cast<QXYSeries*>(new QSplineSeries())
-                                 : static_cast<QXYSeries*>(new QLineSeries());
-        line->setName(s.name);
-        QPen pen(d.colorFor(static_cast<int>(i)));
-        pen.setWidthF(2.0);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        line->setPen(pen);
-        line->setPointsVisible(markers);
-        QVector<QPointF> points;
-        points.reserve(static_cast<int>(s.values.size()));
-        for (size_t x = 0; x < s.values.size(); ++x)
-            points.append(QPointF(static_cast<double>(x), s.values[x]));
-        line->replace(points);
-        attachSeries(line);
-    }
     return true;
 }
 
@@ -52,7 +61,7 @@ int CLineChartWithZoom::AddLine(const QString& name)
 
 bool CLineChartWithZoom::AddLineData(int line, double value)
 {
-    if (line < 0 || line >= static_cast<int>(data().series.size()))
+    if (line < 0 || line >= static_cast<int>(chartData().series.size()))
         return false;
     data().series[static_cast<size_t>(line)].values.push_back(value);
     return true;
@@ -61,6 +70,61 @@ bool CLineChartWithZoom::AddLineData(int line, double value)
 void CLineChartWithZoom::setParentWidget(QWidget* widget, const QPoint& chartPos)
 {
     setInfoHost(widget, chartPos);
+}
+
+CLineChartWithZoom::Marker CLineChartWithZoom::markerOf(int series)
+{
+    return static_cast<Marker>(((series % 5) + 5) % 5);
+}
+
+void CLineChartWithZoom::paintSeries(QPainter& p) const
+{
+    const CChartData& d = chartData();
+    const bool smooth = d.attribute(CChartData::SmoothLines);
+    const bool markers = d.attribute(CChartData::PointMarkers);
+    const int first = std::max(0, firstVisibleCategory() - 1);
+    const int end = firstVisibleCategory() + visibleCategoryCount() + 1;
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int s = 0; s < seriesCount(); ++s) {
+        if (!isSeriesVisible(s))
+            continue;
+        const std::vector<double>& values = d.series[static_cast<size_t>(s)].values;
+        QPolygonF points;
+        for (int c = first; c < std::min<int>(end, static_cast<int>(values.size())); ++c)
+            points << QPointF(xOfCategory(c), yOfValue(values[static_cast<size_t>(c)]));
+        if (points.isEmpty())
+            continue;
+        const QColor colour = d.colorFor(s);
+        QPen pen(colour, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        if (smooth && points.size() > 2) {
+            // Catmull-Rom through the points, its handles kept inside the plot's value range.
+            QPainterPath path(points.front());
+            const double top = yOfValue(chartData().yFixed ? d.yMax : valueScale().max);
+            const double bottom = yOfValue(valueScale().min);
+            for (int i = 0; i + 1 < points.size(); ++i) {
+                const QPointF p0 = points.at(std::max(0, i - 1));
+                const QPointF p1 = points.at(i);
+                const QPointF p2 = points.at(i + 1);
+                const QPointF p3 = points.at(std::min(points.size() - 1, i + 2));
+                QPointF c1 = p1 + (p2 - p0) / 6.0;
+                QPointF c2 = p2 - (p3 - p1) / 6.0;
+                c1.setY(std::clamp(c1.y(), top, bottom));
+                c2.setY(std::clamp(c2.y(), top, bottom));
+                path.cubicTo(c1, c2, p2);
+            }
+            p.drawPath(path);
+        } else {
+            p.drawPolyline(points);
+        }
+        if (markers) {
+            p.setPen(QPen(colour, 1.0));
+            p.setBrush(colour);
+            for (const QPointF& point : points)
+                drawMarker(p, markerOf(s), point);
+        }
+    }
 }
 
 } // namespace Zentora

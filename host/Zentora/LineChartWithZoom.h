@@ -24,6 +24,20 @@ public:
     // the chart's edge); `chartPos` is this chart's position in it, used when the widget is not an
     // ancestor of the chart (for an ancestor the live position is used).
     void setParentWidget(QWidget* widget, const QPoint& chartPos);
+
+    // The point marker of a series: lines whose colours are close still differ in shape.
+    enum class Marker
+    {
+        Circle,
+        Square,
+        Diamond,
+        TriangleUp,
+        TriangleDown,
+    };
+    static Marker markerOf(int series);
+
+protected:
+    void paintSeries(QPainter& painter) const override;
 };
 
 } // namespace Zentora

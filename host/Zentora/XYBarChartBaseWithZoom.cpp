@@ -1,8 +1,6 @@
 // Zentora base of the zoomable bar charts.
 #include "Zentora/XYBarChartBaseWithZoom.h"
 
-#include <QtCharts/QChart>
-
 namespace Zentora {
 
 CXYBarChartBaseWithZoom::CXYBarChartBaseWithZoom(QWidget* parent) : CXYChartBaseWithZoom(parent) {}
@@ -16,13 +14,13 @@ void CXYBarChartBaseWithZoom::SetXItemsInPC(const QStringList& names)
 
 void CXYBarChartBaseWithZoom::setChartMargin(int left, int top, int right, int bottom)
 {
-    chart()->setMargins(QMargins(left, top, right, bottom));
+    setContentsMargins(left, top, right, bottom);
     RepaintReport();
 }
 
 QMargins CXYBarChartBaseWithZoom::chartMargin() const
 {
-    return chart()->margins();
+    return contentsMargins();
 }
 
 } // namespace Zentora

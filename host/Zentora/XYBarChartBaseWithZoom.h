@@ -3,6 +3,8 @@
 
 #include "Zentora/XYChartBaseWithZoom.h"
 
+#include <QMargins>
+
 namespace Zentora {
 
 class CXYBarChartBaseWithZoom : public CXYChartBaseWithZoom
@@ -12,8 +14,8 @@ public:
     explicit CXYBarChartBaseWithZoom(QWidget* parent = nullptr);
     ~CXYBarChartBaseWithZoom() override;
 
-    // The category names, left to right. Long names are elided (or set at an angle) on the axis;
-    // the hover display shows them in full.
+    // The category names, left to right. Names that do not fit on one line are wrapped in two or
+    // set at an angle, never cut; each label's tool tip and the hover display show them in full.
     void SetXItemsInPC(const QStringList& names);
     // Margins of the chart inside the widget, in pixels.
     void setChartMargin(int left, int top, int right, int bottom);

@@ -1,134 +1,67 @@
-// Zentora base of the zoomable XY charts: axes, zoom window, scrolling and the hover display.
+// Zentora base of the zoomable XY charts: layout, cached drawing, scrolling, legend, hover and
+// keys.
 #include "Zentora/XYChartBaseWithZoom.h"
 
-#include <QtCharts/QAbstractBarSeries>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
-#include <QtCharts/QValueAxis>
-#include <QtCharts/QXYSeries>
+#include "Zentora/ChartAccessible.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QEvent>
-#include <QGraphicsLayout>
 #include <QFontMetrics>
-#include <QLabel>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextDocument>
-#include <QVBoxLayout>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-using namespace QtCharts;
-
 namespace Zentora {
 
 namespace {
 
-// Colours for a dark host window: the chart itself is transparent.
-const QColor kLabelColor(0xC5, 0xCA, 0xD3);
-const QColor kTitleColor(0x9A, 0xA3, 0xB2);
-const QColor kAxisLineColor(0x3D, 0x44, 0x52);
-const QColor kGridColor(255, 255, 255, 26);
-// Longest category label drawn on the axis; the hover display shows the whole name.
-const int kMaxLabelPixels = 150;
-// Below this column width, names that do not fit are set upright instead of wrapped.
-const int kMinWrapPixels = 56;
-// How close (pixels) the pointer must come to a line point to hover it.
-const double kPointHoverRadius = 24.0;
+const int kMinPlotHeight = 200;
+const int kLegendSwatch = 10;
+const int kLegendSpacing = 16;
+const int kScrollHeight = 8;
 
-const char* kInfoStyle =
-    "QLabel { background-color: rgba(24, 28, 36, 238); color: #E6E9EF;"
-    " border: 1px solid #444C5C; border-radius: 4px; padding: 5px 8px; font-size: 12px; }";
-
-const char* kScrollStyle =
-    "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0 40px 0 60px; }"
-    "QScrollBar::handle:horizontal { background: rgba(255,255,255,60); border-radius: 3px;"
-    " min-width: 24px; }"
-    "QScrollBar::handle:horizontal:hover { background: rgba(255,255,255,110); }"
-    "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
-    "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }";
-
-QString formatValue(double value, bool counts)
+QString infoStyle(const QColor& background, const QColor& text)
 {
-    if (counts)
-        return QString::number(static_cast<qlonglong>(std::llround(value)));
-    return QString::number(value, 'g', 12);
+    return QStringLiteral("QLabel { background-color: %1; color: %2; border: 1px solid %3;"
+                          " border-radius: 4px; padding: 5px 8px; }")
+        .arg(background.name(QColor::HexArgb), text.name(),
+             QColor(text.red(), text.green(), text.blue(), 70).name(QColor::HexArgb));
+}
+
+QString scrollStyle(const QColor& handle)
+{
+    return QStringLiteral(
+               "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+               "QScrollBar::handle:horizontal { background: %1; border-radius: 3px;"
+               " min-width: 24px; }"
+               "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+               "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal"
+               " { background: none; }")
+        .arg(handle.name(QColor::HexArgb));
 }
 
 } // namespace
 
 CXYChartBaseWithZoom::CXYChartBaseWithZoom(QWidget* parent) : QWidget(parent)
 {
-    m_pChart = new QChart();
-    m_pChart->setBackgroundVisible(false);
-    m_pChart->setPlotAreaBackgroundVisible(false);
-    m_pChart->setBackgroundRoundness(0);
-    m_pChart->setMargins(QMargins(8, 12, 16, 8));
-    m_pChart->layout()->setContentsMargins(0, 0, 0, 0);
-    m_pChart->legend()->setLabelColor(kLabelColor);
-    m_pChart->legend()->setAlignment(Qt::AlignBottom);
-    QFont legendFont = font();
-    legendFont.setPixelSize(12);
-    m_pChart->legend()->setFont(legendFont);
-
-    m_pAxisX = new QBarCategoryAxis();
-    m_pAxisY = new QValueAxis();
-    // Small print, as the rest of a dark dashboard; category names then fit more often.
-    QFont labelFont = font();
-    labelFont.setPixelSize(12);
-    QFont titleFont = labelFont;
-    titleFont.setBold(true);
-    for (QAbstractAxis* axis :
-         {static_cast<QAbstractAxis*>(m_pAxisX), static_cast<QAbstractAxis*>(m_pAxisY)}) {
-        axis->setLabelsColor(kLabelColor);
-        axis->setLabelsFont(labelFont);
-        axis->setTitleFont(titleFont);
-        axis->setTitleBrush(kTitleColor);
-        axis->setLinePenColor(kAxisLineColor);
-        axis->setGridLineColor(kGridColor);
-        axis->setShadesVisible(false);
-    }
-    m_pAxisX->setGridLineVisible(false);
-    m_pAxisY->setLineVisible(false);
-    QPen grid(kGridColor);
-    grid.setWidthF(1.0);
-    m_pAxisY->setGridLinePen(grid);
-    m_pChart->addAxis(m_pAxisX, Qt::AlignBottom);
-    m_pChart->addAxis(m_pAxisY, Qt::AlignLeft);
-
-    m_pView = new QChartView(m_pChart, this);
-    m_pView->setRenderHint(QPainter::Antialiasing);
-    m_pView->setFrameShape(QFrame::NoFrame);
-    m_pView->setBackgroundBrush(Qt::NoBrush);
-    m_pView->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_pView->viewport()->setAutoFillBackground(false);
-    m_pView->setMouseTracking(true);
-    m_pView->viewport()->setMouseTracking(true);
-    m_pView->viewport()->installEventFilter(this);
-    m_pView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
+    InstallChartAccessibility();
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pScroll = new QScrollBar(Qt::Horizontal, this);
-    m_pScroll->setStyleSheet(QString::fromLatin1(kScrollStyle));
+    m_pScroll->setFocusPolicy(Qt::NoFocus);
     m_pScroll->setVisible(false);
     connect(m_pScroll, &QScrollBar::valueChanged, this,
             [this](int value) { scrollToCategory(value); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_pView, 1);
-    layout->addWidget(m_pScroll, 0);
-
-    setMouseTracking(true);
-    applyAttributes();
-    applyAxes();
 }
 
 CXYChartBaseWithZoom::~CXYChartBaseWithZoom()
@@ -140,10 +73,9 @@ CXYChartBaseWithZoom::~CXYChartBaseWithZoom()
 void CXYChartBaseWithZoom::ClearData()
 {
     deleteInfo();
-    removeDrawnSeries();
     m_data.series.clear();
     m_data.yFixed = false;
-    m_labelsPending = true;
+    invalidate();
 }
 
 bool CXYChartBaseWithZoom::DrawY1Report()
@@ -156,12 +88,20 @@ bool CXYChartBaseWithZoom::DrawY2Report()
     return false;
 }
 
+bool CXYChartBaseWithZoom::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pInfoHost.data() &&
+        (event->type() == QEvent::Hide || event->type() == QEvent::Resize))
+        deleteInfo();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CXYChartBaseWithZoom::SetChartAttribute(CChartData::ChartAttribute attribute, bool on)
 {
     m_data.setAttribute(attribute, on);
-    applyAttributes();
     if (attribute == CChartData::HoverInfo && !on)
         deleteInfo();
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::SetChartAttribute(int attribute, bool on)
@@ -172,6 +112,7 @@ void CXYChartBaseWithZoom::SetChartAttribute(int attribute, bool on)
 void CXYChartBaseWithZoom::SetColors(const std::vector<int>& colors)
 {
     m_data.colors = colors;
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::SetYAxisScale(double min, double max)
@@ -181,61 +122,47 @@ void CXYChartBaseWithZoom::SetYAxisScale(double min, double max)
     m_data.yFixed = true;
     m_data.yMin = min;
     m_data.yMax = max;
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::SetMaxZoomXSize(int n)
 {
     m_maxZoomXSize = std::max(0, n);
-    // The room per label changes with the window.
-    m_labelsPending = true;
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::SetXAxisTitle(const QString& title)
 {
     m_data.xTitle = title;
-    m_pAxisX->setTitleText(title);
-    m_pAxisX->setTitleVisible(!title.isEmpty());
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::SetYAxisTitle(const QString& title)
 {
     m_data.yTitle = title;
-    m_pAxisY->setTitleText(title);
-    m_pAxisY->setTitleVisible(!title.isEmpty());
+    invalidate();
 }
 
 bool CXYChartBaseWithZoom::DrawReport()
 {
     deleteInfo();
-    applyAttributes();
-    removeDrawnSeries();
     const bool drawn = DrawY1Report();
     DrawY2Report();
-    syncAxes();
-    m_pChart->update();
-    return drawn || m_data.series.empty();
-}
-
-void CXYChartBaseWithZoom::syncAxes()
-{
-    updateCategoryLabels();
-    applyAxes();
-    applyZoomWindow();
+    invalidate();
     updateScrollBar();
-    m_labelsPending = false;
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&reset);
+    }
+    return drawn || m_data.series.empty();
 }
 
 bool CXYChartBaseWithZoom::RepaintReport()
 {
-    if (m_inRepaint)
-        return true;
-    m_inRepaint = true;
     // A display placed for the old size would point at the wrong bar.
     deleteInfo();
-    syncAxes();
-    m_pChart->update();
-    m_pView->viewport()->update();
-    m_inRepaint = false;
+    invalidate();
+    updateScrollBar();
     return true;
 }
 
@@ -244,31 +171,77 @@ void CXYChartBaseWithZoom::deleteInfo()
     m_infoPlain.clear();
     if (m_pInfo)
         m_pInfo->hide();
+    if (m_hoverCategory >= 0) {
+        m_hoverCategory = -1;
+        update();
+    }
 }
 
-QChart* CXYChartBaseWithZoom::chart() const
+void CXYChartBaseWithZoom::SetSeriesVisible(int series, bool visible)
 {
-    return m_pChart;
+    if (series < 0 || series >= seriesCount())
+        return;
+    const QString& name = m_data.series[static_cast<size_t>(series)].name;
+    if (visible == !m_hiddenNames.contains(name))
+        return;
+    if (visible)
+        m_hiddenNames.remove(name);
+    else
+        m_hiddenNames.insert(name);
+    deleteInfo();
+    invalidate();
+    emit seriesVisibilityChanged();
 }
 
-QChartView* CXYChartBaseWithZoom::chartView() const
+bool CXYChartBaseWithZoom::isSeriesVisible(int series) const
 {
-    return m_pView;
+    if (series < 0 || series >= seriesCount())
+        return false;
+    return !m_hiddenNames.contains(m_data.series[static_cast<size_t>(series)].name);
 }
 
-QList<QAbstractSeries*> CXYChartBaseWithZoom::seriesList() const
+void CXYChartBaseWithZoom::ToggleSeries(int series)
 {
-    return m_pChart->series();
+    SetSeriesVisible(series, !isSeriesVisible(series));
 }
 
-QValueAxis* CXYChartBaseWithZoom::valueAxis() const
+void CXYChartBaseWithZoom::ShowSeriesAlone(int series)
 {
-    return m_pAxisY;
+    if (series < 0 || series >= seriesCount())
+        return;
+    const QString& name = m_data.series[static_cast<size_t>(series)].name;
+    if (m_soloName == name) {
+        ShowAllSeries();
+        return;
+    }
+    m_hiddenNames.clear();
+    for (const CChartData::Series& s : m_data.series) {
+        if (s.name != name)
+            m_hiddenNames.insert(s.name);
+    }
+    m_soloName = name;
+    deleteInfo();
+    invalidate();
+    emit seriesVisibilityChanged();
 }
 
-QBarCategoryAxis* CXYChartBaseWithZoom::categoryAxis() const
+void CXYChartBaseWithZoom::ShowAllSeries()
 {
-    return m_pAxisX;
+    m_soloName.clear();
+    if (m_hiddenNames.isEmpty())
+        return;
+    m_hiddenNames.clear();
+    deleteInfo();
+    invalidate();
+    emit seriesVisibilityChanged();
+}
+
+void CXYChartBaseWithZoom::SetDimmed(bool dimmed)
+{
+    if (m_dimmed == dimmed)
+        return;
+    m_dimmed = dimmed;
+    update();
 }
 
 bool CXYChartBaseWithZoom::chartAttribute(CChartData::ChartAttribute attribute) const
@@ -276,26 +249,40 @@ bool CXYChartBaseWithZoom::chartAttribute(CChartData::ChartAttribute attribute) 
     return m_data.attribute(attribute);
 }
 
+int CXYChartBaseWithZoom::categoryCount() const
+{
+    size_t count = static_cast<size_t>(m_data.categories.size());
+    for (const CChartData::Series& s : m_data.series)
+        count = std::max(count, s.values.size());
+    return static_cast<int>(count);
+}
+
+int CXYChartBaseWithZoom::firstVisibleCategory() const
+{
+    return layout().first;
+}
+
 int CXYChartBaseWithZoom::visibleCategoryCount() const
 {
-    const int count = m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size());
-    if (m_maxZoomXSize <= 0)
-        return count;
-    return std::min(count, m_maxZoomXSize);
+    return layout().visible;
+}
+
+bool CXYChartBaseWithZoom::isScrollable() const
+{
+    return layout().visible < categoryCount();
 }
 
 void CXYChartBaseWithZoom::scrollToCategory(int first)
 {
-    const int count = m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size());
-    const int maxFirst = std::max(0, count - visibleCategoryCount());
-    first = std::clamp(first, 0, maxFirst);
-    if (first == m_firstVisible)
+    const int count = categoryCount();
+    const int visible = layout().visible;
+    first = std::clamp(first, 0, std::max(0, count - visible));
+    const int fromEnd = std::max(0, count - visible - first);
+    if (fromEnd == m_fromEnd)
         return;
-    m_firstVisible = first;
+    m_fromEnd = fromEnd;
     deleteInfo();
-    if (m_labelsPending)
-        return; // the next drawing places the window
-    applyZoomWindow();
+    invalidate();
     updateScrollBar();
 }
 
@@ -309,47 +296,247 @@ QString CXYChartBaseWithZoom::infoText() const
     return isInfoShown() ? m_infoPlain : QString();
 }
 
+CChartData::AxisScale CXYChartBaseWithZoom::valueScale() const
+{
+    return layout().scale;
+}
+
+QStringList CXYChartBaseWithZoom::valueLabels() const
+{
+    return layout().yLabels;
+}
+
+QVector<CXYChartBaseWithZoom::LabelItem> CXYChartBaseWithZoom::categoryLabelItems() const
+{
+    return layout().labels;
+}
+
+CategoryLabelLayout CXYChartBaseWithZoom::categoryLabelLayout() const
+{
+    return layout().labelLayout;
+}
+
+QVector<CXYChartBaseWithZoom::LegendItem> CXYChartBaseWithZoom::legendItems() const
+{
+    return layout().legend;
+}
+
+QRect CXYChartBaseWithZoom::plotRect() const
+{
+    return layout().plot;
+}
+
+QPoint CXYChartBaseWithZoom::valuePosition(int series, int category) const
+{
+    return QPoint(static_cast<int>(std::lround(xOfCategory(category))),
+                  static_cast<int>(std::lround(yOfValue(valueOf(series, category)))));
+}
+
+int CXYChartBaseWithZoom::categoryAt(int x) const
+{
+    const Layout& l = layout();
+    if (l.visible <= 0 || x < l.plot.left() || x > l.plot.right())
+        return -1;
+    const int c = l.first + static_cast<int>((x - l.plot.left()) / l.slot);
+    return std::clamp(c, l.first, l.first + l.visible - 1);
+}
+
+void CXYChartBaseWithZoom::setCurrent(int category, int series)
+{
+    const int count = categoryCount();
+    if (count == 0)
+        return;
+    m_currentCategory = std::clamp(category, 0, count - 1);
+    m_currentSeries = std::clamp(series, -1, seriesCount() - 1);
+    const Layout& l = layout();
+    if (m_currentCategory < l.first)
+        scrollToCategory(m_currentCategory);
+    else if (m_currentCategory >= l.first + l.visible)
+        scrollToCategory(m_currentCategory - l.visible + 1);
+    HoverHit hit;
+    hit.category = m_currentCategory;
+    hit.series = m_currentSeries;
+    hit.value = valueOf(m_currentSeries, m_currentCategory);
+    const int at = m_currentSeries >= 0 ? m_currentSeries : 0;
+    showInfo(hit, valuePosition(at, m_currentCategory));
+    m_hoverCategory = m_currentCategory;
+    update();
+    announceCurrent();
+}
+
+QString CXYChartBaseWithZoom::currentText() const
+{
+    if (m_currentCategory < 0)
+        return QString();
+    QString html;
+    QString plain;
+    HoverHit hit;
+    hit.category = m_currentCategory;
+    hit.series = m_currentSeries;
+    hit.value = valueOf(m_currentSeries, m_currentCategory);
+    describeHit(hit, html, plain);
+    return plain.replace(QLatin1Char('\n'), QStringLiteral(", "));
+}
+
+QString CXYChartBaseWithZoom::summaryText() const
+{
+    return tr("ZentoraChartSummary").arg(categoryCount()).arg(seriesCount());
+}
+
+QString CXYChartBaseWithZoom::formatValue(double value) const
+{
+    if (valuesAreCounts())
+        return FormatCount(value, locale());
+    return locale().toString(value, 'g', 12);
+}
+
 void CXYChartBaseWithZoom::setCategories(const QStringList& categories)
 {
+    // A refresh with as many categories keeps the window where the user left it.
+    if (categories.size() != m_data.categories.size())
+        m_fromEnd = 0;
     m_data.categories = categories;
-    m_firstVisible = 0;
     deleteInfo();
-    m_labelsPending = true;
-}
-
-void CXYChartBaseWithZoom::removeDrawnSeries()
-{
-    m_pChart->removeAllSeries();
-}
-
-void CXYChartBaseWithZoom::attachSeries(QAbstractSeries* series)
-{
-    m_pChart->addSeries(series);
-    series->attachAxis(m_pAxisX);
-    series->attachAxis(m_pAxisY);
+    invalidate();
 }
 
 void CXYChartBaseWithZoom::setInfoHost(QWidget* host, const QPoint& offset)
 {
     if (host != m_pInfoHost.data()) {
         delete m_pInfo.data();
+        if (m_pInfoHost)
+            m_pInfoHost->removeEventFilter(this);
         m_pInfoHost = host;
+        if (host && host != this)
+            host->installEventFilter(this);
     }
     m_infoHostOffset = offset;
 }
 
-// Only what differs reaches Qt Charts, range last: each change relayouts the axis of a shown chart
-// (the range at once, ticks and format at its next layout).
-void CXYChartBaseWithZoom::applyAxes()
+void CXYChartBaseWithZoom::paintSeries(QPainter&) const {}
+
+CXYChartBaseWithZoom::HoverHit CXYChartBaseWithZoom::hitTest(const QPoint& pos) const
 {
-    const auto setAxis = [this](double min, double max, int tickCount, const QString& format) {
-        if (m_pAxisY->tickCount() != tickCount)
-            m_pAxisY->setTickCount(tickCount);
-        if (m_pAxisY->labelFormat() != format)
-            m_pAxisY->setLabelFormat(format);
-        if (m_pAxisY->min() != min || m_pAxisY->max() != max)
-            m_pAxisY->setRange(min, max);
-    };
+    HoverHit hit;
+    const Layout& l = layout();
+    if (!l.plot.adjusted(0, -8, 0, 8).contains(pos))
+        return hit;
+    hit.category = categoryAt(pos.x());
+    return hit;
+}
+
+// Every shown series' value for the category, largest first: the crosshair's one display.
+void CXYChartBaseWithZoom::describeHit(const HoverHit& hit, QString& html, QString& plain) const
+{
+    const QString category = categoryName(hit.category);
+    html = QStringLiteral("<b>%1</b>").arg(category.toHtmlEscaped());
+    plain = category;
+    std::vector<int> shown;
+    for (int s = 0; s < seriesCount(); ++s) {
+        if (isSeriesVisible(s) && (hit.series < 0 || hit.series == s))
+            shown.push_back(s);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [this, &hit](int a, int b) {
+        return valueOf(a, hit.category) > valueOf(b, hit.category);
+    });
+    const bool named = seriesCount() > 1;
+    for (int s : shown) {
+        const QString name = m_data.series[static_cast<size_t>(s)].name;
+        const QString value = formatValue(valueOf(s, hit.category));
+        html += QStringLiteral("<br/><span style=\"color:%1\">&#9679;</span>&nbsp;")
+                    .arg(m_data.colorFor(s).name());
+        plain += QLatin1Char('\n');
+        if (named) {
+            html += name.toHtmlEscaped() + QStringLiteral(": ");
+            plain += name + QStringLiteral(": ");
+        }
+        html += QStringLiteral("<b>%1</b>").arg(value);
+        plain += value;
+    }
+}
+
+QString CXYChartBaseWithZoom::shortForm(const QString& category)
+{
+    // yyyy-MM-dd -> MM-dd: the year is the same on every label of a period.
+    if (category.size() == 10 && category.at(4) == QLatin1Char('-') &&
+        category.at(7) == QLatin1Char('-'))
+        return category.mid(5);
+    return QString();
+}
+
+double CXYChartBaseWithZoom::slotWidth() const
+{
+    return layout().slot;
+}
+
+double CXYChartBaseWithZoom::xOfCategory(int category) const
+{
+    const Layout& l = layout();
+    return l.plot.left() + (category - l.first + 0.5) * l.slot;
+}
+
+double CXYChartBaseWithZoom::yOfValue(double value) const
+{
+    const Layout& l = layout();
+    const double span = l.scale.max - l.scale.min;
+    if (span <= 0.0)
+        return l.plot.bottom();
+    const double v = std::clamp(value, l.scale.min, l.scale.max);
+    return l.plot.bottom() - (v - l.scale.min) / span * l.plot.height();
+}
+
+QString CXYChartBaseWithZoom::categoryName(int category) const
+{
+    if (category >= 0 && category < m_data.categories.size())
+        return m_data.categories.at(category);
+    return QString::number(category + 1);
+}
+
+bool CXYChartBaseWithZoom::valuesAreCounts() const
+{
+    return CChartData::IsCountData(m_data.series);
+}
+
+double CXYChartBaseWithZoom::valueOf(int series, int category) const
+{
+    if (series < 0 || series >= seriesCount() || category < 0)
+        return 0.0;
+    const std::vector<double>& values = m_data.series[static_cast<size_t>(series)].values;
+    return static_cast<size_t>(category) < values.size() ? values[static_cast<size_t>(category)]
+                                                         : 0.0;
+}
+
+void CXYChartBaseWithZoom::invalidate()
+{
+    m_layout.valid = false;
+    m_cacheValid = false;
+    updateGeometry();
+    update();
+}
+
+const CXYChartBaseWithZoom::Layout& CXYChartBaseWithZoom::layout() const
+{
+    if (!m_layout.valid) {
+        computeLayout(m_layout);
+        m_layout.valid = true;
+    }
+    return m_layout;
+}
+
+void CXYChartBaseWithZoom::computeLayout(Layout& l) const
+{
+    computeLayout(l, 0);
+    // Labels at an angle reach left of their category: the first one must stay inside.
+    if (!l.labels.isEmpty() && l.labels.first().rect.left() < contentsRect().left())
+        computeLayout(l, contentsRect().left() - l.labels.first().rect.left() + 1);
+}
+
+void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
+{
+    const QFontMetrics fm(font());
+    const int lineHeight = fm.height();
+
+    // Value axis: fixed, or nice steps over the shown series.
     if (m_data.yFixed) {
         const CChartData::AxisScale nice =
             CChartData::AutoScale(0.0, m_data.yMax - m_data.yMin, false);
@@ -358,292 +545,584 @@ void CXYChartBaseWithZoom::applyAxes()
         const double intervals = span / step;
         // Even ticks when the fixed range divides into nice steps, else five intervals.
         const bool even = std::fabs(intervals - std::round(intervals)) < 1e-9 && intervals <= 10.0;
-        const int tickCount = even ? static_cast<int>(std::lround(intervals)) + 1 : 6;
-        const bool whole =
-            std::fabs(m_data.yMin - std::round(m_data.yMin)) < 1e-9 &&
-            std::fabs(span / (tickCount - 1) - std::round(span / (tickCount - 1))) < 1e-9;
-        setAxis(m_data.yMin, m_data.yMax, tickCount,
-                whole ? QStringLiteral("%d") : QStringLiteral("%.2f"));
-        return;
-    }
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (const CChartData::Series& s : m_data.series) {
-        for (double v : s.values) {
-            if (!std::isfinite(v))
+        l.scale.min = m_data.yMin;
+        l.scale.max = m_data.yMax;
+        l.scale.tickCount = even ? static_cast<int>(std::lround(intervals)) + 1 : 6;
+        const double tick = span / (l.scale.tickCount - 1);
+        l.scale.integer = std::fabs(m_data.yMin - std::round(m_data.yMin)) < 1e-9 &&
+                          std::fabs(tick - std::round(tick)) < 1e-9;
+        l.scale.decimals = l.scale.integer ? 0 : 2;
+    } else {
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+        for (int s = 0; s < seriesCount(); ++s) {
+            if (!isSeriesVisible(s))
                 continue;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+            for (double v : m_data.series[static_cast<size_t>(s)].values) {
+                if (!std::isfinite(v))
+                    continue;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        if (!std::isfinite(lo)) {
+            lo = 0.0;
+            hi = 0.0;
+        }
+        l.scale = CChartData::AutoScale(lo, hi, valuesAreCounts());
+    }
+    l.yLabels.clear();
+    l.yLabelWidth = 0;
+    const double tick = (l.scale.max - l.scale.min) / std::max(1, l.scale.tickCount - 1);
+    for (int i = 0; i < l.scale.tickCount; ++i) {
+        const double v = l.scale.min + i * tick;
+        const QString text = l.scale.integer ? FormatCount(v, locale())
+                                             : locale().toString(v, 'f', l.scale.decimals);
+        l.yLabels << text;
+        l.yLabelWidth = std::max(l.yLabelWidth, fm.horizontalAdvance(text));
+    }
+
+    const QRect area = contentsRect();
+    // The value axis' title stands above its labels, so that a short plot never cuts it.
+    const int left = area.left() + 8 + l.yLabelWidth + 8 + extraLeft;
+    const int top =
+        area.top() + (m_data.yTitle.isEmpty() ? 0 : lineHeight + 2) + lineHeight / 2 + 6;
+    const int plotWidth = std::max(1, area.right() - 16 - left);
+
+    // The window: every category when each gets its least room, else at most the zoom width.
+    const int count = categoryCount();
+    if (count == 0) {
+        l.visible = 0;
+    } else if (plotWidth >= count * minimumSlotWidth()) {
+        l.visible = count;
+    } else {
+        l.visible = std::max(1, plotWidth / minimumSlotWidth());
+        if (m_maxZoomXSize > 0)
+            l.visible = std::min(l.visible, m_maxZoomXSize);
+    }
+    l.first = std::clamp(count - l.visible - m_fromEnd, 0, std::max(0, count - l.visible));
+    l.slot = static_cast<double>(plotWidth) / std::max(1, l.visible);
+
+    l.plot = QRect(left, top, plotWidth, 1);
+    layoutCategoryLabels(l);
+    l.legend.clear();
+    int legendHeight = 0;
+    if (m_data.attribute(CChartData::Legend) && !m_data.series.empty()) {
+        layoutLegend(l, area.width() - 16);
+        legendHeight = l.legendRect.height() + 6;
+    }
+    const int scrollHeight = l.visible < count ? kScrollHeight : 0;
+    const int fixedBottom = 6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4;
+    // The category axis' title gives its room to the plot when the plot would be short.
+    l.xTitleShown = !m_data.xTitle.isEmpty() &&
+                    area.bottom() + 1 - top - fixedBottom - (lineHeight + 4) >= kMinPlotHeight;
+    const int xTitleHeight = l.xTitleShown ? lineHeight + 4 : 0;
+    const int bottom = fixedBottom + xTitleHeight;
+    l.plot.setHeight(std::max(1, area.bottom() + 1 - top - bottom));
+
+    // Now that the plot's bottom is known, place the labels and the legend under it.
+    for (LabelItem& item : l.labels)
+        item.rect.translate(0, l.plot.bottom() + 6);
+    const int legendTop =
+        l.plot.bottom() + 6 + l.labelLayout.bandHeight + 4 + xTitleHeight + scrollHeight + 6;
+    l.legendRect.moveTop(legendTop);
+    for (LegendItem& item : l.legend)
+        item.rect.translate(0, legendTop);
+}
+
+void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
+{
+    const QFontMetrics fm(font());
+    CategoryLabelInput input;
+    input.slotWidth = l.slot;
+    input.lineHeight = fm.height();
+    bool allShort = l.visible > 0;
+    std::vector<QStringList> wrapped;
+    bool canWrap = false;
+    for (int c = l.first; c < l.first + l.visible; ++c) {
+        const QString name = categoryName(c);
+        input.fullWidths.push_back(fm.horizontalAdvance(name));
+        wrapped.push_back(WrapInTwoLines(name, fm));
+        int widestLine = 0;
+        for (const QString& line : wrapped.back())
+            widestLine = std::max(widestLine, fm.horizontalAdvance(line));
+        input.wrappedWidths.push_back(widestLine);
+        canWrap = canWrap || wrapped.back().size() > 1;
+        const QString shortText = shortForm(name);
+        allShort = allShort && !shortText.isEmpty();
+        input.shortWidths.push_back(fm.horizontalAdvance(shortText));
+    }
+    if (!canWrap)
+        input.wrappedWidths.clear();
+    if (!allShort)
+        input.shortWidths.clear();
+    l.labelLayout = LayoutCategoryLabels(input);
+
+    l.labels.clear();
+    const int last = l.first + l.visible - 1;
+    for (int c = l.first; c <= last; ++c) {
+        if ((last - c) % l.labelLayout.step != 0)
+            continue;
+        const size_t i = static_cast<size_t>(c - l.first);
+        LabelItem item;
+        item.category = c;
+        item.fullText = categoryName(c);
+        switch (l.labelLayout.form) {
+        case CategoryLabelLayout::Full:
+            item.lines = QStringList{item.fullText};
+            break;
+        case CategoryLabelLayout::Wrapped:
+            item.lines = wrapped[i];
+            break;
+        case CategoryLabelLayout::Short:
+            item.lines = QStringList{shortForm(item.fullText)};
+            break;
+        case CategoryLabelLayout::Rotated:
+            item.lines = QStringList{allShort ? shortForm(item.fullText) : item.fullText};
+            item.rotated = true;
+            break;
+        }
+        int textWidth = 0;
+        for (const QString& line : item.lines)
+            textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+        const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
+        if (item.rotated) {
+            // Set at -45 degrees, ending under its category.
+            const int extent = static_cast<int>(std::ceil(textWidth * 0.70710678));
+            item.rect =
+                QRect(x - extent - fm.height() / 2, 0, extent + fm.height(), extent + fm.height());
+        } else {
+            const int height = fm.height() * static_cast<int>(item.lines.size());
+            item.rect = QRect(x - textWidth / 2, 0, textWidth, height);
+        }
+        l.labels.push_back(item);
+    }
+}
+
+void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
+{
+    const QFontMetrics fm(font());
+    std::vector<int> widths;
+    for (const CChartData::Series& s : m_data.series)
+        widths.push_back(kLegendSwatch + 6 + fm.horizontalAdvance(s.name));
+    const std::vector<LegendEntryPlace> places = LayoutLegendRows(widths, width, kLegendSpacing);
+    const int rowHeight = fm.height() + 4;
+    for (size_t i = 0; i < places.size(); ++i) {
+        LegendItem item;
+        item.series = static_cast<int>(i);
+        item.fullText = m_data.series[i].name;
+        item.shownText = places[i].elided ? fm.elidedText(item.fullText, Qt::ElideRight,
+                                                          places[i].width - kLegendSwatch - 6)
+                                          : item.fullText;
+        item.rect = QRect(contentsRect().left() + 8 + places[i].x, places[i].row * rowHeight,
+                          places[i].width, rowHeight);
+        l.legend.push_back(item);
+    }
+    l.legendRect = QRect(contentsRect().left() + 8, 0, width, LegendRowCount(places) * rowHeight);
+}
+
+QColor CXYChartBaseWithZoom::labelColor() const
+{
+    return palette().color(QPalette::WindowText);
+}
+
+QColor CXYChartBaseWithZoom::titleColor() const
+{
+    if (m_titleColor.isValid())
+        return m_titleColor;
+    QColor c = labelColor();
+    c.setAlpha(200);
+    return c;
+}
+
+QColor CXYChartBaseWithZoom::gridColor() const
+{
+    if (m_gridColor.isValid())
+        return m_gridColor;
+    QColor c = labelColor();
+    c.setAlpha(40);
+    return c;
+}
+
+void CXYChartBaseWithZoom::setTitleColor(const QColor& colour)
+{
+    m_titleColor = colour;
+    invalidate();
+}
+
+void CXYChartBaseWithZoom::setGridColor(const QColor& colour)
+{
+    m_gridColor = colour;
+    invalidate();
+}
+
+void CXYChartBaseWithZoom::setInfoBackground(const QColor& colour)
+{
+    m_infoBackground = colour;
+    if (m_pInfo)
+        m_pInfo->setStyleSheet(infoStyle(m_infoBackground, labelColor()));
+}
+
+void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
+{
+    const Layout& l = layout();
+    const QFontMetrics fm(font());
+    p.setFont(font());
+
+    // Grid and value labels.
+    const double tick = (l.scale.max - l.scale.min) / std::max(1, l.scale.tickCount - 1);
+    for (int i = 0; i < l.scale.tickCount; ++i) {
+        const int y = static_cast<int>(std::lround(yOfValue(l.scale.min + i * tick)));
+        p.setPen(i == 0 ? titleColor() : gridColor());
+        p.drawLine(l.plot.left(), y, l.plot.right(), y);
+        p.setPen(labelColor());
+        const QRect box(l.plot.left() - 8 - l.yLabelWidth, y - fm.height() / 2, l.yLabelWidth,
+                        fm.height());
+        p.drawText(box, Qt::AlignRight | Qt::AlignVCenter, l.yLabels.at(i));
+    }
+
+    // Category labels.
+    p.setPen(labelColor());
+    for (const LabelItem& item : l.labels) {
+        if (item.rotated) {
+            p.save();
+            p.translate(item.rect.right() - fm.height() / 2, item.rect.top() + fm.ascent() / 2);
+            p.rotate(-45.0);
+            p.drawText(QPoint(-fm.horizontalAdvance(item.lines.front()), fm.ascent() / 2),
+                       item.lines.front());
+            p.restore();
+            continue;
+        }
+        for (int i = 0; i < item.lines.size(); ++i) {
+            const QRect line(item.rect.left() - 2, item.rect.top() + i * fm.height(),
+                             item.rect.width() + 4, fm.height());
+            p.drawText(line, Qt::AlignHCenter | Qt::AlignTop, item.lines.at(i));
         }
     }
-    if (!std::isfinite(lo)) {
-        lo = 0.0;
-        hi = 0.0;
+
+    // Axis titles.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    p.setFont(titleFont);
+    p.setPen(titleColor());
+    if (l.xTitleShown) {
+        const int y = l.plot.bottom() + 6 + l.labelLayout.bandHeight + 4;
+        p.drawText(QRect(l.plot.left(), y, l.plot.width(), fm.height() + 4), Qt::AlignCenter,
+                   m_data.xTitle);
     }
-    const CChartData::AxisScale scale =
-        CChartData::AutoScale(lo, hi, CChartData::IsCountData(m_data.series));
-    setAxis(scale.min, scale.max, scale.tickCount,
-            scale.integer ? QStringLiteral("%d")
-                          : QStringLiteral("%.") + QString::number(scale.decimals) + 'f');
+    if (!m_data.yTitle.isEmpty())
+        p.drawText(QPoint(contentsRect().left() + 8, contentsRect().top() + fm.ascent() + 2),
+                   m_data.yTitle);
+    p.setFont(font());
+
+    // Legend.
+    for (const LegendItem& item : l.legend) {
+        const bool shown = isSeriesVisible(item.series);
+        const QRect swatch(item.rect.left(), item.rect.center().y() - kLegendSwatch / 2,
+                           kLegendSwatch, kLegendSwatch);
+        if (shown) {
+            p.fillRect(swatch, m_data.colorFor(item.series));
+        } else {
+            p.setPen(m_data.colorFor(item.series));
+            p.drawRect(swatch.adjusted(0, 0, -1, -1));
+        }
+        QColor text = labelColor();
+        if (!shown)
+            text.setAlpha(110);
+        p.setPen(text);
+        p.drawText(item.rect.adjusted(kLegendSwatch + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   item.shownText);
+    }
+
+    // Series, clipped to the plot (with room for markers on its edge).
+    p.save();
+    p.setClipRect(l.plot.adjusted(0, -6, 0, 1));
+    paintSeries(p);
+    p.restore();
+}
+
+void CXYChartBaseWithZoom::paintOverlay(QPainter& p) const
+{
+    const Layout& l = layout();
+    if (m_hoverCategory >= l.first && m_hoverCategory < l.first + l.visible) {
+        QColor band = labelColor();
+        band.setAlpha(hasFocus() ? 36 : 22);
+        const double x = xOfCategory(m_hoverCategory);
+        p.fillRect(QRectF(x - l.slot / 2, l.plot.top(), l.slot, l.plot.height()), band);
+        QColor line = labelColor();
+        line.setAlpha(120);
+        p.setPen(QPen(line, 1.0, Qt::DashLine));
+        p.drawLine(QPointF(x, l.plot.top()), QPointF(x, l.plot.bottom()));
+    }
+    if (hasFocus()) {
+        QColor frame = palette().color(QPalette::Highlight);
+        p.setPen(QPen(frame, 1.0, Qt::DotLine));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void CXYChartBaseWithZoom::paintEvent(QPaintEvent*)
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (!m_cacheValid || m_cache.size() != pixels) {
+        if (m_cache.size() != pixels)
+            m_cache = QPixmap(pixels);
+        m_cache.setDevicePixelRatio(ratio);
+        m_cache.fill(Qt::transparent);
+        QPainter cache(&m_cache);
+        renderStatic(cache);
+        m_cacheValid = true;
+    }
+    QPainter p(this);
+    if (m_dimmed)
+        p.setOpacity(0.4);
+    p.drawPixmap(0, 0, m_cache);
+    p.setOpacity(1.0);
+    paintOverlay(p);
 }
 
 void CXYChartBaseWithZoom::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    RepaintReport();
+    deleteInfo();
+    invalidate();
+    updateScrollBar();
 }
 
-bool CXYChartBaseWithZoom::eventFilter(QObject* watched, QEvent* event)
+void CXYChartBaseWithZoom::changeEvent(QEvent* event)
 {
-    if (watched != m_pView->viewport())
-        return QWidget::eventFilter(watched, event);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
+        event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange) {
+        if (m_pInfo)
+            m_pInfo->setStyleSheet(infoStyle(
+                m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),
+                labelColor()));
+        QColor handle = labelColor();
+        handle.setAlpha(80);
+        m_pScroll->setStyleSheet(scrollStyle(handle));
+        invalidate();
+        updateScrollBar();
+    }
+}
 
-    const bool scrollable =
-        (m_labelsPending ? categoryCount() : static_cast<int>(m_axisLabels.size())) >
-        visibleCategoryCount();
-    switch (event->type()) {
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (m_dragging) {
-            const double width = approxPlotWidth() / std::max(1, visibleCategoryCount());
-            const int shift =
-                static_cast<int>(std::lround((me->pos().x() - m_dragStart.x()) / width));
-            scrollToCategory(m_dragFirst - shift);
-            return true;
-        }
-        if (m_data.attribute(CChartData::HoverInfo))
-            showInfoAt(me->pos());
-        break;
-    }
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (scrollable && me->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_dragStart = me->pos();
-            m_dragFirst = m_firstVisible;
-            m_pView->viewport()->setCursor(Qt::ClosedHandCursor);
-            deleteInfo();
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (m_dragging) {
-            m_dragging = false;
-            m_pView->viewport()->unsetCursor();
-            return true;
-        }
-        break;
-    case QEvent::Wheel: {
-        if (!scrollable)
-            break;
-        auto* we = static_cast<QWheelEvent*>(event);
-        const QPoint delta = we->angleDelta();
-        const int d = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-        if (d == 0)
-            break;
-        const int steps = std::max(1, std::abs(d) / 120);
-        scrollToCategory(m_firstVisible + (d > 0 ? -steps : steps));
+bool CXYChartBaseWithZoom::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const Layout& l = layout();
+        const int label = labelAt(help->pos());
+        const int entry = legendEntryAt(help->pos());
+        if (label >= 0)
+            QToolTip::showText(help->globalPos(), l.labels.at(label).fullText, this,
+                               l.labels.at(label).rect);
+        else if (entry >= 0)
+            QToolTip::showText(help->globalPos(), l.legend.at(entry).fullText, this,
+                               l.legend.at(entry).rect);
+        else
+            QToolTip::hideText();
         return true;
     }
-    case QEvent::Leave:
-        m_dragging = false;
-        deleteInfo();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
+    return QWidget::event(event);
 }
 
-void CXYChartBaseWithZoom::applyAttributes()
+void CXYChartBaseWithZoom::mouseMoveEvent(QMouseEvent* event)
 {
-    m_pChart->legend()->setVisible(m_data.attribute(CChartData::Legend));
-    m_pChart->setAnimationOptions(m_data.attribute(CChartData::Animation) ? QChart::SeriesAnimations
-                                                                          : QChart::NoAnimation);
-}
-
-void CXYChartBaseWithZoom::updateCategoryLabels()
-{
-    // Categories the data reach beyond the named ones get their number, so the axis never runs
-    // short.
-    QStringList names = m_data.categories;
-    size_t longest = 0;
-    for (const CChartData::Series& s : m_data.series)
-        longest = std::max(longest, s.values.size());
-    while (static_cast<size_t>(names.size()) < longest)
-        names << QString::number(names.size() + 1);
-
-    const int visible =
-        std::max(1, std::min(static_cast<int>(names.size()),
-                             m_maxZoomXSize > 0 ? m_maxZoomXSize : static_cast<int>(names.size())));
-    // Qt Charts cuts a label that comes closer than about 10 px to its neighbours (rich text adds
-    // its document margins), so the room per label is the column less 20 px.
-    const int room = std::max(24, static_cast<int>(approxPlotWidth() / visible) - 20);
-    const QFontMetrics fm(m_pAxisX->labelsFont());
-
-    // Readable names: one line when they fit, else wrapped at spaces into up to three lines, else
-    // (narrow columns with single long words such as dates) set upright. A word too long for its
-    // line is elided. The hover display always has the full name.
-    bool fitsOneLine = true;
-    bool wordsFit = true;
-    for (const QString& name : names) {
-        if (fm.horizontalAdvance(name) > room)
-            fitsOneLine = false;
-        for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (fm.horizontalAdvance(word) > room)
-                wordsFit = false;
-        }
-    }
-    const bool upright = !fitsOneLine && !wordsFit && room < kMinWrapPixels;
-
-    QStringList labels;
-    for (const QString& name : names) {
-        QString label;
-        if (fitsOneLine || upright) {
-            label = fm.elidedText(name, Qt::ElideRight, upright ? kMaxLabelPixels : room);
-        } else {
-            QStringList lines;
-            QString current;
-            for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (current.isEmpty() || fm.horizontalAdvance(joined) <= room) {
-                    current = joined;
-                } else {
-                    lines << current;
-                    current = word;
-                }
-            }
-            if (!current.isEmpty())
-                lines << current;
-            if (lines.size() > 3) {
-                const QString rest = QStringList(lines.mid(2)).join(QLatin1Char(' '));
-                lines = lines.mid(0, 2);
-                lines << fm.elidedText(rest, Qt::ElideRight, room);
-            }
-            for (QString& line : lines)
-                line = fm.elidedText(line, Qt::ElideRight, room).toHtmlEscaped();
-            label = QStringLiteral("<div align=\"center\">") + lines.join(QStringLiteral("<br>")) +
-                    QStringLiteral("</div>");
-        }
-        // The category axis needs unique texts; invisible zero-width spaces keep equal names apart.
-        if (label.isEmpty())
-            label = QString(QChar(0x200B));
-        while (labels.contains(label))
-            label += QChar(0x200B);
-        labels << label;
-    }
-    if (m_pAxisX->labelsAngle() != (upright ? -90 : 0))
-        m_pAxisX->setLabelsAngle(upright ? -90 : 0);
-    if (labels != m_axisLabels || m_pAxisX->categories() != labels) {
-        m_axisLabels = labels;
-        // One hand-over: clear() and append() would relayout the axis twice.
-        m_pAxisX->setCategories(labels);
-    }
-    m_labelsPending = false;
-    const int maxFirst =
-        std::max(0, static_cast<int>(m_axisLabels.size()) - visibleCategoryCount());
-    m_firstVisible = std::clamp(m_firstVisible, 0, maxFirst);
-}
-
-int CXYChartBaseWithZoom::categoryCount() const
-{
-    size_t count = static_cast<size_t>(m_data.categories.size());
-    for (const CChartData::Series& s : m_data.series)
-        count = std::max(count, s.values.size());
-    return static_cast<int>(count);
-}
-
-double CXYChartBaseWithZoom::approxPlotWidth() const
-{
-    const QMargins m = m_pChart->margins();
-    const QRectF plot = m_pChart->plotArea();
-    // The plot area lags behind a resize until the chart's layout runs; estimate from the widget.
-    const double estimate = width() - m.left() - m.right() - 56.0;
-    if (plot.width() > 1.0 && std::fabs(m_pChart->size().width() - width()) < 1.0)
-        return plot.width();
-    return std::max(1.0, estimate);
-}
-
-void CXYChartBaseWithZoom::applyZoomWindow()
-{
-    if (m_axisLabels.isEmpty())
+    if (m_dragging) {
+        const int shift =
+            static_cast<int>(std::lround((event->pos().x() - m_dragStart.x()) / slotWidth()));
+        scrollToCategory(m_dragFirst - shift);
         return;
-    const int visible = std::max(1, visibleCategoryCount());
-    const int last =
-        std::min(static_cast<int>(m_axisLabels.size()) - 1, m_firstVisible + visible - 1);
-    if (m_pAxisX->min() != m_axisLabels.at(m_firstVisible) ||
-        m_pAxisX->max() != m_axisLabels.at(last))
-        m_pAxisX->setRange(m_axisLabels.at(m_firstVisible), m_axisLabels.at(last));
+    }
+    setCursor(legendEntryAt(event->pos()) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (!m_data.attribute(CChartData::HoverInfo))
+        return;
+    const HoverHit hit = hitTest(event->pos());
+    if (hit.category < 0) {
+        deleteInfo();
+        return;
+    }
+    showInfo(hit, event->pos());
+    if (m_hoverCategory != hit.category) {
+        m_hoverCategory = hit.category;
+        update();
+    }
+}
+
+void CXYChartBaseWithZoom::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const int entry = legendEntryAt(event->pos());
+    if (entry >= 0) {
+        ToggleSeries(layout().legend.at(entry).series);
+        return;
+    }
+    if (isScrollable() && layout().plot.contains(event->pos())) {
+        m_dragging = true;
+        m_dragStart = event->pos();
+        m_dragFirst = firstVisibleCategory();
+        setCursor(Qt::ClosedHandCursor);
+        deleteInfo();
+    }
+}
+
+void CXYChartBaseWithZoom::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_dragging) {
+        m_dragging = false;
+        unsetCursor();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CXYChartBaseWithZoom::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int entry = legendEntryAt(event->pos());
+    if (event->button() == Qt::LeftButton && entry >= 0) {
+        ShowSeriesAlone(layout().legend.at(entry).series);
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+void CXYChartBaseWithZoom::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const int d = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+    if (!isScrollable() || d == 0)
+        return QWidget::wheelEvent(event);
+    const int steps = std::max(1, std::abs(d) / 120);
+    scrollToCategory(firstVisibleCategory() + (d > 0 ? -steps : steps));
+    event->accept();
+}
+
+void CXYChartBaseWithZoom::leaveEvent(QEvent* event)
+{
+    m_dragging = false;
+    deleteInfo();
+    QWidget::leaveEvent(event);
+}
+
+void CXYChartBaseWithZoom::keyPressEvent(QKeyEvent* event)
+{
+    const int count = categoryCount();
+    if (count == 0)
+        return QWidget::keyPressEvent(event);
+    int category = m_currentCategory < 0 ? count - 1 : m_currentCategory;
+    int series = m_currentSeries;
+    // Up and down step through the shown series (and -1, all of them) in legend order.
+    std::vector<int> order{-1};
+    for (int s = 0; s < seriesCount(); ++s) {
+        if (isSeriesVisible(s))
+            order.push_back(s);
+    }
+    const auto at = std::find(order.cbegin(), order.cend(), series);
+    const int index = at == order.cend() ? 0 : static_cast<int>(at - order.cbegin());
+    switch (event->key()) {
+    case Qt::Key_Left:
+        category = m_currentCategory < 0 ? category : category - 1;
+        break;
+    case Qt::Key_Right:
+        category = m_currentCategory < 0 ? category : category + 1;
+        break;
+    case Qt::Key_Home:
+        category = 0;
+        break;
+    case Qt::Key_End:
+        category = count - 1;
+        break;
+    case Qt::Key_Down:
+        series = order[static_cast<size_t>(std::min<int>(index + 1, order.size() - 1))];
+        break;
+    case Qt::Key_Up:
+        series = order[static_cast<size_t>(std::max(index - 1, 0))];
+        break;
+    case Qt::Key_Escape:
+        deleteInfo();
+        return;
+    default:
+        return QWidget::keyPressEvent(event);
+    }
+    setCurrent(category, series);
+}
+
+void CXYChartBaseWithZoom::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CXYChartBaseWithZoom::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    deleteInfo();
+    update();
+}
+
+QSize CXYChartBaseWithZoom::minimumSizeHint() const
+{
+    // Room for the labels, titles and legend the current data need, and a readable plot.
+    const Layout& l = layout();
+    const int bands = std::max(0, height() - l.plot.height());
+    return QSize(160, kMinPlotHeight + bands);
+}
+
+QSize CXYChartBaseWithZoom::sizeHint() const
+{
+    return minimumSizeHint().expandedTo(QSize(480, 320));
 }
 
 void CXYChartBaseWithZoom::updateScrollBar()
 {
-    const int count = m_axisLabels.size();
-    const int visible = visibleCategoryCount();
-    const bool needed = visible > 0 && count > visible;
+    const Layout& l = layout();
+    const int count = categoryCount();
+    const bool needed = l.visible > 0 && count > l.visible;
     const QSignalBlocker block(m_pScroll);
-    m_pScroll->setRange(0, needed ? count - visible : 0);
-    m_pScroll->setPageStep(std::max(1, visible));
+    m_pScroll->setRange(0, needed ? count - l.visible : 0);
+    m_pScroll->setPageStep(std::max(1, l.visible));
     m_pScroll->setSingleStep(1);
-    m_pScroll->setValue(m_firstVisible);
+    m_pScroll->setValue(l.first);
+    if (needed) {
+        const int y = l.plot.bottom() + 6 + l.labelLayout.bandHeight + 2;
+        m_pScroll->setGeometry(l.plot.left(), y, l.plot.width(), 6);
+    }
     m_pScroll->setVisible(needed);
 }
 
-CXYChartBaseWithZoom::HoverHit CXYChartBaseWithZoom::hitTest(const QPoint& viewPos) const
+void CXYChartBaseWithZoom::showInfo(const HoverHit& hit, const QPoint& pos)
 {
-    HoverHit hit;
-    const QPointF chartPos = m_pChart->mapFromScene(m_pView->mapToScene(viewPos));
-    if (!m_pChart->plotArea().contains(chartPos))
-        return hit;
-    const int visibleEnd = m_firstVisible + visibleCategoryCount();
-    const QList<QAbstractSeries*> all = m_pChart->series();
-    if (all.isEmpty())
-        return hit;
-
-    if (auto* bars = qobject_cast<QAbstractBarSeries*>(all.first())) {
-        const QList<QBarSet*> sets = bars->barSets();
-        if (sets.isEmpty())
-            return hit;
-        const double x = m_pChart->mapToValue(chartPos, bars).x();
-        const int index = static_cast<int>(std::lround(x));
-        if (index < m_firstVisible || index >= visibleEnd)
-            return hit;
-        // The whole column of a bar counts, so that tiny bars can be hovered too.
-        const double width = bars->barWidth();
-        const double offset = x - index + width / 2.0;
-        if (offset < 0.0 || offset >= width)
-            return hit;
-        const int set = std::min(static_cast<int>(sets.size()) - 1,
-                                 static_cast<int>(offset / (width / sets.size())));
-        if (index >= sets.at(set)->count())
-            return hit;
-        hit.category = index;
-        hit.series = set;
-        hit.value = sets.at(set)->at(index);
-        return hit;
+    QString html;
+    describeHit(hit, html, m_infoPlain);
+    QWidget* host = infoHost();
+    if (!m_pInfo) {
+        m_pInfo = new QLabel(host);
+        m_pInfo->setObjectName(QStringLiteral("ZentoraHoverInfo"));
+        m_pInfo->setTextFormat(Qt::RichText);
+        m_pInfo->setStyleSheet(infoStyle(
+            m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),
+            labelColor()));
+        m_pInfo->setFont(font());
+        m_pInfo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_pInfo->setFocusPolicy(Qt::NoFocus);
     }
+    m_pInfo->setText(html);
+    m_pInfo->adjustSize();
 
-    double best = kPointHoverRadius;
-    for (int i = 0; i < all.size(); ++i) {
-        auto* xy = qobject_cast<QXYSeries*>(all.at(i));
-        if (!xy)
-            continue;
-        const int index = static_cast<int>(std::lround(m_pChart->mapToValue(chartPos, xy).x()));
-        if (index < m_firstVisible || index >= visibleEnd || index < 0 || index >= xy->count())
-            continue;
-        const QPointF point = xy->at(index);
-        const QPointF onScreen = m_pChart->mapToPosition(point, xy);
-        const double distance =
-            std::hypot(onScreen.x() - chartPos.x(), onScreen.y() - chartPos.y());
-        if (distance < best) {
-            best = distance;
-            hit.category = index;
-            hit.series = i;
-            hit.value = point.y();
-        }
-    }
-    return hit;
+    const QPoint pointer = infoHostOffset() + pos;
+    QPoint at = pointer + QPoint(14, 14);
+    const QSize size = m_pInfo->size();
+    if (at.x() + size.width() > host->width())
+        at.setX(pointer.x() - size.width() - 10);
+    if (at.y() + size.height() > host->height())
+        at.setY(pointer.y() - size.height() - 10);
+    at.setX(std::max(0, at.x()));
+    at.setY(std::max(0, at.y()));
+    m_pInfo->move(at);
+    m_pInfo->show();
+    m_pInfo->raise();
 }
 
 QWidget* CXYChartBaseWithZoom::infoHost() const
@@ -659,58 +1138,32 @@ QPoint CXYChartBaseWithZoom::infoHostOffset() const
     return m_infoHostOffset;
 }
 
-void CXYChartBaseWithZoom::showInfoAt(const QPoint& viewPos)
+int CXYChartBaseWithZoom::legendEntryAt(const QPoint& pos) const
 {
-    const HoverHit hit = hitTest(viewPos);
-    if (hit.category < 0 || hit.series < 0) {
-        deleteInfo();
+    const Layout& l = layout();
+    for (int i = 0; i < l.legend.size(); ++i) {
+        if (l.legend.at(i).rect.contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+int CXYChartBaseWithZoom::labelAt(const QPoint& pos) const
+{
+    const Layout& l = layout();
+    for (int i = 0; i < l.labels.size(); ++i) {
+        if (l.labels.at(i).rect.contains(pos))
+            return i;
+    }
+    return -1;
+}
+
+void CXYChartBaseWithZoom::announceCurrent()
+{
+    if (!QAccessible::isActive())
         return;
-    }
-    const QString category = hit.category < m_data.categories.size()
-                                 ? m_data.categories.at(hit.category)
-                                 : QString::number(hit.category + 1);
-    const bool counts = CChartData::IsCountData(m_data.series);
-    const QString value = formatValue(hit.value, counts);
-    const bool several = m_data.series.size() > 1;
-    const QString seriesName = hit.series < static_cast<int>(m_data.series.size())
-                                   ? m_data.series[static_cast<size_t>(hit.series)].name
-                                   : QString();
-    const QColor colour = m_data.colorFor(hit.series);
-
-    QString html = QStringLiteral("<b>%1</b><br/><span style=\"color:%2\">&#9679;</span>&nbsp;")
-                       .arg(category.toHtmlEscaped(), colour.name());
-    m_infoPlain = category + QLatin1Char('\n');
-    if (several) {
-        html += seriesName.toHtmlEscaped() + QStringLiteral(": ");
-        m_infoPlain += seriesName + QStringLiteral(": ");
-    }
-    html += QStringLiteral("<b>%1</b>").arg(value);
-    m_infoPlain += value;
-
-    QWidget* host = infoHost();
-    if (!m_pInfo) {
-        m_pInfo = new QLabel(host);
-        m_pInfo->setObjectName(QStringLiteral("ZentoraHoverInfo"));
-        m_pInfo->setTextFormat(Qt::RichText);
-        m_pInfo->setStyleSheet(QString::fromLatin1(kInfoStyle));
-        m_pInfo->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_pInfo->setFocusPolicy(Qt::NoFocus);
-    }
-    m_pInfo->setText(html);
-    m_pInfo->adjustSize();
-
-    const QPoint pointer = infoHostOffset() + m_pView->viewport()->mapTo(this, viewPos);
-    QPoint at = pointer + QPoint(14, 14);
-    const QSize size = m_pInfo->size();
-    if (at.x() + size.width() > host->width())
-        at.setX(pointer.x() - size.width() - 10);
-    if (at.y() + size.height() > host->height())
-        at.setY(pointer.y() - size.height() - 10);
-    at.setX(std::max(0, at.x()));
-    at.setY(std::max(0, at.y()));
-    m_pInfo->move(at);
-    m_pInfo->show();
-    m_pInfo->raise();
+    QAccessibleValueChangeEvent change(this, currentText());
+    QAccessible::updateAccessibility(&change);
 }
 
 } // namespace Zentora

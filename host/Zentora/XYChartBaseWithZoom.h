@@ -1,87 +1,144 @@
-// Zentora base of the zoomable XY charts: a Qt Charts view with a category axis, a value axis,
-// a scrolling window of at most N categories and the hover information display.
+// Zentora base of the zoomable XY charts: a QPainter widget with a category axis, a value axis, a
+// scrolling window of categories, a legend, the hover display and keyboard access.
 #pragma once
 
 #include "Zentora/ChartData.h"
+#include "Zentora/ChartLayout.h"
 
+#include <QColor>
 #include <QLabel>
-#include <QMargins>
+#include <QPixmap>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QSet>
+#include <QVector>
 #include <QWidget>
 
 #include <vector>
 
 class QScrollBar;
 
-namespace QtCharts {
-class QAbstractSeries;
-class QBarCategoryAxis;
-class QChart;
-class QChartView;
-class QValueAxis;
-} // namespace QtCharts
-
 namespace Zentora {
 
 class CXYChartBaseWithZoom : public QWidget
 {
     Q_OBJECT
+    // Theme colours; unset (invalid) ones follow the widget's palette, so a style sheet's `color`
+    // or `qproperty-gridColor: ...` restyles the chart.
+    Q_PROPERTY(QColor titleColor MEMBER m_titleColor WRITE setTitleColor)
+    Q_PROPERTY(QColor gridColor MEMBER m_gridColor WRITE setGridColor)
+    Q_PROPERTY(QColor infoBackground MEMBER m_infoBackground WRITE setInfoBackground)
 public:
     explicit CXYChartBaseWithZoom(QWidget* parent = nullptr);
     ~CXYChartBaseWithZoom() override;
 
     // The kit's own virtual operations, in this order, come right after QWidget's.
     // Removes every series and releases a fixed value axis; categories, titles, colours and
-    // attributes stay. Like every setter, the axes follow at the next DrawReport or RepaintReport.
+    // attributes stay. Like every setter, the drawing follows at the next DrawReport or
+    // RepaintReport.
     virtual void ClearData();
-    // Builds the series drawn against the left (Y1) value axis from the data.
+    // Takes the series drawn against the left (Y1) value axis from the data.
     virtual bool DrawY1Report();
     // Hook for a secondary (right, Y2) value axis; the kit's charts keep everything on Y1, so it
     // draws nothing and returns false.
     virtual bool DrawY2Report();
 
+    // Follows the host of the hover display: it hides when the host hides or resizes.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void SetChartAttribute(CChartData::ChartAttribute attribute, bool on);
     void SetChartAttribute(int attribute, bool on);
     void SetColors(const std::vector<int>& colors);
     void SetYAxisScale(double min, double max);
-    // At most n categories are shown at once; with more, the window scrolls by wheel or drag
-    // (and by the thin scroll bar that then appears). n <= 0 shows all.
+    // At most n categories at once when they do not all get their least room (then the window
+    // scrolls by wheel, drag, arrow keys and a thin scroll bar); n <= 0: as many as have room.
     void SetMaxZoomXSize(int n);
     void SetXAxisTitle(const QString& title);
     void SetYAxisTitle(const QString& title);
-    // Draws what was set since the last ClearData: the series, then one update of both axes for
-    // everything the setters changed (each axis change relayouts a shown chart, so the setters
-    // themselves only record).
+    // Draws what was set since the last ClearData.
     bool DrawReport();
-    // Redraws the current series for the current size (label eliding, zoom window, scroll bar,
-    // hover display) without rebuilding them.
+    // Lays the chart out again for the current size and font and repaints it.
     bool RepaintReport();
 
     // Removes the hover information display.
     void deleteInfo();
 
-    // Read-back, for the owner and for tests; Qt Charts' own series and axes are the truth.
-    QtCharts::QChart* chart() const;
-    QtCharts::QChartView* chartView() const;
-    QList<QtCharts::QAbstractSeries*> seriesList() const;
-    QtCharts::QValueAxis* valueAxis() const;
-    QtCharts::QBarCategoryAxis* categoryAxis() const;
+    // Series shown or hidden (by the legend, or by the owner); a hidden series keeps its data.
+    void SetSeriesVisible(int series, bool visible);
+    bool isSeriesVisible(int series) const;
+    void ToggleSeries(int series);
+    // Shows only this series; called again for the same series, shows all.
+    void ShowSeriesAlone(int series);
+    void ShowAllSeries();
+    // Drawn faded (figures that are no longer current); hover and keys still work.
+    void SetDimmed(bool dimmed);
+    bool isDimmed() const { return m_dimmed; }
+
+    // Read-back, for the owner, the accessibility layer and tests.
     const CChartData& chartData() const { return m_data; }
     QStringList categories() const { return m_data.categories; }
     std::vector<int> colors() const { return m_data.colors; }
+    QColor seriesColor(int series) const { return m_data.colorFor(series); }
     bool chartAttribute(CChartData::ChartAttribute attribute) const;
     bool isYAxisFixed() const { return m_data.yFixed; }
     int maxZoomXSize() const { return m_maxZoomXSize; }
-    int firstVisibleCategory() const { return m_firstVisible; }
+    int categoryCount() const;
+    int firstVisibleCategory() const;
     int visibleCategoryCount() const;
+    bool isScrollable() const;
     // Scrolls the window so that category `first` is the leftmost one (clamped).
     void scrollToCategory(int first);
     bool isInfoShown() const;
     QString infoText() const; // plain text of the hover display, empty when hidden
     QLabel* infoWidget() const { return m_pInfo.data(); }
+
+    // The value axis as drawn: its range and tick labels, bottom to top.
+    CChartData::AxisScale valueScale() const;
+    QStringList valueLabels() const;
+    // One category label as drawn: its lines, the category's full name and its box (widget
+    // coordinates; for a label at an angle, the box around it).
+    struct LabelItem
+    {
+        int category = -1;
+        QStringList lines;
+        QString fullText;
+        QRect rect;
+        bool rotated = false;
+    };
+    QVector<LabelItem> categoryLabelItems() const;
+    CategoryLabelLayout categoryLabelLayout() const;
+    // One legend entry as drawn (attribute 1).
+    struct LegendItem
+    {
+        int series = -1;
+        QString shownText;
+        QString fullText;
+        QRect rect;
+    };
+    QVector<LegendItem> legendItems() const;
+    QRect plotRect() const;
+    // Where a value of a series is drawn (line point, or middle of a bar's top), widget
+    // coordinates.
+    QPoint valuePosition(int series, int category) const;
+    // The category whose column holds x, -1 outside the plot's window.
+    int categoryAt(int x) const;
+
+    // The keyboard's place: arrow keys move it, the value is shown and announced.
+    int currentCategory() const { return m_currentCategory; }
+    int currentSeries() const { return m_currentSeries; }
+    void setCurrent(int category, int series);
+    // The text that the keyboard's place announces (category, series, value).
+    QString currentText() const;
+
+    // A one-sentence summary of the data; owners with better words set accessibleDescription.
+    QString summaryText() const;
+
+    // The value as the chart shows it: a count with separators, or a number.
+    QString formatValue(double value) const;
+
+signals:
+    void seriesVisibilityChanged();
 
 protected:
     struct HoverHit
@@ -91,59 +148,117 @@ protected:
         double value = 0.0;
     };
 
-    // Widget-independent parts the derived charts fill in.
+    // Filled by the derived charts.
     CChartData& data()
     {
-        m_labelsPending = true; // a longer series adds categories
+        invalidate();
         return m_data;
     }
     void setCategories(const QStringList& categories);
-    // Removes the drawn series from the chart (the data stay).
-    void removeDrawnSeries();
-    // Attaches a drawn series to both axes.
-    void attachSeries(QtCharts::QAbstractSeries* series);
-    // What lies under a pointer position of the chart view: a bar column or the nearest line point.
-    HoverHit hitTest(const QPoint& viewPos) const;
-    // Hover display anchor: the host widget of the display and the pointer position in it.
+    // Hover display anchor: the host widget of the display and the chart's position in it.
     void setInfoHost(QWidget* host, const QPoint& offset);
-    void applyAxes();
-    // The axes, the zoom window and the scroll bar brought in line with the data, in one pass.
-    void syncAxes();
 
+    // Painting and hit-testing of the series, inside the plot's clip.
+    virtual void paintSeries(QPainter& painter) const;
+    virtual HoverHit hitTest(const QPoint& pos) const;
+    // The hover display's text for a hit: rich text and its plain form.
+    virtual void describeHit(const HoverHit& hit, QString& html, QString& plain) const;
+    // The least room a category needs along the axis before the window scrolls.
+    virtual int minimumSlotWidth() const { return 14; }
+    // Whether a date-like category has a short form ("2026-12-16" -> "12-16").
+    static QString shortForm(const QString& category);
+
+    // Geometry helpers for the derived charts.
+    double slotWidth() const;
+    double xOfCategory(int category) const; // middle of the category's column
+    double yOfValue(double value) const;
+    QString categoryName(int category) const;
+    bool valuesAreCounts() const;
+    double valueOf(int series, int category) const;
+    int seriesCount() const { return static_cast<int>(m_data.series.size()); }
+
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 private:
-    void applyAttributes();
-    void applyZoomWindow();
-    void updateCategoryLabels();
-    // Categories the data have: the named ones, or more when a series is longer.
-    int categoryCount() const;
-    double approxPlotWidth() const;
+    struct Layout
+    {
+        bool valid = false;
+        QRect plot;
+        CChartData::AxisScale scale;
+        QStringList yLabels;
+        int yLabelWidth = 0;
+        CategoryLabelLayout labelLayout;
+        QVector<LabelItem> labels;
+        QVector<LegendItem> legend;
+        QRect legendRect;
+        bool xTitleShown = false;
+        int visible = 0;
+        int first = 0;
+        double slot = 1.0;
+    };
+
+    void invalidate();
+    const Layout& layout() const;
+    void computeLayout(Layout& l) const;
+    void computeLayout(Layout& l, int extraLeft) const;
+    void layoutCategoryLabels(Layout& l) const;
+    void layoutLegend(Layout& l, int width) const;
+    void renderStatic(QPainter& painter) const;
+    void paintOverlay(QPainter& painter) const;
     void updateScrollBar();
-    void showInfoAt(const QPoint& viewPos);
+    void showInfo(const HoverHit& hit, const QPoint& pos);
     QWidget* infoHost() const;
     QPoint infoHostOffset() const;
+    int legendEntryAt(const QPoint& pos) const;
+    int labelAt(const QPoint& pos) const;
+    void announceCurrent();
+    QColor labelColor() const;
+    QColor titleColor() const;
+    QColor gridColor() const;
+    void setTitleColor(const QColor& colour);
+    void setGridColor(const QColor& colour);
+    void setInfoBackground(const QColor& colour);
 
     CChartData m_data;
-    QtCharts::QChart* m_pChart = nullptr;
-    QtCharts::QChartView* m_pView = nullptr;
-    QtCharts::QBarCategoryAxis* m_pAxisX = nullptr;
-    QtCharts::QValueAxis* m_pAxisY = nullptr;
+    // Hidden series by name, so that a refresh with the same types keeps them hidden.
+    QSet<QString> m_hiddenNames;
+    QString m_soloName;
+    bool m_dimmed = false;
+    QColor m_titleColor;
+    QColor m_gridColor;
+    QColor m_infoBackground;
     QScrollBar* m_pScroll = nullptr;
     QPointer<QLabel> m_pInfo;
     QString m_infoPlain;
-    QStringList m_axisLabels; // unique, elided labels handed to the category axis
     QPointer<QWidget> m_pInfoHost;
     QPoint m_infoHostOffset;
     int m_maxZoomXSize = 0;
-    int m_firstVisible = 0;
+    // The window's distance from the last category: a refresh with the same categories (or the
+    // first drawing, at 0: the latest) keeps it.
+    int m_fromEnd = 0;
+    int m_hoverCategory = -1;
+    int m_currentCategory = -1;
+    int m_currentSeries = -1;
     bool m_dragging = false;
     QPoint m_dragStart;
     int m_dragFirst = 0;
-    bool m_inRepaint = false;
-    // Categories or data changed since the axis labels were last made: the labels on the axis (and
-    // m_axisLabels) are stale until syncAxes.
-    bool m_labelsPending = true;
+    mutable Layout m_layout;
+    mutable QPixmap m_cache;
+    mutable bool m_cacheValid = false;
 };
 
 } // namespace Zentora

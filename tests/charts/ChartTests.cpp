@@ -1,24 +1,22 @@
-// Widget tests of the chart kit and the dashboard's two chart widgets, read back from Qt Charts.
+// Widget tests of the chart kit and the dashboard's two chart widgets, read back from what they
+// draw.
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
+#include "Zentora/ChartAccessible.h"
 #include "Zentora/ChartData.h"
+#include "Zentora/ChartLayout.h"
+#include "resources/EventDashResources.h"
 
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QSplineSeries>
-#include <QtCharts/QValueAxis>
-
+#include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -27,7 +25,6 @@
 #include <cmath>
 #include <memory>
 
-using namespace QtCharts;
 using EventDashboard::CEventDashboardLineChart;
 using EventDashboard::CEventDashboardMultiBarChart;
 using Zentora::CChartData;
@@ -52,35 +49,28 @@ int rgb(const QColor& c)
     return static_cast<int>(c.rgb() & 0xFFFFFF);
 }
 
-QBarSeries* barSeries(const Zentora::CXYChartBaseWithZoom& chart)
+// The values of each series as the chart holds and draws them.
+std::vector<std::vector<double>> drawnValues(const Zentora::CXYChartBaseWithZoom& chart)
 {
-    const QList<QAbstractSeries*> all = chart.seriesList();
-    return all.size() == 1 ? qobject_cast<QBarSeries*>(all.first()) : nullptr;
-}
-
-std::vector<double> setValues(const QBarSet* set)
-{
-    std::vector<double> values;
-    for (int i = 0; i < set->count(); ++i)
-        values.push_back(set->at(i));
+    std::vector<std::vector<double>> values;
+    for (const CChartData::Series& series : chart.chartData().series)
+        values.push_back(series.values);
     return values;
 }
 
-std::vector<double> lineValues(const QAbstractSeries* series)
+QStringList seriesNames(const Zentora::CXYChartBaseWithZoom& chart)
 {
-    std::vector<double> values;
-    const auto* xy = qobject_cast<const QXYSeries*>(series);
-    for (int i = 0; xy && i < xy->count(); ++i)
-        values.push_back(xy->at(i).y());
-    return values;
+    QStringList list;
+    for (const CChartData::Series& series : chart.chartData().series)
+        list << series.name;
+    return list;
 }
 
-// The first and last category index the category axis shows (its labels may be wrapped or elided).
+// The first and last category the window shows.
 std::pair<int, int> shownRange(const Zentora::CXYChartBaseWithZoom& chart)
 {
-    const QStringList labels = chart.categoryAxis()->categories();
-    return {labels.indexOf(chart.categoryAxis()->min()),
-            labels.indexOf(chart.categoryAxis()->max())};
+    return {chart.firstVisibleCategory(),
+            chart.firstVisibleCategory() + chart.visibleCategoryCount() - 1};
 }
 
 QStringList names(int n, const QString& stem = QStringLiteral("Type"))
@@ -91,29 +81,25 @@ QStringList names(int n, const QString& stem = QStringLiteral("Type"))
     return list;
 }
 
-// Where a value of a series lies, in the chart view's viewport.
-QPoint viewPoint(const Zentora::CXYChartBaseWithZoom& chart, const QPointF& value,
-                 QAbstractSeries* series)
-{
-    const QPointF inChart = chart.chart()->mapToPosition(value, series);
-    return chart.chartView()->mapFromScene(chart.chart()->mapToScene(inChart));
-}
-
 void moveMouse(Zentora::CXYChartBaseWithZoom& chart, const QPoint& pos)
 {
-    QWidget* viewport = chart.chartView()->viewport();
-    QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
+    QApplication::sendEvent(&chart, &move);
 }
 
 void wheel(Zentora::CXYChartBaseWithZoom& chart, int deltaY)
 {
-    QWidget* viewport = chart.chartView()->viewport();
-    const QPoint pos(viewport->width() / 2, viewport->height() / 2);
-    QWheelEvent event(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, deltaY), Qt::NoButton,
+    const QPoint pos = chart.plotRect().center();
+    QWheelEvent event(pos, chart.mapToGlobal(pos), QPoint(), QPoint(0, deltaY), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &event);
+    QApplication::sendEvent(&chart, &event);
+}
+
+void press(QWidget& widget, Qt::Key key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &down);
 }
 
 // Shows a chart at a fixed size and lets its layout settle, so positions can be computed.
@@ -187,10 +173,10 @@ TEST(AutoAxisWidget, DrawnAxisFollowsTheData)
     chart.AddBarItem("s", {2, 9, 4});
     chart.DrawReport();
     EXPECT_FALSE(chart.isYAxisFixed());
-    EXPECT_DOUBLE_EQ(chart.valueAxis()->min(), 0.0);
-    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 10.0);
-    EXPECT_EQ(chart.valueAxis()->tickCount(), 6);
-    EXPECT_EQ(chart.valueAxis()->labelFormat(), QStringLiteral("%d"));
+    EXPECT_DOUBLE_EQ(chart.valueScale().min, 0.0);
+    EXPECT_DOUBLE_EQ(chart.valueScale().max, 10.0);
+    EXPECT_EQ(chart.valueScale().tickCount, 6);
+    EXPECT_EQ(chart.valueLabels(), (QStringList{"0", "2", "4", "6", "8", "10"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -216,12 +202,10 @@ TEST_P(Palette, BarSetsTakeTheOrderedColours)
     chart.SetBarData(series, names(c.names), 3);
 
     EXPECT_EQ(chart.colors(), c.expected);
-    QBarSeries* bars = barSeries(chart);
-    ASSERT_NE(bars, nullptr);
-    ASSERT_EQ(bars->count(), c.names);
+    ASSERT_EQ(chart.chartData().series.size(), static_cast<size_t>(c.names));
     for (int i = 0; i < c.names; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rgb(bars->barSets().at(i)->color()), c.expected[static_cast<size_t>(i % 15)]);
+        EXPECT_EQ(rgb(chart.seriesColor(i)), c.expected[static_cast<size_t>(i % 15)]);
     }
 }
 
@@ -234,12 +218,10 @@ TEST_P(Palette, LinesTakeTheOrderedColours)
     chart.SetLineData(series, names(c.names));
 
     EXPECT_EQ(chart.colors(), c.expected);
-    const QList<QAbstractSeries*> lines = chart.seriesList();
-    ASSERT_EQ(lines.size(), c.names);
+    ASSERT_EQ(chart.chartData().series.size(), static_cast<size_t>(c.names));
     for (int i = 0; i < c.names; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(rgb(qobject_cast<QXYSeries*>(lines.at(i))->pen().color()),
-                  c.expected[static_cast<size_t>(i % 15)]);
+        EXPECT_EQ(rgb(chart.seriesColor(i)), c.expected[static_cast<size_t>(i % 15)]);
     }
 }
 
@@ -254,9 +236,8 @@ TEST(PaletteRule, SeriesBeyondThePaletteWrapAround)
 {
     CEventDashboardLineChart chart;
     chart.SetLineData(QVector<QVector<double>>(16, QVector<double>{1}), names(16));
-    const QList<QAbstractSeries*> lines = chart.seriesList();
-    ASSERT_EQ(lines.size(), 16);
-    EXPECT_EQ(rgb(qobject_cast<QXYSeries*>(lines.at(15))->pen().color()), kPalette[0]);
+    ASSERT_EQ(chart.chartData().series.size(), 16u);
+    EXPECT_EQ(rgb(chart.seriesColor(15)), kPalette[0]);
 }
 
 TEST(PaletteRule, DefaultColoursAreTheLegendPalette)
@@ -293,24 +274,14 @@ TEST_P(BarAxis, SliversAndFixedAxis)
 
     EXPECT_EQ(chart.isYAxisFixed(), c.fixed);
     if (c.fixed) {
-        EXPECT_DOUBLE_EQ(chart.valueAxis()->min(), 0.0);
-        EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
+        EXPECT_DOUBLE_EQ(chart.valueScale().min, 0.0);
+        EXPECT_DOUBLE_EQ(chart.valueScale().max, 100.0);
     } else {
-        EXPECT_LT(chart.valueAxis()->max(), 100.0);
+        EXPECT_LT(chart.valueScale().max, 100.0);
     }
-    if (c.drawn.empty()) {
-        EXPECT_TRUE(chart.seriesList().isEmpty());
-        return;
-    }
-    QBarSeries* bars = barSeries(chart);
-    ASSERT_NE(bars, nullptr);
-    ASSERT_EQ(static_cast<size_t>(bars->count()), c.drawn.size());
-    for (size_t i = 0; i < c.drawn.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(setValues(bars->barSets().at(static_cast<int>(i))), c.drawn[i]);
-        EXPECT_EQ(bars->barSets().at(static_cast<int>(i))->label(),
-                  QStringLiteral("Type %1").arg(i + 1));
-    }
+    EXPECT_EQ(drawnValues(chart), c.drawn);
+    for (size_t i = 0; i < c.drawn.size(); ++i)
+        EXPECT_EQ(seriesNames(chart).at(static_cast<int>(i)), QStringLiteral("Type %1").arg(i + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -335,7 +306,7 @@ TEST(BarAxisCycle, ClearDataReleasesTheFixedAxis)
     chart.ClearData();
     chart.SetBarData({{9, 4}}, {"A", "B"}, 9);
     EXPECT_FALSE(chart.isYAxisFixed());
-    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 10.0);
+    EXPECT_DOUBLE_EQ(chart.valueScale().max, 10.0);
 }
 
 struct LineAxisCase
@@ -360,15 +331,11 @@ TEST_P(LineAxis, ValuesAsTheyAreAndFixedAxisOnlyWhenEmpty)
 
     EXPECT_EQ(chart.isYAxisFixed(), c.fixed);
     if (c.fixed) {
-        EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
+        EXPECT_DOUBLE_EQ(chart.valueScale().max, 100.0);
     }
-    const QList<QAbstractSeries*> lines = chart.seriesList();
-    ASSERT_EQ(static_cast<size_t>(lines.size()), c.drawn.size());
-    for (size_t i = 0; i < c.drawn.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(lineValues(lines.at(static_cast<int>(i))), c.drawn[i]);
-        EXPECT_EQ(lines.at(static_cast<int>(i))->name(), QStringLiteral("Type %1").arg(i + 1));
-    }
+    EXPECT_EQ(drawnValues(chart), c.drawn);
+    for (size_t i = 0; i < c.drawn.size(); ++i)
+        EXPECT_EQ(seriesNames(chart).at(static_cast<int>(i)), QStringLiteral("Type %1").arg(i + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -395,14 +362,8 @@ TEST(LineNumber, DataGoesToTheLineAtTheSeriesPosition)
     chart.SetXItemsByStringList({"d1", "d2"});
     ASSERT_EQ(chart.AddLine("earlier"), 0);
     chart.SetLineData({{7, 8}, {1, 2}}, {"A", "B"});
-    const QList<QAbstractSeries*> lines = chart.seriesList();
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(0)->name(), QStringLiteral("earlier"));
-    EXPECT_EQ(lineValues(lines.at(0)), (std::vector<double>{7, 8}));
-    EXPECT_EQ(lines.at(1)->name(), QStringLiteral("A"));
-    EXPECT_EQ(lineValues(lines.at(1)), (std::vector<double>{1, 2}));
-    EXPECT_EQ(lines.at(2)->name(), QStringLiteral("B"));
-    EXPECT_TRUE(lineValues(lines.at(2)).empty());
+    EXPECT_EQ(seriesNames(chart), (QStringList{"earlier", "A", "B"}));
+    EXPECT_EQ(drawnValues(chart), (std::vector<std::vector<double>>{{7, 8}, {1, 2}, {}}));
 }
 
 TEST(LineNumber, UnknownLineIsRefused)
@@ -423,12 +384,12 @@ TEST(Attributes, DashboardLineChartDrawsStraightLinesWithMarkersAndNoLegend)
 {
     CEventDashboardLineChart chart;
     chart.SetLineData({{1, 2}}, {"A"});
-    EXPECT_FALSE(chart.chart()->legend()->isVisible());
-    EXPECT_EQ(chart.chart()->animationOptions(), QChart::NoAnimation);
-    ASSERT_EQ(chart.seriesList().size(), 1);
-    auto* line = chart.seriesList().first();
-    EXPECT_EQ(line->type(), QAbstractSeries::SeriesTypeLine);
-    EXPECT_TRUE(qobject_cast<QXYSeries*>(line)->pointsVisible());
+    EXPECT_FALSE(chart.chartAttribute(CChartData::Legend));
+    EXPECT_FALSE(chart.chartAttribute(CChartData::Animation));
+    EXPECT_FALSE(chart.chartAttribute(CChartData::SmoothLines));
+    EXPECT_TRUE(chart.chartAttribute(CChartData::PointMarkers));
+    showAt(chart);
+    EXPECT_TRUE(chart.legendItems().isEmpty());
 }
 
 TEST(Attributes, KitDefaultsAreSmoothAnimatedWithLegend)
@@ -437,9 +398,11 @@ TEST(Attributes, KitDefaultsAreSmoothAnimatedWithLegend)
     chart.AddLine("A");
     chart.AddLineData(0, 1);
     chart.DrawReport();
-    EXPECT_TRUE(chart.chart()->legend()->isVisible());
-    EXPECT_EQ(chart.chart()->animationOptions(), QChart::SeriesAnimations);
-    EXPECT_EQ(chart.seriesList().first()->type(), QAbstractSeries::SeriesTypeSpline);
+    showAt(chart);
+    ASSERT_EQ(chart.legendItems().size(), 1) << "the kit's own legend";
+    EXPECT_EQ(chart.legendItems().first().shownText, QStringLiteral("A"));
+    EXPECT_TRUE(chart.chartAttribute(CChartData::Animation));
+    EXPECT_TRUE(chart.chartAttribute(CChartData::SmoothLines));
     EXPECT_FALSE(chart.chartAttribute(CChartData::HoverInfo));
 }
 
@@ -447,10 +410,14 @@ TEST(Attributes, DashboardBarChartHasNoLegendNorAnimation)
 {
     CEventDashboardMultiBarChart chart;
     chart.SetBarData({{1, 2}}, {"A", "B"}, 2);
-    EXPECT_FALSE(chart.chart()->legend()->isVisible());
-    EXPECT_EQ(chart.chart()->animationOptions(), QChart::NoAnimation);
+    EXPECT_FALSE(chart.chartAttribute(CChartData::Legend));
+    EXPECT_FALSE(chart.chartAttribute(CChartData::Animation));
+    showAt(chart);
+    const QRect before = chart.plotRect();
     chart.setChartMargin(60, 60, 60, 133);
     EXPECT_EQ(chart.chartMargin(), QMargins(60, 60, 60, 133));
+    EXPECT_EQ(chart.plotRect().left(), before.left() + 60);
+    EXPECT_EQ(chart.plotRect().bottom(), before.bottom() - 133);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -463,41 +430,50 @@ TEST(Zoom, MoreCategoriesThanTheWindowScrollByWheelDragAndBar)
     chart.SetMaxZoomXSize(24);
     chart.SetXItemsByStringList(days);
     chart.SetLineData({QVector<double>(31, 2.0)}, {"A"});
-    showAt(chart);
+    // Too narrow for 31 days at their least room: the window shows the latest 24 at most.
+    showAt(chart, 400);
 
-    EXPECT_EQ(chart.visibleCategoryCount(), 24);
-    EXPECT_EQ(shownRange(chart), std::make_pair(0, 23));
-    EXPECT_EQ(chart.categoryAxis()->count(), 31);
+    const int visible = chart.visibleCategoryCount();
+    ASSERT_GT(visible, 5);
+    ASSERT_LE(visible, 24);
+    EXPECT_EQ(shownRange(chart), std::make_pair(31 - visible, 30)) << "starts at the latest day";
     ASSERT_NE(chart.findChild<QScrollBar*>(), nullptr);
     EXPECT_TRUE(chart.findChild<QScrollBar*>()->isVisible());
 
-    wheel(chart, -120); // towards later categories
-    EXPECT_EQ(chart.firstVisibleCategory(), 1);
-    EXPECT_EQ(shownRange(chart), std::make_pair(1, 24));
-    wheel(chart, 240);
-    EXPECT_EQ(chart.firstVisibleCategory(), 0) << "clamped at the first category";
+    wheel(chart, 120); // towards earlier categories
+    EXPECT_EQ(chart.firstVisibleCategory(), 30 - visible);
+    wheel(chart, -240);
+    EXPECT_EQ(chart.firstVisibleCategory(), 31 - visible) << "clamped at the last category";
 
-    // Dragging to the left by the whole width moves the window to the end.
-    QWidget* viewport = chart.chartView()->viewport();
-    const QPoint start(viewport->width() - 10, viewport->height() / 2);
-    const QPoint end(10, viewport->height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+    // Dragging to the right by the whole width moves the window to the start.
+    const QRect plot = chart.plotRect();
+    const QPoint start(plot.left() + 2, plot.center().y());
+    const QPoint end(plot.right(), plot.center().y());
+    QMouseEvent down(QEvent::MouseButtonPress, start, chart.mapToGlobal(start), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, viewport->mapToGlobal(end), Qt::LeftButton,
+    QMouseEvent move(QEvent::MouseMove, end, chart.mapToGlobal(end), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, chart.mapToGlobal(end), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &press);
-    QApplication::sendEvent(viewport, &move);
-    QApplication::sendEvent(viewport, &release);
-    EXPECT_EQ(chart.firstVisibleCategory(), 7);
-    EXPECT_EQ(shownRange(chart), std::make_pair(7, 30));
+    QApplication::sendEvent(&chart, &down);
+    QApplication::sendEvent(&chart, &move);
+    QApplication::sendEvent(&chart, &release);
+    EXPECT_EQ(chart.firstVisibleCategory(), std::max(0, 31 - 2 * visible));
 
     chart.findChild<QScrollBar*>()->setValue(3);
+    EXPECT_EQ(shownRange(chart), std::make_pair(3, 2 + visible));
+    EXPECT_EQ(drawnValues(chart).front().size(), 31u) << "all data kept";
+
+    // A refresh with the same number of days keeps the window where the user left it.
+    chart.ClearData();
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(31, 3.0)}, {"A"});
     EXPECT_EQ(chart.firstVisibleCategory(), 3);
-    EXPECT_EQ(shownRange(chart), std::make_pair(3, 26));
-    ASSERT_EQ(chart.seriesList().size(), 1);
-    EXPECT_EQ(qobject_cast<QXYSeries*>(chart.seriesList().first())->count(), 31) << "all data kept";
+    // Other categories start at the latest again.
+    chart.ClearData();
+    chart.SetXItemsByStringList(names(30, "Day"));
+    chart.SetLineData({QVector<double>(30, 3.0)}, {"A"});
+    EXPECT_EQ(shownRange(chart).second, 29);
 }
 
 TEST(Zoom, FewerCategoriesThanTheWindowShowAllAndDoNotScroll)
@@ -510,6 +486,7 @@ TEST(Zoom, FewerCategoriesThanTheWindowShowAllAndDoNotScroll)
     EXPECT_EQ(chart.visibleCategoryCount(), 15);
     EXPECT_EQ(shownRange(chart), std::make_pair(0, 14));
     EXPECT_FALSE(chart.findChild<QScrollBar*>()->isVisible());
+    EXPECT_FALSE(chart.isScrollable());
     wheel(chart, -120);
     EXPECT_EQ(chart.firstVisibleCategory(), 0);
 }
@@ -522,10 +499,13 @@ TEST(Zoom, EqualAndLongNamesKeepEveryCategory)
     chart.SetXItemsInPC(
         {longName, longName + QStringLiteral(" two"), QString(), QString(), "Short"});
     chart.SetBarData({{1, 2, 3, 4, 5}}, {"x"}, 5);
-    EXPECT_EQ(chart.categoryAxis()->count(), 5);
-    EXPECT_EQ(chart.categories().at(0), longName) << "full names are kept for the hover display";
-    EXPECT_NE(chart.categoryAxis()->categories().at(0), longName) << "the axis label is elided";
-    EXPECT_TRUE(chart.categoryAxis()->categories().at(0).contains(QChar(0x2026)));
+    showAt(chart);
+    const auto labels = chart.categoryLabelItems();
+    ASSERT_EQ(labels.size(), 5);
+    EXPECT_EQ(labels.at(0).fullText, longName);
+    EXPECT_EQ(labels.at(0).lines.join(QLatin1Char(' ')), longName) << "never cut";
+    EXPECT_TRUE(labels.at(0).rotated) << "too long for two lines in its column";
+    EXPECT_FALSE(labels.at(0).lines.join(QString()).contains(QChar(0x2026)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -544,21 +524,20 @@ TEST(Hover, BarColumnShowsCategorySeriesAndValue)
     chart.DrawReport();
     showAt(chart);
 
-    QBarSeries* bars = barSeries(chart);
-    ASSERT_NE(bars, nullptr);
-    // Centre of the second set's bar in category 1: slot width 0.75 shared by two sets.
-    const double x = 1 - bars->barWidth() / 2 + bars->barWidth() * 3 / 4;
-    moveMouse(chart, viewPoint(chart, QPointF(x, 3.5), bars));
+    // The second series' bar in category 1: count and share of that series' total (12 of 12).
+    moveMouse(chart, chart.barRect(1, 1).center());
     ASSERT_TRUE(chart.isInfoShown());
-    EXPECT_EQ(chart.infoText(), longName + QStringLiteral("\nTuesday: 7"));
+    EXPECT_EQ(chart.infoText(), longName + QStringLiteral("\nTuesday: 7\n58.3 % of 12"));
     EXPECT_TRUE(chart.infoWidget()->isVisible());
 
     chart.deleteInfo();
     EXPECT_FALSE(chart.isInfoShown());
     EXPECT_TRUE(chart.infoText().isEmpty());
 
-    // Between two categories nothing is hovered.
-    moveMouse(chart, viewPoint(chart, QPointF(1.5, 3.5), bars));
+    // The whole column counts, even above a short bar; outside the plot nothing is hovered.
+    moveMouse(chart, QPoint(chart.barRect(0, 2).center().x(), chart.plotRect().top() + 4));
+    EXPECT_EQ(chart.infoText(), QStringLiteral("Loitering\nMonday: 5\n25.0 % of 20"));
+    moveMouse(chart, QPoint(chart.plotRect().left() - 20, chart.plotRect().center().y()));
     EXPECT_FALSE(chart.isInfoShown());
 }
 
@@ -569,9 +548,10 @@ TEST(Hover, ZeroCountSliverShowsZero)
     chart.SetXItemsInPC({"parking", "linedetection"});
     chart.SetBarData({{2, 0}}, {"parking", "linedetection"}, 2);
     showAt(chart);
-    moveMouse(chart, viewPoint(chart, QPointF(1, 1.0), barSeries(chart)));
+    moveMouse(chart, chart.barRect(0, 1).center());
     ASSERT_TRUE(chart.isInfoShown());
-    EXPECT_EQ(chart.infoText(), QStringLiteral("linedetection\n0")) << "one series: no series name";
+    EXPECT_EQ(chart.infoText(), QStringLiteral("linedetection\n0\n0.0 % of 2"))
+        << "one series: no series name";
 }
 
 TEST(Hover, LinePointShowsInfoInTheParentWidgetAndLeavingRemovesIt)
@@ -589,21 +569,27 @@ TEST(Hover, LinePointShowsInfoInTheParentWidgetAndLeavingRemovesIt)
     chart->RepaintReport();
     QApplication::processEvents();
 
-    QAbstractSeries* loitering = chart->seriesList().at(1);
-    moveMouse(*chart, viewPoint(*chart, QPointF(2, 9), loitering) + QPoint(3, 2));
+    // The crosshair: anywhere over a day, every shown series' count, largest first.
+    moveMouse(*chart, chart->valuePosition(1, 2) + QPoint(3, 40));
     ASSERT_TRUE(chart->isInfoShown());
-    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-06\nLoitering: 9"));
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-06\nLoitering: 9\nIntrusion: 2"));
     EXPECT_EQ(chart->infoWidget()->parentWidget(), &host);
 
-    // Far from every point: no display.
-    moveMouse(*chart, viewPoint(*chart, QPointF(0.5, 3.5), loitering));
-    EXPECT_FALSE(chart->isInfoShown());
+    moveMouse(*chart, QPoint(chart->valuePosition(0, 1).x(), chart->plotRect().top() + 2));
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-05\nIntrusion: 6\nLoitering: 2"));
 
-    moveMouse(*chart, viewPoint(*chart, QPointF(1, 6), chart->seriesList().at(0)));
+    // A hidden series is left out.
+    chart->SetSeriesVisible(0, false);
+    moveMouse(*chart, chart->valuePosition(1, 1));
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-05\nLoitering: 2"));
+
+    // Outside the plot: no display; leaving the chart removes it.
+    moveMouse(*chart, QPoint(chart->plotRect().left() - 20, chart->plotRect().center().y()));
+    EXPECT_FALSE(chart->isInfoShown());
+    moveMouse(*chart, chart->valuePosition(1, 0));
     ASSERT_TRUE(chart->isInfoShown());
-    EXPECT_EQ(chart->infoText(), QStringLiteral("2024-03-05\nIntrusion: 6"));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(chart->chartView()->viewport(), &leave);
+    QApplication::sendEvent(chart, &leave);
     EXPECT_FALSE(chart->isInfoShown());
 }
 
@@ -613,7 +599,7 @@ TEST(Hover, SwitchedOffShowsNothing)
     chart.SetXItemsByStringList({"a", "b"});
     chart.SetLineData({{1, 2}}, {"A"});
     showAt(chart);
-    moveMouse(chart, viewPoint(chart, QPointF(1, 2), chart.seriesList().first()));
+    moveMouse(chart, chart.valuePosition(0, 1));
     EXPECT_FALSE(chart.isInfoShown());
 }
 
@@ -626,21 +612,21 @@ TEST(Repaint, ResizeKeepsSeriesAndWindow)
     chart.SetMaxZoomXSize(4);
     chart.SetXItemsInPC(names(6));
     chart.SetBarData({{1, 2, 3, 4, 5, 6}}, {"Type 1"}, 6);
-    showAt(chart, 900, 400);
-    chart.scrollToCategory(2);
+    // Narrow enough that the window of four scrolls.
+    showAt(chart, 200, 400);
+    ASSERT_EQ(chart.visibleCategoryCount(), 4);
+    chart.scrollToCategory(1);
 
-    chart.resize(300, 200);
+    chart.resize(190, 200);
     QApplication::processEvents();
     EXPECT_TRUE(chart.RepaintReport());
-    chart.resize(1200, 500);
+    chart.resize(210, 500);
     QApplication::processEvents();
     EXPECT_TRUE(chart.RepaintReport());
 
-    QBarSeries* bars = barSeries(chart);
-    ASSERT_NE(bars, nullptr);
-    EXPECT_EQ(setValues(bars->barSets().first()), (std::vector<double>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(chart.firstVisibleCategory(), 2);
-    EXPECT_EQ(shownRange(chart), std::make_pair(2, 5));
+    EXPECT_EQ(drawnValues(chart), (std::vector<std::vector<double>>{{1, 2, 3, 4, 5, 6}}));
+    EXPECT_EQ(chart.firstVisibleCategory(), 1);
+    EXPECT_EQ(shownRange(chart), std::make_pair(1, 4));
 }
 
 TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
@@ -649,72 +635,247 @@ TEST(Repaint, ClearDataRemovesSeriesButKeepsCategories)
     chart.SetXItemsByStringList({"a", "b"});
     chart.SetLineData({{1, 2}}, {"A"});
     chart.ClearData();
-    EXPECT_TRUE(chart.seriesList().isEmpty());
+    EXPECT_TRUE(chart.chartData().series.empty());
     EXPECT_EQ(chart.categories(), (QStringList{"a", "b"}));
-    EXPECT_EQ(chart.categoryAxis()->count(), 2);
+    showAt(chart);
+    EXPECT_EQ(chart.categoryLabelItems().size(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
-// One axis update per drawing: every axis change relayouts a shown chart and shapes its labels
-// again
+// Label layout: a pure function of text widths
 
-TEST(AxisUpdates, SettersRecordAndTheDrawingUpdatesEachAxisOnce)
+struct LabelLayoutCase
+{
+    const char* name;
+    Zentora::CategoryLabelInput input;
+    Zentora::CategoryLabelLayout::Form form;
+    int step;
+};
+
+class LabelLayout : public ::testing::TestWithParam<LabelLayoutCase>
+{
+};
+
+TEST_P(LabelLayout, FormAndStep)
+{
+    const LabelLayoutCase& c = GetParam();
+    const Zentora::CategoryLabelLayout layout = Zentora::LayoutCategoryLabels(c.input);
+    EXPECT_EQ(layout.form, c.form);
+    EXPECT_EQ(layout.step, c.step);
+    EXPECT_GE(layout.bandHeight, c.input.lineHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
+                         ::testing::Values(LabelLayoutCase{"FitsOnOneLine",
+                                                           {{40, 60}, {30, 30}, {}, 80, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1},
+                                           LabelLayoutCase{"WrapsInTwo",
+                                                           {{120, 60}, {64, 30}, {}, 80, 14},
+                                                           Zentora::CategoryLabelLayout::Wrapped,
+                                                           1},
+                                           LabelLayoutCase{"DatesShortEveryDay",
+                                                           {{70, 70}, {}, {35, 35}, 50, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           1},
+                                           LabelLayoutCase{"DatesShortEveryThird",
+                                                           {{70, 70}, {}, {35, 35}, 15, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           3},
+                                           LabelLayoutCase{"LongWordRotated",
+                                                           {{140, 60}, {120, 30}, {}, 50, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           1},
+                                           LabelLayoutCase{"CrowdedRotatedThinned",
+                                                           {{140}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           3},
+                                           LabelLayoutCase{"Empty",
+                                                           {{}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1}),
+                         [](const ::testing::TestParamInfo<LabelLayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LegendRows, EntriesFlowIntoRowsAndOnlyAnOverlongOneIsElided)
+{
+    const auto places = Zentora::LayoutLegendRows({50, 50, 50, 300, 20}, 170, 10);
+    ASSERT_EQ(places.size(), 5u);
+    EXPECT_EQ(places[0].row, 0);
+    EXPECT_EQ(places[1].x, 60);
+    EXPECT_EQ(places[2].row, 0) << "50 + 10 + 50 + 10 + 50 = 170 fits";
+    EXPECT_EQ(places[3].row, 1);
+    EXPECT_EQ(places[3].width, 170);
+    EXPECT_TRUE(places[3].elided);
+    EXPECT_EQ(places[4].row, 2);
+    EXPECT_FALSE(places[0].elided || places[4].elided);
+    EXPECT_EQ(Zentora::LegendRowCount(places), 3);
+}
+
+TEST(CountAxis, SumsPastThirtyTwoBitsGetWholeTicksWithSeparators)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B"});
+    chart.SetBarData({{5.0e9, 1.2e9}}, {"A", "B"}, 5.0e9);
+    showAt(chart);
+    const CChartData::AxisScale scale = chart.valueScale();
+    EXPECT_GT(scale.max, 5.0e9);
+    const QStringList labels = chart.valueLabels();
+    ASSERT_GE(labels.size(), 3);
+    EXPECT_EQ(labels.front(), QStringLiteral("0"));
+    EXPECT_EQ(labels.at(1), QStringLiteral("1,000,000,000"));
+    for (const QString& label : labels)
+        EXPECT_FALSE(label.contains(QLatin1Char('.')) || label.contains(QLatin1Char('e')))
+            << label.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readable labels: whole names at the dashboard's chart sizes
+
+TEST(Readable, FifteenLongNamesAndThirtyOneDaysAreNeverCut)
+{
+    const QStringList types = {"Line Crossing",
+                               "Intrusion",
+                               "Region Entrance",
+                               "Region Exiting",
+                               "Loitering",
+                               "Illegal Parking",
+                               "Unattended Baggage",
+                               "Object Removal",
+                               "Getting Up",
+                               "Key Person Getting Up",
+                               "Climbing",
+                               "Leaving Position",
+                               "Toilet Overtime",
+                               "Sudden Sound Change",
+                               "People Number Change"};
+    QStringList days;
+    for (int d = 1; d <= 31; ++d)
+        days << QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0'));
+    for (int width : {760, 830, 1250}) {
+        SCOPED_TRACE(width);
+        CEventDashboardMultiBarChart bar;
+        bar.SetMaxZoomXSize(24);
+        bar.SetXItemsInPC(types);
+        bar.SetBarData({QVector<double>(15, 3.0)}, {types.first()}, 3);
+        showAt(bar, width, 420);
+        const QFontMetrics metrics(bar.font());
+        ASSERT_EQ(bar.categoryLabelItems().size(), 15) << "every bar has its label";
+        for (const auto& item : bar.categoryLabelItems()) {
+            EXPECT_EQ(item.lines.join(QLatin1Char(' ')), item.fullText);
+            for (const QString& line : item.lines) {
+                const int room = item.rotated
+                                     ? static_cast<int>(std::ceil(item.rect.width() / 0.70710678))
+                                     : item.rect.width() + 1;
+                EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+            }
+            EXPECT_GE(item.rect.left(), 0) << item.fullText.toStdString();
+        }
+
+        CEventDashboardLineChart line;
+        line.SetMaxZoomXSize(24);
+        line.SetXItemsByStringList(days);
+        line.SetLineData({QVector<double>(31, 2.0)}, {"A"});
+        showAt(line, width, 420);
+        EXPECT_FALSE(line.isScrollable()) << "31 days without scrolling";
+        const auto labels = line.categoryLabelItems();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.last().category, 30) << "the latest day is labelled";
+        for (int i = 1; i < labels.size(); ++i)
+            EXPECT_LE(labels.at(i - 1).rect.right(), labels.at(i).rect.left()) << "no overlap";
+        for (const auto& item : labels) {
+            EXPECT_TRUE(item.fullText.endsWith(item.lines.join(QString()))) << "whole or short";
+            EXPECT_FALSE(item.lines.join(QString()).contains(QChar(0x2026)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Kit legend, keyboard and accessibility
+
+TEST(KitLegend, ClickHidesDoubleClickSinglesOutSecondDoubleClickShowsAll)
+{
+    Zentora::CLineChartWithZoom chart;
+    chart.SetXItemsByStringList({"a", "b"});
+    for (const char* name : {"One", "Two", "Three"}) {
+        const int n = chart.AddLine(name);
+        chart.AddLineData(n, 1);
+        chart.AddLineData(n, 2);
+    }
+    chart.DrawReport();
+    showAt(chart);
+    const auto entries = chart.legendItems();
+    ASSERT_EQ(entries.size(), 3);
+    const auto click = [&chart](const QPoint& at, QEvent::Type type) {
+        QMouseEvent e(type, at, chart.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, chart.mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &up);
+    };
+    const QPoint second = entries.at(1).rect.center();
+    click(second, QEvent::MouseButtonPress);
+    EXPECT_FALSE(chart.isSeriesVisible(1));
+    EXPECT_TRUE(chart.isSeriesVisible(0));
+    click(second, QEvent::MouseButtonPress);
+    EXPECT_TRUE(chart.isSeriesVisible(1));
+
+    // A double-click arrives as press, release, double-click, release.
+    click(second, QEvent::MouseButtonPress);
+    click(second, QEvent::MouseButtonDblClick);
+    EXPECT_TRUE(chart.isSeriesVisible(1));
+    EXPECT_FALSE(chart.isSeriesVisible(0));
+    EXPECT_FALSE(chart.isSeriesVisible(2));
+    click(second, QEvent::MouseButtonPress);
+    click(second, QEvent::MouseButtonDblClick);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(chart.isSeriesVisible(s)) << s;
+}
+
+TEST(Keyboard, ArrowsMoveBetweenDaysAndSeriesAndShowTheValue)
 {
     CEventDashboardLineChart chart;
-    const QStringList days = names(31, "Day");
-    chart.SetMaxZoomXSize(24);
-    chart.SetXItemsByStringList(days);
-    chart.SetLineData({QVector<double>(31, 4.0)}, {"A"});
-    showAt(chart);
-    ASSERT_DOUBLE_EQ(chart.valueAxis()->max(), 5.0);
-
-    int yRange = 0, xCategories = 0, xRange = 0;
-    QObject::connect(chart.valueAxis(), &QValueAxis::rangeChanged, [&yRange] { ++yRange; });
-    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::categoriesChanged,
-                     [&xCategories] { ++xCategories; });
-    QObject::connect(chart.categoryAxis(), &QBarCategoryAxis::rangeChanged,
-                     [&xRange] { ++xRange; });
-
-    // What the dashboard does for every search: clear, set everything again, draw new values.
-    chart.ClearData();
-    chart.SetXItemsByStringList(days);
-    chart.SetYAxisTitle(QStringLiteral("Events"));
     chart.SetChartAttribute(4, true);
-    EXPECT_EQ(yRange, 0) << "ClearData leaves the axis to the drawing";
-    EXPECT_EQ(xCategories, 0);
-    chart.SetLineData({QVector<double>(31, 40.0)}, {"A"});
-    EXPECT_EQ(yRange, 1);
-    EXPECT_GT(chart.valueAxis()->max(), 40.0);
-    EXPECT_EQ(xCategories, 0) << "the same categories are not handed over again";
-    EXPECT_EQ(xRange, 0);
-    EXPECT_EQ(shownRange(chart), std::make_pair(0, 23));
+    chart.SetXItemsByStringList({"2024-03-04", "2024-03-05", "2024-03-06"});
+    chart.SetLineData({{1, 6, 2}, {5, 2, 9}}, {"Intrusion", "Loitering"});
+    showAt(chart);
+    EXPECT_EQ(chart.focusPolicy(), Qt::StrongFocus) << "Tab reaches the chart";
+    press(chart, Qt::Key_Left); // first key: the latest day
+    EXPECT_EQ(chart.currentCategory(), 2);
+    EXPECT_EQ(chart.infoText(), QStringLiteral("2024-03-06\nLoitering: 9\nIntrusion: 2"));
+    press(chart, Qt::Key_Left);
+    press(chart, Qt::Key_Down);
+    EXPECT_EQ(chart.currentCategory(), 1);
+    EXPECT_EQ(chart.currentSeries(), 0);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-05, Intrusion: 6"));
+    press(chart, Qt::Key_Down);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-05, Loitering: 2"));
+    press(chart, Qt::Key_Home);
+    EXPECT_EQ(chart.currentText(), QStringLiteral("2024-03-04, Loitering: 5"));
+}
 
-    // The same result again changes no axis at all.
-    chart.ClearData();
-    chart.SetXItemsByStringList(days);
-    chart.SetLineData({QVector<double>(31, 40.0)}, {"A"});
-    EXPECT_EQ(yRange, 1);
-    EXPECT_EQ(xRange, 0);
-
-    // A fixed scale set before the drawing is applied by it, once.
-    chart.ClearData();
-    chart.SetYAxisScale(0.0, 100.0);
-    EXPECT_EQ(yRange, 1);
-    chart.DrawReport();
-    EXPECT_EQ(yRange, 2);
-    EXPECT_DOUBLE_EQ(chart.valueAxis()->max(), 100.0);
-    EXPECT_EQ(chart.valueAxis()->tickCount(), 6);
-
-    // Other categories: the axis gets them, and the window restarts at the first one.
-    chart.scrollToCategory(5);
-    ASSERT_EQ(chart.firstVisibleCategory(), 5);
-    chart.SetXItemsByStringList(names(7, "Week day"));
-    EXPECT_EQ(chart.categoryAxis()->count(), 31) << "not before the drawing";
-    chart.DrawReport();
-    EXPECT_EQ(xCategories, 1);
-    EXPECT_EQ(chart.categoryAxis()->count(), 7);
-    EXPECT_EQ(chart.firstVisibleCategory(), 0);
-    EXPECT_EQ(shownRange(chart), std::make_pair(0, 6));
+TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"Region Exiting", "Loitering"});
+    chart.SetYAxisTitle(QStringLiteral("Number of events"));
+    chart.SetBarData({{3253, 0}}, {"Region Exiting", "Loitering"}, 3253);
+    showAt(chart);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Chart);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name), QStringLiteral("Region Exiting"));
+    EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("3,253"));
+    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("0")) << "a sliver";
+    EXPECT_EQ(iface->childCount(), 4);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -784,9 +945,9 @@ TEST(Picture, FilledChartsOnTheDashboardBackground)
     EXPECT_EQ(rgb(picture.pixelColor(3, 3)), 0x1b1f27);
 
     // The same with the hover display over a long-named bar.
-    moveMouse(*bar, viewPoint(*bar, QPointF(9, 1.0), barSeries(*bar)));
+    moveMouse(*bar, bar->barRect(0, 9).center());
     ASSERT_TRUE(bar->isInfoShown());
-    EXPECT_EQ(bar->infoText(), QStringLiteral("Object Removal Detection\n2"));
+    EXPECT_EQ(bar->infoText(), QStringLiteral("Object Removal Detection\n2\n1.1 % of 177"));
     EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/charts-hover.png")));
 }
 
@@ -815,9 +976,10 @@ TEST(Picture, EmptyFormsOnTheDashboardBackground)
     frame.show();
     QApplication::processEvents();
 
-    EXPECT_EQ(bar->valueAxis()->tickCount(), 6) << "0, 20, ... 100";
-    EXPECT_TRUE(bar->seriesList().isEmpty());
-    EXPECT_EQ(line->categoryAxis()->count(), 7);
+    EXPECT_EQ(bar->valueLabels(), (QStringList{"0", "20", "40", "60", "80", "100"}));
+    EXPECT_TRUE(bar->chartData().series.empty());
+    EXPECT_EQ(line->categoryLabelItems().size(), 7);
+    EXPECT_EQ(line->valueLabels(), bar->valueLabels());
     const QString folder = QStringLiteral(EVENTDASH_BINARY_DIR) + QStringLiteral("/tests");
     QDir().mkpath(folder);
     EXPECT_TRUE(frame.grab().save(folder + QStringLiteral("/charts-empty.png")));
@@ -829,6 +991,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The kit's texts in English, with English number formats.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTranslator english;
+    if (!EventDashResources::ensureRegistered() || !english.load(":/i18n/eventdash_en.qm"))
+        return 2;
+    QCoreApplication::installTranslator(&english);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,6 +10,7 @@
 #include "Olvaria/AIInterface.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/LocationComboBox.h"
 #include "TarnelGUIToolkit/TableWidget.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "Vorlek/Log.h"
@@ -24,9 +25,11 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QLocale>
 #include <QTranslator>
 
 #include <sqlite3.h>
@@ -162,6 +165,20 @@ QDialog* setupDlg()
     return v ? v->findChild<QDialog*>(QStringLiteral("SetupDlg")) : nullptr;
 }
 
+QPushButton* readySaveButton()
+{
+    QDialog* dlg = setupDlg();
+    if (!dlg)
+        return nullptr;
+    auto* devices =
+        dlg->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(QStringLiteral("m_pDeviceComboBox"));
+    auto* asking = dlg->findChild<QWidget*>(QStringLiteral("m_pLabelAskingDevice"));
+    if (!devices || !asking ||
+        !waitUntil([&] { return devices->GetCurrentIndex().isValid() && asking->isHidden(); }))
+        return nullptr;
+    return dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
+}
+
 bool openDashboard(std::string* problem)
 {
     World& w = world();
@@ -248,7 +265,8 @@ int64_t shownTotal(const QWidget& view)
         return -1;
     const QString text = label->text();
     bool ok = false;
-    const int64_t n = text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed().toLongLong(&ok);
+    const int64_t n =
+        QLocale().toLongLong(text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed(), &ok);
     return ok ? n : -1;
 }
 

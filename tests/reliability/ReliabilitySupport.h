@@ -7,6 +7,7 @@
 #include "SimulatorProcess.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -61,6 +62,10 @@ QWidget* window();
 Olvaria::IAIWidget* widget();
 CEventDashboardDlg* view(); // found by class name inside the widget
 QDialog* setupDlg();        // found by object name "SetupDlg"
+// The setup dialog's Save button once the dialog has checked its devices, chosen one and heard
+// its event types (it asks on workers, and refuses Save until a device can be chosen); null when
+// that does not happen within the wait.
+QPushButton* readySaveButton();
 bool openDashboard(std::string* problem = nullptr);
 void closeDashboard(); // deletes the top window and everything in it
 
@@ -98,6 +103,8 @@ std::string storedSettingsRow(const std::string& dbPath, const std::string& guid
 // Runs the given case of the child test (DISABLED_StorageChild.Runs) of this binary in a new
 // process with the data folder `dataDir`; returns its exit code and collects its output.
 int runChild(const std::string& caseName, const std::string& dataDir, std::string& output);
+// In the child: the case it was started for ("" in the parent).
+std::string childCase();
 
 // Spins the event loop until `done` or the time-out.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);

@@ -1,7 +1,6 @@
 // Events that fall into a running search: a refresh, a second save, the client closing.
 #include "ReliabilitySupport.h"
 
-#include "TarnelGUIToolkit/LocationComboBox.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -17,22 +16,6 @@ namespace {
 long long served(const char* endpoint)
 {
     return simulator()->requestCount(endpoint);
-}
-
-// The setup dialog's Save button, once the dialog has checked its devices, chosen one and heard
-// its event types (it asks on workers; Save is refused until a device can be chosen).
-QPushButton* saveButton()
-{
-    QDialog* dlg = setupDlg();
-    if (!dlg)
-        return nullptr;
-    auto* devices =
-        dlg->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(QStringLiteral("m_pDeviceComboBox"));
-    auto* asking = dlg->findChild<QWidget*>(QStringLiteral("m_pLabelAskingDevice"));
-    if (!devices || !asking ||
-        !waitUntil([&] { return devices->GetCurrentIndex().isValid() && asking->isHidden(); }))
-        return nullptr;
-    return dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
 }
 
 // Waiting dialogs still around as windows of their own (a leak, or one whose parent went).
@@ -86,7 +69,7 @@ TEST_F(Threads, RefreshFallingDueDuringASearchIsDropped)
 TEST_F(Threads, SavingTwiceQuicklySearchesOnceAndKeepsTheSecondChoice)
 {
     ASSERT_TRUE(simulator()->setFault(slowAnswers(1500)));
-    QPushButton* ok = saveButton();
+    QPushButton* ok = readySaveButton();
     ASSERT_NE(ok, nullptr);
     const long long before = served("countByTime");
     // The second click comes while the first one's search waits.
@@ -132,7 +115,7 @@ TEST_F(Threads, ClosingTheClientWhileASearchWaits)
             closeDashboard();
         });
         if (c.fromSave) {
-            QPushButton* ok = saveButton();
+            QPushButton* ok = readySaveButton();
             ASSERT_NE(ok, nullptr);
             ok->click();
         } else {

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 
 namespace Ui {
 class SetupDlg;
@@ -42,9 +43,11 @@ public:
 signals:
     // The record just written, after the dialog hid: the view searches with it.
     void signalSearchParam(SetupParameters struSearchParam);
+    // After Save has written (or failed to write) the settings row.
+    void signalSettingsStored(bool saved);
 
 protected:
-    // Each opening lists the devices afresh.
+    // Each opening fits the dialog to the screen and lists the devices afresh.
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -71,6 +74,8 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // At most 90 % of the available screen, centred on it.
+    void fitToScreen();
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,6 +97,7 @@ private:
     // While the dialog is open and a device cannot be chosen, the list is checked again now and
     // then, so that a device that comes back appears.
     QTimer m_timerRecheck;
+    QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
 };

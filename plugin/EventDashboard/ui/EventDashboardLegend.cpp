@@ -1,0 +1,215 @@
+// The dashboard's colour legend: flowing rows, line colours, click and double-click.
+#include "EventDashboard/ui/EventDashboardLegend.h"
+
+#include "EventDashboard/ui/EventDashboardLineChart.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace EventDashboard {
+
+namespace {
+const int kSwatchGap = 4;
+const int kEntrySpacing = 14;
+const int kRowSpacing = 4;
+} // namespace
+
+CLegendFlowLayout::CLegendFlowLayout(QWidget* parent) : QLayout(parent)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+CLegendFlowLayout::~CLegendFlowLayout()
+{
+    while (QLayoutItem* item = takeAt(0))
+        delete item;
+}
+
+void CLegendFlowLayout::addItem(QLayoutItem* item)
+{
+    m_items.append(item);
+}
+
+int CLegendFlowLayout::count() const
+{
+    return m_items.size();
+}
+
+QLayoutItem* CLegendFlowLayout::itemAt(int index) const
+{
+    return m_items.value(index);
+}
+
+QLayoutItem* CLegendFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+Qt::Orientations CLegendFlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+bool CLegendFlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int CLegendFlowLayout::heightForWidth(int width) const
+{
+    return arrange(QRect(0, 0, width, 0), false);
+}
+
+QSize CLegendFlowLayout::minimumSize() const
+{
+    int rowHeight = 0;
+    for (QLayoutItem* item : m_items)
+        rowHeight = std::max(rowHeight, item->sizeHint().height());
+    return QSize(0, rowHeight);
+}
+
+QSize CLegendFlowLayout::sizeHint() const
+{
+    int width = 0;
+    for (QLayoutItem* item : m_items)
+        width += item->isEmpty() ? 0 : item->sizeHint().width() + kSwatchGap;
+    return QSize(width, minimumSize().height());
+}
+
+void CLegendFlowLayout::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    arrange(rect, true);
+}
+
+int CLegendFlowLayout::arrange(const QRect& rect, bool place) const
+{
+    struct Entry
+    {
+        QLayoutItem* swatch;
+        QLayoutItem* title;
+        int width;
+    };
+    std::vector<std::vector<Entry>> rows(1);
+    std::vector<int> rowWidths(1, 0);
+    int rowHeight = minimumSize().height();
+    const int available = std::max(1, rect.width());
+    for (int i = 0; i + 1 < m_items.size(); i += 2) {
+        QLayoutItem* swatch = m_items.at(i);
+        QLayoutItem* title = m_items.at(i + 1);
+        if (swatch->isEmpty() && title->isEmpty())
+            continue;
+        const int width = std::min(available, swatch->sizeHint().width() + kSwatchGap +
+                                                  title->sizeHint().width());
+        int& used = rowWidths.back();
+        if (!rows.back().empty() && used + kEntrySpacing + width > available) {
+            rows.emplace_back();
+            rowWidths.push_back(0);
+        }
+        rowWidths.back() += (rows.back().empty() ? 0 : kEntrySpacing) + width;
+        rows.back().push_back(Entry{swatch, title, width});
+    }
+    if (place) {
+        for (size_t r = 0; r < rows.size(); ++r) {
+            int x = rect.left() + (available - rowWidths[r]) / 2;
+            const int y = rect.top() + static_cast<int>(r) * (rowHeight + kRowSpacing);
+            for (const Entry& e : rows[r]) {
+                const QSize swatchSize = e.swatch->sizeHint();
+                e.swatch->setGeometry(
+                    QRect(QPoint(x, y + (rowHeight - swatchSize.height()) / 2), swatchSize));
+                const int titleX = x + swatchSize.width() + kSwatchGap;
+                e.title->setGeometry(QRect(titleX, y, x + e.width - titleX, rowHeight));
+                x += e.width + kEntrySpacing;
+            }
+        }
+    }
+    const int count = static_cast<int>(rows.size());
+    return count * rowHeight + (count - 1) * kRowSpacing;
+}
+
+CEventDashboardLegend::CEventDashboardLegend(QWidget* row, const std::vector<QLabel*>& swatches,
+                                             const std::vector<QLabel*>& titles,
+                                             CEventDashboardLineChart* chart)
+    : QObject(row), m_pRow(row), m_vecSwatch(swatches), m_vecTitle(titles), m_pChart(chart)
+{
+    delete row->layout();
+    auto* flow = new CLegendFlowLayout(row);
+    for (size_t i = 0; i < swatches.size() && i < titles.size(); ++i) {
+        flow->addWidget(swatches[i]);
+        flow->addWidget(titles[i]);
+        for (QLabel* label : {swatches[i], titles[i]}) {
+            label->installEventFilter(this);
+            label->setCursor(Qt::PointingHandCursor);
+        }
+    }
+    row->setMinimumHeight(0);
+    row->setMaximumHeight(QWIDGETSIZE_MAX);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
+    row->installEventFilter(this);
+    connect(chart, &Zentora::CXYChartBaseWithZoom::seriesVisibilityChanged, this,
+            &CEventDashboardLegend::sync);
+}
+
+void CEventDashboardLegend::sync()
+{
+    // A row not yet shown has no width of its own: nothing is elided before it is laid out.
+    const int rowWidth = m_pRow->isVisible() ? std::max(1, m_pRow->width()) : QWIDGETSIZE_MAX;
+    for (size_t i = 0; i < m_vecSwatch.size() && i < m_vecTitle.size(); ++i) {
+        const int series = static_cast<int>(i);
+        const bool inChart = series < static_cast<int>(m_pChart->chartData().series.size());
+        if (inChart) {
+            const QString colour = m_pChart->seriesColor(series).name().toUpper();
+            m_vecSwatch[i]->setStyleSheet(
+                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour));
+        }
+        QLabel* title = m_vecTitle[i];
+        QFont font = title->font();
+        font.setStrikeOut(inChart && !m_pChart->isSeriesVisible(series));
+        title->setFont(font);
+        const QString full = title->toolTip().isEmpty() ? title->text() : title->toolTip();
+        const int room = rowWidth - m_vecSwatch[i]->sizeHint().width() - kSwatchGap;
+        const QFontMetrics metrics(font);
+        title->setText(metrics.horizontalAdvance(full) > room
+                           ? metrics.elidedText(full, Qt::ElideRight, room)
+                           : full);
+    }
+}
+
+bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pRow) {
+        if (event->type() == QEvent::Resize)
+            sync();
+        return false;
+    }
+    const int entry = entryOf(watched);
+    if (entry < 0)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+        m_pChart->ToggleSeries(entry);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+        m_pChart->ShowSeriesAlone(entry);
+        return true;
+    }
+    return false;
+}
+
+int CEventDashboardLegend::entryOf(QObject* watched) const
+{
+    for (size_t i = 0; i < m_vecSwatch.size() && i < m_vecTitle.size(); ++i) {
+        if (watched == m_vecSwatch[i] || watched == m_vecTitle[i])
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+} // namespace EventDashboard
