@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 
 namespace Ui {
 class SetupDlg;
@@ -52,6 +53,12 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // The live "12 of 15 selected" and, at the limit, the unticked boxes disabled.
+    void updateSelectionState();
+    void showLimitNotice();
+
+    // Escape is Cancel: the stored state comes back.
+    void reject() override;
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +73,7 @@ private:
     QString m_qstrSupportEvents;
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
+    QLabel* m_pLabelSelectedCount = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
 };
