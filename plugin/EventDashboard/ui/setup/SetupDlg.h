@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 
 namespace Ui {
 class SetupDlg;
@@ -59,6 +60,9 @@ private:
 
     // Escape is Cancel: the stored state comes back.
     void reject() override;
+    // At most 90 % of the available screen, centred on it.
+    void fitToScreen();
+    void showEvent(QShowEvent* event) override;
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +78,7 @@ private:
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
     QLabel* m_pLabelSelectedCount = nullptr;
+    QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
 };
