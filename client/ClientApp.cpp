@@ -8,6 +8,7 @@
 #include "DeviceCommands.h"
 #include "PasswordPrompt.h"
 #include "PluginLoader.h"
+#include "ReportCommand.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashConfig.h"
@@ -158,6 +159,10 @@ int runClient(int argc, char** argv)
                                  : listDevices(registry, out, err);
     }
 
+    // A report needs no screen: it is what a scheduled job runs.
+    if (!options.reportFile.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("eventdash-client"));
     QApplication::setApplicationDisplayName(tr("Event Dashboard"));
@@ -173,6 +178,8 @@ int runClient(int argc, char** argv)
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
+    if (!options.reportFile.isEmpty())
+        return runReportCommand(options, pluginDir, out, err);
     // The window state is kept with the settings.
     ClientWindow window(pluginDir, QString::fromLocal8Bit(dataPath.configRoot().c_str()) +
                                        QStringLiteral("client-window.ini"));
