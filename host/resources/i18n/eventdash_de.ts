@@ -4,6 +4,10 @@
 <context>
     <name>EventDashClient</name>
     <message>
+        <source>The dashboard's first search did not end in time.</source>
+        <translation>Die erste Abfrage des Dashboards ist nicht rechtzeitig zu Ende gegangen.</translation>
+    </message>
+    <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>
         <translation>Kein KI-Modul in „%1“ kann einen Bericht schreiben.</translation>
     </message>
@@ -668,6 +672,10 @@
     <message>
         <source>NoDeviceToSaveFor</source>
         <translation>Noch kann kein Gerät gewählt werden: Die Einstellungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 von %2 ausgewählt</translation>
     </message>
     <message>
         <source>Last%1Days</source>

@@ -74,6 +74,12 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // The live "12 of 15 selected" and, at the limit, the unticked boxes disabled.
+    void updateSelectionState();
+    void showLimitNotice();
+
+    // Escape is Cancel: the stored state comes back.
+    void reject() override;
     // At most 90 % of the available screen, centred on it.
     void fitToScreen();
 
@@ -97,6 +103,7 @@ private:
     // While the dialog is open and a device cannot be chosen, the list is checked again now and
     // then, so that a device that comes back appears.
     QTimer m_timerRecheck;
+    QLabel* m_pLabelSelectedCount = nullptr;
     QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
