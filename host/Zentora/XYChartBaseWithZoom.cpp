@@ -149,6 +149,8 @@ bool CXYChartBaseWithZoom::DrawReport()
     const bool drawn = DrawY1Report();
     DrawY2Report();
     invalidate();
+    // The bands under the plot may need other room (minimumSizeHint).
+    updateGeometry();
     updateScrollBar();
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
@@ -510,7 +512,6 @@ void CXYChartBaseWithZoom::invalidate()
 {
     m_layout.valid = false;
     m_cacheValid = false;
-    updateGeometry();
     update();
 }
 

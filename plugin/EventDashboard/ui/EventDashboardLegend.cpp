@@ -165,19 +165,24 @@ void CEventDashboardLegend::sync()
         const bool inChart = series < static_cast<int>(m_pChart->chartData().series.size());
         if (inChart) {
             const QString colour = m_pChart->seriesColor(series).name().toUpper();
-            m_vecSwatch[i]->setStyleSheet(
-                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour));
+            const QString sheet = QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour);
+            // A new style sheet polishes the label again: only when the colour changes.
+            if (m_vecSwatch[i]->styleSheet() != sheet)
+                m_vecSwatch[i]->setStyleSheet(sheet);
         }
         QLabel* title = m_vecTitle[i];
         QFont font = title->font();
         font.setStrikeOut(inChart && !m_pChart->isSeriesVisible(series));
-        title->setFont(font);
+        if (font != title->font())
+            title->setFont(font);
         const QString full = title->toolTip().isEmpty() ? title->text() : title->toolTip();
         const int room = rowWidth - m_vecSwatch[i]->sizeHint().width() - kSwatchGap;
         const QFontMetrics metrics(font);
-        title->setText(metrics.horizontalAdvance(full) > room
-                           ? metrics.elidedText(full, Qt::ElideRight, room)
-                           : full);
+        const QString shown = metrics.horizontalAdvance(full) > room
+                                  ? metrics.elidedText(full, Qt::ElideRight, room)
+                                  : full;
+        if (shown != title->text())
+            title->setText(shown);
     }
 }
 
