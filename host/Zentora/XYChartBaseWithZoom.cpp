@@ -580,7 +580,7 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
         const QString text = l.scale.integer ? FormatCount(v, locale())
                                              : locale().toString(v, 'f', l.scale.decimals);
         l.yLabels << text;
-        l.yLabelWidth = std::max(l.yLabelWidth, fm.horizontalAdvance(text));
+        l.yLabelWidth = std::max(l.yLabelWidth, textWidth(text));
     }
 
     const QRect area = contentsRect();
@@ -642,16 +642,16 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
     bool canWrap = false;
     for (int c = l.first; c < l.first + l.visible; ++c) {
         const QString name = categoryName(c);
-        input.fullWidths.push_back(fm.horizontalAdvance(name));
-        wrapped.push_back(WrapInTwoLines(name, fm));
+        input.fullWidths.push_back(textWidth(name));
+        wrapped.push_back(wrapInTwoLines(name));
         int widestLine = 0;
         for (const QString& line : wrapped.back())
-            widestLine = std::max(widestLine, fm.horizontalAdvance(line));
+            widestLine = std::max(widestLine, textWidth(line));
         input.wrappedWidths.push_back(widestLine);
         canWrap = canWrap || wrapped.back().size() > 1;
         const QString shortText = shortForm(name);
         allShort = allShort && !shortText.isEmpty();
-        input.shortWidths.push_back(fm.horizontalAdvance(shortText));
+        input.shortWidths.push_back(textWidth(shortText));
     }
     if (!canWrap)
         input.wrappedWidths.clear();
@@ -683,18 +683,18 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
             item.rotated = true;
             break;
         }
-        int textWidth = 0;
+        int widest = 0;
         for (const QString& line : item.lines)
-            textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+            widest = std::max(widest, textWidth(line));
         const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
-            const int extent = static_cast<int>(std::ceil(textWidth * 0.70710678));
+            const int extent = static_cast<int>(std::ceil(widest * 0.70710678));
             item.rect =
                 QRect(x - extent - fm.height() / 2, 0, extent + fm.height(), extent + fm.height());
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
-            item.rect = QRect(x - textWidth / 2, 0, textWidth, height);
+            item.rect = QRect(x - widest / 2, 0, widest, height);
         }
         l.labels.push_back(item);
     }
@@ -705,7 +705,7 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
     const QFontMetrics fm(font());
     std::vector<int> widths;
     for (const CChartData::Series& s : m_data.series)
-        widths.push_back(kLegendSwatch + 6 + fm.horizontalAdvance(s.name));
+        widths.push_back(kLegendSwatch + 6 + textWidth(s.name));
     const std::vector<LegendEntryPlace> places = LayoutLegendRows(widths, width, kLegendSpacing);
     const int rowHeight = fm.height() + 4;
     for (size_t i = 0; i < places.size(); ++i) {
@@ -720,6 +720,27 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
         l.legend.push_back(item);
     }
     l.legendRect = QRect(contentsRect().left() + 8, 0, width, LegendRowCount(places) * rowHeight);
+}
+
+int CXYChartBaseWithZoom::textWidth(const QString& text) const
+{
+    // Shaping text is most of a layout's cost, and a refresh measures the same names again.
+    const auto it = m_textWidths.constFind(text);
+    if (it != m_textWidths.constEnd())
+        return it.value();
+    const int width = QFontMetrics(font()).horizontalAdvance(text);
+    m_textWidths.insert(text, width);
+    return width;
+}
+
+QStringList CXYChartBaseWithZoom::wrapInTwoLines(const QString& text) const
+{
+    const auto it = m_wrapped.constFind(text);
+    if (it != m_wrapped.constEnd())
+        return it.value();
+    const QStringList lines = WrapInTwoLines(text, QFontMetrics(font()));
+    m_wrapped.insert(text, lines);
+    return lines;
 }
 
 QColor CXYChartBaseWithZoom::labelColor() const
@@ -835,9 +856,10 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
                    item.shownText);
     }
 
-    // Series, clipped to the plot (with room for markers on its edge).
+    // Series; a scrolled window draws one category beyond each edge, clipped to the plot.
     p.save();
-    p.setClipRect(l.plot.adjusted(0, -6, 0, 1));
+    if (l.visible < categoryCount())
+        p.setClipRect(l.plot.adjusted(0, -6, 0, 1));
     paintSeries(p);
     p.restore();
 }
@@ -896,6 +918,8 @@ void CXYChartBaseWithZoom::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange) {
+        m_textWidths.clear();
+        m_wrapped.clear();
         if (m_pInfo)
             m_pInfo->setStyleSheet(infoStyle(
                 m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),
