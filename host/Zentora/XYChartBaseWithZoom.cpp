@@ -526,10 +526,15 @@ const CXYChartBaseWithZoom::Layout& CXYChartBaseWithZoom::layout() const
 
 void CXYChartBaseWithZoom::computeLayout(Layout& l) const
 {
-    computeLayout(l, 0);
-    // Labels at an angle reach left of their category: the first one must stay inside.
-    if (!l.labels.isEmpty() && l.labels.first().rect.left() < contentsRect().left())
-        computeLayout(l, contentsRect().left() - l.labels.first().rect.left() + 1);
+    // Labels at an angle reach left of their category: the first one must stay inside (a
+    // narrower plot may set the labels differently, so this settles in a few passes).
+    int extraLeft = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        computeLayout(l, extraLeft);
+        if (l.labels.isEmpty() || l.labels.first().rect.left() >= contentsRect().left())
+            return;
+        extraLeft += contentsRect().left() - l.labels.first().rect.left();
+    }
 }
 
 void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
@@ -586,8 +591,7 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
     const QRect area = contentsRect();
     // The value axis' title stands above its labels, so that a short plot never cuts it.
     const int left = area.left() + 8 + l.yLabelWidth + 8 + extraLeft;
-    const int top =
-        area.top() + (m_data.yTitle.isEmpty() ? 0 : lineHeight + 2) + lineHeight / 2 + 6;
+    const int top = area.top() + lineHeight / 2 + 6;
     const int plotWidth = std::max(1, area.right() - 16 - left);
 
     // The window: every category when each gets its least room, else at most the zoom width.
@@ -614,12 +618,17 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
     }
     const int scrollHeight = l.visible < count ? kScrollHeight : 0;
     const int fixedBottom = 6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4;
-    // The category axis' title gives its room to the plot when the plot would be short.
-    l.xTitleShown = !m_data.xTitle.isEmpty() &&
-                    area.bottom() + 1 - top - fixedBottom - (lineHeight + 4) >= kMinPlotHeight;
-    const int xTitleHeight = l.xTitleShown ? lineHeight + 4 : 0;
-    const int bottom = fixedBottom + xTitleHeight;
-    l.plot.setHeight(std::max(1, area.bottom() + 1 - top - bottom));
+    // The axis titles give their room to the plot when it would be short (the dashboard names
+    // each chart above it anyway): the value axis' first, as it costs a line above the plot.
+    const int room = area.bottom() + 1 - top - fixedBottom;
+    const int titleHeight = lineHeight + 4;
+    l.yTitleShown = !m_data.yTitle.isEmpty() && room - titleHeight >= kMinPlotHeight;
+    l.xTitleShown =
+        !m_data.xTitle.isEmpty() && room - titleHeight * (l.yTitleShown ? 2 : 1) >= kMinPlotHeight;
+    const int xTitleHeight = l.xTitleShown ? titleHeight : 0;
+    const int yTitleHeight = l.yTitleShown ? titleHeight : 0;
+    l.plot.moveTop(top + yTitleHeight);
+    l.plot.setHeight(std::max(1, room - xTitleHeight - yTitleHeight));
 
     // Now that the plot's bottom is known, place the labels and the legend under it.
     for (LabelItem& item : l.labels)
@@ -679,7 +688,9 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
             item.lines = QStringList{shortForm(item.fullText)};
             break;
         case CategoryLabelLayout::Rotated:
-            item.lines = QStringList{allShort ? shortForm(item.fullText) : item.fullText};
+            item.lines = l.labelLayout.wrapped
+                             ? wrapped[i]
+                             : QStringList{allShort ? shortForm(item.fullText) : item.fullText};
             item.rotated = true;
             break;
         }
@@ -689,9 +700,9 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
         const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
-            const int extent = static_cast<int>(std::ceil(widest * 0.70710678));
-            item.rect =
-                QRect(x - extent - fm.height() / 2, 0, extent + fm.height(), extent + fm.height());
+            const int thickness = fm.height() * static_cast<int>(item.lines.size());
+            const int extent = static_cast<int>(std::ceil((widest + thickness) * 0.70710678));
+            item.rect = QRect(x - extent, 0, extent + fm.height() / 2, extent);
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
             item.rect = QRect(x - widest / 2, 0, widest, height);
@@ -807,11 +818,17 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
     p.setPen(labelColor());
     for (const LabelItem& item : l.labels) {
         if (item.rotated) {
+            // Right-aligned lines at -45 degrees whose end sits under the category.
             p.save();
-            p.translate(item.rect.right() - fm.height() / 2, item.rect.top() + fm.ascent() / 2);
+            p.translate(item.rect.right() - fm.height() / 2, item.rect.top());
             p.rotate(-45.0);
-            p.drawText(QPoint(-fm.horizontalAdvance(item.lines.front()), fm.ascent() / 2),
-                       item.lines.front());
+            const int lines = static_cast<int>(item.lines.size());
+            for (int i = 0; i < lines; ++i) {
+                const QString& text = item.lines.at(i);
+                p.drawText(QPoint(-textWidth(text), fm.ascent() + (i - lines + 1) * fm.height() +
+                                                        (lines - 1) * fm.height() / 2),
+                           text);
+            }
             p.restore();
             continue;
         }
@@ -832,7 +849,7 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
         p.drawText(QRect(l.plot.left(), y, l.plot.width(), fm.height() + 4), Qt::AlignCenter,
                    m_data.xTitle);
     }
-    if (!m_data.yTitle.isEmpty())
+    if (l.yTitleShown)
         p.drawText(QPoint(contentsRect().left() + 8, contentsRect().top() + fm.ascent() + 2),
                    m_data.yTitle);
     p.setFont(font());

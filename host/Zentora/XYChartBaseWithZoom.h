@@ -207,6 +207,7 @@ private:
         QVector<LegendItem> legend;
         QRect legendRect;
         bool xTitleShown = false;
+        bool yTitleShown = false;
         int visible = 0;
         int first = 0;
         double slot = 1.0;

@@ -165,7 +165,8 @@ void CEventDashboardLegend::sync()
         const bool inChart = series < static_cast<int>(m_pChart->chartData().series.size());
         if (inChart) {
             const QString colour = m_pChart->seriesColor(series).name().toUpper();
-            const QString sheet = QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour);
+            const QString sheet =
+                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour);
             // A new style sheet polishes the label again: only when the colour changes.
             if (m_vecSwatch[i]->styleSheet() != sheet)
                 m_vecSwatch[i]->setStyleSheet(sheet);
@@ -194,18 +195,16 @@ bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const int entry = entryOf(watched);
-    if (entry < 0)
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (entry < 0 || (!press && !doubleClick) ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    if (press)
         m_pChart->ToggleSeries(entry);
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+    else
         m_pChart->ShowSeriesAlone(entry);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 int CEventDashboardLegend::entryOf(QObject* watched) const
