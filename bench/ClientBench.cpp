@@ -234,8 +234,9 @@ int runSave()
     return 0;
 }
 
-// ---- Figure 7: extra resident memory after drawing a 100 000-task result
-// -------------------------
+// clang-format off
+// ---- Figure 7: extra resident memory after drawing a 100 000-task result ------------------------
+// clang-format on
 
 int runMemory()
 {
@@ -299,8 +300,9 @@ int runMemory()
     return 0;
 }
 
-// ---- Figure 9: plug-in load + first widget vs an empty window
-// ------------------------------------
+// clang-format off
+// ---- Figure 9: plug-in load + first widget vs an empty window -----------------------------------
+// clang-format on
 
 int runLoad()
 {

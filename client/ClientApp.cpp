@@ -8,6 +8,7 @@
 #include "DeviceCommands.h"
 #include "PasswordPrompt.h"
 #include "PluginLoader.h"
+#include "ReportCommand.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashConfig.h"
@@ -148,8 +149,8 @@ int runClient(int argc, char** argv)
     auto& dataPath = Vorlek::CSingleton<Kestova::CUserDataPath>::Instance();
     if (!options.dataDir.isEmpty())
         dataPath.setDataRoot(local(options.dataDir));
-    const std::string dataRoot = dataPath.dataRoot();
-    const bool logFileOk = Vorlek::details::CLog::configureFile(dataRoot + "logs/client.log");
+    const std::string logRoot = dataPath.logRoot();
+    const bool logFileOk = Vorlek::details::CLog::configureFile(logRoot + "client.log");
 
     if (options.addDevice || options.listDevices) {
         QCoreApplication app(argc, argv);
@@ -157,6 +158,10 @@ int runClient(int argc, char** argv)
         return options.addDevice ? addDevice(registry, options, out, err)
                                  : listDevices(registry, out, err);
     }
+
+    // A report needs no screen: it is what a scheduled job runs.
+    if (!options.reportFile.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("eventdash-client"));
@@ -173,14 +178,17 @@ int runClient(int argc, char** argv)
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
-    ClientWindow window(pluginDir, QString::fromLocal8Bit(dataRoot.c_str()) +
+    if (!options.reportFile.isEmpty())
+        return runReportCommand(options, pluginDir, out, err);
+    // The window state is kept with the settings.
+    ClientWindow window(pluginDir, QString::fromLocal8Bit(dataPath.configRoot().c_str()) +
                                        QStringLiteral("client-window.ini"));
     if (!languageWarning.isEmpty())
         window.addMessage(ClientMessage::Severity::Warning, languageWarning);
     if (!logFileOk)
         window.addMessage(ClientMessage::Severity::Warning,
-                          tr("The log file in \"%1logs\" cannot be written.")
-                              .arg(QString::fromLocal8Bit(dataRoot.c_str())));
+                          tr("The log file in \"%1\" cannot be written.")
+                              .arg(QString::fromLocal8Bit(logRoot.c_str())));
 
     auto& registry = Drumvel::CDeviceRegistry::Instance();
     installPasswordPrompt(registry);

@@ -71,6 +71,26 @@ struct OptionSet
         QStringLiteral("Writes a PNG of the window once it is shown (after --auto-setup's search, "
                        "when given) and exits."),
         QStringLiteral("FILE")};
+    QCommandLineOption report{
+        QStringLiteral("report"),
+        QStringLiteral("Searches the device once and writes the dashboard to FILE, without a "
+                       "window; the format follows the extension: .csv, .pdf or .png. Nothing "
+                       "is written when anything fails."),
+        QStringLiteral("FILE")};
+    QCommandLineOption device{
+        QStringLiteral("device"),
+        QStringLiteral("With --report: the device, by name or GUID (default: the device of the "
+                       "stored settings, else the first registered)."),
+        QStringLiteral("NAME|GUID")};
+    QCommandLineOption days{
+        QStringLiteral("days"),
+        QStringLiteral("With --report: the period, 7 or 31 days (default: the stored one)."),
+        QStringLiteral("7|31")};
+    QCommandLineOption types{
+        QStringLiteral("types"),
+        QStringLiteral("With --report: the event type keys to show, separated by commas "
+                       "(default: the stored selection)."),
+        QStringLiteral("a,b,c")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Prints this help and exits.")};
     QCommandLineOption version{QStringLiteral("version"),
@@ -79,7 +99,8 @@ struct OptionSet
     std::vector<const QCommandLineOption*> all() const
     {
         return {&dataDir,     &pluginDir, &lang,       &addDevice, &passwordEnv,
-                &listDevices, &autoSetup, &screenshot, &help,      &version};
+                &listDevices, &autoSetup, &screenshot, &report,    &device,
+                &days,        &types,     &help,       &version};
     }
 };
 
@@ -171,6 +192,29 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
         options.screenshotFile = absolutePath(parser.value(set.screenshot));
     options.passwordEnv = parser.value(set.passwordEnv);
 
+    if (parser.isSet(set.report))
+        options.reportFile = absolutePath(parser.value(set.report));
+    options.reportDevice = parser.value(set.device);
+    if (parser.isSet(set.days)) {
+        const QString value = parser.value(set.days);
+        if (value != QLatin1String("7") && value != QLatin1String("31"))
+            return fail(QStringLiteral("--days expects 7 or 31."));
+        options.reportDays = value.toInt();
+    }
+    if (parser.isSet(set.types)) {
+        options.reportTypes = parser.value(set.types).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString& type : options.reportTypes)
+            type = type.trimmed();
+        if (options.reportTypes.isEmpty())
+            return fail(QStringLiteral("--types expects event type keys separated by commas."));
+    }
+    if (options.reportFile.isEmpty() &&
+        (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types)))
+        return fail(QStringLiteral("--device, --days and --types belong to --report."));
+    if (!options.reportFile.isEmpty() && (options.autoSetup || !options.screenshotFile.isEmpty() ||
+                                          options.listDevices || options.addDevice))
+        return fail(QStringLiteral("--report is a command of its own."));
+
     // --add-device takes NAME as its value and URL USER as the two free arguments.
     const QStringList free = parser.positionalArguments();
     options.addDevice = parser.isSet(set.addDevice);
@@ -196,6 +240,7 @@ QString clientUsage()
         "Usage: eventdash-client [OPTION]...\n"
         "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
         "  or:  eventdash-client [--data-dir DIR] --list-devices\n"
+        "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--days N] [--types T]\n"
         "  or:  eventdash-client --help | --version\n"
         "\n"
         "Shows the event statistics of AI analysis devices: without --add-device or\n"
@@ -215,15 +260,23 @@ QString clientUsage()
     text += QStringLiteral(
         "\n"
         "Environment:\n"
-        "  EVENTDASH_DATA_DIR  the data folder when --data-dir is not given\n"
-        "  XDG_DATA_HOME       without either, the data folder is $XDG_DATA_HOME/eventdash\n"
+        "  EVENTDASH_DATA_DIR  the data folder when --data-dir is not given; everything is kept\n"
+        "                      in it, the logs in its logs/ folder\n"
+        "  XDG_CONFIG_HOME     without either: the device registry, settings and window state\n"
+        "                      in $XDG_CONFIG_HOME/eventdash (default ~/.config/eventdash)\n"
+        "  XDG_DATA_HOME       the modules' data in $XDG_DATA_HOME/eventdash\n"
         "                      (default ~/.local/share/eventdash)\n"
+        "  XDG_STATE_HOME      the log in $XDG_STATE_HOME/eventdash/logs\n"
+        "                      (default ~/.local/state/eventdash/logs)\n"
         "  the variable named by --password-env holds that device's password\n"
         "\n"
         "Exit status:\n"
         "  0  success\n"
-        "  1  a device command or the screenshot run failed (the reason is on stderr)\n"
-        "  2  the command line is wrong\n");
+        "  1  a device command, the screenshot run or the report failed (the reason is on\n"
+        "     stderr)\n"
+        "  2  the command line is wrong, or the report's device or event types are unknown\n"
+        "  3  --report: the device cannot be reached\n"
+        "  4  --report: the device refused the user name or password\n");
     return text;
 }
 

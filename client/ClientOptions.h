@@ -22,6 +22,11 @@ struct ClientOptions
     bool listDevices = false;
     bool autoSetup = false;
     QString screenshotFile; // --screenshot FILE, made absolute
+
+    QString reportFile;       // --report FILE, made absolute: write a report and exit
+    QString reportDevice;     // --device NAME|GUID
+    int reportDays = 0;       // --days 7|31; 0: the stored period
+    QStringList reportTypes;  // --types a,b,c
     bool help = false;
     bool version = false;
 };
@@ -31,7 +36,9 @@ enum ClientExitCode
 {
     ExitOk = 0,
     ExitFailed = 1, // a device command, the screenshot or a step before it failed
-    ExitUsage = 2,  // the command line is wrong
+    ExitUsage = 2,  // the command line is wrong (or a report's device or types)
+    ExitUnreachable = 3,   // --report: the device cannot be reached
+    ExitWrongPassword = 4, // --report: the device refused the user name or password
 };
 
 // Parses the arguments after the program name; options take their value as `--opt value` or

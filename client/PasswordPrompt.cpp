@@ -1,4 +1,4 @@
-// The password dialog, handed over to the GUI thread when the registry asks from a worker.
+// The password dialog the device registry asks for a device without a known password.
 #include "PasswordPrompt.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -41,13 +41,10 @@ std::optional<std::string> askDevicePassword(const Drumvel::DeviceEntry& device)
                   device.guid.c_str());
         return std::nullopt;
     }
-    if (QThread::currentThread() == app->thread())
-        return askOnGuiThread(device);
-
-    std::optional<std::string> answer;
-    QMetaObject::invokeMethod(
-        app, [&answer, &device] { answer = askOnGuiThread(device); }, Qt::BlockingQueuedConnection);
-    return answer;
+    // The registry asks on the GUI thread only: a worker that waited here for a dialog could wait
+    // for ever, the GUI thread being the one that waits for the worker.
+    VORLEK_CHECK(QThread::currentThread() == app->thread(), return std::nullopt);
+    return askOnGuiThread(device);
 }
 
 void installPasswordPrompt(Drumvel::CDeviceRegistry& registry)

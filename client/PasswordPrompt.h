@@ -12,9 +12,9 @@ class CDeviceRegistry;
 
 namespace EventDashClient {
 
-// Asks the user for the device's password in a modal dialog with hidden input. Callable from any
-// thread: from a worker it blocks until the GUI thread has the answer. nullopt when cancelled or
-// when there is no GUI.
+// Asks the user for the device's password in a modal dialog with hidden input, on the GUI thread
+// only (from another thread it logs and refuses). nullopt when cancelled, refused or when there is
+// no GUI.
 std::optional<std::string> askDevicePassword(const Drumvel::DeviceEntry& device);
 
 void installPasswordPrompt(Drumvel::CDeviceRegistry& registry);

@@ -3,6 +3,9 @@
 #include "EventDashboardInterface.h"
 #include "EventDashboardWid.h"
 
+#include "EventDashboard/ui/ReportRunner.h"
+#include "Olvaria/AIReport.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -24,6 +27,13 @@ extern "C" Olvaria::IAIWidget* getAIWidget(QWidget* parent)
     if (!g_pAIInterface)
         return nullptr;
     return g_pAIInterface->getAIWidget(parent);
+}
+
+extern "C" int writeAIReport(const Olvaria::AIReportRequest* request, QString* error)
+{
+    if (!request || !error)
+        return Olvaria::AIReportBadArguments;
+    return EventDashboard::runReport(*request, *error);
 }
 
 namespace EventDashboard {

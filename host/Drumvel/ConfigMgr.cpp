@@ -1,4 +1,4 @@
-// The client's layout options from client.ini in the data folder.
+// The client's layout options from client.ini in the settings folder.
 #include "Drumvel/ConfigMgr.h"
 
 #include "Kestova/UserDataPath.h"
@@ -11,7 +11,7 @@ namespace Drumvel {
 
 CConfigMgr::CConfigMgr()
 {
-    load(Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().dataRoot() + "client.ini");
+    load(Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().configRoot() + "client.ini");
 }
 
 bool CConfigMgr::load(const std::string& iniPath)

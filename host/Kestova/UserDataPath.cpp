@@ -46,6 +46,27 @@ std::string absolute(const std::string& folder)
     return ec ? folder : abs.lexically_normal().string();
 }
 
+// $NAME when it is an absolute path (the XDG rules ignore a relative one), else ~/`fallback`.
+std::string xdgFolder(const char* name, const char* fallback)
+{
+    const std::string value = envText(name);
+    if (!value.empty() && value.front() == '/')
+        return withSlash(value);
+    return withSlash(homeFolder()) + fallback + "/";
+}
+
+// True when `folder` holds the device registry or the client's settings.
+bool holdsSettings(const std::string& folder)
+{
+    struct stat st
+    {
+    };
+    for (const char* name : {"devices.json", "client.ini"})
+        if (::stat((folder + name).c_str(), &st) == 0)
+            return true;
+    return false;
+}
+
 std::string ensured(const std::string& folder)
 {
     std::string error;
@@ -91,38 +112,61 @@ bool makePrivateFolders(const std::string& folder, std::string* error)
     return true;
 }
 
-std::string CUserDataPath::rootFolder() const
+std::string CUserDataPath::singleFolder() const
 {
     if (!m_override.empty())
         return withSlash(absolute(m_override));
     const std::string fromEnv = envText("EVENTDASH_DATA_DIR");
     if (!fromEnv.empty())
         return withSlash(absolute(fromEnv));
-    const std::string xdg = envText("XDG_DATA_HOME");
-    // The XDG rules ignore a relative XDG_DATA_HOME.
-    if (!xdg.empty() && xdg.front() == '/')
-        return withSlash(xdg) + "eventdash/";
-    return withSlash(homeFolder()) + ".local/share/eventdash/";
+    return std::string();
+}
+
+std::string CUserDataPath::xdgDataFolder() const
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share") + "eventdash/";
+}
+
+std::string CUserDataPath::configRoot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string single = singleFolder();
+    if (!single.empty())
+        return ensured(single);
+    const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config") + "eventdash/";
+    const std::string data = xdgDataFolder();
+    if (!holdsSettings(config) && holdsSettings(data))
+        return ensured(data);
+    return ensured(config);
 }
 
 std::string CUserDataPath::dataRoot() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ensured(rootFolder());
+    const std::string single = singleFolder();
+    return ensured(single.empty() ? xdgDataFolder() : single);
+}
+
+std::string CUserDataPath::logRoot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const std::string single = singleFolder();
+    return ensured(
+        (single.empty() ? xdgFolder("XDG_STATE_HOME", ".local/state") + "eventdash/" : single) +
+        "logs/");
 }
 
 std::string CUserDataPath::componentPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return ensured(rootFolder() + "components/");
+    const std::string single = singleFolder();
+    return ensured((single.empty() ? xdgDataFolder() : single) + "components/");
 }
 
 void CUserDataPath::setDataRoot(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_override = folder;
-    if (!folder.empty())
-        ::setenv("EVENTDASH_DATA_DIR", absolute(folder).c_str(), 1);
 }
 
 } // namespace Kestova

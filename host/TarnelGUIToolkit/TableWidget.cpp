@@ -329,16 +329,27 @@ void CTableWidget::fitColumns()
     const int width = viewport()->width();
     if (!m_bFitColumns || !isVisible() || columns < 2 || width <= 0)
         return;
-    const int cap = width / 3;
+    // The first column (the names) keeps at least a quarter; the others get what their titles and
+    // texts need, shrunk in proportion only when that does not fit.
+    const int minFirst = std::min(width, std::max(width / 4, header()->sectionSizeHint(0)));
+    std::vector<int> wants(static_cast<size_t>(columns), 0);
+    int wanted = 0;
+    for (int column = 1; column < columns; ++column) {
+        wants[static_cast<size_t>(column)] =
+            std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
+        wanted += wants[static_cast<size_t>(column)];
+    }
+    const int available = width - minFirst;
     int others = 0;
     for (int column = 1; column < columns; ++column) {
-        const int want = std::min(
-            cap, std::max(header()->sectionSizeHint(column), sizeHintForColumn(column)));
+        int want = wants[static_cast<size_t>(column)];
+        if (wanted > available)
+            want = static_cast<int>(static_cast<qint64>(want) * available / wanted);
         if (column < columns - 1)
             setColumnWidth(column, want);
         others += want;
     }
-    setColumnWidth(0, std::max(width - others, cap));
+    setColumnWidth(0, width - others);
 }
 
 void CTableWidget::showEvent(QShowEvent* event)

@@ -24,9 +24,24 @@ constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParse
 constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
 
+// The clamping every count goes through: integers into the signed 32-bit range, fractions
+// truncated toward zero first.
 int32_t clampToInt32(int64_t v)
 {
     return static_cast<int32_t>(v < kMin ? kMin : (v > kMax ? kMax : v));
+}
+int32_t clampToInt32(uint64_t v)
+{
+    return v > static_cast<uint64_t>(kMax) ? static_cast<int32_t>(kMax) : static_cast<int32_t>(v);
+}
+int32_t truncateToInt32(double d)
+{
+    d = std::trunc(d);
+    if (d >= static_cast<double>(kMax))
+        return static_cast<int32_t>(kMax);
+    if (d <= static_cast<double>(kMin))
+        return static_cast<int32_t>(kMin);
+    return static_cast<int32_t>(d);
 }
 
 // Builds a document from the reader's events, refusing nesting deeper than an answer can be.
@@ -123,29 +138,15 @@ const Value* findArray(const Value& obj, const char* key)
 // Any JSON number gives a count: fractions truncated toward zero, out-of-range values clamped.
 bool readCount(const Value& v, int32_t& out)
 {
-    if (v.IsInt()) {
-        out = v.GetInt();
-        return true;
-    }
-    if (v.IsInt64()) {
+    if (v.IsInt64())
         out = clampToInt32(v.GetInt64());
-        return true;
-    }
-    if (v.IsUint64()) { // above INT64_MAX
-        out = static_cast<int32_t>(kMax);
-        return true;
-    }
-    if (v.IsDouble()) {
-        const double d = std::trunc(v.GetDouble());
-        if (d >= static_cast<double>(kMax))
-            out = static_cast<int32_t>(kMax);
-        else if (d <= static_cast<double>(kMin))
-            out = static_cast<int32_t>(kMin);
-        else
-            out = static_cast<int32_t>(d);
-        return true;
-    }
-    return false;
+    else if (v.IsUint64()) // above INT64_MAX
+        out = clampToInt32(v.GetUint64());
+    else if (v.IsDouble())
+        out = truncateToInt32(v.GetDouble());
+    else
+        return false;
+    return true;
 }
 
 void readStringList(const Value& owner, const char* key, std::vector<std::string>& out)
@@ -184,8 +185,9 @@ template <class Fn> std::string makeBody(const char* rootKey, Fn&& fields)
 
 } // namespace
 
-// ---- Descriptions
-// --------------------------------------------------------------------------------
+// clang-format off
+// ---- Descriptions -------------------------------------------------------------------------------
+// clang-format on
 
 std::string BADescriptionByTime::Make() const
 {
@@ -212,12 +214,14 @@ std::string BADescriptionByTask::Make() const
     });
 }
 
-// ---- Answers
-// ------------------------------------------------------------------------------------- The three
-// count answers are read in one SAX pass straight into the records: no DOM and no copy of the text,
-// which for a 100 000-task answer is most of the work. The rules are those of the DOM look-ups they
-// replace: the first member of a name decides (a later one is ignored even when the first had the
-// wrong type), a malformed text leaves the whole record empty.
+// clang-format off
+// ---- Answers -----------------------------------------------------------------------------------
+// The three count answers are read in one SAX pass straight into the records: no DOM and no copy
+// of the text, which for a 100 000-task answer is most of the work. CCountReader holds what they
+// share (which container is which, the first member of a name decides, counts clamped, eventCount
+// lists built into maps); one small reader per answer says what its own members are and where
+// they go. A malformed text leaves the whole record empty.
+// clang-format on
 
 namespace {
 
@@ -231,25 +235,19 @@ enum class Frame : uint8_t
     Counts,
     Entry
 };
+
+// What a member's key means; an answer's own text members are Text + the slot it gives them.
 enum class Role : uint8_t
 {
     None,
     Result,
     Results,
-    TimeSpan,
-    Time,
-    TaskID,
-    TaskName,
     EventCount,
     EventType,
-    Count
+    Count,
+    Text
 };
-enum class Answer : uint8_t
-{
-    ByTime,
-    ByEventType,
-    ByTask
-};
+constexpr int kNoSlot = -1;
 
 // Buckets of a count by time reserved at once: a month of days.
 constexpr size_t kUsualBuckets = 31;
@@ -257,13 +255,28 @@ constexpr size_t kUsualBuckets = 31;
 constexpr size_t kUsualListEntries = 64;
 constexpr size_t kUsualListBytes = 1024;
 
-class CCountHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountHandler>
+template <size_t N> bool is(const char* name, rapidjson::SizeType len, const char (&key)[N])
+{
+    return len == N - 1 && std::memcmp(name, key, N - 1) == 0;
+}
+
+// The reading all count answers share. `Answer` (the derived reader) gives:
+//   kRoot               the root member's name;
+//   kTextSlots          how many text members it reads;
+//   kCountsAtResult     true: one eventCount list in the root object; false: a results list of
+//                       items, each with its eventCount list (items() is that vector);
+//   resultTextSlot,     the slot of a text member of the root object or of an item, or kNoSlot;
+//   itemTextSlot
+//   text(slot)          where that member's text goes;
+//   resultMap()         (kCountsAtResult) the record's one map.
+template <class Answer>
+class CCountReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CCountReader<Answer>>
 {
 public:
-    CCountHandler(Answer answer, BAResultByTime* byTime, BAResultByEventType* byType,
-                  BAResultByTask* byTask)
-        : m_answer(answer), m_byTime(byTime), m_byType(byType), m_byTask(byTask)
+    CCountReader()
     {
+        static_assert(static_cast<int>(Role::Text) + Answer::kTextSlots <= 32,
+                      "one seen bit per role");
         m_frames.reserve(16);
         m_seen.reserve(16);
         // One block each for a list of the whole catalogue instead of a series of growing ones.
@@ -279,33 +292,27 @@ public:
     bool Key(const char* name, rapidjson::SizeType len, bool)
     {
         m_role = Role::None;
-        if (m_frames.empty() || m_frames.back() == Frame::Skip)
+        if (m_frames.empty())
             return true;
         Role role = Role::None;
         switch (m_frames.back()) {
         case Frame::Root:
-            if (isRootKey(name, len))
+            if (is(name, len, Answer::kRoot))
                 role = Role::Result;
             break;
         case Frame::Result:
-            if (m_answer == Answer::ByEventType) {
+            if constexpr (Answer::kCountsAtResult) {
                 if (is(name, len, "eventCount"))
                     role = Role::EventCount;
             } else if (is(name, len, "results")) {
                 role = Role::Results;
-            } else if (m_answer == Answer::ByTime && is(name, len, "timeSpanType")) {
-                role = Role::TimeSpan;
             }
+            if (role == Role::None)
+                role = textRole(answer().resultTextSlot(name, len));
             break;
         case Frame::Item:
-            if (is(name, len, "eventCount"))
-                role = Role::EventCount;
-            else if (m_answer == Answer::ByTime && is(name, len, "time"))
-                role = Role::Time;
-            else if (m_answer == Answer::ByTask && is(name, len, "taskID"))
-                role = Role::TaskID;
-            else if (m_answer == Answer::ByTask && is(name, len, "taskName"))
-                role = Role::TaskName;
+            role = is(name, len, "eventCount") ? Role::EventCount
+                                               : textRole(answer().itemTextSlot(name, len));
             break;
         case Frame::Entry:
             if (is(name, len, "eventType"))
@@ -327,48 +334,26 @@ public:
 
     bool String(const char* text, rapidjson::SizeType len, bool)
     {
-        if (!scalarInObject())
-            return true;
-        switch (m_role) {
-        case Role::TimeSpan:
-            m_byTime->strTimeSpanType.assign(text, len);
-            break;
-        case Role::Time:
-            m_byTime->vecTimeResult.back().strTime.assign(text, len);
-            break;
-        case Role::TaskID:
-            m_byTask->vecTaskResult.back().strTaskID.assign(text, len);
-            break;
-        case Role::TaskName:
-            m_byTask->vecTaskResult.back().strTaskName.assign(text, len);
-            break;
-        case Role::EventType:
-            m_keys.append(text, len);
-            m_entryTypeLen = len;
-            m_entryHasType = len > 0;
-            break;
-        default:
-            break;
+        if (scalarInObject()) {
+            if (m_role == Role::EventType) {
+                m_keys.append(text, len);
+                m_entryTypeLen = len;
+                m_entryHasType = len > 0;
+            } else if constexpr (Answer::kTextSlots > 0) {
+                if (m_role >= Role::Text)
+                    answer()
+                        .text(static_cast<int>(m_role) - static_cast<int>(Role::Text))
+                        .assign(text, len);
+            }
         }
         m_role = Role::None;
         return true;
     }
     bool Int(int v) { return count(v); }
-    bool Uint(unsigned v) { return count(static_cast<int64_t>(v)); }
+    bool Uint(unsigned v) { return count(clampToInt32(uint64_t{v})); }
     bool Int64(int64_t v) { return count(clampToInt32(v)); }
-    bool Uint64(uint64_t v)
-    {
-        return count(v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                         ? kMax
-                         : static_cast<int64_t>(v));
-    }
-    bool Double(double d)
-    {
-        d = std::trunc(d);
-        return count(d >= static_cast<double>(kMax)
-                         ? kMax
-                         : (d <= static_cast<double>(kMin) ? kMin : static_cast<int64_t>(d)));
-    }
+    bool Uint64(uint64_t v) { return count(clampToInt32(v)); }
+    bool Double(double d) { return count(truncateToInt32(d)); }
     bool Default() // null and booleans: a member of the wrong type
     {
         m_role = Role::None;
@@ -376,46 +361,25 @@ public:
     }
 
 private:
-    template <size_t N>
-    static bool is(const char* name, rapidjson::SizeType len, const char (&key)[N])
+    Answer& answer() { return static_cast<Answer&>(*this); }
+    static Role textRole(int slot)
     {
-        return len == N - 1 && std::memcmp(name, key, N - 1) == 0;
-    }
-    bool isRootKey(const char* name, rapidjson::SizeType len) const
-    {
-        switch (m_answer) {
-        case Answer::ByTime:
-            return is(name, len, "CountByTimeResult");
-        case Answer::ByEventType:
-            return is(name, len, "CountByEventTypeResult");
-        default:
-            return is(name, len, "CountByTaskResult");
-        }
+        return slot == kNoSlot ? Role::None
+                               : static_cast<Role>(static_cast<int>(Role::Text) + slot);
     }
     bool scalarInObject() const
     {
         return !m_frames.empty() && m_frames.back() != Frame::Skip &&
                m_frames.back() != Frame::Results && m_frames.back() != Frame::Counts;
     }
-    bool count(int64_t v)
+    bool count(int32_t v)
     {
         if (scalarInObject() && m_role == Role::Count) {
-            m_entryCount = clampToInt32(v);
+            m_entryCount = v;
             m_entryHasCount = true;
         }
         m_role = Role::None;
         return true;
-    }
-    EventCountMap* currentMap()
-    {
-        switch (m_answer) {
-        case Answer::ByTime:
-            return &m_byTime->vecTimeResult.back().mapEventCount;
-        case Answer::ByEventType:
-            return &m_byType->mapEventCount;
-        default:
-            return &m_byTask->vecTaskResult.back().mapEventCount;
-        }
     }
     // What a container opened here is: decided by the frame around it and the member it is the
     // value of.
@@ -429,15 +393,11 @@ private:
         } else {
             switch (m_frames.back()) {
             case Frame::Results:
-                if (isObject) {
-                    next = Frame::Item;
-                    if (m_answer == Answer::ByTime) {
-                        // A month of days in one block instead of six growing ones.
-                        if (m_byTime->vecTimeResult.empty())
-                            m_byTime->vecTimeResult.reserve(kUsualBuckets);
-                        m_byTime->vecTimeResult.emplace_back();
-                    } else
-                        m_byTask->vecTaskResult.emplace_back();
+                if constexpr (!Answer::kCountsAtResult) {
+                    if (isObject) {
+                        next = Frame::Item;
+                        answer().items().emplace_back();
+                    }
                 }
                 break;
             case Frame::Counts:
@@ -478,16 +438,16 @@ private:
         if (done == Frame::Entry) {
             if (!(m_entryHasType && m_entryHasCount)) {
                 m_keys.resize(m_keys.size() - m_entryTypeLen); // a skipped entry's key goes again
-            } else if (m_answer == Answer::ByEventType) {
+            } else if constexpr (Answer::kCountsAtResult) {
                 // The only list of its answer: nothing to repeat, so each entry goes in at once.
-                insertOne(m_byType->mapEventCount, m_keys, m_entryCount);
+                insertOne(answer().resultMap(), m_keys, m_entryCount);
                 m_keys.clear();
             } else {
                 m_list.push_back({m_entryTypeLen, m_entryCount});
             }
         } else if (done == Frame::Counts) {
-            if (m_answer != Answer::ByEventType)
-                buildMap(*currentMap());
+            if constexpr (!Answer::kCountsAtResult)
+                buildMap(answer().items().back().mapEventCount);
             m_inKeyOrder = true;
         }
         m_role = Role::None;
@@ -508,11 +468,12 @@ private:
         bool first;
     };
 
-    // Builds a list's map at its end instead of entry by entry. A device sends the same types in
-    // the same order in every bucket (and every task), so from the second such list on the map is a
-    // copy of the previous one (a tree clone makes no key comparisons) whose counts are then
-    // overwritten through the ranks of the keys; only a list that differs is inserted entry by
-    // entry. Duplicates add up in arrival order, clamped at each step, as on the insert path.
+    // Builds an item's map at the end of its list instead of entry by entry. A device sends the
+    // same types in the same order in every bucket (and every task), so from the second such list
+    // on the map is a copy of the previous one (a tree clone makes no key comparisons) whose counts
+    // are then overwritten through the ranks of the keys; only a list that differs is inserted
+    // entry by entry. Duplicates add up in arrival order, clamped at each step, as on the insert
+    // path.
     void buildMap(EventCountMap& map)
     {
         const EventCountMap* prev = previousMap();
@@ -529,7 +490,7 @@ private:
             m_prevList.swap(m_list);
             m_slotsValid = false; // found when (if) the next list repeats this one
         }
-        m_prevOwner = ownerIndex();
+        m_prevOwner = answer().items().size() - 1;
         m_keys.clear();
         m_list.clear();
     }
@@ -593,36 +554,15 @@ private:
                 return false;
         return true;
     }
-    // The record element whose list is being read (by index: the vector may grow meanwhile).
-    size_t ownerIndex() const
+    // The map of the item whose list was built last, unless it is the open item's own.
+    const EventCountMap* previousMap()
     {
-        switch (m_answer) {
-        case Answer::ByTime:
-            return m_byTime->vecTimeResult.size() - 1;
-        case Answer::ByTask:
-            return m_byTask->vecTaskResult.size() - 1;
-        default:
-            return 0;
-        }
-    }
-    const EventCountMap* previousMap() const
-    {
-        if (m_prevOwner == kNoOwner || m_prevOwner == ownerIndex())
+        auto& items = answer().items();
+        if (m_prevOwner == kNoOwner || m_prevOwner == items.size() - 1)
             return nullptr;
-        switch (m_answer) {
-        case Answer::ByTime:
-            return &m_byTime->vecTimeResult[m_prevOwner].mapEventCount;
-        case Answer::ByTask:
-            return &m_byTask->vecTaskResult[m_prevOwner].mapEventCount;
-        default:
-            return nullptr;
-        }
+        return &items[m_prevOwner].mapEventCount;
     }
 
-    Answer m_answer;
-    BAResultByTime* m_byTime;
-    BAResultByEventType* m_byType;
-    BAResultByTask* m_byTask;
     std::vector<Frame> m_frames;
     std::vector<uint32_t> m_seen; // per open object: which member names were seen
     Role m_role = Role::None;
@@ -635,8 +575,9 @@ private:
     // The list being read: its keys back to back, its valid entries.
     std::string m_keys;
     std::vector<ListEntry> m_list;
-    // The last list that was inserted, whose map holds its keys (the latest copy of it), and where
-    // its entries went once a repeat asked for it.
+    // The last list that was inserted, whose item's map holds its keys (the latest copy of it),
+    // and where its entries went once a repeat asked for it. Items are named by index: the vector
+    // may grow meanwhile.
     static constexpr size_t kNoOwner = static_cast<size_t>(-1);
     std::string m_prevKeys;
     std::vector<ListEntry> m_prevList;
@@ -650,20 +591,97 @@ private:
     std::vector<int32_t*> m_nodes;
 };
 
-// Parses `text` into the record; false (and the record is to be dropped) when the text is
-// malformed or nested too deep.
-bool parseCounts(const std::string& text, Answer answer, BAResultByTime* byTime,
-                 BAResultByEventType* byType, BAResultByTask* byTask)
+class CByTimeReader : public CCountReader<CByTimeReader>
 {
-    if (text.empty())
-        return false;
-    // Straight from the caller's text: the handler copies what it keeps anyway, so a writable copy
-    // of the whole answer (10 MB for 20 000 tasks) would buy nothing. Like the in-situ reading it
-    // replaced, the text ends at its first NUL.
-    CCountHandler handler(answer, byTime, byType, byTask);
-    rapidjson::Reader reader;
-    rapidjson::StringStream stream(text.c_str());
-    return !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+public:
+    static constexpr char kRoot[] = "CountByTimeResult";
+    static constexpr bool kCountsAtResult = false;
+    static constexpr int kTextSlots = 2;
+
+    explicit CByTimeReader(BAResultByTime& record) : m_record(record)
+    {
+        // A month of days in one block instead of six growing ones.
+        m_record.vecTimeResult.reserve(kUsualBuckets);
+    }
+    std::vector<BAResultEventType>& items() { return m_record.vecTimeResult; }
+    static int resultTextSlot(const char* name, rapidjson::SizeType len)
+    {
+        return is(name, len, "timeSpanType") ? 0 : kNoSlot;
+    }
+    static int itemTextSlot(const char* name, rapidjson::SizeType len)
+    {
+        return is(name, len, "time") ? 1 : kNoSlot;
+    }
+    std::string& text(int slot)
+    {
+        return slot == 0 ? m_record.strTimeSpanType : m_record.vecTimeResult.back().strTime;
+    }
+
+private:
+    BAResultByTime& m_record;
+};
+
+class CByEventTypeReader : public CCountReader<CByEventTypeReader>
+{
+public:
+    static constexpr char kRoot[] = "CountByEventTypeResult";
+    static constexpr bool kCountsAtResult = true;
+    static constexpr int kTextSlots = 0;
+
+    explicit CByEventTypeReader(BAResultByEventType& record) : m_record(record) {}
+    EventCountMap& resultMap() { return m_record.mapEventCount; }
+    static int resultTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
+    static int itemTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
+
+private:
+    BAResultByEventType& m_record;
+};
+
+class CByTaskReader : public CCountReader<CByTaskReader>
+{
+public:
+    static constexpr char kRoot[] = "CountByTaskResult";
+    static constexpr bool kCountsAtResult = false;
+    static constexpr int kTextSlots = 2;
+
+    explicit CByTaskReader(BAResultByTask& record) : m_record(record) {}
+    std::vector<BAResultTask>& items() { return m_record.vecTaskResult; }
+    static int resultTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
+    static int itemTextSlot(const char* name, rapidjson::SizeType len)
+    {
+        if (is(name, len, "taskID"))
+            return 0;
+        return is(name, len, "taskName") ? 1 : kNoSlot;
+    }
+    std::string& text(int slot)
+    {
+        BAResultTask& task = m_record.vecTaskResult.back();
+        return slot == 0 ? task.strTaskID : task.strTaskName;
+    }
+
+private:
+    BAResultByTask& m_record;
+};
+
+// Replaces `record` with what `text` holds; false, and the record empty, when the text is
+// malformed or nested too deep.
+template <class Reader, class Record> bool readAnswer(const std::string& text, Record& record)
+{
+    Record result;
+    bool read = false;
+    if (!text.empty()) {
+        // Straight from the caller's text: the reader copies what it keeps anyway, so a writable
+        // copy of the whole answer (10 MB for 20 000 tasks) would buy nothing. The text ends at
+        // its first NUL.
+        Reader handler(result);
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(text.c_str());
+        read = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+    }
+    if (!read)
+        result = Record();
+    record = std::move(result);
+    return read;
 }
 
 } // namespace
@@ -675,12 +693,7 @@ BAResultByTime::BAResultByTime(const std::string& text)
 
 bool BAResultByTime::Parse(const std::string& text)
 {
-    BAResultByTime result;
-    const bool read = parseCounts(text, Answer::ByTime, &result, nullptr, nullptr);
-    if (!read)
-        result = BAResultByTime();
-    *this = std::move(result);
-    return read;
+    return readAnswer<CByTimeReader>(text, *this);
 }
 
 BAResultByEventType::BAResultByEventType(const std::string& text)
@@ -690,12 +703,7 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
 
 bool BAResultByEventType::Parse(const std::string& text)
 {
-    BAResultByEventType result;
-    const bool read = parseCounts(text, Answer::ByEventType, nullptr, &result, nullptr);
-    if (!read)
-        result = BAResultByEventType();
-    *this = std::move(result);
-    return read;
+    return readAnswer<CByEventTypeReader>(text, *this);
 }
 
 BAResultByTask::BAResultByTask(const std::string& text)
@@ -705,12 +713,7 @@ BAResultByTask::BAResultByTask(const std::string& text)
 
 bool BAResultByTask::Parse(const std::string& text)
 {
-    BAResultByTask result;
-    const bool read = parseCounts(text, Answer::ByTask, nullptr, nullptr, &result);
-    if (!read)
-        result = BAResultByTask();
-    *this = std::move(result);
-    return read;
+    return readAnswer<CByTaskReader>(text, *this);
 }
 
 BASupportEvents::BASupportEvents(const std::string& text)

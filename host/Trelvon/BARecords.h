@@ -13,9 +13,10 @@ namespace Trelvon {
 // range.
 using EventCountMap = std::map<std::string, int32_t>;
 
-// ---- Request descriptions
-// ------------------------------------------------------------------------ Make() returns the
-// request body of protocol.md; strings are JSON-escaped by the writer.
+// clang-format off
+// ---- Request descriptions -----------------------------------------------------------------------
+// clang-format on
+// Make() returns the request body of protocol.md; strings are JSON-escaped by the writer.
 
 struct BADescriptionByTime
 {
@@ -42,15 +43,16 @@ struct BADescriptionByTask
     std::string Make() const;
 };
 
-// ---- Answers
-// ------------------------------------------------------------------------------------- Each answer
-// record is built from the device's JSON text (the empty text gives the empty record). Parse(text)
-// replaces the whole record with what the text holds; it never throws. It returns whether the text
-// was read: false for malformed JSON (the empty text too) and for nesting deeper than any answer
-// (kMaxAnswerDepth), which leave the record empty. In a text that was read, a missing or mistyped
-// container reads as empty; counts are truncated to integers and clamped to int32; an entry without
-// a non-empty string eventType, or whose count is not a number, is skipped; the same eventType
-// twice in one list adds up (clamped).
+// clang-format off
+// ---- Answers ------------------------------------------------------------------------------------
+// clang-format on
+// Each answer record is built from the device's JSON text (the empty text gives the empty record).
+// Parse(text) replaces the whole record with what the text holds; it never throws. It returns
+// whether the text was read: false for malformed JSON (the empty text too) and for nesting deeper
+// than any answer (kMaxAnswerDepth), which leave the record empty. In a text that was read, a
+// missing or mistyped container reads as empty; counts are truncated to integers and clamped to
+// int32; an entry without a non-empty string eventType, or whose count is not a number, is skipped;
+// the same eventType twice in one list adds up (clamped).
 
 // Deeper than any answer of the protocol; a deeper text is not an answer.
 constexpr int kMaxAnswerDepth = 64;

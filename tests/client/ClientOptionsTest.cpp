@@ -128,10 +128,16 @@ TEST(ClientOptions, HelpListsEveryOptionTheEnvironmentAndTheExitCodes)
     for (const char* text :
          {"--data-dir DIR", "--plugin-dir DIR", "--lang CODE", "--add-device NAME URL USER",
           "--password-env VAR", "--list-devices", "--auto-setup", "--screenshot FILE", "-h, --help",
-          "--version", "EVENTDASH_DATA_DIR", "XDG_DATA_HOME", "Exit status:", "--option=VALUE",
-          EVENTDASH_PLUGIN_DIR_FROM_BIN})
+          "--version", "EVENTDASH_DATA_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+          "Exit status:", "--option=VALUE", EVENTDASH_PLUGIN_DIR_FROM_BIN})
         EXPECT_TRUE(help.contains(text)) << text;
     for (const QString& line : help.split('\n'))
         EXPECT_LE(line.size(), 100) << line.toStdString();
+    // Each synopsis on one line of its own, as man page generators read them.
+    const QString synopsis = help.section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : synopsis.split('\n'))
+        EXPECT_TRUE(line.startsWith("Usage: eventdash-client ") ||
+                    line.startsWith("  or:  eventdash-client "))
+            << line.toStdString();
     EXPECT_EQ(EventDashClient::clientVersionText(), "eventdash-client " EVENTDASH_VERSION);
 }

@@ -206,6 +206,7 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
         {"never answers", true, [](ClientWindow&, ClientWindow::AutoSetupDone) {}, false,
          "did not finish in time"},
     };
+    constexpr int kTimeOutMs = 300;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClientWindow window(testPluginDir(), settingsFile());
@@ -220,8 +221,10 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
                 ++calls;
                 ok = result;
             },
-            300);
-        QTest::qWait(600);
+            kTimeOutMs);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 10000));
+        // Not a second time, also not when the time-out comes after the answer.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return calls > 1; }, 2 * kTimeOutMs));
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(ok, c.expectOk);
         EXPECT_EQ(window.hasProblems(), !c.expectOk);
@@ -233,8 +236,7 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
     }
 }
 
-// The registry may ask from a worker thread; the dialog must still run on the GUI thread, hide the
-// input.
+// The dialog runs on the GUI thread, hides the input and names the device.
 TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
 {
     struct Case
@@ -281,22 +283,36 @@ TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
         });
         answerer.start();
 
-        std::atomic<bool> done{false};
-        std::optional<std::string> answer;
-        std::thread worker([&] {
-            answer = EventDashClient::askDevicePassword(device);
-            done = true;
-        });
-        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
-        if (!finished) {
-            worker.detach(); // still blocked on a dialog nobody answered; the test has failed
-            FAIL() << "the password question never finished";
-        }
-        worker.join();
+        const std::optional<std::string> answer = EventDashClient::askDevicePassword(device);
         EXPECT_TRUE(seen);
         EXPECT_TRUE(onGuiThread);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(named);
         EXPECT_EQ(answer, c.expected);
     }
+}
+
+// Asked from a worker, it refuses at once with a log entry instead of waiting for a dialog.
+TEST(PasswordPrompt, RefusesToAskFromAWorker)
+{
+    Drumvel::DeviceEntry device;
+    device.guid = "g-2";
+    device.name = "Yard";
+    Vorlek::details::CLogCapture log;
+    std::atomic<bool> done{false};
+    std::optional<std::string> answer = std::string("unchanged");
+    std::thread worker([&] {
+        answer = EventDashClient::askDevicePassword(device);
+        done = true;
+    });
+    const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
+    if (!finished) {
+        worker.detach(); // blocked on a dialog; the test has failed
+        FAIL() << "the worker waits for a password dialog";
+    }
+    worker.join();
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_TRUE(log.contains("check failed"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible());
 }

@@ -5,6 +5,7 @@
 #include "EventDashConfig.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -163,6 +164,45 @@ TEST(ClientCommandLine, HelpAndVersionPrintAndExitWithoutADisplay)
     EXPECT_TRUE(help.out.startsWith("Usage: eventdash-client")) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains("Exit status:"));
     EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+}
+
+TEST(ClientCommandLine, WithoutADataFolderFilesGoToTheStandardFolders)
+{
+    struct Case
+    {
+        const char* name;
+        bool dataDirInEnvironment;
+        const char* registry; // relative to the temporary home
+        const char* log;
+    };
+    const Case cases[] = {
+        {"standard folders", false, ".config/eventdash/devices.json",
+         ".local/state/eventdash/logs/client.log"},
+        {"EVENTDASH_DATA_DIR", true, "one/devices.json", "one/logs/client.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QProcessEnvironment env = envWithSecret();
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            env.remove(QString::fromLatin1(name));
+        if (c.dataDirInEnvironment)
+            env.insert(QStringLiteral("EVENTDASH_DATA_DIR"), home.filePath("one"));
+
+        const RunResult added = runClient({"--add-device", "Yard", "http://127.0.0.1:8080",
+                                           "viewer", "--password-env", "YARD_PW"},
+                                          env);
+        ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        EXPECT_TRUE(QFileInfo(home.filePath(c.registry)).isFile());
+        EXPECT_TRUE(QFileInfo(home.filePath(c.log)).isFile());
+        EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/eventdash/devices.json")));
+
+        const RunResult listed = runClient({"--list-devices"}, env);
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+        EXPECT_EQ(deviceRows(listed.out).filter("\tYard\t").size(), 1) << listed.out.toStdString();
+    }
 }
 
 TEST(ClientCommandLine, ScreenshotShowsTheModuleBar)

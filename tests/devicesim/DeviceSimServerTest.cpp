@@ -682,7 +682,10 @@ TEST_F(SimFaults, StopsPromptlyDuringALongDelay)
 {
     ASSERT_TRUE(sim->setFault(R"({"endpoint":"*","delayMs":600000})"));
     std::thread client([this] { sim->request("GET", kCaps, std::string(), 120000); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Stopped once the request is in its delay (counted as served when its handler starts).
+    for (int i = 0; i < 1000 && sim->requestCount("capabilities") < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(sim->requestCount("capabilities"), 1);
     // A clean exit (code 0) after SIGTERM; a hung handler would need SIGKILL (-1).
     EXPECT_EQ(sim->stop(), 0);
     client.join();

@@ -10,6 +10,7 @@
 #include "Vorlek/Singleton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -331,7 +332,8 @@ TEST_F(NoticeTest, FadesOutAndTheRestMoveDown)
     QWidget* first = mgr().notices().value(0);
     ASSERT_NE(first, nullptr);
     const QRect firstPlace = first->geometry();
-    QTest::qWait(150);
+    // The second comes while the first is still shown, so that the first goes first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->windowOpacity() < 1.0; }, 10000));
     mgr().ShowInformationAtScreenRightBottom("second", nullptr, false, false, false);
     EXPECT_EQ(mgr().visibleTexts().size(), 2);
 
@@ -354,17 +356,21 @@ TEST_F(NoticeTest, FadesOutAndTheRestMoveDown)
 
 TEST_F(NoticeTest, DefaultTimingKeepsANoticeForSomeSecondsThenFades)
 {
+    QElapsedTimer shown;
+    shown.start();
     mgr().ShowInformationAtScreenRightBottom("four seconds", &anchor, false, false, false);
-    QTest::qWait(1500);
     EXPECT_EQ(mgr().visibleTexts(), QStringList{"four seconds"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return mgr().visibleTexts().isEmpty(); }, 15000));
+    EXPECT_GE(shown.elapsed(), 1500) << "the notice went before a user could read it";
 }
 
 TEST_F(NoticeTest, FlagsStickyReplaceAndTheLimit)
 {
     mgr().setTimings(200, 100);
     mgr().ShowInformationAtScreenRightBottom("stays", &anchor, true, true, false);
-    QTest::qWait(800);
+    // A notice shown with it fades and goes; the sticky one must not.
+    mgr().ShowInformationAtScreenRightBottom("goes", &anchor, false, false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !mgr().visibleTexts().contains("goes"); }, 10000));
     EXPECT_EQ(mgr().visibleTexts(), QStringList{"stays"}) << "a sticky notice must not fade";
     EXPECT_TRUE(mgr().notices()[0]->property("warning").toBool());
     QTest::mouseClick(mgr().notices()[0], Qt::LeftButton);
@@ -423,18 +429,33 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TlsHandshake", 1, 35,
                   "The secure connection to the device could not be set up."},
         ErrorCase{"Certificate", 1, 60, "The device's certificate cannot be trusted."},
+        ErrorCase{"PeerCertificate", 1, 51, "The device's certificate cannot be trusted."},
+        ErrorCase{"ClientCertificate", 1, 58,
+                  "The secure connection to the device could not be set up."},
+        ErrorCase{"CaFileUnreadable", 1, 77, "The certificate file for the device cannot be read."},
         ErrorCase{"EmptyAnswer", 1, 52, "The device closed the connection without an answer."},
         ErrorCase{"Broken", 1, 56, "The connection to the device was broken."},
+        ErrorCase{"SendFailed", 1, 55, "The connection to the device was broken."},
+        ErrorCase{"AnswerOverLimit", 1, 63, "The device's answer is too large."},
         ErrorCase{"OtherTransport", 1, 3, "The device cannot be reached (network error 1-3)."},
         ErrorCase{"BadRequest", 2, 400, "The device refused the request as invalid."},
         ErrorCase{"WrongPassword", 2, 401, "The user name or password is wrong."},
         ErrorCase{"Forbidden", 2, 403, "The user is not allowed to make this request."},
         ErrorCase{"NotSupported", 2, 404, "The device does not support this request."},
+        ErrorCase{"MethodNotAllowed", 2, 405, "The device does not support this request."},
+        ErrorCase{"NotImplemented", 2, 501, "The device does not support this request."},
+        ErrorCase{"RequestTimeout", 2, 408, "The device did not answer in time."},
+        ErrorCase{"GatewayTimeout", 2, 504, "The device did not answer in time."},
+        ErrorCase{"BadGateway", 2, 502, "The device is busy or unavailable. Try again later."},
         ErrorCase{"TooLarge", 2, 413, "The request is too large for the device."},
         ErrorCase{"ServerError", 2, 500, "The device reported an internal error."},
         ErrorCase{"Unavailable", 2, 503, "The device is busy or unavailable. Try again later."},
         ErrorCase{"OtherStatus", 2, 418, "The device refused the request (HTTP status 418)."},
         ErrorCase{"DeviceBusy", 3, 2, "The device is busy. Try again later."},
+        ErrorCase{"DeviceInternal", 3, 3, "The device reported an internal error."},
+        ErrorCase{"InvalidJson", 3, 5, "The device could not read the request."},
+        ErrorCase{"InvalidContent", 3, 6, "The device could not read the request."},
+        ErrorCase{"RebootRequired", 3, 7, "The device must be restarted first."},
         ErrorCase{"BadParameters", 3, 4,
                   "The device refused the request: a parameter is not valid."},
         ErrorCase{"DeviceErrorCode", 3, 1610612737,

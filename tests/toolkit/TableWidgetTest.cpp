@@ -235,10 +235,13 @@ TEST(TableWidgetFit, ThreeColumnsInsideTheWidthWithLongNamesElided)
         const int viewport = table.viewport()->width();
         QHeaderView* header = table.header();
         EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), viewport);
-        for (int column = 0; column < 3; ++column) {
-            SCOPED_TRACE(column);
-            EXPECT_GE(header->sectionSize(column),
-                      std::min(header->sectionSizeHint(column), viewport / 3) - 1);
+        EXPECT_GE(header->sectionSize(0), viewport / 4) << "the names keep room";
+        if (width >= 480) {
+            for (int column = 1; column < 3; ++column) {
+                SCOPED_TRACE(column);
+                EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column))
+                    << "the title is whole";
+            }
         }
         EXPECT_LT(header->sectionSize(0), table.fontMetrics().horizontalAdvance(longName))
             << "the long name is elided";

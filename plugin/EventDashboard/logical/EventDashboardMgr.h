@@ -78,6 +78,8 @@ public:
 
     // Empty results, zero error pairs, no device; the descriptions stay.
     void clearResults();
+    // The device that the count queries ask when they are called on their own (a report).
+    void setDeviceID(std::string deviceID) { m_strDeviceID = std::move(deviceID); }
 
     void getResultByTime(Trelvon::BAResultByTime& out) const { out = m_struResultByTime; }
     void getResultByEventType(Trelvon::BAResultByEventType& out) const

@@ -7,17 +7,23 @@
 #include "EventDashboard/ui/DashboardModel.h"
 
 #include "Trelvon/BARecords.h"
+#include "Vorlek/Error.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QPushButton;
 
 namespace Ui {
 class EventDashboardDlg;
@@ -25,14 +31,29 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CDashboardBanner;
+class CDashboardStatusLine;
 class CEventDashboardLegend;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
 {
     Q_OBJECT
+    // Read by the client (by name) to wait for the search on load before a screenshot.
+    Q_PROPERTY(bool searchPending READ isSearchPending NOTIFY searchPendingChanged)
 
 public:
+    // What the figures on screen are: none (the empty form, no settings), none yet (waiting for the
+    // first result), the last search's, or older ones (from the cache, or kept after a failed
+    // search), shown dimmed.
+    enum class FiguresState
+    {
+        Empty,
+        Loading,
+        Current,
+        Stale
+    };
+
     explicit CEventDashboardDlg(QWidget* parent = nullptr);
     ~CEventDashboardDlg() override;
 
@@ -52,12 +73,30 @@ public:
                         Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
                         const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
 
+    // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
+    // nothing is written on failure, and `error` says why.
+    bool exportTo(const QString& filePath, const QString& deviceName, QString& error);
+
     // What the view shows now; every chart, table and export reads it.
     const CDashboardModel& dashboardModel() const { return m_model; }
 
     // Keeps both charts painted on resize and removes the line chart's hover display when the
     // pointer leaves it. Never swallows an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    FiguresState figuresState() const { return m_eFigures; }
+    // True while a search is due or running that the dashboard waits on to show settled figures:
+    // the search on load, and any search started from the view.
+    bool isSearchPending() const { return m_bSearchPending; }
+    CDashboardBanner* searchBanner() const { return m_pSearchBanner; }
+    CDashboardBanner* settingsBanner() const { return m_pSettingsBanner; }
+    CDashboardStatusLine* statusLine() const { return m_pStatusLine; }
+
+    // "Total: 4,269" in the user's language and digits, or "Total: —" while no figure is known:
+    // the one place of the total's text.
+    QString totalText(std::optional<int64_t> total) const;
+    // "Statistics date: 2026-12-23" (today).
+    static QString statisticsDateText();
 
     // Read-only views of the state, for the entry widget and for tests.
     CSetupDlg* setupDlg() const { return m_pSetupDlg; }
@@ -67,14 +106,26 @@ public:
     // The manager's search state (the one guard against a second search).
     bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
 
+public slots:
+    // Searches at once with the current settings (Refresh, F5, Retry now); the timer restarts when
+    // it ends. Nothing happens while a search runs or without settings.
+    void refreshNow();
+    // Asks for the device's password again (kept in memory only) and searches with it.
+    void reenterPassword();
+
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
+    void searchPendingChanged(bool pending);
+    // A search ended: drawn (true) or failed (false).
+    void searchEnded(bool ok);
     // The shown figures changed (a search was presented or the view was reset).
     void dashboardModelChanged();
 
 private slots:
     void onSearchData(SetupParameters struSearchParam);
     void onRefreshTimeout();
+    // Asks for a file (CSV only when `csvOnly`) and writes the dashboard to it.
+    void onExportClicked(bool csvOnly = false);
 
 private:
     void resetView();
@@ -85,9 +136,24 @@ private:
     void showBarChart();
     void showTaskTable();
     void showSearchFailure();
+    void present(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
+                 Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
+                 const QDate& today, const QDateTime& fetched,
+                 const Trelvon::BAResultByEventType* pPreviousByEventType);
+    void buildStateWidgets();
+    bool showCachedResult();
+    void showLoading();
+    void finishSearch(const SetupParameters& struSearchParam);
+    void setPanelNotices(const QString& chartText, const QString& tableText);
+    void setStale(bool stale);
+    void restartTimer(int iMs);
+    void setSearchPending(bool pending);
+    void updateSettingsBanner();
+    Vorlek::Error::ErrorCode firstFailure() const;
 
     Ui::EventDashboardDlg* ui = nullptr;
     CSetupDlg* m_pSetupDlg = nullptr;
+    QPushButton* m_pBtnExport = nullptr;
     Trelvon::BAResultByTime m_struResultByTime;
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
@@ -99,6 +165,20 @@ private:
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
+    // A record from the setup dialog that arrived during a search; searched once it has ended (the
+    // latest one wins). A refresh due during a search is dropped.
+    std::optional<SetupParameters> m_optPending;
+
+    CDashboardStatusLine* m_pStatusLine = nullptr;
+    CDashboardBanner* m_pSearchBanner = nullptr;
+    CDashboardBanner* m_pSettingsBanner = nullptr;
+    std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
+    FiguresState m_eFigures = FiguresState::Empty;
+    SetupParameters m_struFiguresParam; // the settings that the figures shown answer
+    QDateTime m_dtFiguresFetched;
+    QDateTime m_dtNextSearch;
+    int m_iFailures = 0; // failed searches in a row
+    bool m_bSearchPending = false;
 };
 
 } // namespace EventDashboard

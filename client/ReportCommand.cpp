@@ -1,0 +1,91 @@
+// eventdash-client --report: a module's report written without a window.
+#include "ReportCommand.h"
+
+#include "ClientOptions.h"
+#include "PluginLoader.h"
+
+#include "Olvaria/AIReport.h"
+#include "Vorlek/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+
+namespace EventDashClient {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("EventDashClient", text);
+}
+
+// The first acceptable module of the folder that exports a report writer; it stays loaded.
+Olvaria::WriteAIReportFn findReportWriter(const QString& folder, QString& problem)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("lib*.so")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString filePath = dir.absoluteFilePath(name);
+        const QString refused = PluginLoader::checkCandidate(filePath);
+        if (!refused.isEmpty()) {
+            VLOG_WARN("report: module \"%s\" skipped: %s", filePath.toLocal8Bit().constData(),
+                      refused.toLocal8Bit().constData());
+            continue;
+        }
+        auto* library = new QLibrary(filePath, QCoreApplication::instance());
+        if (!library->load()) {
+            VLOG_WARN("report: module \"%s\" failed to load: %s",
+                      filePath.toLocal8Bit().constData(),
+                      library->errorString().toLocal8Bit().constData());
+            delete library;
+            continue;
+        }
+        if (auto writer =
+                reinterpret_cast<Olvaria::WriteAIReportFn>(library->resolve("writeAIReport")))
+            return writer;
+        library->unload();
+        delete library;
+    }
+    problem = tr("No AI module in \"%1\" can write a report.").arg(folder);
+    return nullptr;
+}
+
+} // namespace
+
+int runReportCommand(const ClientOptions& options, const QString& pluginFolder, QTextStream& out,
+                     QTextStream& err)
+{
+    QString problem;
+    const Olvaria::WriteAIReportFn writer = findReportWriter(pluginFolder, problem);
+    if (!writer) {
+        err << "eventdash-client: " << problem << Qt::endl;
+        return ExitFailed;
+    }
+    Olvaria::AIReportRequest request;
+    request.filePath = options.reportFile;
+    request.device = options.reportDevice;
+    request.days = options.reportDays;
+    request.eventTypes = options.reportTypes;
+    QString error;
+    const int result = writer(&request, &error);
+    switch (result) {
+    case Olvaria::AIReportWritten:
+        out << options.reportFile << Qt::endl;
+        return ExitOk;
+    case Olvaria::AIReportBadArguments:
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitUsage;
+    case Olvaria::AIReportUnreachable:
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitUnreachable;
+    case Olvaria::AIReportWrongPassword:
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitWrongPassword;
+    default:
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitFailed;
+    }
+}
+
+} // namespace EventDashClient

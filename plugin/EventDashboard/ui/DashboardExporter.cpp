@@ -1,0 +1,340 @@
+// Writes what the dashboard shows to CSV, PNG and PDF files.
+#include "EventDashboard/ui/DashboardExporter.h"
+
+#include "TarnelGUIToolkit/TableWidget.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QStringList>
+#include <QWidget>
+
+namespace EventDashboard {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter", text);
+}
+
+QString isoDate(const QDate& date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+QString csvLine(const QStringList& fields)
+{
+    QStringList quoted;
+    quoted.reserve(fields.size());
+    for (const QString& field : fields)
+        quoted << TarnelGUIToolkit::csvField(field);
+    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
+}
+
+QString periodText(const CDashboardModel& model)
+{
+    if (model.days().empty())
+        return QString();
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter", "%1 to %2 (%3 days)")
+        .arg(QLocale().toString(model.days().front(), QLocale::ShortFormat),
+             QLocale().toString(model.days().back(), QLocale::ShortFormat),
+             QLocale().toString(model.dayCount()));
+}
+
+QString fetchText(const CDashboardModel& model)
+{
+    return model.fetchTime().isValid()
+               ? QLocale().toString(model.fetchTime(), QLocale::ShortFormat)
+               : QString();
+}
+
+bool commit(QSaveFile& file, const QString& filePath, QString& error)
+{
+    if (!file.commit()) {
+        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
+                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool open(QSaveFile& file, const QString& filePath, QString& error)
+{
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
+                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Lays out text lines and table rows down A4 pages, starting a new page when one is full.
+class CPdfPages
+{
+public:
+    CPdfPages(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter)
+    {
+        m_width = painter.viewport().width();
+        m_height = painter.viewport().height();
+    }
+
+    int width() const { return m_width; }
+
+    void text(const QString& line, int pointSize = 10, bool bold = false)
+    {
+        QFont font = m_painter.font();
+        font.setPointSize(pointSize);
+        font.setBold(bold);
+        m_painter.setFont(font);
+        const int height = QFontMetrics(font, &m_writer).lineSpacing();
+        ensureRoom(height);
+        m_painter.drawText(QRect(0, m_y, m_width, height), Qt::AlignLeft | Qt::AlignVCenter,
+                           line);
+        m_y += height;
+    }
+
+    void image(const QImage& picture, int height)
+    {
+        if (picture.isNull())
+            return;
+        ensureRoom(height);
+        const QSize size = picture.size().scaled(m_width, height, Qt::KeepAspectRatio);
+        m_painter.drawImage(QRect(0, m_y, size.width(), size.height()), picture);
+        m_y += size.height();
+    }
+
+    void space(int points) { m_y += points * m_writer.resolution() / 72; }
+
+    // Columns share the width by `weights`; right-aligned where `right` says so. The titles are
+    // repeated at the top of every page the table continues on.
+    void table(const QStringList& titles, const std::vector<QStringList>& rows,
+               const std::vector<int>& weights, const std::vector<bool>& right)
+    {
+        QFont font = m_painter.font();
+        font.setPointSize(9);
+        font.setBold(false);
+        const int height = QFontMetrics(font, &m_writer).lineSpacing() * 5 / 4;
+        int total = 0;
+        for (int weight : weights)
+            total += weight;
+        std::vector<int> x(weights.size() + 1, 0);
+        for (size_t i = 0; i < weights.size(); ++i)
+            x[i + 1] = x[i] + m_width * weights[i] / total;
+
+        auto drawRow = [&](const QStringList& cells, bool bold) {
+            font.setBold(bold);
+            m_painter.setFont(font);
+            const QFontMetrics metrics(font, &m_writer);
+            const int pad = height / 4;
+            for (size_t i = 0; i < weights.size(); ++i) {
+                const QRect cell(x[i] + pad, m_y, x[i + 1] - x[i] - 2 * pad, height);
+                const QString text = metrics.elidedText(cells.value(static_cast<int>(i)),
+                                                        Qt::ElideRight, cell.width());
+                m_painter.drawText(cell, (right[i] ? Qt::AlignRight : Qt::AlignLeft) |
+                                             Qt::AlignVCenter,
+                                   text);
+            }
+            m_y += height;
+            if (bold)
+                m_painter.drawLine(0, m_y, m_width, m_y);
+        };
+        ensureRoom(2 * height);
+        drawRow(titles, true);
+        for (const QStringList& row : rows) {
+            if (m_y + height > m_height) {
+                newPage();
+                drawRow(titles, true);
+            }
+            drawRow(row, false);
+        }
+    }
+
+private:
+    void ensureRoom(int height)
+    {
+        if (m_y > 0 && m_y + height > m_height)
+            newPage();
+    }
+    void newPage()
+    {
+        m_writer.newPage();
+        m_y = 0;
+    }
+
+    QPdfWriter& m_writer;
+    QPainter& m_painter;
+    int m_width = 0;
+    int m_height = 0;
+    int m_y = 0;
+};
+
+QString countText(int64_t count)
+{
+    return QLocale().toString(static_cast<qlonglong>(count));
+}
+
+} // namespace
+
+CDashboardExporter::Format CDashboardExporter::formatOfFile(const QString& filePath)
+{
+    const QString suffix = QFileInfo(filePath).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return Format::Csv;
+    if (suffix == QLatin1String("png"))
+        return Format::Png;
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    return Format::Unknown;
+}
+
+QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& deviceName)
+{
+    const int days = model.dayCount();
+    QString csv;
+    csv += csvLine({tr("Device"), deviceName});
+    csv += csvLine({tr("From"), model.days().empty() ? QString() : isoDate(model.days().front())});
+    csv += csvLine({tr("To"), model.days().empty() ? QString() : isoDate(model.days().back())});
+    csv += csvLine({tr("Fetched"), model.fetchTime().toString(Qt::ISODate)});
+    csv += csvLine({tr("Total"), QString::number(model.total()),
+                    model.totalTrend().text(days)});
+
+    csv += QStringLiteral("\r\n") + csvLine({tr("Events by type")});
+    csv += csvLine({tr("Event type"), tr("Key"), tr("Events"), tr("Previous period"), tr("Trend")});
+    for (const DashboardTypeRow& row : model.typeRows()) {
+        const bool known = row.trend.kind != CountTrend::Kind::Unavailable;
+        csv += csvLine({row.name, QString::fromStdString(row.key), QString::number(row.count),
+                        known ? QString::number(row.trend.previous) : QString(),
+                        row.trend.text(days)});
+    }
+
+    csv += QStringLiteral("\r\n") + csvLine({tr("Events by day")});
+    QStringList titles{tr("Date")};
+    titles << model.keyNames();
+    titles << tr("Total");
+    csv += csvLine(titles);
+    for (int day = 0; day < days; ++day) {
+        QStringList fields{isoDate(model.days()[static_cast<size_t>(day)])};
+        for (const std::vector<int64_t>& series : model.dayGrid())
+            fields << QString::number(series[static_cast<size_t>(day)]);
+        fields << QString::number(model.dayTotal(day));
+        csv += csvLine(fields);
+    }
+
+    csv += QStringLiteral("\r\n") + csvLine({tr("Events by task")});
+    csv += csvLine({tr("Task"), tr("Task ID"), tr("Events"), tr("Most frequent event type")});
+    for (const DashboardTaskRow& row : model.taskRows())
+        csv += csvLine({row.name, QString::fromStdString(row.id), QString::number(row.total),
+                        row.mostFrequentName});
+    return csv;
+}
+
+bool CDashboardExporter::writeCsv(const CDashboardModel& model, const QString& deviceName,
+                                  const QString& filePath, QString& error)
+{
+    QSaveFile file(filePath);
+    if (!open(file, filePath, error))
+        return false;
+    file.write(toCsv(model, deviceName).toUtf8());
+    return commit(file, filePath, error);
+}
+
+bool CDashboardExporter::writePng(const QImage& dashboard, const QString& filePath, QString& error)
+{
+    QSaveFile file(filePath);
+    if (!open(file, filePath, error))
+        return false;
+    if (dashboard.isNull() || !dashboard.save(&file, "PNG")) {
+        file.cancelWriting();
+        error = tr("The picture of the dashboard cannot be made.");
+        return false;
+    }
+    return commit(file, filePath, error);
+}
+
+bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& deviceName,
+                                  const QImage& barChart, const QImage& lineChart,
+                                  const QString& filePath, QString& error)
+{
+    QSaveFile file(filePath);
+    if (!open(file, filePath, error))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(150);
+        writer.setTitle(tr("Event Dashboard report"));
+        writer.setCreator(QStringLiteral("eventdash-client"));
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            file.cancelWriting();
+            error = tr("The file \"%1\" cannot be written: %2").arg(filePath, tr("no PDF page"));
+            return false;
+        }
+        // Without ligatures the text extracts as written ("office", not a joined "ffi" glyph).
+        QFont font = painter.font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        painter.setFont(font);
+        CPdfPages pages(writer, painter);
+        const int days = model.dayCount();
+        pages.text(tr("Event Dashboard report"), 16, true);
+        pages.space(4);
+        pages.text(tr("Device: %1").arg(deviceName));
+        pages.text(tr("Period: %1").arg(periodText(model)));
+        pages.text(tr("Fetched: %1").arg(fetchText(model)));
+        pages.text(tr("Total: %1 (%2)").arg(countText(model.total()), model.totalTrend().text(days)),
+                   12, true);
+        pages.space(6);
+        const int chartHeight = writer.resolution() * 3; // 3 inches each: both fit the page
+        pages.image(barChart, chartHeight);
+        pages.space(6);
+        pages.image(lineChart, chartHeight);
+        pages.space(10);
+
+        pages.text(tr("Events by type"), 12, true);
+        std::vector<QStringList> typeRows;
+        for (const DashboardTypeRow& row : model.typeRows())
+            typeRows.push_back({row.name, countText(row.count), row.trend.text(days)});
+        pages.table({tr("Event type"), tr("Events"), tr("Trend")}, typeRows, {5, 2, 4},
+                    {false, true, false});
+        pages.space(10);
+
+        pages.text(tr("Events by task"), 12, true);
+        std::vector<QStringList> taskRows;
+        taskRows.reserve(model.taskRows().size());
+        for (const DashboardTaskRow& row : model.taskRows())
+            taskRows.push_back({row.name, countText(row.total), row.mostFrequentName});
+        pages.table({tr("Task"), tr("Events"), tr("Most frequent event type")}, taskRows, {6, 2, 4},
+                    {false, true, false});
+        painter.end();
+    }
+    return commit(file, filePath, error);
+}
+
+bool CDashboardExporter::write(const CDashboardModel& model, const QString& deviceName,
+                               QWidget& dashboard, QWidget& barChart, QWidget& lineChart,
+                               const QString& filePath, QString& error)
+{
+    switch (formatOfFile(filePath)) {
+    case Format::Csv:
+        return writeCsv(model, deviceName, filePath, error);
+    case Format::Png:
+        return writePng(dashboard.grab().toImage(), filePath, error);
+    case Format::Pdf:
+        return writePdf(model, deviceName, barChart.grab().toImage(), lineChart.grab().toImage(),
+                        filePath, error);
+    case Format::Unknown:
+        break;
+    }
+    error = tr("The file name \"%1\" must end in .csv, .png or .pdf.").arg(filePath);
+    return false;
+}
+
+} // namespace EventDashboard

@@ -1,0 +1,213 @@
+// The dashboard's report without a window: one search of a device, written to a file.
+#include "EventDashboard/ui/ReportRunner.h"
+
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/DashboardExporter.h"
+#include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/EventTypeCatalogue.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "Mirsk/ErrorPairs.h"
+#include "Olvaria/AIReport.h"
+#include "Pelgast/ErrorInfoMgr.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/Singleton.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include <optional>
+
+namespace EventDashboard {
+
+namespace {
+
+// The runner's texts are looked up in the namespace's context, where lupdate files them.
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("EventDashboard", text);
+}
+
+// The registered device that `nameOrGuid` names: its GUID first, else its name (which must then
+// be unique).
+std::optional<Drumvel::DeviceEntry> findDevice(const std::vector<Drumvel::DeviceEntry>& devices,
+                                               const QString& nameOrGuid, QString& error)
+{
+    const std::string wanted = nameOrGuid.toStdString();
+    std::optional<Drumvel::DeviceEntry> byName;
+    int names = 0;
+    for (const Drumvel::DeviceEntry& device : devices) {
+        if (device.guid == wanted)
+            return device;
+        if (device.name == wanted) {
+            byName = device;
+            ++names;
+        }
+    }
+    if (names > 1) {
+        error = tr("%1 devices are called \"%2\"; name one by its GUID (see --list-devices).")
+                    .arg(names)
+                    .arg(nameOrGuid);
+        return std::nullopt;
+    }
+    if (!byName)
+        error = tr("No registered device is called \"%1\" (see --list-devices).").arg(nameOrGuid);
+    return byName;
+}
+
+QString failureText(const Vorlek::Error::ErrorCode& code)
+{
+    return tr("The search failed: %1")
+        .arg(Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(
+            code.first, code.second));
+}
+
+} // namespace
+
+int reportResultOfError(const Vorlek::Error::ErrorCode& code)
+{
+    using namespace Mirsk::Error;
+    if (code.first == kTransport ||
+        (code.first == kRefusedLocally &&
+         (code.second == kDeviceOffline || code.second == kUnknownDevice)))
+        return Olvaria::AIReportUnreachable;
+    if ((code.first == kHttpStatus || code.first == kDeviceStatus) &&
+        code.second == kUnauthorized)
+        return Olvaria::AIReportWrongPassword;
+    return Olvaria::AIReportFailed;
+}
+
+void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
+                    QDateTime& previousEnd)
+{
+    // Same duration, not the same number of calendar days: a week that is only half through its
+    // last day is compared with a period just as long.
+    const qint64 seconds = start.secsTo(end);
+    previousEnd = start.addSecs(-1);
+    previousStart = previousEnd.addSecs(-seconds);
+}
+
+int runReport(const Olvaria::AIReportRequest& request, QString& error)
+{
+    if (CDashboardExporter::formatOfFile(request.filePath) == CDashboardExporter::Format::Unknown) {
+        error = tr("The report file \"%1\" must end in .csv, .pdf or .png.").arg(request.filePath);
+        return Olvaria::AIReportBadArguments;
+    }
+    if (request.days != 0 && request.days != 7 && request.days != 31) {
+        error = tr("The period must be 7 or 31 days.");
+        return Olvaria::AIReportBadArguments;
+    }
+    std::string types;
+    for (const QString& type : request.eventTypes) {
+        if (eventTypeRow(type.toStdString()) < 0) {
+            error = tr("\"%1\" is not an event type key.").arg(type);
+            return Olvaria::AIReportBadArguments;
+        }
+        types += type.toStdString() + ",";
+    }
+    if (getEventTypeList(types).size() > static_cast<size_t>(EventTypeCatalogue::kMaxSelectedEventTypes)) {
+        error = tr("At most %1 event types can be shown.")
+                    .arg(EventTypeCatalogue::kMaxSelectedEventTypes);
+        return Olvaria::AIReportBadArguments;
+    }
+
+    // The device: as asked, else the one of the stored settings, else the first registered.
+    Drumvel::CDeviceRegistry& registry = Drumvel::CDeviceRegistry::Instance();
+    std::string registryError;
+    if (!registry.reload(&registryError)) {
+        error = tr("The list of devices cannot be read: %1")
+                    .arg(QString::fromStdString(registryError));
+        return Olvaria::AIReportFailed;
+    }
+    const std::vector<Drumvel::DeviceEntry> devices = registry.list();
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    SetupParameters param;
+    std::optional<Drumvel::DeviceEntry> device;
+    if (!request.device.isEmpty()) {
+        device = findDevice(devices, request.device, error);
+        if (!device)
+            return Olvaria::AIReportBadArguments;
+    } else {
+        SetupParameters stored;
+        if (!store.IsConfigTableEmpty() && store.LoadConfigFromDB(stored))
+            device = registry.find(stored.ID);
+        if (!device && !devices.empty())
+            device = devices.front();
+        if (!device) {
+            error = tr("No device is registered yet (see --add-device).");
+            return Olvaria::AIReportBadArguments;
+        }
+    }
+    param.ID = device->guid;
+    param.Is7days = true;
+    param.IsHalfHour = true;
+    param.EventTypes = defaultEventTypeList();
+    SetupParameters stored;
+    stored.ID = device->guid;
+    // No row leaves the record as it was: without a stored selection the defaults hold.
+    if (store.GetConfigByDeviceGUID(stored) && !stored.EventTypes.empty()) {
+        param.Is7days = stored.Is7days;
+        param.EventTypes = stored.EventTypes;
+    }
+    if (request.days != 0)
+        param.Is7days = request.days == 7;
+    if (!types.empty())
+        param.EventTypes = types;
+
+    const QDateTime end = QDateTime::currentDateTime();
+    const QDateTime start(QDate::currentDate().addDays(param.Is7days ? -6 : -30), QTime(0, 0));
+    CEventSearchMgr::makeTimeRange(param.StartTime, param.EndTime, start, end);
+    QDateTime previousStart;
+    QDateTime previousEnd;
+    previousPeriod(start, end, previousStart, previousEnd);
+    Trelvon::BADescriptionByEventType descPrevious;
+    CEventSearchMgr::makeTimeRange(descPrevious.startTime, descPrevious.endTime, previousStart,
+                                   previousEnd);
+
+    // The requests run here, one after the other: there is no window to keep responsive.
+    CEventSearchMgr mgr;
+    mgr.clearResults();
+    Trelvon::BADescriptionByTime descByTime;
+    Trelvon::BADescriptionByEventType descByEventType;
+    Trelvon::BADescriptionByTask descByTask;
+    descByTime.startTime = descByEventType.startTime = descByTask.startTime = param.StartTime;
+    descByTime.endTime = descByEventType.endTime = descByTask.endTime = param.EndTime;
+    mgr.setDeviceID(param.ID);
+    if (!mgr.waitForSearchDataByTime(descByTime)) {
+        error = failureText(mgr.getTimeErrorCode());
+        return reportResultOfError(mgr.getTimeErrorCode());
+    }
+    if (!mgr.waitForSearchDataByEventType(descByEventType)) {
+        error = failureText(mgr.getEventTypeErrorCode());
+        return reportResultOfError(mgr.getEventTypeErrorCode());
+    }
+    Trelvon::BAResultByEventType byEventType;
+    mgr.takeResultByEventType(byEventType);
+    if (!mgr.waitForSearchDataByTask(descByTask)) {
+        error = failureText(mgr.getTaskErrorCode());
+        return reportResultOfError(mgr.getTaskErrorCode());
+    }
+    Trelvon::BAResultByTime byTime;
+    Trelvon::BAResultByTask byTask;
+    mgr.takeResultByTime(byTime);
+    mgr.takeResultByTask(byTask);
+    Trelvon::BAResultByEventType previous;
+    const bool hasPrevious = mgr.waitForSearchDataByEventType(descPrevious);
+    if (hasPrevious)
+        mgr.takeResultByEventType(previous);
+    else
+        VLOG_WARN("report: the previous period could not be read; the trend is left out");
+
+    CEventDashboardDlg view;
+    view.resize(1600, 1000);
+    view.show();
+    view.presentResults(std::move(byTime), std::move(byEventType), std::move(byTask), param,
+                        hasPrevious ? &previous : nullptr);
+    QCoreApplication::processEvents();
+    if (!view.exportTo(request.filePath, QString::fromStdString(device->name), error))
+        return Olvaria::AIReportFailed;
+    return Olvaria::AIReportWritten;
+}
+
+} // namespace EventDashboard

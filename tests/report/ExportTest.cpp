@@ -1,0 +1,227 @@
+// The dashboard's export read back: CSV parsed as RFC 4180, PDF text extracted with pdftotext,
+// PNG loaded; a failed export leaves no file.
+#include "CsvReader.h"
+
+#include "EventDashboard/ui/DashboardExporter.h"
+#include "EventDashboard/ui/DashboardModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using EventDashboard::CDashboardExporter;
+using EventDashboard::CDashboardModel;
+
+namespace {
+
+const QDate kToday(2026, 12, 23);
+const QString kDevice = QStringLiteral("Gate \"North\", main");
+
+std::string dayText(int daysAgo)
+{
+    return kToday.addDays(-daysAgo).toString(Qt::ISODate).toStdString() + "T00:00:00+01:00";
+}
+
+Trelvon::BAResultTask task(const std::string& id, const std::string& name,
+                           const Trelvon::EventCountMap& counts)
+{
+    Trelvon::BAResultTask t;
+    t.strTaskID = id;
+    t.strTaskName = name;
+    t.mapEventCount = counts;
+    return t;
+}
+
+// Two types over a week, a task with a name that needs quoting and many plain ones, and a
+// previous period for the trend.
+CDashboardModel sampleModel(int extraTasks = 0)
+{
+    Trelvon::BAResultByTime byTime;
+    for (int daysAgo : {6, 2, 0}) {
+        Trelvon::BAResultEventType bucket;
+        bucket.strTime = dayText(daysAgo);
+        bucket.mapEventCount = {{"linedetection", 10 + daysAgo}, {"parking", daysAgo}};
+        byTime.vecTimeResult.push_back(bucket);
+    }
+    Trelvon::BAResultByEventType byType;
+    byType.mapEventCount = {{"linedetection", 1234}, {"parking", 8}};
+    Trelvon::BAResultByEventType previous;
+    previous.mapEventCount = {{"linedetection", 1000}, {"parking", 8}};
+    Trelvon::BAResultByTask byTask;
+    byTask.vecTaskResult = {task("t-1", "Süd, \"Tor\"\nzwei", {{"parking", 8}}),
+                            task("t-2", "Lobby", {{"linedetection", 1234}})};
+    for (int i = 0; i < extraTasks; ++i)
+        byTask.vecTaskResult.push_back(
+            task("x-" + std::to_string(i), "Camera " + std::to_string(i), {{"parking", i + 1}}));
+    SetupParameters param;
+    param.ID = "dev-1";
+    param.EventTypes = "linedetection,parking,";
+    param.Is7days = true;
+    return CDashboardModel::build(byTime, byType, byTask, param, kToday,
+                                  QDateTime(kToday, QTime(9, 30, 15)), &previous);
+}
+
+QString pdfText(const QString& path, int page = 0)
+{
+    QProcess process;
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    args << path << QStringLiteral("-");
+    process.start(QStringLiteral(EVENTDASH_PDFTOTEXT), args);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class ExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
+{
+    const CDashboardModel model = sampleModel();
+    QString error;
+    ASSERT_TRUE(CDashboardExporter::writeCsv(model, kDevice, path("week.csv"), error)) << error.toStdString();
+    QFile file(path("week.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "plain UTF-8, no byte order mark";
+    const QString text = QString::fromUtf8(bytes);
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Süd, \"\"Tor\"\"\nzwei\""))) << "quoted as RFC 4180";
+
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(text, records));
+    const auto parts = csvtest::sections(records);
+    ASSERT_EQ(parts.size(), 4u);
+
+    const csvtest::Records& head = parts.at(QString());
+    ASSERT_EQ(head.size(), 5u);
+    EXPECT_EQ(head[0], (QStringList{"Device", kDevice}));
+    EXPECT_EQ(head[1], (QStringList{"From", "2026-12-17"}));
+    EXPECT_EQ(head[2], (QStringList{"To", "2026-12-23"}));
+    EXPECT_EQ(head[3], (QStringList{"Fetched", "2026-12-23T09:30:15"}));
+    EXPECT_EQ(head[4], (QStringList{"Total", "1242", "▲ 23 % vs previous 7 days"}));
+
+    const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0], (QStringList{"Event type", "Key", "Events", "Previous period", "Trend"}));
+    EXPECT_EQ(types[1], (QStringList{model.typeRows()[0].name, "parking", "8", "8", "no change"}));
+    EXPECT_EQ(types[2], (QStringList{model.typeRows()[1].name, "linedetection", "1234", "1000",
+                                     "▲ 23 % vs previous 7 days"}));
+
+    const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
+    ASSERT_EQ(days.size(), 8u);
+    EXPECT_EQ(days[0], (QStringList{"Date"} + model.keyNames() + QStringList{"Total"}));
+    EXPECT_EQ(days[1], (QStringList{"2026-12-17", "16", "6", "22"}));
+    EXPECT_EQ(days[2], (QStringList{"2026-12-18", "0", "0", "0"})) << "a day without a bucket";
+    EXPECT_EQ(days[5], (QStringList{"2026-12-21", "12", "2", "14"}));
+    EXPECT_EQ(days[7], (QStringList{"2026-12-23", "10", "0", "10"}));
+
+    const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
+    ASSERT_EQ(tasks.size(), 3u);
+    EXPECT_EQ(tasks[0], (QStringList{"Task", "Task ID", "Events", "Most frequent event type"}));
+    EXPECT_EQ(tasks[1], (QStringList{"Süd, \"Tor\"\nzwei", "t-1", "8", model.typeRows()[0].name}));
+    EXPECT_EQ(tasks[2], (QStringList{"Lobby", "t-2", "1234", model.typeRows()[1].name}));
+}
+
+TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)
+{
+    if (QString::fromLatin1(EVENTDASH_PDFTOTEXT).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const CDashboardModel model = sampleModel(120);
+    QImage chart(800, 300, QImage::Format_RGB32);
+    chart.fill(Qt::darkBlue);
+    QString error;
+    ASSERT_TRUE(
+        CDashboardExporter::writePdf(model, kDevice, chart, chart, path("week.pdf"), error))
+        << error.toStdString();
+
+    const QString first = pdfText(path("week.pdf"), 1);
+    for (const QString& expected :
+         {QStringLiteral("Event Dashboard report"), QStringLiteral("Device: ") + kDevice,
+          QStringLiteral("Period: 12/17/26 to 12/23/26 (7 days)"),
+          QStringLiteral("Total: 1,242 (▲ 23 % vs previous 7 days)"),
+          QStringLiteral("Events by type"), QStringLiteral("Lobby")}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(first.contains(expected)) << first.toStdString();
+    }
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("1,234\\s+▲ 23 %"))));
+
+    // 122 task rows do not fit one page: the table goes on, its titles repeated.
+    const QString all = pdfText(path("week.pdf"));
+    EXPECT_GE(all.count(QLatin1Char('\f')), 2) << "at least three pages";
+    const QString last = pdfText(path("week.pdf"), all.count(QLatin1Char('\f')));
+    EXPECT_TRUE(last.contains(QStringLiteral("Most frequent event type")));
+    EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Camera 119\\s+120"))));
+    for (int i = 0; i < 120; i += 17) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(all.contains(QRegularExpression(
+            QStringLiteral("Camera %1\\s+%2\\s").arg(i).arg(i + 1))));
+    }
+}
+
+TEST_F(ExportTest, PngIsThePictureGiven)
+{
+    QImage picture(320, 200, QImage::Format_RGB32);
+    picture.fill(QColor(25, 29, 37));
+    QString error;
+    ASSERT_TRUE(CDashboardExporter::writePng(picture, path("dash.png"), error));
+    const QImage read(path("dash.png"));
+    EXPECT_EQ(read.size(), picture.size());
+    EXPECT_EQ(read.pixelColor(10, 10), QColor(25, 29, 37));
+}
+
+TEST_F(ExportTest, FailureWritesNothingAndSaysWhy)
+{
+    const CDashboardModel model = sampleModel();
+    QString error;
+    EXPECT_FALSE(CDashboardExporter::writeCsv(model, kDevice, path("missing/week.csv"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("missing/week.csv"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path("missing/week.csv")));
+
+    error.clear();
+    EXPECT_FALSE(CDashboardExporter::writePng(QImage(), path("empty.png"), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("empty.png"))) << "no half-written file is left";
+
+    struct Name
+    {
+        const char* file;
+        CDashboardExporter::Format format;
+    };
+    for (const Name& n : {Name{"a.csv", CDashboardExporter::Format::Csv},
+                          Name{"a.PDF", CDashboardExporter::Format::Pdf},
+                          Name{"a.png", CDashboardExporter::Format::Png},
+                          Name{"a.txt", CDashboardExporter::Format::Unknown},
+                          Name{"csv", CDashboardExporter::Format::Unknown}}) {
+        SCOPED_TRACE(n.file);
+        EXPECT_EQ(CDashboardExporter::formatOfFile(QString::fromLatin1(n.file)), n.format);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

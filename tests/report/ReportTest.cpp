@@ -1,0 +1,405 @@
+// eventdash-client --report run as a program against the real simulator: the written figures
+// equal an SQL count over the simulator's store; failures write nothing and exit with their code.
+#include "CsvReader.h"
+#include "SimulatorProcess.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+namespace {
+
+const char kPasswordEnv[] = "EVENTDASH_REPORT_TEST_PASSWORD";
+const char kWrongPasswordEnv[] = "EVENTDASH_REPORT_TEST_WRONG_PASSWORD";
+const std::vector<std::string> kTypes = {"linedetection", "fielddetection", "loitering", "parking",
+                                         "attendedBaggages"};
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Read-only counts over the simulator's event store, for [start, end] (bound as ?1, ?2).
+class EventDb
+{
+public:
+    explicit EventDb(const std::string& path)
+    {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~EventDb() { sqlite3_close(m_db); }
+    std::vector<std::vector<std::string>> rows(const char* sql, int64_t start, int64_t end) const
+    {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        if (!m_db || sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << (m_db ? sqlite3_errmsg(m_db) : "store not open");
+            return out;
+        }
+        sqlite3_bind_int64(st, 1, start);
+        sqlite3_bind_int64(st, 2, end);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row.emplace_back(text ? text : "");
+            }
+            out.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+// A selected type counts, and so does the device's second name of "object removal".
+bool counted(const std::string& key)
+{
+    return key == "attendedBaggage" ||
+           std::find(kTypes.begin(), kTypes.end(), key) != kTypes.end();
+}
+
+QString typesOption()
+{
+    QStringList types;
+    for (const std::string& key : kTypes)
+        types << QString::fromStdString(key);
+    return types.join(QLatin1Char(','));
+}
+
+// A loopback port that nothing listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+class ReportTest : public ::testing::Test
+{
+protected:
+    static SimulatorOptions simOptions() { return SimulatorOptions(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataDir.isValid());
+        ASSERT_TRUE(outDir.isValid());
+    }
+
+    // Starts the simulator (once per test) and registers it, a device on a closed port and the
+    // simulator again with a wrong password.
+    void startDevices(SimulatorOptions options = SimulatorOptions())
+    {
+        sim = std::make_unique<SimulatorProcess>(std::move(options));
+        ASSERT_TRUE(sim->isRunning()) << sim->startError();
+        const QString url = QString::fromStdString(sim->baseUrl());
+        for (const auto& [name, deviceUrl, env] :
+             {std::tuple<QString, QString, QString>{"Report device", url, kPasswordEnv},
+              {"Closed device", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+               kPasswordEnv},
+              {"Wrong password device", url, kWrongPasswordEnv}}) {
+            const RunResult added = run({"--add-device", name, deviceUrl, "admin",
+                                         "--password-env", env});
+            ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        }
+    }
+
+    RunResult run(const QStringList& args) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the report must choose offscreen itself
+        env.remove(QStringLiteral("DISPLAY"));
+        if (sim) {
+            env.insert(kPasswordEnv, QString::fromStdString(sim->password()));
+            env.insert(kWrongPasswordEnv, QString::fromStdString(sim->password()) + "x");
+        }
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
+                      QStringList{"--data-dir", dataDir.path(), "--plugin-dir",
+                                  QStringLiteral(EVENTDASH_PLUGIN_DIR), "--lang", "en"} +
+                          args);
+        RunResult result;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+        result.err = QString::fromLocal8Bit(process.readAllStandardError());
+        return result;
+    }
+
+    QString outFile(const char* name) const { return outDir.filePath(QString::fromLatin1(name)); }
+
+    QTemporaryDir dataDir;
+    QTemporaryDir outDir;
+    std::unique_ptr<SimulatorProcess> sim;
+};
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
+{
+    startDevices();
+    const int64_t start =
+        QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)).toSecsSinceEpoch();
+    const RunResult result = run({"--report", outFile("week.csv"), "--device", "Report device",
+                                  "--days", "7", "--types", typesOption()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out.trimmed(), outFile("week.csv"));
+    const int64_t end = QDateTime::currentSecsSinceEpoch();
+
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("week.csv")), records));
+    const auto parts = csvtest::sections(records);
+    ASSERT_EQ(parts.count(QStringLiteral("Events by type")), 1u);
+    const EventDb db(sim->dbPath());
+
+    // Per type, and the previous period of the same length for the trend.
+    std::map<std::string, int64_t> expected;
+    int64_t total = 0;
+    for (const auto& row :
+         db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
+                 "GROUP BY event_type",
+                 start, end)) {
+        if (counted(row[0])) {
+            expected[row[0]] = std::stoll(row[1]);
+            total += std::stoll(row[1]);
+        }
+    }
+    ASSERT_GT(total, 0) << "the generated week has events";
+    std::map<std::string, int64_t> previous;
+    const int64_t previousEnd = start - 1;
+    const int64_t previousStart = previousEnd - (end - start);
+    for (const auto& row :
+         db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
+                 "GROUP BY event_type",
+                 previousStart, previousEnd))
+        previous[row[0]] = std::stoll(row[1]);
+
+    std::map<std::string, int64_t> shown;
+    const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
+    for (size_t i = 1; i < types.size(); ++i) {
+        const std::string key = types[i].value(1).toStdString();
+        SCOPED_TRACE(key);
+        if (types[i].value(2) != QLatin1String("0"))
+            shown[key] = types[i].value(2).toLongLong();
+        // The end of the period is the report's own "now": a second either way moves nothing in a
+        // generated history that has no events in the last seconds.
+        EXPECT_EQ(types[i].value(3).toLongLong(), previous.count(key) ? previous[key] : 0);
+    }
+    EXPECT_EQ(shown, expected);
+    const csvtest::Records& head = parts.at(QString());
+    EXPECT_EQ(head.at(4).value(1).toLongLong(), total);
+
+    // Per day and type (exact keys), over the local dates of the period.
+    std::map<std::pair<QString, std::string>, int64_t> byDay;
+    for (const auto& row :
+         db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*) FROM "
+                 "events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
+                 start, end))
+        byDay[{QString::fromStdString(row[0]), row[1]}] = std::stoll(row[2]);
+    const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
+    ASSERT_EQ(days.size(), 8u);
+    for (size_t d = 1; d < days.size(); ++d) {
+        const QString date = days[d].value(0);
+        EXPECT_EQ(date, QDate::currentDate().addDays(static_cast<int>(d) - 7).toString(Qt::ISODate));
+        int64_t dayTotal = 0;
+        for (size_t k = 0; k < kTypes.size(); ++k) {
+            SCOPED_TRACE(date.toStdString() + " " + kTypes[k]);
+            const auto it = byDay.find({date, kTypes[k]});
+            const int64_t want = it == byDay.end() ? 0 : it->second;
+            EXPECT_EQ(days[d].value(static_cast<int>(k) + 1).toLongLong(), want);
+            dayTotal += want;
+        }
+        EXPECT_EQ(days[d].value(static_cast<int>(kTypes.size()) + 1).toLongLong(), dayTotal);
+    }
+
+    // Per task: the sum of the counted types.
+    std::map<std::string, int64_t> byTask;
+    for (const auto& row :
+         db.rows("SELECT task_id, event_type, COUNT(*) FROM events WHERE time >= ?1 AND "
+                 "time <= ?2 GROUP BY task_id, event_type",
+                 start, end))
+        if (counted(row[1]))
+            byTask[row[0]] += std::stoll(row[2]);
+    std::map<std::string, int64_t> shownTasks;
+    const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
+    for (size_t i = 1; i < tasks.size(); ++i)
+        shownTasks[tasks[i].value(1).toStdString()] = tasks[i].value(2).toLongLong();
+    EXPECT_EQ(shownTasks, byTask);
+}
+
+TEST_F(ReportTest, PdfShowsTheTotalAndEveryTask)
+{
+    if (QString::fromLatin1(EVENTDASH_PDFTOTEXT).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    startDevices();
+    const int64_t start =
+        QDateTime(QDate::currentDate().addDays(-30), QTime(0, 0)).toSecsSinceEpoch();
+    const RunResult result = run({"--report", outFile("month.pdf"), "--device", "Report device",
+                                  "--days", "31", "--types", typesOption()});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const int64_t end = QDateTime::currentSecsSinceEpoch();
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral(EVENTDASH_PDFTOTEXT),
+                    {QStringLiteral("-layout"), outFile("month.pdf"), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+
+    const EventDb db(sim->dbPath());
+    int64_t total = 0;
+    for (const auto& row :
+         db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
+                 "GROUP BY event_type",
+                 start, end))
+        if (counted(row[0]))
+            total += std::stoll(row[1]);
+    EXPECT_TRUE(text.contains(QStringLiteral("Total: ") + QLocale(QLocale::English).toString(
+                                                              static_cast<qlonglong>(total))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Device: Report device")));
+    EXPECT_TRUE(text.contains(QStringLiteral("(31 days)")));
+
+    std::map<std::string, std::pair<std::string, int64_t>> byTask; // id -> name, sum
+    for (const auto& row :
+         db.rows("SELECT task_id, task_name, event_type, COUNT(*) FROM events WHERE time >= ?1 "
+                 "AND time <= ?2 GROUP BY task_id, event_type",
+                 start, end)) {
+        if (!counted(row[2]))
+            continue;
+        byTask[row[0]].first = row[1];
+        byTask[row[0]].second += std::stoll(row[3]);
+    }
+    ASSERT_FALSE(byTask.empty());
+    for (const auto& [id, task] : byTask) {
+        SCOPED_TRACE(task.first);
+        const QString row = QRegularExpression::escape(QString::fromStdString(task.first)) +
+                            QStringLiteral("\\s+") +
+                            QRegularExpression::escape(QLocale(QLocale::English).toString(
+                                static_cast<qlonglong>(task.second))) +
+                            QStringLiteral("\\s");
+        EXPECT_TRUE(text.contains(QRegularExpression(row)));
+    }
+}
+
+TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
+{
+    // The shown week from local midnight six days ago; the previous period just as long before.
+    const QDateTime start(QDate::currentDate().addDays(-6), QTime(0, 0));
+    const QString current = start.addSecs(3600).toUTC().toString(Qt::ISODate);
+    const QString before = start.addSecs(-3600).toUTC().toString(Qt::ISODate);
+    const QString csvPath = outDir.filePath(QStringLiteral("events.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        const auto events = [&out](const QString& when, const char* type, int n) {
+            for (int i = 0; i < n; ++i)
+                out << when.toStdString() << ",cam-1,Gate," << type << "\n";
+        };
+        events(current, "loitering", 3);
+        events(before, "loitering", 2);
+        events(before, "parking", 4);
+        events(current, "linedetection", 5);
+        events(before, "linedetection", 5);
+        events(current, "fielddetection", 7);
+    }
+    SimulatorOptions options;
+    options.generate.clear();
+    options.importCsv = csvPath.toStdString();
+    startDevices(options);
+
+    const RunResult result =
+        run({"--report", outFile("trend.csv"), "--device", "Report device", "--days", "7",
+             "--types", "linedetection,fielddetection,loitering,parking"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("trend.csv")), records));
+    const auto parts = csvtest::sections(records);
+    EXPECT_EQ(parts.at(QString()).at(4),
+              (QStringList{"Total", "15", "▲ 36 % vs previous 7 days"})); // 15 against 11
+
+    std::map<QString, QStringList> byKey;
+    for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
+        byKey[row.value(1)] = row;
+    EXPECT_EQ(byKey["loitering"].mid(2), (QStringList{"3", "2", "▲ 50 % vs previous 7 days"}));
+    EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs previous 7 days"}));
+    EXPECT_EQ(byKey["linedetection"].mid(2), (QStringList{"5", "5", "no change"}));
+    EXPECT_EQ(byKey["fielddetection"].mid(2), (QStringList{"7", "0", "new"}));
+}
+
+TEST_F(ReportTest, FailuresWriteNothingAndExitWithTheirCode)
+{
+    startDevices();
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* cause; // a part of the message on stderr
+    };
+    const std::vector<Case> cases = {
+        {"unreachable device", {"--device", "Closed device"}, 3, "cannot be reached"},
+        {"wrong password", {"--device", "Wrong password device"}, 4, "password"},
+        {"unknown device", {"--device", "No such device"}, 2, "No such device"},
+        {"bad period", {"--days", "5"}, 2, "--days"},
+        {"unknown event type", {"--types", "linedetection,flying"}, 2, "flying"},
+        {"options without a report", {}, 2, "--report"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = outFile("failed.pdf");
+        QStringList args = c.args;
+        if (std::string(c.name) != "options without a report")
+            args = QStringList{"--report", file} + args;
+        else
+            args = QStringList{"--days", "7"};
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    const RunResult badName = run({"--report", outFile("week.txt")});
+    EXPECT_EQ(badName.exitCode, 2);
+    EXPECT_FALSE(QFile::exists(outFile("week.txt")));
+}
