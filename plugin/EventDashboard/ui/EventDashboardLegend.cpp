@@ -190,8 +190,13 @@ void CEventDashboardLegend::sync()
 bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pRow) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
             sync();
+            // Boxes that ignore height-for-width still leave every row of entries its room.
+            const int rows = m_pRow->layout()->heightForWidth(m_pRow->width());
+            if (m_pRow->isVisible() && m_pRow->minimumHeight() != rows)
+                m_pRow->setMinimumHeight(rows);
+        }
         return false;
     }
     const int entry = entryOf(watched);
