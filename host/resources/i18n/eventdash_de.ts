@@ -662,6 +662,10 @@
 <context>
     <name>EventDashboard::CSetupDlg</name>
     <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 von %2 ausgewählt</translation>
+    </message>
+    <message>
         <source>Last%1Days</source>
         <translation>Letzte %1 Tage</translation>
     </message>

@@ -662,6 +662,10 @@
 <context>
     <name>EventDashboard::CSetupDlg</name>
     <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 of %2 selected</translation>
+    </message>
+    <message>
         <source>Last%1Days</source>
         <translation>Last %1 days</translation>
     </message>
