@@ -116,9 +116,10 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    // One search: each count request reached the device once.
+    // One search: each count request reached the device once, the per-type count once more for
+    // the period before (the trend).
     EXPECT_EQ(sim.requestCount("countByTime"), 1);
-    EXPECT_EQ(sim.requestCount("countByEventType"), 1);
+    EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
     // The saved settings are the device's row in the plug-in's database.

@@ -271,6 +271,13 @@ protected:
         return param;
     }
 
+    // Requests of one search per endpoint: the per-type count is also asked for the period just
+    // before, for the trend.
+    static long long perSearch(const std::string& endpoint)
+    {
+        return endpoint == "countByEventType" ? 2 : 1;
+    }
+
     std::map<std::string, long long> counts() const
     {
         std::map<std::string, long long> c;
@@ -322,7 +329,7 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(notices().visibleTexts().isEmpty())
         << notices().visibleTexts().join('|').toStdString();
 
@@ -348,7 +355,7 @@ TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     // The refresh made its own period: from local midnight six days ago.
     const std::string sixDaysAgo =
         QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
@@ -433,7 +440,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     EXPECT_TRUE(sawSearching);
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(view->refreshTimer().isActive());
     EXPECT_TRUE(notices().visibleTexts().isEmpty());
     EXPECT_FALSE(view->isSearching());

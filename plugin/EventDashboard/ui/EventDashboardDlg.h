@@ -27,6 +27,7 @@ class EventDashboardDlg;
 namespace EventDashboard {
 
 class CEventDashboardLegend;
+class CChartTableToggle;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
@@ -91,11 +92,16 @@ private:
     void showLineChart();
     void showBarChart();
     void showTaskTable();
+    // The trend beside the total and the charts' tables.
+    void showFigures();
     void showSearchFailure();
 
     Ui::EventDashboardDlg* ui = nullptr;
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QLabel* m_pLabelTrend = nullptr;
+    CChartTableToggle* m_pTypeTable = nullptr;
+    CChartTableToggle* m_pDayTable = nullptr;
     Trelvon::BAResultByTime m_struResultByTime;
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
