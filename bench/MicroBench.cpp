@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace {
@@ -317,32 +318,51 @@ BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
 // ---- Figure 8: the simulator's three count queries over 5 000 000 events ------------------------
 // clang-format on
 
-std::string storePath()
+std::string storePath(int64_t events)
 {
     const char* dir = std::getenv("EVENTDASH_BENCH_DATA");
-    return std::string(dir && *dir ? dir : ".") + "/events-5m.db";
+    const std::string name =
+        events == 5000000 ? "events-5m.db" : "events-" + std::to_string(events) + ".db";
+    return std::string(dir && *dir ? dir : ".") + "/" + name;
 }
 
 constexpr int kStoreDays = 31;
+constexpr int64_t kFigureEvents = 5000000;
 
-devicesim::EventStore* bigStore()
+// The store of `events` events over 31 days (1 000 tasks, 34 types), built once per size.
+devicesim::EventStore* bigStore(int64_t events = kFigureEvents)
 {
-    static std::unique_ptr<devicesim::EventStore> store = [] {
+    static std::map<int64_t, std::unique_ptr<devicesim::EventStore>> stores;
+    auto& store = stores[events];
+    if (!store) {
         StoreSpec spec;
-        spec.events = 5000000;
+        spec.events = events;
         spec.tasks = 1000;
         spec.types = allEventTypes();
         spec.start = fixedDayStart(0);
         spec.end = fixedDayStart(kStoreDays) - 1;
         std::string error;
         auto s = std::make_unique<devicesim::EventStore>();
-        if (!ensureStore(storePath(), spec, &error) || !s->open(storePath(), &error)) {
-            std::fprintf(stderr, "bench: no 5M store: %s\n", error.c_str());
-            return std::unique_ptr<devicesim::EventStore>();
+        if (!ensureStore(storePath(events), spec, &error) || !s->open(storePath(events), &error)) {
+            std::fprintf(stderr, "bench: no store of %lld events: %s\n",
+                         static_cast<long long>(events), error.c_str());
+            return nullptr;
         }
-        return s;
-    }();
+        store = std::move(s);
+    }
     return store.get();
+}
+
+bool threeQueries(devicesim::EventStore* store, int64_t start, int64_t end, std::string* error)
+{
+    std::vector<devicesim::DayBucket> days;
+    devicesim::TypeCounts types;
+    std::vector<devicesim::TaskCounts> tasks;
+    const bool ok = store->countByTime(start, end, days, error) &&
+                    store->countByEventType(start, end, types, error) &&
+                    store->countByTask(start, end, tasks, error);
+    benchmark::DoNotOptimize(tasks);
+    return ok;
 }
 
 void BM_F8_ThreeQueries(benchmark::State& state)
@@ -354,17 +374,25 @@ void BM_F8_ThreeQueries(benchmark::State& state)
     }
     const int64_t start = fixedDayStart(0), end = fixedDayStart(kStoreDays) - 1;
     for (auto _ : state) {
-        std::vector<devicesim::DayBucket> days;
-        devicesim::TypeCounts types;
-        std::vector<devicesim::TaskCounts> tasks;
         std::string error;
-        const bool ok = store->countByTime(start, end, days, &error) &&
-                        store->countByEventType(start, end, types, &error) &&
-                        store->countByTask(start, end, tasks, &error);
-        if (!ok)
+        if (!threeQueries(store, start, end, &error))
             state.SkipWithError(error.c_str());
-        benchmark::DoNotOptimize(tasks);
     }
+}
+
+double countScanMs(int64_t events)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(storePath(events).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const double t0 = nowMs();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
+    sqlite3_step(st);
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    const double ms = nowMs() - t0;
+    sqlite3_close(db);
+    return ms;
 }
 
 void BM_F8_CountScan(benchmark::State& state)
@@ -374,7 +402,7 @@ void BM_F8_CountScan(benchmark::State& state)
         return;
     }
     sqlite3* db = nullptr;
-    sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(storePath(kFigureEvents).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
@@ -391,6 +419,37 @@ BENCHMARK(BM_F8_ThreeQueries)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_F8_CountScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The curve of figure 8 over the store's size, for the whole 31 days (cut 0) and for a period whose
+// ends cut two days at noon (cut 1, counted from the events there). The counter "per_count_scan" is
+// the ratio to the count scan of the same store.
+void BM_F8_Size(benchmark::State& state)
+{
+    const int64_t events = state.range(0);
+    devicesim::EventStore* store = bigStore(events);
+    if (!store) {
+        state.SkipWithError("no store");
+        return;
+    }
+    const int64_t noon = state.range(1) ? 12 * 3600 : 0;
+    const int64_t start = fixedDayStart(0) + noon, end = fixedDayStart(kStoreDays) - 1 - noon;
+    double total = 0;
+    for (auto _ : state) {
+        const double t0 = nowMs();
+        std::string error;
+        if (!threeQueries(store, start, end, &error))
+            state.SkipWithError(error.c_str());
+        total += nowMs() - t0;
+    }
+    const double scan = countScanMs(events);
+    state.counters["per_count_scan"] =
+        scan > 0 ? total / static_cast<double>(state.iterations()) / scan : 0;
+}
+
+BENCHMARK(BM_F8_Size)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgsProduct({{1000000, 2000000, 5000000}, {0, 1}})
+    ->Iterations(3);
 
 } // namespace
 

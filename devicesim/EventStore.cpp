@@ -1,5 +1,5 @@
-// Event store over SQLite: schema, batch insert, and the aggregates counted in one pass over an
-// index.
+// Event store over SQLite: the events, the count tables per local day kept with them in the same
+// transactions, and the three aggregates answered from those tables.
 #include "EventStore.h"
 
 #include "TimeText.h"
@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <map>
+#include <unordered_map>
 
 namespace devicesim {
 
@@ -24,98 +27,58 @@ struct Statement
 {
     sqlite3_stmt* stmt = nullptr;
     ~Statement() { sqlite3_finalize(stmt); }
+    bool prepare(sqlite3* db, const char* sql, std::string* error)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK)
+            return true;
+        setError(error, db, "cannot prepare a statement");
+        return false;
+    }
 };
 
-} // namespace
-
-EventStore::~EventStore()
+std::string columnText(sqlite3_stmt* st, int column)
 {
-    if (m_db)
-        sqlite3_close(m_db);
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, column)));
 }
 
-bool EventStore::exec(const char* sql, std::string* error)
-{
-    char* msg = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        if (error)
-            *error = msg ? msg : "sqlite error";
-        sqlite3_free(msg);
-        return false;
-    }
-    return true;
-}
+// clang-format off
+// The count tables hold, per local day (keyed by the day's first instant), the events per type,
+// and per task the events per type with the task's name of its latest event that day. A task's
+// counts are one value of (type id, count) pairs, each number an unsigned LEB128 varint: one row per
+// task and day keeps a month of a thousand tasks at tens of thousands of rows to read, not a
+// million. summary_days keeps where each of those days ends, so that counts made in another time
+// zone are noticed and made again. stale = 1 says the count tables do not follow the events: a
+// store of an older simulator, or rows that another program wrote (the triggers see every writer);
+// they are made again before the next answer.
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+    " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS idx_events_time_type ON events(time, event_type);"
+    "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);"
+    "CREATE TABLE IF NOT EXISTS summary_types(id INTEGER PRIMARY KEY,"
+    " event_type TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS summary_tasks(id INTEGER PRIMARY KEY, task_id TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS summary_days(day INTEGER PRIMARY KEY, next INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS day_type_counts(day INTEGER NOT NULL, type INTEGER NOT NULL,"
+    " count INTEGER NOT NULL, PRIMARY KEY(day, type)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS day_task_counts(day INTEGER NOT NULL, task INTEGER NOT NULL,"
+    " time INTEGER NOT NULL, task_name TEXT NOT NULL, counts BLOB NOT NULL,"
+    " PRIMARY KEY(day, task)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS summary_state(only INTEGER PRIMARY KEY CHECK(only = 1),"
+    " stale INTEGER NOT NULL);"
+    "INSERT OR IGNORE INTO summary_state VALUES(1, 1);"
+    "CREATE TRIGGER IF NOT EXISTS events_inserted AFTER INSERT ON events"
+    " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS events_deleted AFTER DELETE ON events"
+    " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;"
+    "CREATE TRIGGER IF NOT EXISTS events_updated AFTER UPDATE ON events"
+    " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;";
 
-bool EventStore::open(const std::string& path, std::string* error)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // m_mutex already serialises every use of the connection; SQLite's own per-call mutex would
-    // only add a lock and an unlock to each column read of the aggregates.
-    if (sqlite3_open_v2(path.c_str(), &m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        setError(error, m_db, "cannot open the event database");
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        return false;
-    }
-    sqlite3_busy_timeout(m_db, 5000);
-    // The indexes cover the aggregates: by time and type, and by time and task.
-    return exec(
-        "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
-        " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS idx_events_time_type ON events(time, event_type);"
-        "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);",
-        error);
-}
-
-int64_t EventStore::eventCount()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    Statement st;
-    if (sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM events", -1, &st.stmt, nullptr) != SQLITE_OK)
-        return -1;
-    return sqlite3_step(st.stmt) == SQLITE_ROW ? sqlite3_column_int64(st.stmt, 0) : -1;
-}
-
-bool EventStore::clear(std::string* error)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return exec("DELETE FROM events", error);
-}
-
-bool EventStore::insert(const std::vector<Event>& events, std::string* error)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!exec("BEGIN", error))
-        return false;
-    Statement st;
-    if (sqlite3_prepare_v2(
-            m_db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
-            -1, &st.stmt, nullptr) != SQLITE_OK) {
-        setError(error, m_db, "cannot prepare the insert");
-        exec("ROLLBACK", nullptr);
-        return false;
-    }
-    for (const Event& e : events) {
-        sqlite3_bind_int64(st.stmt, 1, e.time);
-        sqlite3_bind_text(st.stmt, 2, e.taskId.data(), static_cast<int>(e.taskId.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.stmt, 3, e.taskName.data(), static_cast<int>(e.taskName.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.stmt, 4, e.eventType.data(), static_cast<int>(e.eventType.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(st.stmt) != SQLITE_DONE) {
-            setError(error, m_db, "cannot insert an event");
-            exec("ROLLBACK", nullptr);
-            return false;
-        }
-        sqlite3_reset(st.stmt);
-    }
-    return exec("COMMIT", error);
-}
-
-namespace {
+const char* const kClearSummaries =
+    "DELETE FROM day_type_counts; DELETE FROM day_task_counts; DELETE FROM summary_days;"
+    " DELETE FROM summary_tasks; DELETE FROM summary_types;";
+// clang-format on
 
 // Gives each distinct text a small number, in order of first sight. Called once per row of a
 // period, so it is an open-addressing table over a cheap hash of the text's ends and length, not a
@@ -140,6 +103,7 @@ public:
         }
     }
     const std::string& text(uint32_t id) const { return m_texts[id]; }
+    size_t size() const { return m_texts.size(); }
 
 private:
     static constexpr uint32_t kEmpty = 0xffffffffu;
@@ -177,11 +141,11 @@ private:
     std::vector<uint32_t> m_slots; // text id or kEmpty
 };
 
-void addOne(std::vector<int64_t>& counts, uint32_t id)
+void addCount(std::vector<int64_t>& counts, uint32_t id, int64_t n)
 {
     if (id >= counts.size())
         counts.resize(id + 1, 0);
-    ++counts[id];
+    counts[id] += n;
 }
 
 // The device's order: by count descending, then by type (bytewise, as SQLite's BINARY collation).
@@ -197,7 +161,65 @@ TypeCounts sortedCounts(const std::vector<int64_t>& counts, const TextIds& types
     return out;
 }
 
-// Ends the read transaction that keeps a multi-statement answer on one snapshot of the file.
+// One local day: [start, next). Empty for a date that the zone skips.
+struct LocalDay
+{
+    int64_t start = 0;
+    int64_t next = 0;
+};
+
+// The local days from `first` to `last`, both included, with the zone rules in force.
+std::vector<LocalDay> localDays(const CivilDate& first, const CivilDate& last)
+{
+    std::vector<LocalDay> days;
+    int64_t start = localDayStart(first);
+    for (CivilDate day = first; !(last < day); day = addDays(day, 1)) {
+        const int64_t next = localDayStart(addDays(day, 1));
+        days.push_back({start, next});
+        start = next;
+    }
+    return days;
+}
+
+bool isWhole(const LocalDay& day, int64_t start, int64_t end)
+{
+    return day.start < day.next && day.start >= start && day.next - 1 <= end;
+}
+
+// How a period [start, end] is answered: its whole local days from the count tables, the parts of
+// the days cut by its ends from the events.
+struct PeriodPlan
+{
+    int64_t firstWhole = 0; // first instants of the first and the last whole day
+    int64_t lastWhole = -1;
+    std::vector<std::pair<int64_t, int64_t>> edges; // closed ranges
+    bool hasWhole() const { return firstWhole <= lastWhole; }
+};
+
+PeriodPlan planPeriod(const std::vector<LocalDay>& days, int64_t start, int64_t end)
+{
+    PeriodPlan plan;
+    int64_t wholeNext = 0;
+    for (const LocalDay& day : days) {
+        if (!isWhole(day, start, end))
+            continue;
+        if (!plan.hasWhole())
+            plan.firstWhole = day.start;
+        plan.lastWhole = day.start;
+        wholeNext = day.next;
+    }
+    if (!plan.hasWhole()) {
+        plan.edges.push_back({start, end});
+        return plan;
+    }
+    if (start < plan.firstWhole)
+        plan.edges.push_back({start, plan.firstWhole - 1});
+    if (wholeNext <= end)
+        plan.edges.push_back({wholeNext, end});
+    return plan;
+}
+
+// Ends the transaction that keeps a multi-statement answer on one state of the file.
 struct ReadTransaction
 {
     sqlite3* db = nullptr;
@@ -208,21 +230,449 @@ struct ReadTransaction
     }
 };
 
+// A task's counts of one day as stored: (type id, count) pairs of varints.
+void appendVarint(std::string& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<char>((v & 0x7f) | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<char>(v));
+}
+
+bool readVarint(const unsigned char*& p, const unsigned char* end, uint64_t& v)
+{
+    v = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const unsigned char byte = *p++;
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+// Hands each (type id, count) pair of a stored value to `pair`; false when the value is cut off.
+template <typename Pair> bool readCounts(const void* blob, int bytes, Pair pair)
+{
+    const auto* p = static_cast<const unsigned char*>(blob);
+    const unsigned char* end = p + (bytes > 0 ? bytes : 0);
+    while (p < end) {
+        uint64_t type = 0, n = 0;
+        if (!readVarint(p, end, type) || !readVarint(p, end, n) || n > INT64_MAX)
+            return false;
+        pair(static_cast<int64_t>(type), static_cast<int64_t>(n));
+    }
+    return true;
+}
+
+// The counts of a batch of events per local day, task and type, and each task's latest event per
+// day, added to the count tables at once.
+class SummaryBatch
+{
+public:
+    // Of events at the same second, the one with the larger rowid was stored last and names the
+    // task. Without a name, write() reads it by rowid.
+    void add(int64_t time, int64_t rowid, const char* taskId, size_t taskBytes, const char* type,
+             size_t typeBytes, const std::string* name)
+    {
+        if (!(time >= m_dayStart && time < m_dayNext)) {
+            const CivilDate date = localDateOf(time);
+            m_dayStart = localDayStart(date);
+            m_dayNext = localDayStart(addDays(date, 1));
+            m_day = &m_days[m_dayStart];
+            m_day->next = m_dayNext;
+        }
+        const uint32_t task =
+            m_tasks.id(reinterpret_cast<const unsigned char*>(taskId), static_cast<int>(taskBytes));
+        const uint32_t kind =
+            m_types.id(reinterpret_cast<const unsigned char*>(type), static_cast<int>(typeBytes));
+        TaskDay& k = m_day->tasks[task];
+        addCount(k.counts, kind, 1);
+        if (k.rowid == 0 || time > k.time || (time == k.time && rowid > k.rowid)) {
+            k.time = time;
+            k.rowid = rowid;
+            k.named = name != nullptr;
+            if (name)
+                k.name = *name;
+        }
+    }
+
+    bool empty() const { return m_days.empty(); }
+
+    // Adds the batch to the count tables and forgets it (the texts' table ids are kept).
+    bool write(sqlite3* db, std::string* error)
+    {
+        Statement name, addDay, addType, stored, store;
+        if (!name.prepare(db, "SELECT task_name FROM events WHERE rowid = ?1", error) ||
+            !addDay.prepare(db, "INSERT OR IGNORE INTO summary_days(day, next) VALUES(?1, ?2)",
+                            error) ||
+            !addType.prepare(db,
+                             "INSERT INTO day_type_counts(day, type, count) VALUES(?1, ?2, ?3)"
+                             " ON CONFLICT(day, type) DO UPDATE SET count = count + excluded.count",
+                             error) ||
+            !stored.prepare(db,
+                            "SELECT time, task_name, counts FROM day_task_counts"
+                            " WHERE day = ?1 AND task = ?2",
+                            error) ||
+            !store.prepare(db,
+                           "INSERT OR REPLACE INTO day_task_counts(day, task, time, task_name,"
+                           " counts) VALUES(?1, ?2, ?3, ?4, ?5)",
+                           error))
+            return false;
+        if (!tableIds(db, "summary_tasks", "task_id", m_tasks, m_taskIds, error) ||
+            !tableIds(db, "summary_types", "event_type", m_types, m_typeIds, error))
+            return false;
+        auto step = [&](Statement& st) {
+            const bool done = sqlite3_step(st.stmt) == SQLITE_DONE;
+            sqlite3_reset(st.stmt);
+            if (!done)
+                setError(error, db, "cannot write the event counts");
+            return done;
+        };
+        for (auto& [start, day] : m_days) {
+            sqlite3_bind_int64(addDay.stmt, 1, start);
+            sqlite3_bind_int64(addDay.stmt, 2, day.next);
+            if (!step(addDay))
+                return false;
+            std::vector<int64_t> byType;
+            for (auto& [task, k] : day.tasks) {
+                if (!k.named) {
+                    sqlite3_bind_int64(name.stmt, 1, k.rowid);
+                    const bool found = sqlite3_step(name.stmt) == SQLITE_ROW;
+                    if (found)
+                        k.name = columnText(name.stmt, 0);
+                    sqlite3_reset(name.stmt);
+                    if (!found) {
+                        setError(error, db, "task name failed");
+                        return false;
+                    }
+                }
+                // The task's counts of the day so far, by table id, with this batch's added.
+                std::map<int64_t, int64_t> counts;
+                for (uint32_t kind = 0; kind < k.counts.size(); ++kind) {
+                    if (k.counts[kind] == 0)
+                        continue;
+                    addCount(byType, kind, k.counts[kind]);
+                    counts[m_typeIds[kind]] += k.counts[kind];
+                }
+                sqlite3_bind_int64(stored.stmt, 1, start);
+                sqlite3_bind_int64(stored.stmt, 2, m_taskIds[task]);
+                bool readable = true;
+                if (sqlite3_step(stored.stmt) == SQLITE_ROW) {
+                    // Events stored earlier name the task only when they are later in time.
+                    if (sqlite3_column_int64(stored.stmt, 0) > k.time) {
+                        k.time = sqlite3_column_int64(stored.stmt, 0);
+                        k.name = columnText(stored.stmt, 1);
+                    }
+                    readable = readCounts(sqlite3_column_blob(stored.stmt, 2),
+                                          sqlite3_column_bytes(stored.stmt, 2),
+                                          [&](int64_t type, int64_t n) { counts[type] += n; });
+                }
+                sqlite3_reset(stored.stmt);
+                if (!readable) {
+                    if (error)
+                        *error = "the stored event counts cannot be read";
+                    return false;
+                }
+                std::string value;
+                for (const auto& [type, n] : counts) {
+                    appendVarint(value, static_cast<uint64_t>(type));
+                    appendVarint(value, static_cast<uint64_t>(n));
+                }
+                sqlite3_bind_int64(store.stmt, 1, start);
+                sqlite3_bind_int64(store.stmt, 2, m_taskIds[task]);
+                sqlite3_bind_int64(store.stmt, 3, k.time);
+                sqlite3_bind_text(store.stmt, 4, k.name.data(), static_cast<int>(k.name.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_blob(store.stmt, 5, value.data(), static_cast<int>(value.size()),
+                                  SQLITE_STATIC);
+                if (!step(store))
+                    return false;
+            }
+            for (uint32_t kind = 0; kind < byType.size(); ++kind) {
+                if (byType[kind] == 0)
+                    continue;
+                sqlite3_bind_int64(addType.stmt, 1, start);
+                sqlite3_bind_int64(addType.stmt, 2, m_typeIds[kind]);
+                sqlite3_bind_int64(addType.stmt, 3, byType[kind]);
+                if (!step(addType))
+                    return false;
+            }
+        }
+        m_days.clear();
+        m_day = nullptr;
+        m_dayStart = 0;
+        m_dayNext = 0;
+        return true;
+    }
+
+private:
+    struct TaskDay
+    {
+        std::vector<int64_t> counts; // by type text id
+        int64_t time = 0;            // of the latest event
+        int64_t rowid = 0;
+        bool named = false;
+        std::string name;
+    };
+    struct Day
+    {
+        int64_t next = 0;
+        std::unordered_map<uint32_t, TaskDay> tasks; // by task text id
+    };
+
+    // The table ids of the texts seen so far, added to `table` where new.
+    static bool tableIds(sqlite3* db, const char* table, const char* column, const TextIds& texts,
+                         std::vector<int64_t>& ids, std::string* error)
+    {
+        if (ids.size() == texts.size())
+            return true;
+        Statement add, find;
+        const std::string insertSql =
+            std::string("INSERT OR IGNORE INTO ") + table + "(" + column + ") VALUES(?1)";
+        const std::string selectSql =
+            std::string("SELECT id FROM ") + table + " WHERE " + column + " = ?1";
+        if (!add.prepare(db, insertSql.c_str(), error) ||
+            !find.prepare(db, selectSql.c_str(), error))
+            return false;
+        for (auto id = static_cast<uint32_t>(ids.size()); id < texts.size(); ++id) {
+            const std::string& text = texts.text(id);
+            sqlite3_bind_text(add.stmt, 1, text.data(), static_cast<int>(text.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_text(find.stmt, 1, text.data(), static_cast<int>(text.size()),
+                              SQLITE_STATIC);
+            const bool ok =
+                sqlite3_step(add.stmt) == SQLITE_DONE && sqlite3_step(find.stmt) == SQLITE_ROW;
+            if (ok)
+                ids.push_back(sqlite3_column_int64(find.stmt, 0));
+            sqlite3_reset(add.stmt);
+            sqlite3_reset(find.stmt);
+            if (!ok) {
+                setError(error, db, "cannot write the event counts");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TextIds m_tasks, m_types;
+    std::vector<int64_t> m_taskIds, m_typeIds; // table id by text id
+    std::map<int64_t, Day> m_days;             // by first instant
+    Day* m_day = nullptr;                      // the day of the last event added
+    int64_t m_dayStart = 0, m_dayNext = 0;
+};
+
 } // namespace
 
-// The aggregates stream the period's rows over a covering index in time order and count in memory:
-// SQLite's GROUP BY would sort every row of the period first, and one query per day (or a window
-// over the period) multiplied that cost.
-bool EventStore::streamPeriod(const char* sql, int64_t start, int64_t end,
-                              const std::function<void(sqlite3_stmt*)>& row, std::string* error)
+EventStore::~EventStore()
 {
-    Statement st;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &st.stmt, nullptr) != SQLITE_OK) {
-        setError(error, m_db, "cannot prepare the count");
+    if (m_db)
+        sqlite3_close(m_db);
+}
+
+bool EventStore::exec(const char* sql, std::string* error)
+{
+    char* msg = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (error)
+            *error = msg ? msg : "sqlite error";
+        sqlite3_free(msg);
         return false;
     }
-    sqlite3_bind_int64(st.stmt, 1, start);
-    sqlite3_bind_int64(st.stmt, 2, end);
+    return true;
+}
+
+bool EventStore::open(const std::string& path, std::string* error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // m_mutex already serialises every use of the connection; SQLite's own per-call mutex would
+    // only add a lock and an unlock to each column read of the aggregates.
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        setError(error, m_db, "cannot open the event database");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    if (!exec(kSchema, error))
+        return false;
+    // A store written without the count tables (or by another program) is counted once, here.
+    return !isStale() || summarise(error);
+}
+
+int64_t EventStore::eventCount()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM events", -1, &st.stmt, nullptr) != SQLITE_OK)
+        return -1;
+    return sqlite3_step(st.stmt) == SQLITE_ROW ? sqlite3_column_int64(st.stmt, 0) : -1;
+}
+
+bool EventStore::clear(std::string* error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!exec("BEGIN", error))
+        return false;
+    if (!exec("DELETE FROM events", error) || !exec(kClearSummaries, error) ||
+        !exec("UPDATE summary_state SET stale = 0", error)) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    return exec("COMMIT", error);
+}
+
+bool EventStore::insert(const std::vector<Event>& events, std::string* error)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!exec("BEGIN", error))
+        return false;
+    // The counts follow the events only when they did before (else they are made again anyway).
+    const bool counted = !isStale();
+    Statement st;
+    if (!st.prepare(
+            m_db, "INSERT INTO events(time, task_id, task_name, event_type) VALUES(?1, ?2, ?3, ?4)",
+            error)) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    SummaryBatch batch;
+    int64_t first = 0, last = 0;
+    for (const Event& e : events) {
+        sqlite3_bind_int64(st.stmt, 1, e.time);
+        sqlite3_bind_text(st.stmt, 2, e.taskId.data(), static_cast<int>(e.taskId.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.stmt, 3, e.taskName.data(), static_cast<int>(e.taskName.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.stmt, 4, e.eventType.data(), static_cast<int>(e.eventType.size()),
+                          SQLITE_TRANSIENT);
+        if (sqlite3_step(st.stmt) != SQLITE_DONE) {
+            setError(error, m_db, "cannot insert an event");
+            exec("ROLLBACK", nullptr);
+            return false;
+        }
+        sqlite3_reset(st.stmt);
+        if (!counted)
+            continue;
+        first = batch.empty() ? e.time : std::min(first, e.time);
+        last = batch.empty() ? e.time : std::max(last, e.time);
+        batch.add(e.time, sqlite3_last_insert_rowid(m_db), e.taskId.data(), e.taskId.size(),
+                  e.eventType.data(), e.eventType.size(), &e.taskName);
+    }
+    // Counts made under other zone rules stay stale (the triggers marked them) and are made again
+    // as a whole before the next answer; otherwise the batch joins them.
+    if (counted && !batch.empty() && zoneAgrees(first, last) &&
+        (!batch.write(m_db, error) || !exec("UPDATE summary_state SET stale = 0", error))) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    return exec("COMMIT", error);
+}
+
+bool EventStore::isStale()
+{
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "SELECT stale FROM summary_state", -1, &st.stmt, nullptr) !=
+        SQLITE_OK)
+        return true;
+    return sqlite3_step(st.stmt) != SQLITE_ROW || sqlite3_column_int64(st.stmt, 0) != 0;
+}
+
+bool EventStore::zoneAgrees(int64_t start, int64_t end)
+{
+    // A count-table day that overlaps a day of the period (or its neighbours) starts within two
+    // days of it; it is usable only when it is exactly one of the local days now.
+    const std::vector<LocalDay> days =
+        localDays(addDays(localDateOf(start), -2), addDays(localDateOf(end), 2));
+    Statement st;
+    if (sqlite3_prepare_v2(m_db, "SELECT day, next FROM summary_days WHERE day >= ?1 AND day < ?2",
+                           -1, &st.stmt, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(st.stmt, 1, days.front().start);
+    sqlite3_bind_int64(st.stmt, 2, days.back().next);
+    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+        const int64_t day = sqlite3_column_int64(st.stmt, 0),
+                      next = sqlite3_column_int64(st.stmt, 1);
+        const auto it = std::find_if(days.begin(), days.end(), [&](const LocalDay& d) {
+            return d.start == day && d.next == next;
+        });
+        if (it == days.end())
+            return false;
+    }
+    return true;
+}
+
+bool EventStore::summarise(std::string* error)
+{
+    if (!exec("BEGIN IMMEDIATE", error))
+        return false;
+    bool ok = exec(kClearSummaries, error);
+    SummaryBatch batch;
+    if (ok) {
+        Statement st;
+        ok = st.prepare(m_db,
+                        "SELECT time, rowid, task_id, event_type FROM events"
+                        " INDEXED BY idx_events_time_task ORDER BY time",
+                        error);
+        int rc = SQLITE_DONE;
+        int64_t dayEnd = 0;
+        while (ok && (rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+            const int64_t t = sqlite3_column_int64(st.stmt, 0);
+            // Rows come in time order: a day is complete once a later one begins.
+            if (t >= dayEnd && !batch.empty())
+                ok = batch.write(m_db, error);
+            if (t >= dayEnd)
+                dayEnd = localDayStart(addDays(localDateOf(t), 1));
+            batch.add(t, sqlite3_column_int64(st.stmt, 1),
+                      reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 2)),
+                      static_cast<size_t>(sqlite3_column_bytes(st.stmt, 2)),
+                      reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3)),
+                      static_cast<size_t>(sqlite3_column_bytes(st.stmt, 3)), nullptr);
+        }
+        if (ok && rc != SQLITE_DONE) {
+            setError(error, m_db, "cannot count the events");
+            ok = false;
+        }
+    }
+    ok = ok && batch.write(m_db, error) && exec("UPDATE summary_state SET stale = 0", error);
+    if (!ok) {
+        exec("ROLLBACK", nullptr);
+        return false;
+    }
+    return exec("COMMIT", error);
+}
+
+bool EventStore::beginAnswer(int64_t start, int64_t end, std::string* error)
+{
+    // Another program may write between the check and the rebuild; a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        if (!exec("BEGIN", error))
+            return false;
+        if (!isStale() && zoneAgrees(start, end))
+            return true;
+        exec("COMMIT", nullptr);
+        if (!summarise(error))
+            return false;
+    }
+    if (error)
+        *error = "the event counts keep changing";
+    return false;
+}
+
+// The parts of a period that the count tables do not cover stream their rows over a covering
+// index and count in memory: SQLite's GROUP BY would sort every row first.
+bool EventStore::stream(const char* sql, std::initializer_list<int64_t> values,
+                        const std::function<void(sqlite3_stmt*)>& row, std::string* error)
+{
+    Statement st;
+    if (!st.prepare(m_db, sql, error))
+        return false;
+    int column = 0;
+    for (const int64_t v : values)
+        sqlite3_bind_int64(st.stmt, ++column, v);
     int rc;
     while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
         row(st.stmt);
@@ -238,48 +688,62 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
-    // One bucket per local day, the days without events included; the first and last bucket are cut
-    // to the period. The day starts come from the zone rules (a day may have 23 or 25 hours).
-    struct Range
-    {
-        int64_t lo, hi;
-    };
-    std::vector<Range> ranges;
-    const CivilDate last = localDateOf(end);
-    for (CivilDate day = localDateOf(start); !(last < day); day = addDays(day, 1)) {
-        DayBucket bucket;
-        bucket.dayStart = localDayStart(day);
-        const int64_t next = localDayStart(addDays(day, 1));
-        bucket.label = formatLocalTimeText(bucket.dayStart);
-        ranges.push_back(
-            {bucket.dayStart > start ? bucket.dayStart : start, next - 1 < end ? next - 1 : end});
-        out.push_back(std::move(bucket));
-    }
-
-    TextIds types;
-    std::vector<std::vector<int64_t>> counts(ranges.size());
-    size_t current = 0;
-    // Rows come in time order and the ranges follow each other, so each row moves the cursor
-    // forward at most to its own day.
-    const bool ok = streamPeriod(
-        "SELECT time, event_type FROM events INDEXED BY idx_events_time_type"
-        " WHERE time >= ?1 AND time <= ?2 ORDER BY time",
-        start, end,
-        [&](sqlite3_stmt* st) {
-            const int64_t t = sqlite3_column_int64(st, 0);
-            while (current < ranges.size() && t > ranges[current].hi)
-                ++current;
-            if (current < ranges.size() && t >= ranges[current].lo)
-                addOne(counts[current],
-                       types.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)));
-        },
-        error);
-    if (!ok) {
-        out.clear();
+    if (!beginAnswer(start, end, error))
         return false;
+    ReadTransaction txn{m_db};
+    // One bucket per local day, the days without events included; the first and last bucket are cut
+    // to the period. The day starts come from the zone rules (a day may have 23 or 25 hours, and a
+    // date that the zone skips has no bucket).
+    std::vector<LocalDay> days = localDays(localDateOf(start), localDateOf(end));
+    days.erase(std::remove_if(days.begin(), days.end(),
+                              [](const LocalDay& d) { return d.start == d.next; }),
+               days.end());
+    TextIds types;
+    std::vector<std::vector<int64_t>> counts(days.size());
+    std::vector<DayBucket> buckets(days.size());
+    bool ok = true;
+    for (size_t i = 0; i < days.size() && ok; ++i) {
+        buckets[i].dayStart = days[i].start;
+        buckets[i].label = formatLocalTimeText(days[i].start);
+        if (isWhole(days[i], start, end))
+            continue;
+        const int64_t lo = std::max(days[i].start, start), hi = std::min(days[i].next - 1, end);
+        if (lo > hi)
+            continue;
+        ok = stream(
+            "SELECT event_type FROM events INDEXED BY idx_events_time_type"
+            " WHERE time >= ?1 AND time <= ?2",
+            {lo, hi},
+            [&](sqlite3_stmt* st) {
+                addCount(counts[i],
+                         types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)), 1);
+            },
+            error);
     }
-    for (size_t i = 0; i < out.size(); ++i)
-        out[i].counts = sortedCounts(counts[i], types);
+    const PeriodPlan plan = planPeriod(days, start, end);
+    if (ok && plan.hasWhole()) {
+        size_t i = 0;
+        ok = stream(
+            "SELECT c.day, t.event_type, c.count FROM day_type_counts c"
+            " JOIN summary_types t ON t.id = c.type WHERE c.day >= ?1 AND c.day <= ?2"
+            " ORDER BY c.day",
+            {plan.firstWhole, plan.lastWhole},
+            [&](sqlite3_stmt* st) {
+                const int64_t day = sqlite3_column_int64(st, 0);
+                while (i < days.size() && days[i].start != day)
+                    ++i;
+                if (i < days.size())
+                    addCount(counts[i],
+                             types.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)),
+                             sqlite3_column_int64(st, 2));
+            },
+            error);
+    }
+    if (!ok)
+        return false;
+    for (size_t i = 0; i < buckets.size(); ++i)
+        buckets[i].counts = sortedCounts(counts[i], types);
+    out = std::move(buckets);
     return true;
 }
 
@@ -287,15 +751,35 @@ bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, s
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
+    if (!beginAnswer(start, end, error))
+        return false;
+    ReadTransaction txn{m_db};
+    const PeriodPlan plan = planPeriod(localDays(localDateOf(start), localDateOf(end)), start, end);
     TextIds types;
     std::vector<int64_t> counts;
-    const bool ok = streamPeriod(
-        "SELECT event_type FROM events INDEXED BY idx_events_time_type WHERE time >= ?1 AND time <= ?2",
-        start, end,
-        [&](sqlite3_stmt* st) {
-            addOne(counts, types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)));
-        },
-        error);
+    bool ok = true;
+    for (const auto& [lo, hi] : plan.edges)
+        ok = ok &&
+             stream(
+                 "SELECT event_type FROM events INDEXED BY idx_events_time_type"
+                 " WHERE time >= ?1 AND time <= ?2",
+                 {lo, hi},
+                 [&](sqlite3_stmt* st) {
+                     addCount(counts,
+                              types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)), 1);
+                 },
+                 error);
+    if (ok && plan.hasWhole())
+        ok = stream(
+            "SELECT t.event_type, SUM(c.count) FROM day_type_counts c"
+            " JOIN summary_types t ON t.id = c.type WHERE c.day >= ?1 AND c.day <= ?2"
+            " GROUP BY c.type",
+            {plan.firstWhole, plan.lastWhole},
+            [&](sqlite3_stmt* st) {
+                addCount(counts, types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)),
+                         sqlite3_column_int64(st, 1));
+            },
+            error);
     if (!ok)
         return false;
     out = sortedCounts(counts, types);
@@ -307,64 +791,129 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     out.clear();
-    // The pass over the period and the name lookups after it read the same state of the file.
-    if (!exec("BEGIN", error))
+    if (!beginAnswer(start, end, error))
         return false;
     ReadTransaction txn{m_db};
+    const PeriodPlan plan = planPeriod(localDays(localDateOf(start), localDateOf(end)), start, end);
 
     struct Task
     {
+        bool present = false;
         int64_t latestTime = 0;
-        int64_t latestRowid = 0;
+        int64_t latestRowid = 0; // of an event read from the events table: its name is read after
         std::vector<int64_t> counts; // by type id
         std::string name;
     };
     TextIds ids, types;
-    std::vector<Task> tasks;
-    const bool ok = streamPeriod(
-        "SELECT time, rowid, task_id, event_type FROM events INDEXED BY idx_events_time_task"
-        " WHERE time >= ?1 AND time <= ?2",
-        start, end,
-        [&](sqlite3_stmt* st) {
-            const uint32_t task = ids.id(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2));
-            const int64_t t = sqlite3_column_int64(st, 0), rowid = sqlite3_column_int64(st, 1);
-            if (task == tasks.size())
-                tasks.push_back({t, rowid, {}, {}});
-            Task& k = tasks[task];
-            // A task's name is the one of its latest event in the period (a camera may have been
-            // renamed); of events at the same second, the one stored last.
-            if (t > k.latestTime || (t == k.latestTime && rowid > k.latestRowid)) {
-                k.latestTime = t;
-                k.latestRowid = rowid;
-            }
-            addOne(k.counts, types.id(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3)));
-        },
-        error);
+    std::vector<Task> tasks; // by text id
+    // A task's name is the one of its latest event in the period (a camera may have been renamed);
+    // of events at the same second, the one stored last. The count tables give each day's latest
+    // event with its name (rowid 0 here); the days never share a second.
+    auto seen = [&](uint32_t task, int64_t t, int64_t rowid) -> Task& {
+        if (task >= tasks.size())
+            tasks.resize(task + 1);
+        Task& k = tasks[task];
+        if (!k.present || t > k.latestTime || (t == k.latestTime && rowid > k.latestRowid)) {
+            k.present = true;
+            k.latestTime = t;
+            k.latestRowid = rowid;
+        }
+        return k;
+    };
+    bool ok = true;
+    for (const auto& [lo, hi] : plan.edges)
+        ok = ok &&
+             stream(
+                 "SELECT time, rowid, task_id, event_type FROM events"
+                 " INDEXED BY idx_events_time_task WHERE time >= ?1 AND time <= ?2",
+                 {lo, hi},
+                 [&](sqlite3_stmt* st) {
+                     const uint32_t task =
+                         ids.id(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2));
+                     Task& k = seen(task, sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
+                     addCount(k.counts,
+                              types.id(sqlite3_column_text(st, 3), sqlite3_column_bytes(st, 3)), 1);
+                 },
+                 error);
+
+    if (ok && plan.hasWhole()) {
+        // The count tables name tasks and types by their table ids.
+        constexpr uint32_t kUnknown = 0xffffffffu;
+        std::vector<uint32_t> taskOf, typeOf; // text id by table id
+        auto readIds = [&](const char* sql, TextIds& texts, std::vector<uint32_t>& of) {
+            return stream(
+                sql, {},
+                [&](sqlite3_stmt* st) {
+                    const auto id = static_cast<size_t>(sqlite3_column_int64(st, 0));
+                    if (id >= of.size())
+                        of.resize(id + 1, kUnknown);
+                    of[id] = texts.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1));
+                },
+                error);
+        };
+        auto textOf = [&](const std::vector<uint32_t>& of, int64_t id) {
+            return id >= 0 && static_cast<size_t>(id) < of.size() ? of[static_cast<size_t>(id)]
+                                                                  : kUnknown;
+        };
+        ok = readIds("SELECT id, task_id FROM summary_tasks", ids, taskOf) &&
+             readIds("SELECT id, event_type FROM summary_types", types, typeOf);
+        bool readable = true;
+        ok = ok && stream(
+                       "SELECT task, time, task_name, counts FROM day_task_counts"
+                       " WHERE day >= ?1 AND day <= ?2",
+                       {plan.firstWhole, plan.lastWhole},
+                       [&](sqlite3_stmt* st) {
+                           const int64_t t = sqlite3_column_int64(st, 1);
+                           const uint32_t task = textOf(taskOf, sqlite3_column_int64(st, 0));
+                           if (task == kUnknown) {
+                               readable = false;
+                               return;
+                           }
+                           Task& k = seen(task, t, 0);
+                           if (k.latestTime == t && k.latestRowid == 0)
+                               k.name = columnText(st, 2);
+                           readable =
+                               readCounts(sqlite3_column_blob(st, 3), sqlite3_column_bytes(st, 3),
+                                          [&](int64_t type, int64_t n) {
+                                              const uint32_t kind = textOf(typeOf, type);
+                                              if (kind == kUnknown)
+                                                  readable = false;
+                                              else
+                                                  addCount(k.counts, kind, n);
+                                          }) &&
+                               readable;
+                       },
+                       error);
+        if (ok && !readable) {
+            if (error)
+                *error = "the stored event counts cannot be read";
+            ok = false;
+        }
+    }
     if (!ok)
         return false;
 
-    // One lookup by rowid per task, in rowid order so that neighbouring rows share their pages.
-    std::vector<uint32_t> order(tasks.size());
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    std::vector<uint32_t> order;
+    for (uint32_t i = 0; i < tasks.size(); ++i)
+        if (tasks[i].present)
+            order.push_back(i);
+    // One lookup by rowid per task named from the events table, in rowid order so that
+    // neighbouring rows share their pages.
     std::sort(order.begin(), order.end(),
               [&](uint32_t a, uint32_t b) { return tasks[a].latestRowid < tasks[b].latestRowid; });
     {
         Statement name;
-        if (sqlite3_prepare_v2(m_db, "SELECT task_name FROM events WHERE rowid = ?1", -1,
-                               &name.stmt, nullptr) != SQLITE_OK) {
-            setError(error, m_db, "cannot prepare the task name");
+        if (!name.prepare(m_db, "SELECT task_name FROM events WHERE rowid = ?1", error))
             return false;
-        }
         for (uint32_t i : order) {
+            if (tasks[i].latestRowid == 0)
+                continue;
             sqlite3_bind_int64(name.stmt, 1, tasks[i].latestRowid);
             if (sqlite3_step(name.stmt) != SQLITE_ROW) {
                 setError(error, m_db, "task name failed");
                 return false;
             }
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(name.stmt, 0));
-            tasks[i].name.assign(p ? p : "",
-                                 static_cast<size_t>(sqlite3_column_bytes(name.stmt, 0)));
+            tasks[i].name = columnText(name.stmt, 0);
             sqlite3_reset(name.stmt);
         }
     }

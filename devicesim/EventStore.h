@@ -1,8 +1,10 @@
-// SQLite event store of the simulator and the three aggregates the device protocol asks for.
+// SQLite event store of the simulator, its counts per local day, and the three aggregates the
+// device protocol asks for.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,22 +47,33 @@ public:
     EventStore(const EventStore&) = delete;
     EventStore& operator=(const EventStore&) = delete;
 
+    // Creates the tables where missing; a store without up-to-date counts per day (written by an
+    // older simulator or another program) is counted once here.
     bool open(const std::string& path, std::string* error);
     int64_t eventCount();
     bool clear(std::string* error);
-    // One transaction for the whole batch.
+    // One transaction for the whole batch and its counts per day.
     bool insert(const std::vector<Event>& events, std::string* error);
 
-    // Periods are closed: start <= time <= end.
+    // Periods are closed: start <= time <= end, at any second. Whole local days are answered from
+    // the counts per day, the cut days at the ends from the events.
     bool countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out, std::string* error);
     bool countByEventType(int64_t start, int64_t end, TypeCounts& out, std::string* error);
     bool countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out, std::string* error);
 
 private:
     bool exec(const char* sql, std::string* error);
-    // Runs `sql` with ?1 = start and ?2 = end and hands every row to `row`.
-    bool streamPeriod(const char* sql, int64_t start, int64_t end,
-                      const std::function<void(sqlite3_stmt*)>& row, std::string* error);
+    // Runs `sql` with the values bound to ?1, ?2, ... and hands every row to `row`.
+    bool stream(const char* sql, std::initializer_list<int64_t> values,
+                const std::function<void(sqlite3_stmt*)>& row, std::string* error);
+    // Whether the counts per day no longer follow the events.
+    bool isStale();
+    // Whether the counts per day near [start, end] were made with the zone rules now in force.
+    bool zoneAgrees(int64_t start, int64_t end);
+    // Makes the counts per day again from the events, in one transaction.
+    bool summarise(std::string* error);
+    // Opens the read transaction of an answer over counts that are up to date for the period.
+    bool beginAnswer(int64_t start, int64_t end, std::string* error);
 
     sqlite3* m_db = nullptr;
     std::mutex m_mutex; // one connection, shared by the server's worker threads

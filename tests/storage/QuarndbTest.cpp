@@ -2,6 +2,7 @@
 // another process.
 #include "LockHolder.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 
 #include "Quarndb/SQLite3Conn.h"
 
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <optional>
 
 using Quarndb::CSQLite3Conn;
 using Quarndb::CSQlite3Error;
@@ -52,7 +54,7 @@ struct OpenFailureCase
 {
     const char* name;
     std::function<std::string(const TempDir&)> prepare; // returns the path to open
-    bool needsNonRoot;
+    bool unprivileged; // as a user whom permissions keep out (root's writes ignore them)
 };
 
 std::ostream& operator<<(std::ostream& out, const OpenFailureCase& c)
@@ -67,9 +69,12 @@ class QuarndbOpenFailure : public ::testing::TestWithParam<OpenFailureCase>
 TEST_P(QuarndbOpenFailure, ThrowsAndLeavesTheConnectionClosed)
 {
     const OpenFailureCase& c = GetParam();
-    if (c.needsNonRoot && runningAsRoot())
-        GTEST_SKIP() << "root may write anywhere";
     TempDir dir;
+    std::optional<AsUnprivilegedUser> user;
+    if (c.unprivileged) {
+        user.emplace(dir.path());
+        ASSERT_TRUE(user->ok()) << "cannot run as an unprivileged user";
+    }
     const std::string path = c.prepare(dir);
     CSQLite3Conn conn;
     try {

@@ -62,9 +62,3 @@ inline int modeOf(const std::string& path)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
 }
-
-// Permission tests mean nothing for root, who may write anywhere.
-inline bool runningAsRoot()
-{
-    return ::geteuid() == 0;
-}

@@ -188,6 +188,34 @@
         <translation>Der vorige Zeitraum konnte nicht gelesen werden.</translation>
     </message>
     <message>
+        <source>SettingsMovedAside</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>SettingsDamaged</source>
+        <translation>Die Einstellungsdatei %1 kann nicht gelesen werden (%2). Das Dashboard verwendet Standardeinstellungen; beim Speichern wird die beschädigte Datei unter neuem Namen aufbewahrt und eine neue angelegt.</translation>
+    </message>
+    <message>
+        <source>SettingsNotWritable</source>
+        <translation>Die Einstellungsdatei %1 kann nicht verwendet werden (%2). Einstellungen können erst gespeichert werden, wenn das behoben ist.</translation>
+    </message>
+    <message>
+        <source>LoadingFigures</source>
+        <translation>Wird geladen…</translation>
+    </message>
+    <message>
+        <source>NoFiguresYet</source>
+        <translation>Noch keine Zahlen: Das Gerät hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>NoEventsLast7Days</source>
+        <translation>Keine Ereignisse der gewählten Typen in den letzten 7 Tagen</translation>
+    </message>
+    <message>
+        <source>NoEventsLast31Days</source>
+        <translation>Keine Ereignisse der gewählten Typen in den letzten 31 Tagen</translation>
+    </message>
+    <message>
         <source>CSV file (*.csv)</source>
         <translation>CSV-Datei (*.csv)</translation>
     </message>
@@ -810,6 +838,76 @@
     <message>
         <source>%1 %2 % vs previous %3 days</source>
         <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardStatusLine</name>
+    <message>
+        <source>RefreshNow</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>RefreshNowTip</source>
+        <translation>Die Zahlen des Geräts jetzt abfragen (F5)</translation>
+    </message>
+    <message>
+        <source>PeriodLast7Days</source>
+        <translation>Letzte 7 Tage, %1</translation>
+    </message>
+    <message>
+        <source>PeriodLast31Days</source>
+        <translation>Letzte 31 Tage, %1</translation>
+    </message>
+    <message>
+        <source>UpdatedAt</source>
+        <translation>Aktualisiert %1</translation>
+    </message>
+    <message>
+        <source>FiguresAsOf</source>
+        <translation>Stand %1 (%2)</translation>
+    </message>
+    <message>
+        <source>NextRefreshAt</source>
+        <translation>Nächste Aktualisierung %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardBanner</name>
+    <message>
+        <source>CauseUnreachable</source>
+        <translation>Das Gerät ist nicht erreichbar. Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
+    </message>
+    <message>
+        <source>CauseWrongPassword</source>
+        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>CauseTimedOut</source>
+        <translation>Das Gerät hat nicht rechtzeitig geantwortet. Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>CauseUnreadable</source>
+        <translation>Die Antwort des Geräts kann nicht gelesen werden. Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
+    </message>
+    <message>
+        <source>CauseNoAnalysis</source>
+        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in der Einrichtung ein Analysegerät.</translation>
+    </message>
+    <message>
+        <source>EnterPassword</source>
+        <translation>Passwort eingeben…</translation>
+    </message>
+    <message>
+        <source>RetryNow</source>
+        <translation>Jetzt erneut versuchen</translation>
+    </message>
+    <message>
+        <source>FailedAtNextTry</source>
+        <translation>Fehlgeschlagen um %1; nächster Versuch um %2.</translation>
+    </message>
+    <message>
+        <source>ShowingFiguresAsOf</source>
+        <translation>Die angezeigten Zahlen haben den Stand %1 (%2).</translation>
     </message>
 </context>
 <context>

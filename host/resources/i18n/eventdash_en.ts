@@ -188,6 +188,34 @@
         <translation>The previous period could not be read.</translation>
     </message>
     <message>
+        <source>SettingsMovedAside</source>
+        <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
+    </message>
+    <message>
+        <source>SettingsDamaged</source>
+        <translation>The settings file %1 cannot be read (%2). The dashboard uses default settings; saving keeps the damaged file under a new name and starts a fresh one.</translation>
+    </message>
+    <message>
+        <source>SettingsNotWritable</source>
+        <translation>The settings file %1 cannot be used (%2). Settings cannot be saved until this is fixed.</translation>
+    </message>
+    <message>
+        <source>LoadingFigures</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>NoFiguresYet</source>
+        <translation>No figures yet: the device did not answer.</translation>
+    </message>
+    <message>
+        <source>NoEventsLast7Days</source>
+        <translation>No events of the selected types in the last 7 days</translation>
+    </message>
+    <message>
+        <source>NoEventsLast31Days</source>
+        <translation>No events of the selected types in the last 31 days</translation>
+    </message>
+    <message>
         <source>CSV file (*.csv)</source>
         <translation>CSV file (*.csv)</translation>
     </message>
@@ -810,6 +838,76 @@
     <message>
         <source>%1 %2 % vs previous %3 days</source>
         <translation>%1 %2 % vs previous %3 days</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardStatusLine</name>
+    <message>
+        <source>RefreshNow</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>RefreshNowTip</source>
+        <translation>Search the device's figures now (F5)</translation>
+    </message>
+    <message>
+        <source>PeriodLast7Days</source>
+        <translation>Last 7 days, %1</translation>
+    </message>
+    <message>
+        <source>PeriodLast31Days</source>
+        <translation>Last 31 days, %1</translation>
+    </message>
+    <message>
+        <source>UpdatedAt</source>
+        <translation>Updated %1</translation>
+    </message>
+    <message>
+        <source>FiguresAsOf</source>
+        <translation>As of %1 (%2)</translation>
+    </message>
+    <message>
+        <source>NextRefreshAt</source>
+        <translation>Next refresh %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardBanner</name>
+    <message>
+        <source>CauseUnreachable</source>
+        <translation>The device cannot be reached. Check that the device is on and reachable.</translation>
+    </message>
+    <message>
+        <source>CauseWrongPassword</source>
+        <translation>The device refused the user name or password. Enter the current password to go on.</translation>
+    </message>
+    <message>
+        <source>CauseTimedOut</source>
+        <translation>The device did not answer in time. It may be busy; the dashboard tries again.</translation>
+    </message>
+    <message>
+        <source>CauseUnreadable</source>
+        <translation>The device's answer cannot be read. Check that its software supports the event statistics.</translation>
+    </message>
+    <message>
+        <source>CauseNoAnalysis</source>
+        <translation>The device does not offer event statistics. Choose an analysis device in the setup.</translation>
+    </message>
+    <message>
+        <source>EnterPassword</source>
+        <translation>Enter password…</translation>
+    </message>
+    <message>
+        <source>RetryNow</source>
+        <translation>Retry now</translation>
+    </message>
+    <message>
+        <source>FailedAtNextTry</source>
+        <translation>Failed at %1; next try at %2.</translation>
+    </message>
+    <message>
+        <source>ShowingFiguresAsOf</source>
+        <translation>The figures shown are as of %1 (%2).</translation>
     </message>
 </context>
 <context>

@@ -6,7 +6,10 @@
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/ChartTableToggle.h"
+#include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
+#include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -24,11 +27,14 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMetaType>
 #include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QStringList>
 #include <QVector>
 
@@ -44,6 +50,27 @@ constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
 constexpr int kMaxZoomXSize = 24;
 constexpr int kDefaultEventTypeCode = 32767;
+// Old figures are drawn at this opacity.
+constexpr qreal kStaleOpacity = 0.45;
+
+// After a failed search the next try comes sooner than a refresh: a device back after a restart
+// is shown again within minutes. Never later than the refresh interval.
+int retryDelayMs(int failures, int intervalMs)
+{
+    static const int kDelaysMs[] = {60000, 120000, 300000, 600000};
+    const int index = std::min(std::max(failures, 1), 4) - 1;
+    return std::min(kDelaysMs[index], intervalMs);
+}
+
+int refreshIntervalMs(bool isHalfHour)
+{
+    return isHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
+}
+
+bool sameSettings(const SetupParameters& a, const SetupParameters& b)
+{
+    return a.ID == b.ID && a.EventTypes == b.EventTypes && a.Is7days == b.Is7days;
+}
 
 CEventSearchMgr* searchMgr()
 {
@@ -119,15 +146,194 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
 
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    bool stored = false;
     if (store.IsConfigTableEmpty()) {
         m_struSetupParam.EventType = kDefaultEventTypeCode;
         m_struSetupParam.Is7days = true;
         m_struSetupParam.IsHalfHour = true;
     } else {
-        store.LoadConfigFromDB(m_struSetupParam);
+        stored = store.LoadConfigFromDB(m_struSetupParam);
     }
 
     connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+
+    buildStateWidgets();
+    updateSettingsBanner();
+    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
+            &CEventDashboardDlg::updateSettingsBanner);
+
+    // Stored settings are searched at once, through the refresh path, once the event loop runs:
+    // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
+    if (stored && !m_struSetupParam.ID.empty() && !m_struSetupParam.EventTypes.empty()) {
+        if (!showCachedResult())
+            showLoading();
+        setSearchPending(true);
+        QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+    }
+}
+
+void CEventDashboardDlg::buildStateWidgets()
+{
+    m_pStatusLine = new CDashboardStatusLine(ui->m_pWidBg);
+    m_pSearchBanner = new CDashboardBanner(QStringLiteral("m_pWidSearchBanner"), ui->m_pWidBg);
+    m_pSettingsBanner = new CDashboardBanner(QStringLiteral("m_pWidSettingsBanner"), ui->m_pWidBg);
+    // Under the title row: the status line, then the banners, then the panels.
+    auto* layout = qobject_cast<QVBoxLayout*>(ui->m_pWidBg->layout());
+    const int titleRow = layout ? layout->indexOf(ui->m_pTitleWid) : -1;
+    if (layout && titleRow >= 0) {
+        layout->insertWidget(titleRow + 1, m_pStatusLine);
+        layout->insertWidget(titleRow + 2, m_pSettingsBanner);
+        layout->insertWidget(titleRow + 3, m_pSearchBanner);
+    }
+    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, QDate::currentDate());
+    connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
+            &CEventDashboardDlg::refreshNow);
+    connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
+            &CEventDashboardDlg::refreshNow);
+    connect(m_pSearchBanner, &CDashboardBanner::passwordRequested, this,
+            &CEventDashboardDlg::reenterPassword);
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey, &QShortcut::activated, this, &CEventDashboardDlg::refreshNow);
+
+    const std::pair<QWidget*, const char*> panels[] = {
+        {ui->m_pWidMultiBarChart, "m_pLabelBarNotice"},
+        {ui->m_pWidLineChart, "m_pLabelLineNotice"},
+        {ui->m_pTableViewData, "m_pLabelTableNotice"}};
+    for (const auto& [pPanel, name] : panels) {
+        auto* pNotice = new QLabel(pPanel);
+        pNotice->setObjectName(QString::fromLatin1(name));
+        pNotice->setAlignment(Qt::AlignCenter);
+        pNotice->setWordWrap(true);
+        pNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pNotice->setGeometry(pPanel->rect());
+        pNotice->hide();
+        pPanel->installEventFilter(this);
+        m_vecPanelNotice.push_back(pNotice);
+    }
+}
+
+QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
+{
+    return tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
+           (total ? QString::number(*total) : QStringLiteral("—"));
+}
+
+void CEventDashboardDlg::updateSettingsBanner()
+{
+    const CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    const SettingsFileProblem problem = store.problem();
+    const QString path = QString::fromStdString(store.path());
+    const QString reason = QString::fromStdString(problem.reason);
+    switch (problem.kind) {
+    case SettingsFileProblem::Kind::None:
+        if (store.movedAsidePath().empty())
+            m_pSettingsBanner->hide();
+        else
+            m_pSettingsBanner->showMessage(
+                tr("SettingsMovedAside").arg(path, QString::fromStdString(store.movedAsidePath())));
+        break;
+    case SettingsFileProblem::Kind::Damaged:
+        m_pSettingsBanner->showMessage(tr("SettingsDamaged").arg(path, reason));
+        break;
+    case SettingsFileProblem::Kind::ReadOnly:
+    case SettingsFileProblem::Kind::Unavailable:
+        m_pSettingsBanner->showMessage(tr("SettingsNotWritable").arg(path, reason));
+        break;
+    }
+}
+
+bool CEventDashboardDlg::showCachedResult()
+{
+    std::optional<CachedResult> cached = CResultCache::Instance().load(m_struSetupParam.ID);
+    // A result for other types or another period would be shown as if it answered these.
+    if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
+        return false;
+    present(std::move(cached->struByTime), std::move(cached->struByEventType),
+            std::move(cached->struByTask), m_struSetupParam, cached->dtFetched.date(),
+            cached->dtFetched, nullptr);
+    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+    m_eFigures = FiguresState::Stale;
+    m_struFiguresParam = m_struSetupParam;
+    m_dtFiguresFetched = cached->dtFetched;
+    setStale(true);
+    setPanelNotices(QString(), QString());
+    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
+    m_pStatusLine->setFetched(cached->dtFetched, false);
+    return true;
+}
+
+void CEventDashboardDlg::showLoading()
+{
+    ui->m_pWidMultiBarChart->ClearData();
+    ui->m_pWidLineChart->ClearData();
+    ui->m_pTableViewData->Clear();
+    resetView();
+    ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+    m_eFigures = FiguresState::Loading;
+    m_dtFiguresFetched = QDateTime();
+    setStale(false);
+    setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
+    m_pStatusLine->setFetched(QDateTime(), false);
+}
+
+void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString& tableText)
+{
+    for (size_t i = 0; i < m_vecPanelNotice.size(); ++i) {
+        QLabel* pNotice = m_vecPanelNotice[i];
+        const QString& text = i + 1 < m_vecPanelNotice.size() ? chartText : tableText;
+        pNotice->setText(text);
+        pNotice->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            pNotice->raise();
+    }
+}
+
+void CEventDashboardDlg::setStale(bool stale)
+{
+    // The effects own nothing else; a fresh one per widget, removed (deleted) when current.
+    for (QWidget* pWidget :
+         {static_cast<QWidget*>(ui->m_pShowWid), static_cast<QWidget*>(ui->m_pLabelCountNum)}) {
+        if (stale) {
+            auto* effect = new QGraphicsOpacityEffect(pWidget);
+            effect->setOpacity(kStaleOpacity);
+            pWidget->setGraphicsEffect(effect);
+        } else {
+            pWidget->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void CEventDashboardDlg::restartTimer(int iMs)
+{
+    m_timerRefresh.stop();
+    m_timerRefresh.start(iMs);
+    m_dtNextSearch = QDateTime::currentDateTime().addMSecs(iMs);
+    m_pStatusLine->setNextRefresh(m_dtNextSearch);
+}
+
+void CEventDashboardDlg::setSearchPending(bool pending)
+{
+    if (m_bSearchPending == pending)
+        return;
+    m_bSearchPending = pending;
+    emit searchPendingChanged(pending);
+}
+
+void CEventDashboardDlg::refreshNow()
+{
+    if (m_struSetupParam.EventTypes.empty() || isSearching())
+        return;
+    onRefreshTimeout();
+}
+
+void CEventDashboardDlg::reenterPassword()
+{
+    if (m_struSetupParam.ID.empty() || isSearching())
+        return;
+    // On the GUI thread, so the registry asks; the answer stays in memory only.
+    if (!Drumvel::CDeviceRegistry::Instance().askPassword(m_struSetupParam.ID))
+        return;
+    refreshNow();
 }
 
 CEventDashboardDlg::~CEventDashboardDlg()
@@ -136,6 +342,7 @@ CEventDashboardDlg::~CEventDashboardDlg()
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
     ui->m_pWidLineChart->removeEventFilter(this);
+    ui->m_pTableViewData->removeEventFilter(this);
     m_timerRefresh.stop();
     delete ui;
     ui = nullptr;
@@ -154,20 +361,29 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     // The waiting dialog's event loop still delivers timers and signals; the running search
     // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (pMgr && pMgr->isSearching())
+    if (pMgr && pMgr->isSearching()) {
+        // Settings saved meanwhile are searched once this search has ended.
+        m_optPending = struSearchParam;
         return;
+    }
 
     if (struSearchParam.EventTypes.empty()) {
         ui->m_pWidMultiBarChart->ClearData();
         ui->m_pWidLineChart->ClearData();
         ui->m_pTableViewData->Clear();
         resetView();
+        m_eFigures = FiguresState::Empty;
+        setStale(false);
+        setPanelNotices(QString(), QString());
+        m_pSearchBanner->hide();
         return;
     }
 
     // Without a manager there is nobody to ask; the view keeps what it shows.
-    if (!pMgr)
+    if (!pMgr) {
+        setSearchPending(false);
         return;
+    }
 
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
@@ -176,6 +392,16 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.Is7days = struSearchParam.Is7days;
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
+
+    // Figures for other settings must not stand as if they answered these.
+    if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
+        !sameSettings(m_struFiguresParam, struSearchParam))
+        showLoading();
+    if (m_eFigures == FiguresState::Empty)
+        showLoading();
+    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
+                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    setSearchPending(true);
 
     pMgr->clearResults();
 
@@ -214,53 +440,115 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if (!pMgr)
         return;
 
-    const int refreshMs = m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
-    if (pMgr->wasCancelled()) {
+    finishSearch(struSearchParam);
+}
+
+Vorlek::Error::ErrorCode CEventDashboardDlg::firstFailure() const
+{
+    const CEventSearchMgr* pMgr = searchMgr();
+    if (!pMgr)
+        return Vorlek::Error::ErrorCode();
+    // The first failed request names the cause: the later ones were never sent and hold the zero
+    // pair.
+    for (const Vorlek::Error::ErrorCode& code :
+         {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()})
+        if (code.second != 0)
+            return code;
+    return Vorlek::Error::ErrorCode();
+}
+
+void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
+{
+    CEventSearchMgr* pMgr = searchMgr();
+    const Vorlek::Error::ErrorCode failure = firstFailure();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int intervalMs = refreshIntervalMs(m_struSetupParam.IsHalfHour);
+    const bool cancelled = pMgr->wasCancelled();
+    const bool ok = !cancelled && failure.second == 0;
+    if (cancelled) {
         // The figures of the search before stay: they are still the latest the device gave.
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
             .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
-        m_timerRefresh.start(refreshMs);
-        return;
+        restartTimer(intervalMs);
+        if (m_eFigures == FiguresState::Loading) {
+            ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+        }
+    } else if (!ok) {
+        showSearchFailure();
+        ++m_iFailures;
+        restartTimer(retryDelayMs(m_iFailures, intervalMs));
+        // What was shown stays, dimmed and marked with its age; nothing is never drawn as 0.
+        if (m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) {
+            m_eFigures = FiguresState::Stale;
+            setStale(true);
+            m_pStatusLine->setFetched(m_dtFiguresFetched, false);
+        } else {
+            ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+        }
+        m_pSearchBanner->showSearchFailure(failure, now, m_dtNextSearch,
+                                           m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
+                                                                             : QDateTime());
+    } else {
+        Trelvon::BAResultByTime struByTime;
+        Trelvon::BAResultByEventType struByEventType;
+        Trelvon::BAResultByTask struByTask;
+        // Handed over, not copied: the manager's results are cleared before the next search.
+        pMgr->takeResultByTime(struByTime);
+        pMgr->takeResultByEventType(struByEventType);
+        pMgr->takeResultByTask(struByTask);
+        Trelvon::BAResultByEventType struTrend;
+        const bool hasTrend = pMgr->takeTrendResult(struTrend);
+        present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
+                struSearchParam, now.date(), now, hasTrend ? &struTrend : nullptr);
+        // A period without events is a counted 0, said in words over the empty charts.
+        ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+        setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
+                                                                        : tr("NoEventsLast31Days"))
+                                             : QString(),
+                        QString());
+        m_iFailures = 0;
+        m_eFigures = FiguresState::Current;
+        m_struFiguresParam = struSearchParam;
+        m_dtFiguresFetched = now;
+        setStale(false);
+        m_pSearchBanner->hide();
+        m_pStatusLine->setPeriod(struSearchParam.Is7days, now.date());
+        m_pStatusLine->setFetched(now, true);
+        restartTimer(intervalMs);
+
+        CachedResult cached;
+        cached.strDeviceID = struSearchParam.ID;
+        cached.strEventTypes = struSearchParam.EventTypes;
+        cached.bIs7days = struSearchParam.Is7days;
+        cached.dtFetched = now;
+        cached.struByTime = m_struResultByTime;
+        cached.struByEventType = m_struResultByEventType;
+        cached.struByTask = m_struResultByTask;
+        CResultCache::Instance().store(cached);
     }
+    setSearchPending(false);
+    emit searchEnded(ok);
 
-    showSearchFailure();
-
-    Trelvon::BAResultByTime struByTime;
-    Trelvon::BAResultByEventType struByEventType;
-    Trelvon::BAResultByTask struByTask;
-    // Handed over, not copied: the manager's results are cleared before the next search anyway.
-    pMgr->takeResultByTime(struByTime);
-    pMgr->takeResultByEventType(struByEventType);
-    pMgr->takeResultByTask(struByTask);
-    Trelvon::BAResultByEventType struTrend;
-    const bool hasTrend = pMgr->takeTrendResult(struTrend);
-    presentResults(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-                   struSearchParam, hasTrend ? &struTrend : nullptr);
-
-    m_timerRefresh.stop();
-    m_timerRefresh.start(refreshMs);
+    if (m_optPending) {
+        const SetupParameters next = *m_optPending;
+        m_optPending.reset();
+        QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+    }
 }
 
 void CEventDashboardDlg::showSearchFailure()
 {
-    CEventSearchMgr* pMgr = searchMgr();
-    if (!pMgr)
+    const Vorlek::Error::ErrorCode code = firstFailure();
+    if (code.second == 0)
         return;
-    // The first failed request names the cause: the later ones were never sent and hold the zero
-    // pair.
-    const Vorlek::Error::ErrorCode codes[] = {
-        pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()};
-    for (const Vorlek::Error::ErrorCode& code : codes) {
-        if (code.second == 0)
-            continue;
-        const QString message =
-            tr("SearchingTheDataFailed") + QLatin1Char(' ') +
-            Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                      code.second);
-        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
-            .ShowInformationAtScreenRightBottom(message, this, false, false, false);
-        return;
-    }
+    const QString message =
+        tr("SearchingTheDataFailed") + QLatin1Char(' ') +
+        Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
+                                                                                  code.second);
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+        .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
 void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
@@ -269,12 +557,24 @@ void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
                                         const SetupParameters& struSearchParam,
                                         const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
+    present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
+            struSearchParam, QDate::currentDate(), QDateTime::currentDateTime(),
+            pPreviousByEventType);
+}
+
+void CEventDashboardDlg::present(Trelvon::BAResultByTime struByTime,
+                                 Trelvon::BAResultByEventType struByEventType,
+                                 Trelvon::BAResultByTask struByTask,
+                                 const SetupParameters& struSearchParam, const QDate& today,
+                                 const QDateTime& fetched,
+                                 const Trelvon::BAResultByEventType* pPreviousByEventType)
+{
     m_struResultByTime = std::move(struByTime);
     m_struResultByEventType = std::move(struByEventType);
     m_struResultByTask = std::move(struByTask);
-    m_model = CDashboardModel::build(m_struResultByTime, m_struResultByEventType,
-                                     m_struResultByTask, struSearchParam, QDate::currentDate(),
-                                     QDateTime::currentDateTime(), pPreviousByEventType);
+    m_model =
+        CDashboardModel::build(m_struResultByTime, m_struResultByEventType, m_struResultByTask,
+                               struSearchParam, today, fetched, pPreviousByEventType);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();
@@ -324,7 +624,7 @@ void CEventDashboardDlg::onExportClicked(bool csvOnly)
     if (filePath.isEmpty())
         return;
     if (CDashboardExporter::formatOfFile(filePath) == CDashboardExporter::Format::Unknown)
-        filePath += filter == png ? QStringLiteral(".png")
+        filePath += filter == png   ? QStringLiteral(".png")
                     : filter == pdf ? QStringLiteral(".pdf")
                                     : QStringLiteral(".csv");
 
@@ -358,6 +658,9 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (ui && event) {
         if (event->type() == QEvent::Resize) {
+            for (QLabel* pNotice : m_vecPanelNotice)
+                if (pNotice->parent() == watched)
+                    pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
             if (watched == ui->m_pWidLineChart)
                 ui->m_pWidLineChart->RepaintReport();
             else if (watched == ui->m_pWidMultiBarChart)

@@ -304,6 +304,9 @@ void CSetupDlg::onBtnSave()
     const bool saved = outcome != SaveOutcome::Failed;
     if (!self)
         return;
+    emit signalSettingsStored(saved);
+    if (!self)
+        return;
     // Tell the user only what actually happened to the row.
     showNotice(saved ? tr("SaveSuccessful") : tr("SaveFailed"), this);
     hide();

@@ -32,6 +32,8 @@ public:
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
+    // After Save has written (or failed to write) the settings row.
+    void signalSettingsStored(bool saved);
 
 private slots:
     void onDeviceClicked(int iNum);
