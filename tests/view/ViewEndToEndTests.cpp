@@ -549,7 +549,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
 
     ASSERT_TRUE(waitSettled(*view));
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_GT(view->dashboardModel().total(), 0);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
@@ -624,7 +624,7 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
     EXPECT_TRUE(ended.takeFirst().at(0).toBool());
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
     EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
@@ -665,7 +665,7 @@ TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
         c.press();
         ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
         for (const auto& [endpoint, n] : counts())
-            EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+            EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
         EXPECT_TRUE(view->refreshTimer().isActive());
         EXPECT_EQ(view->refreshTimer().interval(), 3600000);
         EXPECT_GT(view->refreshTimer().remainingTime(), 3600000 - 60000) << "the timer restarted";
