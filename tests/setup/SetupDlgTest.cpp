@@ -392,16 +392,16 @@ std::vector<std::string> shownKeys(const QObject& dlg)
     return keys;
 }
 
-// The fixed heights of the caption filler and the event type area; -1 when not fixed.
+// The drawn height of the caption filler and the fixed height of the event type grid (-1 when
+// not fixed).
 std::pair<int, int> areaHeights(const QObject& dlg)
 {
-    auto fixed = [&](const char* name) {
-        QWidget* w = child<QWidget>(dlg, QString::fromLatin1(name));
-        if (!w || w->minimumHeight() != w->maximumHeight())
-            return -1;
-        return w->maximumHeight();
-    };
-    return {fixed("widget_5"), fixed("widget_6")};
+    QWidget* caption = child<QWidget>(dlg, QStringLiteral("widget_5"));
+    QWidget* grid = child<QWidget>(dlg, QStringLiteral("widget_6"));
+    if (!caption || !grid)
+        return {-1, -1};
+    return {caption->height(),
+            grid->minimumHeight() == grid->maximumHeight() ? grid->maximumHeight() : -1};
 }
 
 void click(const QObject& dlg, const char* buttonName)
@@ -540,7 +540,15 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
     EXPECT_EQ(gridKeys(dlg), c.gridKeys);
     EXPECT_EQ(shownKeys(dlg), c.gridKeys) << "boxes outside the grid must be hidden";
     EXPECT_EQ(checkedKeys(dlg), firstN(c.gridKeys, 15));
-    EXPECT_EQ(areaHeights(dlg), std::make_pair(c.height, c.height));
+    // The grid is as high as its rows; the caption column beside it stays level with the part of
+    // it in view (all of it where the screen has room, else it scrolls).
+    const auto [captionHeight, gridHeight] = areaHeights(dlg);
+    EXPECT_EQ(gridHeight, c.height);
+    QWidget* scroll = child<QWidget>(dlg, QStringLiteral("m_pScrollEventTypes"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(captionHeight, scroll->height());
+    EXPECT_GT(captionHeight, 0);
+    EXPECT_LE(captionHeight, c.height);
     EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));

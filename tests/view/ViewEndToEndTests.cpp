@@ -304,7 +304,7 @@ protected:
         ASSERT_EQ(pBar->chartData().series.size(), 1u);
         EXPECT_EQ(pBar->chartData().series.front().values, e.barValues);
         EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
-                  QStringLiteral("DISrACWDGYpcjcygGB:") + QString::number(e.total));
+                  QStringLiteral("Total") + QString::number(e.total));
 
         CEventDashboardLineChart* pLine = lineChart(*view);
         EXPECT_EQ(pLine->categories(), lastDays(7));

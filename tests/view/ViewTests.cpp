@@ -3,13 +3,16 @@
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/logical/EventDashboardMgr.h"
-
+#include "resources/EventDashResources.h"
 
 #include <QDialog>
 #include <QEvent>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QTranslator>
+
+#include <cstring>
 
 using namespace viewtest;
 using EventDashboard::CEventSearchMgr;
@@ -111,9 +114,9 @@ protected:
 
 TEST_F(ViewTest, NewViewShowsTheEmptyStateAndDoesNotSearch)
 {
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:0"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total0"));
     EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"),
-              QStringLiteral("PobPmEpIPZypORpbNh:") +
+              QStringLiteral("StatisticsDate") +
                   QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
@@ -211,38 +214,38 @@ TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
          {{"fielddetection", 4}, {"linedetection", 9}, {"loitering", 2}},
          {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"},
          {9, 4},
-         "DISrACWDGYpcjcygGB:13"},
+         "Total13"},
         {"order by text, not by count",
          {"linedetection", "fielddetection", "regionEntrance", "loitering"},
          {{"fielddetection", 1}, {"loitering", 5}, {"regionEntrance", 3}},
          {"RegionEntranceDetection", "LoiteringDetection", "IntrusionDetection",
           "CrossTheCordonzUkSOYzrSg"},
          {3, 5, 1, 0.05},
-         "DISrACWDGYpcjcygGB:9"},
+         "Total9"},
         {"unreported types as slivers in selection order",
          {"linedetection", "loitering", "parking"},
          {{"parking", 2}},
          {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"},
          {2, 0.05, 0.05},
-         "DISrACWDGYpcjcygGB:2"},
+         "Total2"},
         {"attendedBaggage counts whatever is selected",
          {"linedetection"},
          {{"attendedBaggage", 4}},
          {"ObjectRemovalDetection"},
          {4},
-         "DISrACWDGYpcjcygGB:4"},
+         "Total4"},
         {"attendedBaggage fills the number of selected types: no zero bar",
          {"linedetection", "fielddetection"},
          {{"attendedBaggage", 4}, {"linedetection", 1}},
          {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"},
          {1, 4},
-         "DISrACWDGYpcjcygGB:5"},
+         "Total5"},
         {"all reported counts zero",
          {"linedetection", "fielddetection"},
          {{"fielddetection", 0}},
          {"IntrusionDetection", "CrossTheCordonzUkSOYzrSg"},
          {0.05, 0.05},
-         "DISrACWDGYpcjcygGB:0"},
+         "Total0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,22 +261,62 @@ TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
 TEST_F(ViewTest, EmptyTypeResultShowsEmptyCategoriesAndKeepsTheTotal)
 {
     present(record({"linedetection", "fielddetection"}), {}, typeResult({{"linedetection", 7}}));
-    ASSERT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:7"));
+    ASSERT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total7"));
 
     present(record({"loitering", "parking"}), {}, typeResult({}));
     CEventDashboardMultiBarChart* pBar = barChart(*view);
     EXPECT_EQ(categoriesOf(*pBar), (QStringList{"LoiteringDetection", "StopTestingMF8GGFLC"}));
     EXPECT_TRUE(pBar->chartData().series.empty());
     EXPECT_TRUE(pBar->isYAxisFixed());
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("DISrACWDGYpcjcygGB:7"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total7"));
 }
 
 TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
 {
     present(record({"linedetection", "fielddetection"}), {},
             typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}));
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
-              QStringLiteral("DISrACWDGYpcjcygGB:4294967294"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total4294967294"));
+}
+
+// The language's own words and the locale's digit groups, as the client sets them up.
+TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    struct Case
+    {
+        const char* lang;
+        const char* locale;
+        const char* emptyTotal;
+        const char* total;
+        const char* datePrefix;
+    };
+    const Case cases[] = {
+        {"en", "en_US", "Total: 0", "Total: 4,294,967,294", "Statistics date: "},
+        {"de", "de_DE", "Gesamt: 0", "Gesamt: 4.294.967.294", "Stand der Statistik: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.lang)));
+        QCoreApplication::installTranslator(&translator);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        {
+            CEventDashboardDlg view;
+            EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.emptyTotal);
+            EXPECT_EQ(
+                labelText(view, "m_pLabelStatisticTime").toStdString(),
+                c.datePrefix +
+                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+            view.presentResults(
+                {}, typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}), {},
+                record({"linedetection", "fielddetection"}));
+            EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.total);
+            const std::string unknown = view.totalText(std::nullopt).toStdString();
+            EXPECT_EQ(unknown, std::string(c.emptyTotal, std::strlen(c.emptyTotal) - 1) + "—");
+        }
+        QLocale::setDefault(QLocale::c());
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,8 +479,7 @@ namespace {
 
 void moveMouseTo(Zentora::CXYChartBaseWithZoom& chart, const QPointF& value, int seriesIndex)
 {
-    const QPoint pos =
-        chart.valuePosition(seriesIndex, static_cast<int>(value.x())) + QPoint(0, 2);
+    const QPoint pos = chart.valuePosition(seriesIndex, static_cast<int>(value.x())) + QPoint(0, 2);
     QMouseEvent move(QEvent::MouseMove, pos, chart.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&chart, &move);

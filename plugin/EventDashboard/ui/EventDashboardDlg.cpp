@@ -120,6 +120,10 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
+    // The gear is drawn by the style sheet: the words are here.
+    ui->m_pBtnSetup->setToolTip(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleName(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleDescription(tr("SetupButtonDescription"));
 
     m_pBtnExport = new QPushButton(tr("Export…"), ui->m_pBtnSetup->parentWidget());
     m_pBtnExport->setObjectName(QStringLiteral("m_pBtnExport"));
@@ -214,8 +218,13 @@ void CEventDashboardDlg::buildStateWidgets()
 
 QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
 {
-    return tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
-           (total ? QString::number(*total) : QStringLiteral("—"));
+    return tr("Total%1").arg(total ? QLocale().toString(static_cast<qlonglong>(*total))
+                                   : QStringLiteral("—"));
+}
+
+QString CEventDashboardDlg::statisticsDateText()
+{
+    return tr("StatisticsDate%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void CEventDashboardDlg::updateSettingsBanner()
@@ -399,8 +408,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
         showLoading();
     if (m_eFigures == FiguresState::Empty)
         showLoading();
-    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
-                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
     setSearchPending(true);
 
     pMgr->clearResults();
@@ -677,9 +685,8 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 void CEventDashboardDlg::resetView()
 {
     m_model = CDashboardModel::empty(QDate::currentDate());
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
-    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
-                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->m_pLabelCountNum->setText(totalText(0));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -835,8 +842,7 @@ void CEventDashboardDlg::showBarChart()
             maxValue = value;
     }
 
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
-                                  QString::number(m_model.total()));
+    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);

@@ -93,8 +93,11 @@ public:
     CDashboardBanner* settingsBanner() const { return m_pSettingsBanner; }
     CDashboardStatusLine* statusLine() const { return m_pStatusLine; }
 
-    // "Total:4269", or "Total:—" while no figure is known: the one place of the total's text.
+    // "Total: 4,269" in the user's language and digits, or "Total: —" while no figure is known:
+    // the one place of the total's text.
     QString totalText(std::optional<int64_t> total) const;
+    // "Statistics date: 2026-12-23" (today).
+    static QString statisticsDateText();
 
     // Read-only views of the state, for the entry widget and for tests.
     CSetupDlg* setupDlg() const { return m_pSetupDlg; }

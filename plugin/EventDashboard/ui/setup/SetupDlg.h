@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QScrollArea;
 
 namespace Ui {
 class SetupDlg;
@@ -52,6 +53,9 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // At most 90 % of the available screen, centred on it.
+    void fitToScreen();
+    void showEvent(QShowEvent* event) override;
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +70,7 @@ private:
     QString m_qstrSupportEvents;
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
+    QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
 };
