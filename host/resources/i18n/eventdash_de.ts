@@ -231,6 +231,14 @@
 <context>
     <name>EventDashboard::CChartTableToggle</name>
     <message>
+        <source>Select all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Wählt alle Zeilen der Tabelle aus.</translation>
+    </message>
+    <message>
         <source>%1 in the previous %2 days</source>
         <translation>%1 in den vorigen %2 Tagen</translation>
     </message>

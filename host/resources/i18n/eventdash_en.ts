@@ -231,6 +231,14 @@
 <context>
     <name>EventDashboard::CChartTableToggle</name>
     <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Selects every row of the table.</translation>
+    </message>
+    <message>
         <source>%1 in the previous %2 days</source>
         <translation>%1 in the previous %2 days</translation>
     </message>

@@ -3,6 +3,7 @@
 
 #include "EventDashboard/ui/DashboardModel.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
@@ -63,6 +64,11 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
                                                      : tr("Events by day as a table"));
+    // The corner button (hidden with the row titles) selects every row: it gets a name all the same.
+    if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
+        corner->setAccessibleName(tr("Select all"));
+        corner->setAccessibleDescription(tr("Selects every row of the table."));
+    }
     m_pTable->hide();
     if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) {
         const int at = box->indexOf(chart);
