@@ -159,7 +159,10 @@ template <class F> bool waitFor(F done)
 }
 
 // The device offers every catalogue type: a box each.
-constexpr size_t kOfferedTypes = EventDashboard::EventTypeCatalogue::kEventTypeCount;
+size_t offeredTypes()
+{
+    return EventDashboard::EventTypeCatalogue::eventTypeTable().size();
+}
 
 // The dashboard with its setup dialog shown, filled with the device's types.
 struct ShownSetup
@@ -175,7 +178,7 @@ struct ShownSetup
         view.showSetupDlg();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         // Every type the device offers is in the grid once the capability answer is in.
-        EXPECT_TRUE(waitFor([this] { return visibleBoxes() >= kOfferedTypes; }))
+        EXPECT_TRUE(waitFor([this] { return visibleBoxes() >= offeredTypes(); }))
             << visibleBoxes() << " types shown";
     }
     size_t visibleBoxes() const

@@ -191,6 +191,8 @@ bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
     const int entry = entryOf(watched);
     if (entry < 0)
         return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         m_pChart->ToggleSeries(entry);

@@ -18,9 +18,11 @@
 #include <QDate>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,8 +137,22 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->widget->installEventFilter(this);
 
+    // Enter saves wherever the focus is; no other button takes Enter for itself.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ui->m_pBtnOK->setDefault(true);
+
+    m_pLabelSelectedCount = new QLabel(this);
+    m_pLabelSelectedCount->setObjectName(QStringLiteral("m_pLabelSelectedCount"));
+    ui->horizontalLayout_8->insertWidget(ui->horizontalLayout_8->indexOf(ui->mpLableTip) + 1,
+                                         m_pLabelSelectedCount);
+
     initDialog();
     initConnect();
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            box->installEventFilter(this); // a click on a box disabled at the limit
+    updateSelectionState();
 }
 
 CSetupDlg::~CSetupDlg() = default;
@@ -274,6 +290,8 @@ void CSetupDlg::setCheckedEventTypes(const QString& eventTypes)
             ++m_iCheckedCount;
         }
     }
+    if (m_pLabelSelectedCount)
+        updateSelectionState();
 }
 
 void CSetupDlg::showSupportEvents(const QString& supportEvents)
@@ -343,14 +361,34 @@ void CSetupDlg::onBtnChanged()
         if (m_iCheckedCount < EventTypeCatalogue::kMaxSelectedEventTypes) {
             ++m_iCheckedCount;
         } else {
-            showNotice(
-                tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy").arg(EventTypeCatalogue::kMaxSelectedEventTypes),
-                this);
+            showLimitNotice();
             box->setChecked(false);
         }
     } else {
         --m_iCheckedCount;
     }
+    updateSelectionState();
+}
+
+void CSetupDlg::showLimitNotice()
+{
+    showNotice(tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy").arg(EventTypeCatalogue::kMaxSelectedEventTypes),
+               this);
+}
+
+void CSetupDlg::updateSelectionState()
+{
+    const int limit = EventTypeCatalogue::kMaxSelectedEventTypes;
+    m_pLabelSelectedCount->setText(tr("SelectedOfLimit").arg(m_iCheckedCount).arg(limit));
+    const bool full = m_iCheckedCount >= limit;
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            box->setEnabled(box->isChecked() || !full);
+}
+
+void CSetupDlg::reject()
+{
+    onBtnCancel();
 }
 
 void CSetupDlg::onBtnSave()
@@ -412,6 +450,13 @@ void CSetupDlg::onBtnClose()
 
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // A disabled box gets no click of its own: the press still says why it cannot be ticked.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* box = qobject_cast<QCheckBox*>(watched);
+        if (box && !box->isEnabled() &&
+            std::find(m_vecEventChk.begin(), m_vecEventChk.end(), box) != m_vecEventChk.end())
+            showLimitNotice();
+    }
     // The caption column stays level with the editor column.
     // A ceiling, not a fixed height: a fixed one would hold the scroll area at its full height.
     if (watched == m_pEventScroll && event->type() == QEvent::Resize) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QScrollArea;
 
 namespace Ui {
@@ -53,6 +54,12 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // The live "12 of 15 selected" and, at the limit, the unticked boxes disabled.
+    void updateSelectionState();
+    void showLimitNotice();
+
+    // Escape is Cancel: the stored state comes back.
+    void reject() override;
     // At most 90 % of the available screen, centred on it.
     void fitToScreen();
     void showEvent(QShowEvent* event) override;
@@ -70,6 +77,7 @@ private:
     QString m_qstrSupportEvents;
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
+    QLabel* m_pLabelSelectedCount = nullptr;
     QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
