@@ -193,9 +193,11 @@ TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     const ClientRun run = runClient({"--data-dir", data.path(), "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // One search, on load, without any click.
+    // One search, on load, without any click (the per-type count also for the trend's period).
     for (const char* endpoint : endpoints)
-        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint], 1) << endpoint;
+        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
+                  std::string(endpoint) == "countByEventType" ? 2 : 1)
+            << endpoint;
 
     QImage image;
     ASSERT_TRUE(image.load(png)) << run.err.toStdString();
