@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>At most %1 event types can be shown.</source>
-        <translation>Höchstens %1 Ereignistypen können gezeigt werden.</translation>
+        <translation>Es können höchstens %1 Ereignistypen gezeigt werden.</translation>
     </message>
     <message>
         <source>No device is registered yet (see --add-device).</source>
@@ -315,7 +315,7 @@
     </message>
     <message>
         <source>CauseNoAnalysis</source>
-        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in der Einrichtung ein Analysegerät.</translation>
+        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
     </message>
     <message>
         <source>EnterPassword</source>
@@ -536,7 +536,7 @@
     </message>
     <message>
         <source>The dashboard was written to &quot;%1&quot;.</source>
-        <translation>Das Dashboard wurde nach „%1“ geschrieben.</translation>
+        <translation>Das Dashboard wurde in „%1“ gespeichert.</translation>
     </message>
     <message>
         <source>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</source>
