@@ -135,9 +135,10 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    // One search: each count request reached the device once.
+    // One search: each count request reached the device once, the per-type count once more for
+    // the period before (the trend).
     EXPECT_EQ(sim.requestCount("countByTime"), 1);
-    EXPECT_EQ(sim.requestCount("countByEventType"), 1);
+    EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
     // The saved settings are the device's row in the plug-in's database.
@@ -192,9 +193,11 @@ TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     const ClientRun run = runClient({"--data-dir", data.path(), "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // One search, on load, without any click.
+    // One search, on load, without any click (the per-type count also for the trend's period).
     for (const char* endpoint : endpoints)
-        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint], 1) << endpoint;
+        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
+                  std::string(endpoint) == "countByEventType" ? 2 : 1)
+            << endpoint;
 
     QImage image;
     ASSERT_TRUE(image.load(png)) << run.err.toStdString();
