@@ -98,9 +98,9 @@ struct OptionSet
 
     std::vector<const QCommandLineOption*> all() const
     {
-        return {&dataDir,    &pluginDir, &lang,   &addDevice, &passwordEnv, &listDevices,
-                &autoSetup,  &screenshot, &report, &device,    &days,        &types,
-                &help,       &version};
+        return {&dataDir,     &pluginDir, &lang,       &addDevice, &passwordEnv,
+                &listDevices, &autoSetup, &screenshot, &report,    &device,
+                &days,        &types,     &help,       &version};
     }
 };
 
@@ -211,9 +211,8 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
     if (options.reportFile.isEmpty() &&
         (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types)))
         return fail(QStringLiteral("--device, --days and --types belong to --report."));
-    if (!options.reportFile.isEmpty() &&
-        (options.autoSetup || !options.screenshotFile.isEmpty() || options.listDevices ||
-         options.addDevice))
+    if (!options.reportFile.isEmpty() && (options.autoSetup || !options.screenshotFile.isEmpty() ||
+                                          options.listDevices || options.addDevice))
         return fail(QStringLiteral("--report is a command of its own."));
 
     // --add-device takes NAME as its value and URL USER as the two free arguments.
@@ -241,8 +240,7 @@ QString clientUsage()
         "Usage: eventdash-client [OPTION]...\n"
         "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
         "  or:  eventdash-client [--data-dir DIR] --list-devices\n"
-        "  or:  eventdash-client [--data-dir DIR] --report FILE [--device NAME|GUID]\n"
-        "                        [--days 7|31] [--types a,b,c]\n"
+        "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--days N] [--types T]\n"
         "  or:  eventdash-client --help | --version\n"
         "\n"
         "Shows the event statistics of AI analysis devices: without --add-device or\n"

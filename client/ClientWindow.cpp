@@ -36,12 +36,17 @@ std::string local(const QString& text)
     return text.toLocal8Bit().toStdString();
 }
 
+// `name` is the tool tip and what a screen reader says; the icon (or the fallback text) carries
+// no words.
 QToolButton* makeFrameButton(QWidget* parent, const char* objectName, const char* iconPath,
-                             const QString& toolTip, const QString& fallbackText)
+                             const QString& name, const QString& description,
+                             const QString& fallbackText)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(objectName));
-    button->setToolTip(toolTip);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setAccessibleDescription(description);
     button->setFocusPolicy(Qt::NoFocus);
     const QPixmap pixmap(QString::fromLatin1(iconPath));
     if (pixmap.isNull())
@@ -126,12 +131,13 @@ void ClientWindow::buildUi()
     m_pLabTitle = new QLabel(tr("Event Dashboard"), m_pTopBar);
     m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
     m_pBtnConfig = makeFrameButton(m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon,
-                                   tr("Settings"), tr("Settings"));
+                                   tr("Settings"), tr("Opens the settings of the module shown."),
+                                   tr("Settings"));
     m_pBtnMinimum =
         makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
-                        tr("Minimise"), QStringLiteral("_"));
+                        tr("Minimise"), tr("Minimises the window."), QStringLiteral("_"));
     m_pBtnClose = makeFrameButton(m_pTopBar, "m_pBtnClose", EventDashResources::kFrameCloseIcon,
-                                  tr("Close"), QStringLiteral("X"));
+                                  tr("Close"), tr("Closes the client."), QStringLiteral("X"));
     topLayout->addWidget(productIcon);
     topLayout->addWidget(m_pLabTitle);
     topLayout->addStretch(1);
@@ -173,6 +179,7 @@ void ClientWindow::buildUi()
     dismiss->setObjectName(QStringLiteral("m_pBtnDismissMessages"));
     dismiss->setText(QStringLiteral("X"));
     dismiss->setToolTip(tr("Hide these messages"));
+    dismiss->setAccessibleName(dismiss->toolTip());
     connect(dismiss, &QToolButton::clicked, m_pMessageArea, &QWidget::hide);
     messageLayout->addWidget(m_pLabMessages, 1);
     messageLayout->addWidget(dismiss, 0, Qt::AlignTop);

@@ -364,11 +364,12 @@ std::optional<std::string> CDeviceRegistry::password(const std::string& guid)
         if (it == m_entries.end())
             return std::nullopt;
         entry = *it;
+        // One typed in after the device refused the environment's is the newer.
+        if (const auto known = m_passwords.find(guid); known != m_passwords.end())
+            return known->second;
         if (!entry.passwordEnv.empty())
             if (const char* value = std::getenv(entry.passwordEnv.c_str()))
                 return std::string(value);
-        if (const auto known = m_passwords.find(guid); known != m_passwords.end())
-            return known->second;
         prompt = m_prompt;
     }
     if (!prompt)
@@ -400,6 +401,31 @@ void CDeviceRegistry::setPassword(const std::string& guid, std::string password)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_passwords[guid] = std::move(password);
+}
+
+std::optional<std::string> CDeviceRegistry::askPassword(const std::string& guid)
+{
+    DeviceEntry entry;
+    std::function<std::optional<std::string>(const DeviceEntry&)> prompt;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const DeviceEntry& e) { return e.guid == guid; });
+        if (it == m_entries.end() || !m_prompt)
+            return std::nullopt;
+        entry = *it;
+        prompt = m_prompt;
+    }
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread())
+        return std::nullopt;
+    std::lock_guard<std::mutex> promptLock(m_promptMutex);
+    std::optional<std::string> answer = prompt(entry);
+    if (answer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_passwords[guid] = *answer;
+    }
+    return answer;
 }
 
 void CDeviceRegistry::forgetPassword(const std::string& guid)

@@ -53,13 +53,18 @@ public:
     bool remove(const std::string& guid, std::string* error = nullptr);
     const std::string& filePath() const { return m_filePath; }
 
-    // The password: the entry's environment variable, else one kept in memory by setPassword, else
-    // the prompt callback (its answer is kept in memory). Never written anywhere. The prompt runs
-    // without the registry's lock held, one prompt at a time, and only on the GUI thread (the
-    // application object's thread, when there is one): a worker thread gets no password rather than
-    // wait for a question the GUI thread may not be free to show.
+    // The password: one kept in memory (setPassword, askPassword, an answer of the prompt), else
+    // the entry's environment variable, else the prompt callback (its answer is kept in memory).
+    // Never written anywhere. The prompt runs without the registry's lock held, one prompt at a
+    // time, and only on the GUI thread (the application object's thread, when there is one): a
+    // worker thread gets no password rather than wait for a question the GUI thread may not be free
+    // to show.
     std::optional<std::string> password(const std::string& guid);
     void setPassword(const std::string& guid, std::string password);
+    // Asks the prompt again (GUI thread only), also for a device whose password is in the
+    // environment: the answer, kept in memory, is used from then on instead. nullopt when there is
+    // no prompt, no such device, or the question was cancelled (the known password then stays).
+    std::optional<std::string> askPassword(const std::string& guid);
     void forgetPassword(const std::string& guid); // e.g. after the device refused it
     void setPasswordPrompt(std::function<std::optional<std::string>(const DeviceEntry&)> prompt);
 

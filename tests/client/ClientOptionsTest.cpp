@@ -133,5 +133,11 @@ TEST(ClientOptions, HelpListsEveryOptionTheEnvironmentAndTheExitCodes)
         EXPECT_TRUE(help.contains(text)) << text;
     for (const QString& line : help.split('\n'))
         EXPECT_LE(line.size(), 100) << line.toStdString();
+    // Each synopsis on one line of its own, as man page generators read them.
+    const QString synopsis = help.section(QStringLiteral("\n\n"), 0, 0);
+    for (const QString& line : synopsis.split('\n'))
+        EXPECT_TRUE(line.startsWith("Usage: eventdash-client ") ||
+                    line.startsWith("  or:  eventdash-client "))
+            << line.toStdString();
     EXPECT_EQ(EventDashClient::clientVersionText(), "eventdash-client " EVENTDASH_VERSION);
 }

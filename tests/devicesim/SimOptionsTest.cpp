@@ -191,5 +191,9 @@ TEST(SimOptions, HelpDocumentsKeysColumnsControlRequestsAndDefaults)
                              "Exit status:"})
         EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_EQ(help.rfind("Usage: eventdash-devicesim", 0), 0u);
+    // Each synopsis on one line of its own, as man page generators read them.
+    const std::string synopsis = help.substr(0, help.find("\n\n"));
+    EXPECT_EQ(synopsis, "Usage: eventdash-devicesim --db FILE [OPTION]...\n"
+                        "  or:  eventdash-devicesim --help | --version");
     EXPECT_EQ(simVersionText(), "eventdash-devicesim " EVENTDASH_VERSION);
 }

@@ -232,9 +232,10 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
             ASSERT_EQ(shown.size(), 1) << joined(shown);
             EXPECT_EQ(shown.front(), failureNotice(c.pair.first, c.pair.second)) << joined(shown);
         }
-        // One search, never repeated; the requests after the first failure are not sent.
+        // One search, never repeated; the requests after the first failure are not sent. A search
+        // without failure also asks the per-type count of the period before, for the trend.
         EXPECT_LE(after.byTime - before.byTime, c.maxRequests);
-        EXPECT_LE(after.byType - before.byType, c.maxRequests);
+        EXPECT_LE(after.byType - before.byType, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byTask - before.byTask, c.maxRequests);
         EXPECT_FALSE(v->isSearching());
 
@@ -388,7 +389,28 @@ struct StartFault
     const char* name;
     std::function<bool(const std::string& dataDir)> arrange;
     std::string keptFile; // relative to the data folder: must be byte for byte what it was
+    // A damaged settings file is moved aside by the first Save, which then succeeds in a fresh
+    // file; the kept bytes are then found under "<keptFile>.unreadable-<time>".
+    bool movedAside = false;
 };
+
+constexpr const char* kGarbageCase = "settings database is garbage";
+
+// The one file "<path>.unreadable-*" beside `path` ("" when there is none or more than one).
+std::string movedAsideFile(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    std::string found;
+    for (const auto& entry : std::filesystem::directory_iterator(p.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(p.filename().string() + ".unreadable-", 0) == 0) {
+            if (!found.empty())
+                return std::string();
+            found = entry.path().string();
+        }
+    }
+    return found;
+}
 
 TEST(StorageFaults, AtStartTheDashboardStillSearchesAndTellsThatSavingFailed)
 {
@@ -399,7 +421,7 @@ TEST(StorageFaults, AtStartTheDashboardStillSearchesAndTellsThatSavingFailed)
              return true;
          },
          "components"},
-        {"settings database is garbage",
+        {kGarbageCase,
          [](const std::string& dir) {
              if (!std::filesystem::create_directory(dir + "components"))
                  return false;
@@ -408,7 +430,7 @@ TEST(StorageFaults, AtStartTheDashboardStillSearchesAndTellsThatSavingFailed)
                  out.put(static_cast<char>((i * 131 + 17) & 0xff));
              return true;
          },
-         "components/EventDashboard"},
+         "components/EventDashboard", true},
     };
     for (const StartFault& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,7 +442,10 @@ TEST(StorageFaults, AtStartTheDashboardStillSearchesAndTellsThatSavingFailed)
         std::string output;
         const int rc = runChild(c.name, dataDir, output);
         EXPECT_EQ(rc, 0) << output;
-        EXPECT_EQ(readFile(dataDir + c.keptFile), kept) << "the user's file was changed";
+        const std::string keptAt =
+            c.movedAside ? movedAsideFile(dataDir + c.keptFile) : dataDir + c.keptFile;
+        ASSERT_FALSE(keptAt.empty()) << "the damaged file was not kept";
+        EXPECT_EQ(readFile(keptAt), kept) << "the user's file was changed";
     }
 }
 
@@ -432,7 +457,9 @@ TEST(DISABLED_StorageChild, Runs)
     expectCorrectSearch("a search with an unusable settings store");
     clearNotices();
     clickSave();
-    EXPECT_TRUE(notices().contains(setupText("SaveFailed"))) << joined(notices());
-    EXPECT_FALSE(notices().contains(setupText("SaveSuccessful")));
+    // A damaged file is moved aside and the settings saved afresh; any other fault refuses.
+    const bool saves = childCase() == kGarbageCase;
+    EXPECT_EQ(notices().contains(setupText("SaveFailed")), !saves) << joined(notices());
+    EXPECT_EQ(notices().contains(setupText("SaveSuccessful")), saves) << joined(notices());
     expectCorrectSearch("the search after the failed save");
 }

@@ -27,6 +27,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QLocale>
 #include <QTranslator>
 
 #include <sqlite3.h>
@@ -248,7 +249,8 @@ int64_t shownTotal(const QWidget& view)
         return -1;
     const QString text = label->text();
     bool ok = false;
-    const int64_t n = text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed().toLongLong(&ok);
+    const int64_t n =
+        QLocale().toLongLong(text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed(), &ok);
     return ok ? n : -1;
 }
 

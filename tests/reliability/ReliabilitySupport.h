@@ -98,6 +98,8 @@ std::string storedSettingsRow(const std::string& dbPath, const std::string& guid
 // Runs the given case of the child test (DISABLED_StorageChild.Runs) of this binary in a new
 // process with the data folder `dataDir`; returns its exit code and collects its output.
 int runChild(const std::string& caseName, const std::string& dataDir, std::string& output);
+// In the child: the case it was started for ("" in the parent).
+std::string childCase();
 
 // Spins the event loop until `done` or the time-out.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000);

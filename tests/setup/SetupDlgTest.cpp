@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QLabel>
 #include <QRadioButton>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,6 +81,7 @@ public:
             {"SaveFailed", QStringLiteral("The settings could not be saved.")},
             {"Last%1Days", QStringLiteral("Last %1 days")},
             {"%1h", QStringLiteral("%1 h")},
+            {"SelectedOfLimit", QStringLiteral("%1 of %2 selected")},
         };
         const auto it = texts.find(sourceText ? sourceText : "");
         return it == texts.end() ? QString() : it->second;
@@ -392,16 +394,16 @@ std::vector<std::string> shownKeys(const QObject& dlg)
     return keys;
 }
 
-// The fixed heights of the caption filler and the event type area; -1 when not fixed.
+// The drawn height of the caption filler and the fixed height of the event type grid (-1 when
+// not fixed).
 std::pair<int, int> areaHeights(const QObject& dlg)
 {
-    auto fixed = [&](const char* name) {
-        QWidget* w = child<QWidget>(dlg, QString::fromLatin1(name));
-        if (!w || w->minimumHeight() != w->maximumHeight())
-            return -1;
-        return w->maximumHeight();
-    };
-    return {fixed("widget_5"), fixed("widget_6")};
+    QWidget* caption = child<QWidget>(dlg, QStringLiteral("widget_5"));
+    QWidget* grid = child<QWidget>(dlg, QStringLiteral("widget_6"));
+    if (!caption || !grid)
+        return {-1, -1};
+    return {caption->height(),
+            grid->minimumHeight() == grid->maximumHeight() ? grid->maximumHeight() : -1};
 }
 
 void click(const QObject& dlg, const char* buttonName)
@@ -416,11 +418,16 @@ bool isChecked(const QObject& dlg, const char* buttonName)
     return button && button->isChecked();
 }
 
-// Clicks a box as the user would (toggles it and emits clicked).
+// Clicks a box as the user would (toggles it and emits clicked); a disabled box gets only the
+// mouse press.
 void clickBox(const QObject& dlg, const std::string& key)
 {
-    if (QCheckBox* box = boxOf(dlg, key))
-        box->click();
+    if (QCheckBox* box = boxOf(dlg, key)) {
+        if (box->isEnabled())
+            box->click();
+        else
+            QTest::mouseClick(box, Qt::LeftButton);
+    }
 }
 
 std::vector<std::string> minus(const std::vector<std::string>& keys,
@@ -540,7 +547,15 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
     EXPECT_EQ(gridKeys(dlg), c.gridKeys);
     EXPECT_EQ(shownKeys(dlg), c.gridKeys) << "boxes outside the grid must be hidden";
     EXPECT_EQ(checkedKeys(dlg), firstN(c.gridKeys, 15));
-    EXPECT_EQ(areaHeights(dlg), std::make_pair(c.height, c.height));
+    // The grid is as high as its rows; the caption column beside it stays level with the part of
+    // it in view (all of it where the screen has room, else it scrolls).
+    const auto [captionHeight, gridHeight] = areaHeights(dlg);
+    EXPECT_EQ(gridHeight, c.height);
+    QWidget* scroll = child<QWidget>(dlg, QStringLiteral("m_pScrollEventTypes"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(captionHeight, scroll->height());
+    EXPECT_GT(captionHeight, 0);
+    EXPECT_LE(captionHeight, c.height);
     EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));
@@ -612,7 +627,7 @@ TEST_F(SetupDlgTest, SixteenthBoxIsRefusedWithTheNoticeUntilAnotherIsUnchecked)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cancel and close restore the stored state; Escape only hides.
+// Cancel, close and Escape restore the stored state; Enter saves.
 
 class SetupDlgDismissTest : public SetupDlgTest, public ::testing::WithParamInterface<const char*>
 {
@@ -644,7 +659,10 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     ASSERT_NE(checkedKeys(dlg), stored);
 
     const long long before = dev.capabilityRequests();
-    click(dlg, GetParam());
+    if (std::string(GetParam()) == "Escape")
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+    else
+        click(dlg, GetParam());
     EXPECT_TRUE(dlg.isHidden());
     EXPECT_EQ(checkedKeys(dlg), stored);
     EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
@@ -661,29 +679,82 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SetupDlgDismissTest,
-                         ::testing::Values("m_pBtnCancel", "m_pBtnClosed"),
+                         ::testing::Values("m_pBtnCancel", "m_pBtnClosed", "Escape"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param).substr(2);
+                             const std::string name(info.param);
+                             return name.rfind("m_p", 0) == 0 ? name.substr(2) : name;
                          });
 
-TEST_F(SetupDlgTest, EscapeHidesWithoutReloading)
+TEST_F(SetupDlgTest, EnterSavesTheEditsWhereverTheFocusIs)
 {
     TestDevice& dev = device(kTwentyInCatalogueOrder);
     REQUIRE_DEVICE(dev);
     CSetupDlg& dlg = showDialog();
+    QApplication::setActiveWindow(&dlg);
     const std::vector<std::string> initial = checkedKeys(dlg);
     clickBox(dlg, initial[0]);
     click(dlg, "m_pBtn31day");
-    click(dlg, "m_pBtnOneHour");
-    const long long before = dev.capabilityRequests();
+    for (const char* focus : {"m_pBtn31day", "m_pBtnCancel"}) {
+        SCOPED_TRACE(focus);
+        dlg.show();
+        child<QWidget>(dlg, QString::fromLatin1(focus))->setFocus();
+        QSignalSpy spy(&dlg, &CSetupDlg::signalSearchParam);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : static_cast<QWidget*>(&dlg),
+                        Qt::Key_Return);
+        ASSERT_EQ(spy.count(), 1);
+        const auto record = spy.at(0).at(0).value<SetupParameters>();
+        EXPECT_EQ(record.EventTypes,
+                  listOf(std::vector<std::string>(initial.begin() + 1, initial.end())));
+        EXPECT_FALSE(record.Is7days);
+        EXPECT_TRUE(dlg.isHidden());
+        const auto saved = StoreFile().rowsOf(dev.guid());
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0].is7days, 0);
+    }
+}
 
-    QTest::keyClick(&dlg, Qt::Key_Escape);
-    EXPECT_TRUE(dlg.isHidden());
-    EXPECT_EQ(checkedKeys(dlg), std::vector<std::string>(initial.begin() + 1, initial.end()));
-    EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
-    EXPECT_TRUE(isChecked(dlg, "m_pBtnOneHour"));
-    EXPECT_EQ(dev.capabilityRequests(), before);
-    EXPECT_TRUE(StoreFile().rowsOf(dev.guid()).empty()) << "Escape must not save";
+TEST_F(SetupDlgTest, CountIsLiveAndTheLimitDisablesTheUntickedBoxes)
+{
+    TestDevice& dev = device(kTwentyInCatalogueOrder);
+    REQUIRE_DEVICE(dev);
+    CSetupDlg& dlg = showDialog();
+    auto* count = child<QLabel>(dlg, QStringLiteral("m_pLabelSelectedCount"));
+    ASSERT_NE(count, nullptr);
+    const auto enabledUnticked = [&] {
+        int n = 0;
+        for (const std::string& key : kTwentyInCatalogueOrder)
+            if (!boxOf(dlg, key)->isChecked() && boxOf(dlg, key)->isEnabled())
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(count->text(), QStringLiteral("15 of 15 selected"));
+    EXPECT_EQ(enabledUnticked(), 0);
+    for (const std::string& key : firstN(kTwentyInCatalogueOrder, 15))
+        EXPECT_TRUE(boxOf(dlg, key)->isEnabled()) << key << ": a ticked box can be unticked";
+
+    clickBox(dlg, kTwentyInCatalogueOrder[2]);
+    clickBox(dlg, kTwentyInCatalogueOrder[3]);
+    clickBox(dlg, kTwentyInCatalogueOrder[4]);
+    EXPECT_EQ(count->text(), QStringLiteral("12 of 15 selected"));
+    EXPECT_EQ(enabledUnticked(), 8);
+    EXPECT_TRUE(notices().visibleTexts().isEmpty());
+
+    clickBox(dlg, kTwentyInCatalogueOrder[17]);
+    EXPECT_EQ(count->text(), QStringLiteral("13 of 15 selected"));
+    clickBox(dlg, kTwentyInCatalogueOrder[2]);
+    clickBox(dlg, kTwentyInCatalogueOrder[3]);
+    EXPECT_EQ(count->text(), QStringLiteral("15 of 15 selected"));
+    EXPECT_FALSE(boxOf(dlg, kTwentyInCatalogueOrder[19])->isEnabled());
+    // The disabled box still tells why when clicked.
+    clickBox(dlg, kTwentyInCatalogueOrder[19]);
+    EXPECT_FALSE(boxOf(dlg, kTwentyInCatalogueOrder[19])->isChecked());
+    EXPECT_EQ(notices().visibleTexts(), QStringList{kLimitNotice});
+
+    // Cancel brings the stored state (nothing stored: the first 15) and its count back.
+    click(dlg, "m_pBtnCancel");
+    EXPECT_EQ(count->text(), QStringLiteral("15 of 15 selected"));
+    EXPECT_EQ(checkedKeys(dlg), firstN(kTwentyInCatalogueOrder, 15));
 }
 
 // ---------------------------------------------------------------------------------------------

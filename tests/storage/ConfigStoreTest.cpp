@@ -270,12 +270,6 @@ TEST_P(ConfigStoreUnusable, EveryOperationFailsWithoutCrashing)
 INSTANTIATE_TEST_SUITE_P(
     Files, ConfigStoreUnusable,
     ::testing::Values(
-        UnusableCase{"PathIsAFolder",
-                     [](const TempDir& d) {
-                         std::filesystem::create_directory(d.file("EventDashboard"));
-                         return d.file("EventDashboard");
-                     },
-                     false},
         UnusableCase{"FolderMissing",
                      [](const TempDir& d) { return d.file("gone/EventDashboard"); }, false},
         UnusableCase{"FolderNotWritable",
@@ -285,25 +279,132 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true},
         UnusableCase{"ReadOnlyFileSystem", // unwritable even for root
-                     [](const TempDir&) { return std::string("/proc/EventDashboard"); }, false},
-        UnusableCase{"FileIsNotADatabase",
-                     [](const TempDir& d) {
-                         writeFile(d.file("EventDashboard"),
-                                   "ID,EventType\nthis is a CSV file, not a database\n" +
-                                       std::string(2048, '#'));
-                         return d.file("EventDashboard");
-                     },
-                     false},
-        UnusableCase{"TableMissesAColumn",
-                     [](const TempDir& d) {
-                         rawExec(d.file("EventDashboard"),
-                                 "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, "
-                                 "EventType INTEGER, Is7days INTEGER, IsHalfHour INTEGER);"
-                                 "INSERT INTO EventDashboardCfg VALUES ('dev', 1, 1, 1);");
-                         return d.file("EventDashboard");
-                     },
-                     false}),
+                     [](const TempDir&) { return std::string("/proc/EventDashboard"); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a damaged file (or folder) held, to compare after the store has dealt with it.
+std::string snapshot(const std::string& path)
+{
+    if (std::filesystem::is_directory(path)) {
+        std::string listing = "folder:";
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            listing +=
+                entry.path().filename().string() + "=" + readFile(entry.path().string()) + ";";
+        return listing;
+    }
+    return readFile(path);
+}
+
+// A settings file that can be read by nobody: every read fails, nothing is written over, and the
+// first Save keeps it under "<file>.unreadable-<time>" and writes a fresh file.
+struct DamagedCase
+{
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCase& c)
+{
+    return out << c.name;
+}
+
+class ConfigStoreDamaged : public ::testing::TestWithParam<DamagedCase>
+{
+};
+
+TEST_P(ConfigStoreDamaged, ReadsFailAndSaveMovesTheFileAside)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboard");
+    GetParam().damage(path);
+    const std::string before = snapshot(path);
+    ASSERT_FALSE(before.empty());
+
+    CEventDashboardCfgDB store(path);
+    EXPECT_EQ(store.problem().kind, EventDashboard::SettingsFileProblem::Kind::Damaged);
+    EXPECT_FALSE(store.problem().reason.empty());
+    EXPECT_FALSE(store.IsConfigTableEmpty());
+    SetupParameters p = marked();
+    EXPECT_FALSE(store.LoadConfigFromDB(p));
+    expectSame(p, marked());
+    EXPECT_EQ(snapshot(path), before) << "reading changed the damaged file";
+    EXPECT_TRUE(store.movedAsidePath().empty());
+
+    ASSERT_TRUE(store.SaveConfigToDB(record("dev", false, true, "a,")));
+    const std::string aside = store.movedAsidePath();
+    EXPECT_EQ(aside.rfind(path + ".unreadable-", 0), 0u) << aside;
+    EXPECT_EQ(snapshot(aside), before) << "the damaged file was not kept as it was";
+    EXPECT_EQ(store.problem().kind, EventDashboard::SettingsFileProblem::Kind::None);
+    EXPECT_TRUE(store.lastWriteError().empty());
+
+    CEventDashboardCfgDB reopened(path);
+    EXPECT_EQ(reopened.problem().kind, EventDashboard::SettingsFileProblem::Kind::None);
+    SetupParameters q;
+    q.ID = "dev";
+    ASSERT_TRUE(reopened.GetConfigByDeviceGUID(q));
+    expectSameStored(q, record("dev", false, true, "a,"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConfigStoreDamaged,
+    ::testing::Values(
+        DamagedCase{"NotADatabase",
+                    [](const std::string& path) {
+                        writeFile(path, "ID,EventType\nthis is a CSV file, not a database\n" +
+                                            std::string(2048, '#'));
+                    }},
+        DamagedCase{"Truncated",
+                    [](const std::string& path) {
+                        std::string sql = "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY "
+                                          "NOT NULL, EventType INTEGER, Is7days INTEGER, "
+                                          "IsHalfHour INTEGER, EventTypes TEXT);";
+                        for (int i = 0; i < 200; ++i)
+                            sql += "INSERT INTO EventDashboardCfg VALUES ('dev-" +
+                                   std::to_string(i) + "', 0, 1, 1, '" + std::string(100, 'x') +
+                                   "');";
+                        rawExec(path, sql);
+                        const auto size = std::filesystem::file_size(path);
+                        std::filesystem::resize_file(path, size / 2);
+                    }},
+        DamagedCase{"FolderInItsPlace",
+                    [](const std::string& path) {
+                        std::filesystem::create_directory(path);
+                        writeFile(path + "/note", "kept");
+                    }},
+        DamagedCase{"TableOfAnotherShape",
+                    [](const std::string& path) {
+                        rawExec(path,
+                                "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, "
+                                "EventType INTEGER, Is7days INTEGER, IsHalfHour INTEGER);"
+                                "INSERT INTO EventDashboardCfg VALUES ('dev', 1, 1, 1);");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigStoreTest, ReadOnlyFileIsReadButNeverWritten)
+{
+    {
+        CEventDashboardCfgDB store(db());
+        ASSERT_TRUE(store.SaveConfigToDB(record("dev", false, false, "a,")));
+    }
+    ASSERT_EQ(::chmod(db().c_str(), 0400), 0);
+    const std::string before = readFile(db());
+    AsUnprivilegedUser user(dir.path()); // root may write to a read-only file
+    ASSERT_TRUE(user.ok());
+
+    CEventDashboardCfgDB store(db());
+    EXPECT_EQ(store.problem().kind, EventDashboard::SettingsFileProblem::Kind::ReadOnly);
+    SetupParameters p;
+    p.ID = "dev";
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(p));
+    expectSameStored(p, record("dev", false, false, "a,"));
+
+    EXPECT_FALSE(store.SaveConfigToDB(record("dev", true, true, "b,")));
+    EXPECT_FALSE(store.ModifyByDeviceGUID(record("dev", true, true, "b,")));
+    EXPECT_NE(store.lastWriteError().find("read-only"), std::string::npos)
+        << store.lastWriteError();
+    EXPECT_TRUE(store.movedAsidePath().empty());
+    EXPECT_EQ(readFile(db()), before);
+}
 
 TEST_F(ConfigStoreTest, FileLockedBrieflyByAnotherProcessStillSaves)
 {

@@ -221,7 +221,33 @@ TEST_F(DeviceRegistryTest, PromptIsAskedOnTheGuiThreadOnly)
     EXPECT_EQ(asked, 1);
 }
 
-TEST_F(DeviceRegistryTest, PasswordComesFromVariableThenMemoryThenPrompt)
+TEST_F(DeviceRegistryTest, AskPasswordAsksAgainAndKeepsTheAnswerInMemoryOnly)
+{
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("env", "http://127.0.0.1:1", "EVENTDASH_TEST_PW_B"));
+    ASSERT_FALSE(guid.empty());
+    ::setenv("EVENTDASH_TEST_PW_B", "old-secret", 1);
+    EXPECT_EQ(reg.askPassword(guid), std::nullopt) << "no prompt installed";
+
+    int asked = 0;
+    std::optional<std::string> answer = std::nullopt;
+    reg.setPasswordPrompt([&](const DeviceEntry&) {
+        ++asked;
+        return answer;
+    });
+    EXPECT_EQ(reg.askPassword(guid), std::nullopt);
+    EXPECT_EQ(reg.password(guid), "old-secret") << "a cancelled question changes nothing";
+    answer = "new-secret";
+    EXPECT_EQ(reg.askPassword(guid), "new-secret");
+    EXPECT_EQ(asked, 2) << "asked although the variable holds one";
+    EXPECT_EQ(reg.password(guid), "new-secret");
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(reg.askPassword("unknown-guid"), std::nullopt);
+    EXPECT_EQ(readFile(file()).find("new-secret"), std::string::npos) << "written to the file";
+    ::unsetenv("EVENTDASH_TEST_PW_B");
+}
+
+TEST_F(DeviceRegistryTest, PasswordComesFromMemoryThenVariableThenPrompt)
 {
     CDeviceRegistry reg(file());
     const std::string withEnv = reg.add(device("env", "http://127.0.0.1:1", "EVENTDASH_TEST_PW_A"));
@@ -250,8 +276,11 @@ TEST_F(DeviceRegistryTest, PasswordComesFromVariableThenMemoryThenPrompt)
     EXPECT_EQ(reg.password(plain), "retyped");
     EXPECT_EQ(asked, 3);
 
+    EXPECT_EQ(reg.password(withEnv), "from-env");
     reg.setPassword(withEnv, "from-memory");
-    EXPECT_EQ(reg.password(withEnv), "from-env") << "the variable comes first";
+    EXPECT_EQ(reg.password(withEnv), "from-memory") << "one typed in later replaces the variable's";
+    reg.forgetPassword(withEnv);
+    EXPECT_EQ(reg.password(withEnv), "from-env") << "refused: back to the variable";
     reg.setPassword(withUnsetEnv, "from-memory");
     EXPECT_EQ(reg.password(withUnsetEnv), "from-memory") << "an unset variable falls back";
     EXPECT_EQ(reg.password("unknown-guid"), std::nullopt);

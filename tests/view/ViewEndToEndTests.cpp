@@ -2,6 +2,11 @@
 // its SQLite store.
 #include "ViewTestSupport.h"
 
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/ui/DashboardBanner.h"
+#include "EventDashboard/ui/DashboardStatusLine.h"
+
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -12,6 +17,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -19,6 +26,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -271,6 +282,13 @@ protected:
         return param;
     }
 
+    // Requests of one search per endpoint: the per-type count is also asked for the period just
+    // before, for the trend.
+    static long long perSearch(const std::string& endpoint)
+    {
+        return endpoint == "countByEventType" ? 2 : 1;
+    }
+
     std::map<std::string, long long> counts() const
     {
         std::map<std::string, long long> c;
@@ -286,7 +304,7 @@ protected:
         ASSERT_EQ(pBar->chartData().series.size(), 1u);
         EXPECT_EQ(pBar->chartData().series.front().values, e.barValues);
         EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
-                  QStringLiteral("DISrACWDGYpcjcygGB:") + QString::number(e.total));
+                  QStringLiteral("Total") + QString::number(e.total));
 
         CEventDashboardLineChart* pLine = lineChart(*view);
         EXPECT_EQ(pLine->categories(), lastDays(7));
@@ -322,7 +340,7 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(notices().visibleTexts().isEmpty())
         << notices().visibleTexts().join('|').toStdString();
 
@@ -348,7 +366,7 @@ TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     // The refresh made its own period: from local midnight six days ago.
     const std::string sixDaysAgo =
         QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
@@ -380,27 +398,37 @@ TEST_F(ViewEndToEnd, RecordWithoutEventTypesKeepsThePreviousSearch)
     EXPECT_EQ(table(*view)->RowCount(), 0);
 }
 
-TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
+TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeAndKeepsWhatWasShown)
 {
     struct Case
     {
         const char* endpoint;
         long long expectTaskRequests; // the requests after a failed one are not sent
-        bool linesDrawn;
+        bool searchedBefore;          // a good search drew figures before the failure
     };
     const std::vector<Case> cases = {
-        {"countByTime", 0, false},
-        {"countByEventType", 0, true},
-        {"countByTask", 1, true},
+        {"countByTime", 0, false}, {"countByEventType", 0, false}, {"countByTask", 1, false},
+        {"countByTime", 0, true},  {"countByEventType", 0, true},  {"countByTask", 1, true},
     };
     const QString expectedText = QStringLiteral("SearchingTheDataFailed ") +
                                  Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500);
     ASSERT_FALSE(Pelgast::CErrorInfoMgr().GetErrorInfoByCode(2, 500).isEmpty());
 
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.endpoint);
-        notices().clearAll();
+        SCOPED_TRACE(std::string(c.endpoint) + (c.searchedBefore ? " after a good search" : ""));
+        view.reset(); // the new view must not take over the manager of the old one
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
         ASSERT_TRUE(s_sim->reset());
+        QString totalBefore;
+        int rowsBefore = 0;
+        if (c.searchedBefore) {
+            ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+            totalBefore = labelText(*view, "m_pLabelCountNum");
+            rowsBefore = table(*view)->RowCount();
+            ASSERT_GT(rowsBefore, 0);
+        }
+        notices().clearAll();
         ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint +
                                     "\",\"status\":500,\"withStatusBody\":false}"));
         const long long tasksBefore = s_sim->requestCount("countByTask");
@@ -409,9 +437,31 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeOfTheFailedRequest)
 
         EXPECT_EQ(notices().visibleTexts(), QStringList{expectedText});
         EXPECT_EQ(s_sim->requestCount("countByTask") - tasksBefore, c.expectTaskRequests);
-        EXPECT_EQ(lineChart(*view)->chartData().series.empty(), !c.linesDrawn);
-        EXPECT_EQ(table(*view)->RowCount(), 0);
+        // Never a total beside emptied charts: what was drawn stays, dimmed; nothing reads 0.
+        if (c.searchedBefore) {
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+            EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), totalBefore);
+            EXPECT_EQ(table(*view)->RowCount(), rowsBefore);
+            EXPECT_FALSE(lineChart(*view)->chartData().series.empty());
+            EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+        } else {
+            EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+            EXPECT_TRUE(lineChart(*view)->chartData().series.empty());
+            EXPECT_EQ(table(*view)->RowCount(), 0);
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pLabelBarNotice")));
+        }
+        const EventDashboard::CDashboardBanner* pBanner = view->searchBanner();
+        ASSERT_FALSE(hiddenInView(pBanner));
+        EXPECT_TRUE(pBanner->text().startsWith(
+            EventDashboard::CDashboardBanner::causeText(Vorlek::Error::ErrorCode(2, 500))))
+            << pBanner->text().toStdString();
+        EXPECT_EQ(pBanner->text().contains(QStringLiteral("ShowingFiguresAsOf")), c.searchedBefore)
+            << pBanner->text().toStdString();
+        EXPECT_FALSE(hiddenInView(child<QWidget>(*pBanner, "m_pBtnRetryNow")));
+        EXPECT_TRUE(hiddenInView(child<QWidget>(*pBanner, "m_pBtnEnterPassword")));
+        // The next try comes sooner than the refresh interval.
         EXPECT_TRUE(view->refreshTimer().isActive());
+        EXPECT_EQ(view->refreshTimer().interval(), 60000);
     }
 }
 
@@ -433,7 +483,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     EXPECT_TRUE(sawSearching);
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(view->refreshTimer().isActive());
     EXPECT_TRUE(notices().visibleTexts().isEmpty());
     EXPECT_FALSE(view->isSearching());
@@ -442,6 +492,251 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
     EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+}
+
+// ---- States: search on load, cached figures, retry, refresh, zero events, password --------------
+
+namespace {
+
+// Settings stored for the simulator device, as the setup dialog writes them; removed, with the
+// cached results, when the test ends so other tests start without stored settings.
+class StoredSettings
+{
+public:
+    explicit StoredSettings(const SetupParameters& param)
+    {
+        EventDashboard::CEventDashboardCfgDB& store =
+            EventDashboard::CEventDashboardCfgDB::Instance();
+        m_ok = store.SaveConfigToDB(param) || store.ModifyByDeviceGUID(param);
+    }
+    ~StoredSettings()
+    {
+        EventDashboard::CEventDashboardCfgDB::Instance().ExecuteSQL(
+            "DELETE FROM EventDashboardCfg");
+        sqlite3* db = nullptr;
+        if (sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db) == SQLITE_OK)
+            sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+};
+
+bool waitSettled(const CEventDashboardDlg& view)
+{
+    return QTest::qWaitFor([&view] { return !view.isSearchPending(); }, 60000);
+}
+
+} // namespace
+
+TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
+{
+    view.reset();
+    StoredSettings stored(searchRecord(sevenDays(), false));
+    ASSERT_TRUE(stored.ok());
+    const auto before = counts();
+
+    view = std::make_unique<CEventDashboardDlg>();
+    view->resize(1920, 1077);
+    // Before the first answer: no figure at all, never a 0.
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
+    EXPECT_TRUE(view->isSearchPending());
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+    EXPECT_EQ(labelText(*view, "m_pLabelBarNotice"), QStringLiteral("LoadingFigures"));
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pLabelTableNotice")));
+
+    ASSERT_TRUE(waitSettled(*view));
+    for (const auto& [endpoint, n] : counts())
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_GT(view->dashboardModel().total(), 0);
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
+              view->totalText(view->dashboardModel().total()));
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pLabelBarNotice")));
+    EXPECT_TRUE(hiddenInView(view->searchBanner()));
+    EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
+    EXPECT_TRUE(view->statusLine()->nextRefreshText().startsWith(QStringLiteral("NextRefreshAt")));
+    EXPECT_EQ(view->refreshTimer().interval(), 3600000);
+    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+}
+
+TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
+{
+    view.reset();
+    const SetupParameters settings = searchRecord(sevenDays(), true);
+    StoredSettings stored(settings);
+    ASSERT_TRUE(stored.ok());
+    int64_t cachedTotal = 0;
+    {
+        CEventDashboardDlg first;
+        ASSERT_TRUE(waitSettled(first));
+        ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
+        cachedTotal = first.dashboardModel().total();
+        ASSERT_GT(cachedTotal, 0);
+    }
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+
+    view = std::make_unique<CEventDashboardDlg>();
+    view->resize(1920, 1077);
+    // At once, before any answer: the cached figures, dimmed and marked with their age.
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+    EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
+    EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
+    EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_GT(table(*view)->RowCount(), 0);
+
+    ASSERT_TRUE(waitSettled(*view));
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+    EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
+    ASSERT_FALSE(hiddenInView(view->searchBanner()));
+    EXPECT_TRUE(view->searchBanner()->text().startsWith(QStringLiteral("CauseUnreachable")))
+        << view->searchBanner()->text().toStdString();
+    EXPECT_TRUE(view->searchBanner()->text().contains(QStringLiteral("ShowingFiguresAsOf")));
+
+    // A cached result for other types is not shown as if it answered these.
+    view.reset();
+    SetupParameters otherTypes = settings;
+    otherTypes.EventTypes = listOf({"linedetection"});
+    ASSERT_TRUE(EventDashboard::CEventDashboardCfgDB::Instance().ModifyByDeviceGUID(otherTypes));
+    view = std::make_unique<CEventDashboardDlg>();
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+    ASSERT_TRUE(waitSettled(*view));
+}
+
+TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
+{
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+    ASSERT_TRUE(fireRefresh(*view));
+    ASSERT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+    auto* pRetry = child<QPushButton>(*view->searchBanner(), "m_pBtnRetryNow");
+    ASSERT_NE(pRetry, nullptr);
+    ASSERT_TRUE(pRetry->isVisibleTo(view.get()));
+
+    ASSERT_TRUE(s_sim->reset());
+    const auto before = counts();
+    QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+    pRetry->click();
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+    EXPECT_TRUE(ended.takeFirst().at(0).toBool());
+    for (const auto& [endpoint, n] : counts())
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_TRUE(hiddenInView(view->searchBanner()));
+    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
+    EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+}
+
+TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
+{
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    auto* pRefresh = child<QAbstractButton>(*view, "m_pBtnRefresh");
+    ASSERT_NE(pRefresh, nullptr);
+    EXPECT_FALSE(pRefresh->accessibleName().isEmpty());
+    EXPECT_FALSE(pRefresh->toolTip().isEmpty());
+    EXPECT_FALSE(pRefresh->icon().isNull());
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> press;
+    };
+    const std::vector<Case> cases = {
+        {"button", [&] { pRefresh->click(); }},
+        {"F5",
+         [&] {
+             // The waiting dialog of the search before took the activation away.
+             QApplication::setActiveWindow(view.get());
+             EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+             QTest::keyClick(view.get(), Qt::Key_F5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = counts();
+        QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+        c.press();
+        ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+        for (const auto& [endpoint, n] : counts())
+            EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
+        EXPECT_TRUE(view->refreshTimer().isActive());
+        EXPECT_EQ(view->refreshTimer().interval(), 3600000);
+        EXPECT_GT(view->refreshTimer().remainingTime(), 3600000 - 60000) << "the timer restarted";
+    }
+}
+
+TEST_F(ViewEndToEnd, ZeroEventsSaysSoOverTheEmptyCharts)
+{
+    struct Case
+    {
+        bool is7Days;
+        const char* text;
+    };
+    for (const Case c : {Case{true, "NoEventsLast7Days"}, Case{false, "NoEventsLast31Days"}}) {
+        SCOPED_TRACE(c.text);
+        // A day long before the simulator's generated history.
+        Period empty;
+        empty.start = QDateTime(QDate::currentDate().addDays(-200), QTime(0, 0)).toSecsSinceEpoch();
+        empty.end = empty.start + 86399;
+        SetupParameters param = searchRecord(empty, true);
+        param.Is7days = c.is7Days;
+        ASSERT_TRUE(searchWith(*view, param));
+        EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(0));
+        EXPECT_EQ(labelText(*view, "m_pLabelBarNotice"), QString::fromLatin1(c.text));
+        EXPECT_EQ(labelText(*view, "m_pLabelLineNotice"), QString::fromLatin1(c.text));
+        EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pLabelLineNotice")));
+        EXPECT_TRUE(hiddenInView(view->searchBanner()));
+    }
+    // Events again: the notice goes.
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pLabelBarNotice")));
+}
+
+TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
+{
+    Drumvel::CDeviceRegistry& registry = Drumvel::CDeviceRegistry::Instance();
+    const std::string oldPassword = s_sim->password();
+    const std::string newPassword = SimulatorProcess::randomPassword();
+    int asked = 0;
+    registry.setPasswordPrompt([&](const Drumvel::DeviceEntry& entry) {
+        ++asked;
+        EXPECT_EQ(entry.guid, s_guid);
+        return std::optional<std::string>(newPassword);
+    });
+    ASSERT_TRUE(s_sim->setPassword(newPassword));
+
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    ASSERT_FALSE(hiddenInView(view->searchBanner()));
+    EXPECT_TRUE(view->searchBanner()->text().startsWith(QStringLiteral("CauseWrongPassword")))
+        << view->searchBanner()->text().toStdString();
+    auto* pEnter = child<QPushButton>(*view->searchBanner(), "m_pBtnEnterPassword");
+    ASSERT_NE(pEnter, nullptr);
+    ASSERT_TRUE(pEnter->isVisibleTo(view.get()));
+    EXPECT_EQ(asked, 0) << "nobody is asked before the button";
+
+    QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+    pEnter->click();
+    ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ended.takeFirst().at(0).toBool());
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_TRUE(hiddenInView(view->searchBanner()));
+    std::ifstream file(registry.filePath());
+    const std::string registryText((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+    EXPECT_EQ(registryText.find(newPassword), std::string::npos) << "the password was written";
+
+    registry.setPasswordPrompt(nullptr);
+    registry.forgetPassword(s_guid);
+    ASSERT_TRUE(s_sim->setPassword(oldPassword));
 }
 
 // Cancelling the waiting dialog during any of the three requests: the wait ends at once, the

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QLocale>
 #include <QMetaObject>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -126,6 +127,8 @@ inline int runTests(int argc, char** argv)
         return 2;
     qputenv("EVENTDASH_DATA_DIR", dataDir().path().toLocal8Bit());
     QApplication app(argc, argv);
+    // The expectations are written with the keys as texts and digits without group separators.
+    QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -4,6 +4,10 @@
 <context>
     <name>EventDashClient</name>
     <message>
+        <source>The dashboard's first search did not end in time.</source>
+        <translation>Die erste Abfrage des Dashboards ist nicht rechtzeitig zu Ende gegangen.</translation>
+    </message>
+    <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>
         <translation>Kein KI-Modul in „%1“ kann einen Bericht schreiben.</translation>
     </message>
@@ -98,6 +102,18 @@
         <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
         <translation>Das Bildschirmfoto „%1“ kann nicht geschrieben werden: %2</translation>
     </message>
+    <message>
+        <source>Opens the settings of the module shown.</source>
+        <translation>Öffnet die Einstellungen des angezeigten Moduls.</translation>
+    </message>
+    <message>
+        <source>Minimises the window.</source>
+        <translation>Minimiert das Fenster.</translation>
+    </message>
+    <message>
+        <source>Closes the client.</source>
+        <translation>Schließt den Client.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>
@@ -178,7 +194,326 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard</name>
+    <message>
+        <source>&quot;%1&quot; is not an event type key.</source>
+        <translation>„%1“ ist kein Ereignistyp-Schlüssel.</translation>
+    </message>
+    <message>
+        <source>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</source>
+        <translation>%1 Geräte heißen „%2“; nennen Sie eines mit seiner GUID (siehe --list-devices).</translation>
+    </message>
+    <message>
+        <source>At most %1 event types can be shown.</source>
+        <translation>Es können höchstens %1 Ereignistypen gezeigt werden.</translation>
+    </message>
+    <message>
+        <source>No device is registered yet (see --add-device).</source>
+        <translation>Noch ist kein Gerät registriert (siehe --add-device).</translation>
+    </message>
+    <message>
+        <source>No registered device is called &quot;%1&quot; (see --list-devices).</source>
+        <translation>Kein registriertes Gerät heißt „%1“ (siehe --list-devices).</translation>
+    </message>
+    <message>
+        <source>The list of devices cannot be read: %1</source>
+        <translation>Die Geräteliste kann nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>The period must be 7 or 31 days.</source>
+        <translation>Der Zeitraum muss 7 oder 31 Tage sein.</translation>
+    </message>
+    <message>
+        <source>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</source>
+        <translation>Die Berichtsdatei „%1“ muss auf .csv, .pdf oder .png enden.</translation>
+    </message>
+    <message>
+        <source>The search failed: %1</source>
+        <translation>Die Suche ist fehlgeschlagen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Wählt alle Zeilen der Tabelle aus.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Ereignisse pro Tag als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Ereignisse pro Tag: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Ereignisse pro Typ als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Ereignisse pro Typ: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Als Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardBanner</name>
+    <message>
+        <source>CauseUnreachable</source>
+        <translation>Das Gerät ist nicht erreichbar. Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
+    </message>
+    <message>
+        <source>CauseWrongPassword</source>
+        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
+    </message>
+    <message>
+        <source>CauseTimedOut</source>
+        <translation>Das Gerät hat nicht rechtzeitig geantwortet. Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
+    </message>
+    <message>
+        <source>CauseUnreadable</source>
+        <translation>Die Antwort des Geräts kann nicht gelesen werden. Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
+    </message>
+    <message>
+        <source>CauseNoAnalysis</source>
+        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
+    </message>
+    <message>
+        <source>EnterPassword</source>
+        <translation>Passwort eingeben…</translation>
+    </message>
+    <message>
+        <source>RetryNow</source>
+        <translation>Jetzt erneut versuchen</translation>
+    </message>
+    <message>
+        <source>FailedAtNextTry</source>
+        <translation>Fehlgeschlagen um %1; nächster Versuch um %2.</translation>
+    </message>
+    <message>
+        <source>ShowingFiguresAsOf</source>
+        <translation>Die angezeigten Zahlen haben den Stand %1 (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardExporter</name>
+    <message>
+        <source>%1 to %2 (%3 days)</source>
+        <translation>%1 bis %2 (%3 Tage)</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Gerät: %1</translation>
+    </message>
+    <message>
+        <source>Event Dashboard report</source>
+        <translation>Bericht des Ereignis-Dashboards</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events by day</source>
+        <translation>Ereignisse pro Tag</translation>
+    </message>
+    <message>
+        <source>Events by task</source>
+        <translation>Ereignisse pro Aufgabe</translation>
+    </message>
+    <message>
+        <source>Events by type</source>
+        <translation>Ereignisse pro Typ</translation>
+    </message>
+    <message>
+        <source>Fetched</source>
+        <translation>Abgerufen</translation>
+    </message>
+    <message>
+        <source>Fetched: %1</source>
+        <translation>Abgerufen: %1</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Schlüssel</translation>
+    </message>
+    <message>
+        <source>Most frequent event type</source>
+        <translation>Häufigster Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Period: %1</source>
+        <translation>Zeitraum: %1</translation>
+    </message>
+    <message>
+        <source>Previous period</source>
+        <translation>Voriger Zeitraum</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Aufgabe</translation>
+    </message>
+    <message>
+        <source>Task ID</source>
+        <translation>Aufgaben-ID</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</source>
+        <translation>Der Dateiname „%1“ muss auf .csv, .png oder .pdf enden.</translation>
+    </message>
+    <message>
+        <source>The picture of the dashboard cannot be made.</source>
+        <translation>Das Bild des Dashboards kann nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Total: %1 (%2)</source>
+        <translation>Gesamt: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>no PDF page</source>
+        <translation>keine PDF-Seite</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardStatusLine</name>
+    <message>
+        <source>RefreshNow</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>RefreshNowTip</source>
+        <translation>Die Zahlen des Geräts jetzt abfragen (F5)</translation>
+    </message>
+    <message>
+        <source>PeriodLast7Days</source>
+        <translation>Letzte 7 Tage, %1</translation>
+    </message>
+    <message>
+        <source>PeriodLast31Days</source>
+        <translation>Letzte 31 Tage, %1</translation>
+    </message>
+    <message>
+        <source>UpdatedAt</source>
+        <translation>Aktualisiert %1</translation>
+    </message>
+    <message>
+        <source>FiguresAsOf</source>
+        <translation>Stand %1 (%2)</translation>
+    </message>
+    <message>
+        <source>NextRefreshAt</source>
+        <translation>Nächste Aktualisierung %1</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 Ereignisse in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>Der vorige Zeitraum konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>SettingsMovedAside</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>SettingsDamaged</source>
+        <translation>Die Einstellungsdatei %1 kann nicht gelesen werden (%2). Das Dashboard verwendet Standardeinstellungen; beim Speichern wird die beschädigte Datei unter neuem Namen aufbewahrt und eine neue angelegt.</translation>
+    </message>
+    <message>
+        <source>SettingsNotWritable</source>
+        <translation>Die Einstellungsdatei %1 kann nicht verwendet werden (%2). Einstellungen können erst gespeichert werden, wenn das behoben ist.</translation>
+    </message>
+    <message>
+        <source>LoadingFigures</source>
+        <translation>Wird geladen…</translation>
+    </message>
+    <message>
+        <source>NoFiguresYet</source>
+        <translation>Noch keine Zahlen: Das Gerät hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>NoEventsLast7Days</source>
+        <translation>Keine Ereignisse der gewählten Typen in den letzten 7 Tagen</translation>
+    </message>
+    <message>
+        <source>NoEventsLast31Days</source>
+        <translation>Keine Ereignisse der gewählten Typen in den letzten 31 Tagen</translation>
+    </message>
     <message>
         <source>CSV file (*.csv)</source>
         <translation>CSV-Datei (*.csv)</translation>
@@ -201,7 +536,7 @@
     </message>
     <message>
         <source>The dashboard was written to &quot;%1&quot;.</source>
-        <translation>Das Dashboard wurde nach „%1“ geschrieben.</translation>
+        <translation>Das Dashboard wurde in „%1“ gespeichert.</translation>
     </message>
     <message>
         <source>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</source>
@@ -218,10 +553,6 @@
     <message>
         <source>DISrACWDGYpcjcygGB</source>
         <translation>Gesamt</translation>
-    </message>
-    <message>
-        <source>PobPmEpIPZypORpbNh</source>
-        <translation>Stand der Statistik</translation>
     </message>
     <message>
         <source>Task</source>
@@ -379,6 +710,22 @@
         <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
         <translation>Allein gelassene Person</translation>
     </message>
+    <message>
+        <source>Total%1</source>
+        <translation>Gesamt: %1</translation>
+    </message>
+    <message>
+        <source>StatisticsDate%1</source>
+        <translation>Stand der Statistik: %1</translation>
+    </message>
+    <message>
+        <source>SetupButton</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>SetupButtonDescription</source>
+        <translation>Gerät, Ereignistypen, Zeitraum und Aktualisierungsintervall wählen.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -389,6 +736,10 @@
 </context>
 <context>
     <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 von %2 ausgewählt</translation>
+    </message>
     <message>
         <source>Last%1Days</source>
         <translation>Letzte %1 Tage</translation>
@@ -408,6 +759,33 @@
     <message>
         <source>SaveFailed</source>
         <translation>Die Einstellungen konnten nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>CloseButton</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>CloseButtonDescription</source>
+        <translation>Schließt die Einstellungen, ohne zu speichern.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>Trend nicht verfügbar</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>neu</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
     </message>
 </context>
 <context>
@@ -557,13 +935,6 @@
     <message>
         <source>All devices</source>
         <translation>Alle Geräte</translation>
-    </message>
-</context>
-<context>
-    <name>TarnelGUIToolkit::CChaseDialog</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -759,19 +1130,16 @@
         <source>UndoMerge</source>
         <translation>Abbrechen</translation>
     </message>
-</context>
-<context>
-    <name>Zentora::CMultiBarChartWithZoom</name>
     <message>
-        <source>ZentoraShareOfTotal</source>
-        <translation>%1 % von %2</translation>
+        <source>EventDashboardSettings</source>
+        <translation>Einstellungen des Ereignis-Dashboards</translation>
     </message>
 </context>
 <context>
-    <name>Zentora::CXYChartBaseWithZoom</name>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
     <message>
-        <source>ZentoraChartSummary</source>
-        <translation>%1 Kategorien, %2 Reihen</translation>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -786,172 +1154,17 @@
     </message>
 </context>
 <context>
-    <name>EventDashboard::CountTrend</name>
+    <name>Zentora::CMultiBarChartWithZoom</name>
     <message>
-        <source>trend unavailable</source>
-        <translation>Trend nicht verfügbar</translation>
-    </message>
-    <message>
-        <source>no change</source>
-        <translation>unverändert</translation>
-    </message>
-    <message>
-        <source>new</source>
-        <translation>neu</translation>
-    </message>
-    <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % von %2</translation>
     </message>
 </context>
 <context>
-    <name>EventDashboard</name>
+    <name>Zentora::CXYChartBaseWithZoom</name>
     <message>
-        <source>&quot;%1&quot; is not an event type key.</source>
-        <translation>„%1“ ist kein Ereignistyp-Schlüssel.</translation>
-    </message>
-    <message>
-        <source>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</source>
-        <translation>%1 Geräte heißen „%2“; nennen Sie eines mit seiner GUID (siehe --list-devices).</translation>
-    </message>
-    <message>
-        <source>At most %1 event types can be shown.</source>
-        <translation>Höchstens %1 Ereignistypen können gezeigt werden.</translation>
-    </message>
-    <message>
-        <source>No device is registered yet (see --add-device).</source>
-        <translation>Noch ist kein Gerät registriert (siehe --add-device).</translation>
-    </message>
-    <message>
-        <source>No registered device is called &quot;%1&quot; (see --list-devices).</source>
-        <translation>Kein registriertes Gerät heißt „%1“ (siehe --list-devices).</translation>
-    </message>
-    <message>
-        <source>The list of devices cannot be read: %1</source>
-        <translation>Die Geräteliste kann nicht gelesen werden: %1</translation>
-    </message>
-    <message>
-        <source>The period must be 7 or 31 days.</source>
-        <translation>Der Zeitraum muss 7 oder 31 Tage sein.</translation>
-    </message>
-    <message>
-        <source>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</source>
-        <translation>Die Berichtsdatei „%1“ muss auf .csv, .pdf oder .png enden.</translation>
-    </message>
-    <message>
-        <source>The search failed: %1</source>
-        <translation>Die Suche ist fehlgeschlagen: %1</translation>
-    </message>
-</context>
-<context>
-    <name>EventDashboard::CDashboardExporter</name>
-    <message>
-        <source>%1 to %2 (%3 days)</source>
-        <translation>%1 bis %2 (%3 Tage)</translation>
-    </message>
-    <message>
-        <source>Date</source>
-        <translation>Datum</translation>
-    </message>
-    <message>
-        <source>Device</source>
-        <translation>Gerät</translation>
-    </message>
-    <message>
-        <source>Device: %1</source>
-        <translation>Gerät: %1</translation>
-    </message>
-    <message>
-        <source>Event Dashboard report</source>
-        <translation>Bericht des Ereignis-Dashboards</translation>
-    </message>
-    <message>
-        <source>Event type</source>
-        <translation>Ereignistyp</translation>
-    </message>
-    <message>
-        <source>Events</source>
-        <translation>Ereignisse</translation>
-    </message>
-    <message>
-        <source>Events by day</source>
-        <translation>Ereignisse pro Tag</translation>
-    </message>
-    <message>
-        <source>Events by task</source>
-        <translation>Ereignisse pro Aufgabe</translation>
-    </message>
-    <message>
-        <source>Events by type</source>
-        <translation>Ereignisse pro Typ</translation>
-    </message>
-    <message>
-        <source>Fetched</source>
-        <translation>Abgerufen</translation>
-    </message>
-    <message>
-        <source>Fetched: %1</source>
-        <translation>Abgerufen: %1</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <source>Key</source>
-        <translation>Schlüssel</translation>
-    </message>
-    <message>
-        <source>Most frequent event type</source>
-        <translation>Häufigster Ereignistyp</translation>
-    </message>
-    <message>
-        <source>Period: %1</source>
-        <translation>Zeitraum: %1</translation>
-    </message>
-    <message>
-        <source>Previous period</source>
-        <translation>Voriger Zeitraum</translation>
-    </message>
-    <message>
-        <source>Task</source>
-        <translation>Aufgabe</translation>
-    </message>
-    <message>
-        <source>Task ID</source>
-        <translation>Aufgaben-ID</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be written: %2</source>
-        <translation>Die Datei „%1“ kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
-        <source>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</source>
-        <translation>Der Dateiname „%1“ muss auf .csv, .png oder .pdf enden.</translation>
-    </message>
-    <message>
-        <source>The picture of the dashboard cannot be made.</source>
-        <translation>Das Bild des Dashboards kann nicht erstellt werden.</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
-        <source>Total</source>
-        <translation>Gesamt</translation>
-    </message>
-    <message>
-        <source>Total: %1 (%2)</source>
-        <translation>Gesamt: %1 (%2)</translation>
-    </message>
-    <message>
-        <source>Trend</source>
-        <translation>Trend</translation>
-    </message>
-    <message>
-        <source>no PDF page</source>
-        <translation>keine PDF-Seite</translation>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 Kategorien, %2 Reihen</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,10 @@
 <context>
     <name>EventDashClient</name>
     <message>
+        <source>The dashboard's first search did not end in time.</source>
+        <translation>The dashboard's first search did not end in time.</translation>
+    </message>
+    <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>
         <translation>No AI module in &quot;%1&quot; can write a report.</translation>
     </message>
@@ -98,6 +102,18 @@
         <source>The screenshot &quot;%1&quot; cannot be written: %2</source>
         <translation>The screenshot &quot;%1&quot; cannot be written: %2</translation>
     </message>
+    <message>
+        <source>Opens the settings of the module shown.</source>
+        <translation>Opens the settings of the module shown.</translation>
+    </message>
+    <message>
+        <source>Minimises the window.</source>
+        <translation>Minimises the window.</translation>
+    </message>
+    <message>
+        <source>Closes the client.</source>
+        <translation>Closes the client.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>
@@ -178,7 +194,326 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard</name>
+    <message>
+        <source>&quot;%1&quot; is not an event type key.</source>
+        <translation>&quot;%1&quot; is not an event type key.</translation>
+    </message>
+    <message>
+        <source>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</source>
+        <translation>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</translation>
+    </message>
+    <message>
+        <source>At most %1 event types can be shown.</source>
+        <translation>At most %1 event types can be shown.</translation>
+    </message>
+    <message>
+        <source>No device is registered yet (see --add-device).</source>
+        <translation>No device is registered yet (see --add-device).</translation>
+    </message>
+    <message>
+        <source>No registered device is called &quot;%1&quot; (see --list-devices).</source>
+        <translation>No registered device is called &quot;%1&quot; (see --list-devices).</translation>
+    </message>
+    <message>
+        <source>The list of devices cannot be read: %1</source>
+        <translation>The list of devices cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>The period must be 7 or 31 days.</source>
+        <translation>The period must be 7 or 31 days.</translation>
+    </message>
+    <message>
+        <source>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</source>
+        <translation>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</translation>
+    </message>
+    <message>
+        <source>The search failed: %1</source>
+        <translation>The search failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Selects every row of the table.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Events by day as a table</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Events by day: show as table</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Events by type as a table</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Events by type: show as table</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Show as chart</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Show as table</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardBanner</name>
+    <message>
+        <source>CauseUnreachable</source>
+        <translation>The device cannot be reached. Check that the device is on and reachable.</translation>
+    </message>
+    <message>
+        <source>CauseWrongPassword</source>
+        <translation>The device refused the user name or password. Enter the current password to go on.</translation>
+    </message>
+    <message>
+        <source>CauseTimedOut</source>
+        <translation>The device did not answer in time. It may be busy; the dashboard tries again.</translation>
+    </message>
+    <message>
+        <source>CauseUnreadable</source>
+        <translation>The device&apos;s answer cannot be read. Check that its software supports the event statistics.</translation>
+    </message>
+    <message>
+        <source>CauseNoAnalysis</source>
+        <translation>The device does not offer event statistics. Choose an analysis device in the setup.</translation>
+    </message>
+    <message>
+        <source>EnterPassword</source>
+        <translation>Enter password…</translation>
+    </message>
+    <message>
+        <source>RetryNow</source>
+        <translation>Retry now</translation>
+    </message>
+    <message>
+        <source>FailedAtNextTry</source>
+        <translation>Failed at %1; next try at %2.</translation>
+    </message>
+    <message>
+        <source>ShowingFiguresAsOf</source>
+        <translation>The figures shown are as of %1 (%2).</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardExporter</name>
+    <message>
+        <source>%1 to %2 (%3 days)</source>
+        <translation>%1 to %2 (%3 days)</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Device: %1</translation>
+    </message>
+    <message>
+        <source>Event Dashboard report</source>
+        <translation>Event Dashboard report</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Events by day</source>
+        <translation>Events by day</translation>
+    </message>
+    <message>
+        <source>Events by task</source>
+        <translation>Events by task</translation>
+    </message>
+    <message>
+        <source>Events by type</source>
+        <translation>Events by type</translation>
+    </message>
+    <message>
+        <source>Fetched</source>
+        <translation>Fetched</translation>
+    </message>
+    <message>
+        <source>Fetched: %1</source>
+        <translation>Fetched: %1</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Most frequent event type</source>
+        <translation>Most frequent event type</translation>
+    </message>
+    <message>
+        <source>Period: %1</source>
+        <translation>Period: %1</translation>
+    </message>
+    <message>
+        <source>Previous period</source>
+        <translation>Previous period</translation>
+    </message>
+    <message>
+        <source>Task</source>
+        <translation>Task</translation>
+    </message>
+    <message>
+        <source>Task ID</source>
+        <translation>Task ID</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; cannot be written: %2</source>
+        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</source>
+        <translation>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</translation>
+    </message>
+    <message>
+        <source>The picture of the dashboard cannot be made.</source>
+        <translation>The picture of the dashboard cannot be made.</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Total: %1 (%2)</source>
+        <translation>Total: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>no PDF page</source>
+        <translation>no PDF page</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardStatusLine</name>
+    <message>
+        <source>RefreshNow</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>RefreshNowTip</source>
+        <translation>Search the device&apos;s figures now (F5)</translation>
+    </message>
+    <message>
+        <source>PeriodLast7Days</source>
+        <translation>Last 7 days, %1</translation>
+    </message>
+    <message>
+        <source>PeriodLast31Days</source>
+        <translation>Last 31 days, %1</translation>
+    </message>
+    <message>
+        <source>UpdatedAt</source>
+        <translation>Updated %1</translation>
+    </message>
+    <message>
+        <source>FiguresAsOf</source>
+        <translation>As of %1 (%2)</translation>
+    </message>
+    <message>
+        <source>NextRefreshAt</source>
+        <translation>Next refresh %1</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 events in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>The previous period could not be read.</translation>
+    </message>
+    <message>
+        <source>SettingsMovedAside</source>
+        <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
+    </message>
+    <message>
+        <source>SettingsDamaged</source>
+        <translation>The settings file %1 cannot be read (%2). The dashboard uses default settings; saving keeps the damaged file under a new name and starts a fresh one.</translation>
+    </message>
+    <message>
+        <source>SettingsNotWritable</source>
+        <translation>The settings file %1 cannot be used (%2). Settings cannot be saved until this is fixed.</translation>
+    </message>
+    <message>
+        <source>LoadingFigures</source>
+        <translation>Loading…</translation>
+    </message>
+    <message>
+        <source>NoFiguresYet</source>
+        <translation>No figures yet: the device did not answer.</translation>
+    </message>
+    <message>
+        <source>NoEventsLast7Days</source>
+        <translation>No events of the selected types in the last 7 days</translation>
+    </message>
+    <message>
+        <source>NoEventsLast31Days</source>
+        <translation>No events of the selected types in the last 31 days</translation>
+    </message>
     <message>
         <source>CSV file (*.csv)</source>
         <translation>CSV file (*.csv)</translation>
@@ -218,10 +553,6 @@
     <message>
         <source>DISrACWDGYpcjcygGB</source>
         <translation>Total</translation>
-    </message>
-    <message>
-        <source>PobPmEpIPZypORpbNh</source>
-        <translation>Statistics date</translation>
     </message>
     <message>
         <source>Task</source>
@@ -379,6 +710,22 @@
         <source>Tarnel_Client.SingleDetectionXqCDluVzfA.name</source>
         <translation>Person Left Alone</translation>
     </message>
+    <message>
+        <source>Total%1</source>
+        <translation>Total: %1</translation>
+    </message>
+    <message>
+        <source>StatisticsDate%1</source>
+        <translation>Statistics date: %1</translation>
+    </message>
+    <message>
+        <source>SetupButton</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>SetupButtonDescription</source>
+        <translation>Choose the device, the event types, the period and the refresh interval.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -389,6 +736,10 @@
 </context>
 <context>
     <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 of %2 selected</translation>
+    </message>
     <message>
         <source>Last%1Days</source>
         <translation>Last %1 days</translation>
@@ -408,6 +759,33 @@
     <message>
         <source>SaveFailed</source>
         <translation>The settings could not be saved.</translation>
+    </message>
+    <message>
+        <source>CloseButton</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CloseButtonDescription</source>
+        <translation>Closes the settings without saving.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CountTrend</name>
+    <message>
+        <source>trend unavailable</source>
+        <translation>trend unavailable</translation>
+    </message>
+    <message>
+        <source>no change</source>
+        <translation>no change</translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation>new</translation>
+    </message>
+    <message>
+        <source>%1 %2 % vs previous %3 days</source>
+        <translation>%1 %2 % vs previous %3 days</translation>
     </message>
 </context>
 <context>
@@ -557,13 +935,6 @@
     <message>
         <source>All devices</source>
         <translation>All devices</translation>
-    </message>
-</context>
-<context>
-    <name>TarnelGUIToolkit::CChaseDialog</name>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -759,19 +1130,16 @@
         <source>UndoMerge</source>
         <translation>Cancel</translation>
     </message>
-</context>
-<context>
-    <name>Zentora::CMultiBarChartWithZoom</name>
     <message>
-        <source>ZentoraShareOfTotal</source>
-        <translation>%1 % of %2</translation>
+        <source>EventDashboardSettings</source>
+        <translation>Event Dashboard settings</translation>
     </message>
 </context>
 <context>
-    <name>Zentora::CXYChartBaseWithZoom</name>
+    <name>TarnelGUIToolkit::CChaseDialog</name>
     <message>
-        <source>ZentoraChartSummary</source>
-        <translation>%1 categories, %2 series</translation>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -786,172 +1154,17 @@
     </message>
 </context>
 <context>
-    <name>EventDashboard::CountTrend</name>
+    <name>Zentora::CMultiBarChartWithZoom</name>
     <message>
-        <source>trend unavailable</source>
-        <translation>trend unavailable</translation>
-    </message>
-    <message>
-        <source>no change</source>
-        <translation>no change</translation>
-    </message>
-    <message>
-        <source>new</source>
-        <translation>new</translation>
-    </message>
-    <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % vs previous %3 days</translation>
+        <source>ZentoraShareOfTotal</source>
+        <translation>%1 % of %2</translation>
     </message>
 </context>
 <context>
-    <name>EventDashboard</name>
+    <name>Zentora::CXYChartBaseWithZoom</name>
     <message>
-        <source>&quot;%1&quot; is not an event type key.</source>
-        <translation>&quot;%1&quot; is not an event type key.</translation>
-    </message>
-    <message>
-        <source>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</source>
-        <translation>%1 devices are called &quot;%2&quot;; name one by its GUID (see --list-devices).</translation>
-    </message>
-    <message>
-        <source>At most %1 event types can be shown.</source>
-        <translation>At most %1 event types can be shown.</translation>
-    </message>
-    <message>
-        <source>No device is registered yet (see --add-device).</source>
-        <translation>No device is registered yet (see --add-device).</translation>
-    </message>
-    <message>
-        <source>No registered device is called &quot;%1&quot; (see --list-devices).</source>
-        <translation>No registered device is called &quot;%1&quot; (see --list-devices).</translation>
-    </message>
-    <message>
-        <source>The list of devices cannot be read: %1</source>
-        <translation>The list of devices cannot be read: %1</translation>
-    </message>
-    <message>
-        <source>The period must be 7 or 31 days.</source>
-        <translation>The period must be 7 or 31 days.</translation>
-    </message>
-    <message>
-        <source>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</source>
-        <translation>The report file &quot;%1&quot; must end in .csv, .pdf or .png.</translation>
-    </message>
-    <message>
-        <source>The search failed: %1</source>
-        <translation>The search failed: %1</translation>
-    </message>
-</context>
-<context>
-    <name>EventDashboard::CDashboardExporter</name>
-    <message>
-        <source>%1 to %2 (%3 days)</source>
-        <translation>%1 to %2 (%3 days)</translation>
-    </message>
-    <message>
-        <source>Date</source>
-        <translation>Date</translation>
-    </message>
-    <message>
-        <source>Device</source>
-        <translation>Device</translation>
-    </message>
-    <message>
-        <source>Device: %1</source>
-        <translation>Device: %1</translation>
-    </message>
-    <message>
-        <source>Event Dashboard report</source>
-        <translation>Event Dashboard report</translation>
-    </message>
-    <message>
-        <source>Event type</source>
-        <translation>Event type</translation>
-    </message>
-    <message>
-        <source>Events</source>
-        <translation>Events</translation>
-    </message>
-    <message>
-        <source>Events by day</source>
-        <translation>Events by day</translation>
-    </message>
-    <message>
-        <source>Events by task</source>
-        <translation>Events by task</translation>
-    </message>
-    <message>
-        <source>Events by type</source>
-        <translation>Events by type</translation>
-    </message>
-    <message>
-        <source>Fetched</source>
-        <translation>Fetched</translation>
-    </message>
-    <message>
-        <source>Fetched: %1</source>
-        <translation>Fetched: %1</translation>
-    </message>
-    <message>
-        <source>From</source>
-        <translation>From</translation>
-    </message>
-    <message>
-        <source>Key</source>
-        <translation>Key</translation>
-    </message>
-    <message>
-        <source>Most frequent event type</source>
-        <translation>Most frequent event type</translation>
-    </message>
-    <message>
-        <source>Period: %1</source>
-        <translation>Period: %1</translation>
-    </message>
-    <message>
-        <source>Previous period</source>
-        <translation>Previous period</translation>
-    </message>
-    <message>
-        <source>Task</source>
-        <translation>Task</translation>
-    </message>
-    <message>
-        <source>Task ID</source>
-        <translation>Task ID</translation>
-    </message>
-    <message>
-        <source>The file &quot;%1&quot; cannot be written: %2</source>
-        <translation>The file &quot;%1&quot; cannot be written: %2</translation>
-    </message>
-    <message>
-        <source>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</source>
-        <translation>The file name &quot;%1&quot; must end in .csv, .png or .pdf.</translation>
-    </message>
-    <message>
-        <source>The picture of the dashboard cannot be made.</source>
-        <translation>The picture of the dashboard cannot be made.</translation>
-    </message>
-    <message>
-        <source>To</source>
-        <translation>To</translation>
-    </message>
-    <message>
-        <source>Total</source>
-        <translation>Total</translation>
-    </message>
-    <message>
-        <source>Total: %1 (%2)</source>
-        <translation>Total: %1 (%2)</translation>
-    </message>
-    <message>
-        <source>Trend</source>
-        <translation>Trend</translation>
-    </message>
-    <message>
-        <source>no PDF page</source>
-        <translation>no PDF page</translation>
+        <source>ZentoraChartSummary</source>
+        <translation>%1 categories, %2 series</translation>
     </message>
 </context>
 </TS>

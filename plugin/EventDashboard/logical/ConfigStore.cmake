@@ -5,3 +5,7 @@ target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XCSGuard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardCfgDB.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardCfgDB.cpp)
+# The last good result of each device, in a file of its own beside the settings.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ResultCache.h
+  ${CMAKE_CURRENT_LIST_DIR}/ResultCache.cpp)

@@ -6,12 +6,23 @@
 
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Encoding.h"
+#include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
+
+#include <QDateTime>
 
 #include <boost/thread/locks.hpp>
 #include <boost/thread/mutex.hpp>
 
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace EventDashboard {
@@ -54,33 +65,156 @@ CEventDashboardCfgDB& CEventDashboardCfgDB::Instance()
 CEventDashboardCfgDB::CEventDashboardCfgDB()
 {
     XCS_Guard guard(&m_mutex);
-    try {
-        const std::string path =
-            Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() +
-            "EventDashboard";
-        open(Vorlek::LocalToUTF8(path));
-    } catch (const Quarndb::CSQlite3Error&) {
-        // The store exists with a closed connection; every operation then reports false.
-    }
+    const std::string path =
+        Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() + "EventDashboard";
+    open(Vorlek::LocalToUTF8(path));
 }
 
 CEventDashboardCfgDB::CEventDashboardCfgDB(const std::string& strDbPathUtf8)
 {
     XCS_Guard guard(&m_mutex);
-    try {
-        open(strDbPathUtf8);
-    } catch (const Quarndb::CSQlite3Error&) {
-    }
+    open(strDbPathUtf8);
 }
 
 CEventDashboardCfgDB::~CEventDashboardCfgDB() = default;
 
 void CEventDashboardCfgDB::open(const std::string& strDbPathUtf8)
 {
-    m_conn.Open(strDbPathUtf8, true, "");
-    // A fresh installation has no table yet. A failure here (a file that is not a database, a lock
-    // held past the busy time-out) leaves the later statements to fail on their own.
-    m_conn.Execute(kCreateTable);
+    m_strPath = strDbPathUtf8;
+    m_problem = SettingsFileProblem();
+    struct stat st
+    {
+    };
+    if (::stat(m_strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        m_problem = {SettingsFileProblem::Kind::Damaged, "a folder is in the file's place"};
+    } else {
+        try {
+            m_conn.Open(m_strPath, true, "");
+            inspect();
+        } catch (const Quarndb::CSQlite3Error& e) {
+            // The store exists with a closed connection; every operation then reports false.
+            m_problem = {SettingsFileProblem::Kind::Unavailable, e.what()};
+        }
+    }
+    if (m_problem.kind != SettingsFileProblem::Kind::None)
+        VLOG_WARN("settings file %s cannot be used: %s", m_strPath.c_str(),
+                  m_problem.reason.c_str());
+}
+
+// Reads the whole file once: a damaged one is found now, before anything relies on it.
+void CEventDashboardCfgDB::inspect()
+{
+    using Kind = SettingsFileProblem::Kind;
+    const auto failed = [this] {
+        const int code = m_conn.lastErrorCode() & 0xff;
+        const Kind kind =
+            code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Kind::Damaged : Kind::Unavailable;
+        m_problem = {kind, m_conn.lastError()};
+        if (kind == Kind::Damaged)
+            m_conn.Close(); // nothing may touch it until it is moved aside
+    };
+    Quarndb::CSQLite3Recordset rows;
+    if (!m_conn.Execute("PRAGMA quick_check", rows))
+        return failed();
+    if (rows.eof || rows.GetString(0) != "ok") {
+        m_problem = {Kind::Damaged, "the file is damaged: " + (rows.eof ? "" : rows.GetString(0))};
+        m_conn.Close();
+        return;
+    }
+    // A fresh installation has no table yet.
+    if (!m_conn.Execute(kCreateTable))
+        return failed();
+    if (!m_conn.Execute("SELECT * FROM EventDashboardCfg", rows))
+        return failed();
+    if (rows.ColumnCount() < kColumnCount) {
+        m_problem = {Kind::Damaged, "the settings table has " + std::to_string(rows.ColumnCount()) +
+                                        " columns instead of " + std::to_string(kColumnCount)};
+        m_conn.Close();
+        return;
+    }
+    // The effective user's right: the one that writes.
+    if (::faccessat(AT_FDCWD, m_strPath.c_str(), W_OK, AT_EACCESS) != 0)
+        m_problem = {Kind::ReadOnly, std::string("the file is read-only: ") + std::strerror(errno)};
+}
+
+SettingsFileProblem CEventDashboardCfgDB::problem() const
+{
+    XCS_Guard guard(&m_mutex);
+    return m_problem;
+}
+
+std::string CEventDashboardCfgDB::movedAsidePath() const
+{
+    XCS_Guard guard(&m_mutex);
+    return m_strMovedAside;
+}
+
+std::string CEventDashboardCfgDB::lastWriteError() const
+{
+    XCS_Guard guard(&m_mutex);
+    return m_strWriteError;
+}
+
+// Called with m_mutex held. A damaged file is kept under a new name and a fresh one takes its
+// place; any other problem refuses the write.
+bool CEventDashboardCfgDB::prepareForWriting()
+{
+    using Kind = SettingsFileProblem::Kind;
+    if (m_problem.kind == Kind::None)
+        return true;
+    if (m_problem.kind != Kind::Damaged) {
+        m_strWriteError = m_strPath + ": " + m_problem.reason;
+        VLOG_WARN("settings not saved to %s: %s", m_strPath.c_str(), m_problem.reason.c_str());
+        return false;
+    }
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string aside = m_strPath + ".unreadable-" + stamp;
+    struct stat st
+    {
+    };
+    for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n)
+        aside = m_strPath + ".unreadable-" + stamp + "-" + std::to_string(n);
+    m_conn.Close();
+    if (std::rename(m_strPath.c_str(), aside.c_str()) != 0) {
+        m_strWriteError = m_strPath + ": cannot be moved aside: " + std::strerror(errno);
+        VLOG_WARN("settings not saved: %s", m_strWriteError.c_str());
+        return false;
+    }
+    VLOG_WARN(
+        "settings file %s could not be read (%s); kept as %s, the settings go to a fresh file",
+        m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
+    m_strMovedAside = aside;
+    try {
+        m_conn.Open(m_strPath, true, "");
+        if (!m_conn.Execute(kCreateTable)) {
+            m_strWriteError = m_strPath + ": " + m_conn.lastError();
+            return false;
+        }
+    } catch (const Quarndb::CSQlite3Error& e) {
+        m_strWriteError = m_strPath + ": " + e.what();
+        m_problem = {Kind::Unavailable, e.what()};
+        return false;
+    }
+    m_problem = SettingsFileProblem();
+    return true;
+}
+
+bool CEventDashboardCfgDB::write(const std::string& strSql, const Quarndb::CSQLite3Params& params)
+{
+    XCS_Guard guard(&m_mutex);
+    if (!prepareForWriting())
+        return false;
+    try {
+        if (m_conn.Execute(strSql, params)) {
+            m_strWriteError.clear();
+            return true;
+        }
+        m_strWriteError = m_strPath + ": " + m_conn.lastError();
+    } catch (const Quarndb::CSQlite3Error& e) {
+        m_strWriteError = m_strPath + ": " + e.what();
+    }
+    return false;
 }
 
 bool CEventDashboardCfgDB::ExecuteSQL(const std::string& strSql)
@@ -179,14 +313,14 @@ bool CEventDashboardCfgDB::GetConfigByDeviceGUID(SetupParameters& struParam)
 
 bool CEventDashboardCfgDB::SaveConfigToDB(const SetupParameters& struParam)
 {
-    return ExecuteSQL(kInsert, {struParam.ID, struParam.EventType, struParam.Is7days ? 1 : 0,
-                                struParam.IsHalfHour ? 1 : 0, struParam.EventTypes});
+    return write(kInsert, {struParam.ID, struParam.EventType, struParam.Is7days ? 1 : 0,
+                           struParam.IsHalfHour ? 1 : 0, struParam.EventTypes});
 }
 
 bool CEventDashboardCfgDB::ModifyByDeviceGUID(const SetupParameters& struParam)
 {
-    return ExecuteSQL(kUpdate, {struParam.EventType, struParam.Is7days ? 1 : 0,
-                                struParam.IsHalfHour ? 1 : 0, struParam.EventTypes, struParam.ID});
+    return write(kUpdate, {struParam.EventType, struParam.Is7days ? 1 : 0,
+                           struParam.IsHalfHour ? 1 : 0, struParam.EventTypes, struParam.ID});
 }
 
 } // namespace EventDashboard

@@ -12,8 +12,27 @@
 
 namespace EventDashboard {
 
-// Every operation reports failure only as false (unopened file, locked file, missing or damaged
-// table): the callers go on with their defaults. Statements are serialised by m_mutex.
+// Why the settings file cannot be used as it is, found when the store opens it.
+struct SettingsFileProblem
+{
+    enum class Kind
+    {
+        None,
+        Damaged,     // not a database, cut off, a folder in its place, a table of another shape
+        ReadOnly,    // readable, but nothing can be written to it
+        Unavailable, // cannot be opened now (missing folder, permissions, locked, I/O error)
+    };
+    Kind kind = Kind::None;
+    std::string reason; // in words, for the log and the user
+};
+
+// Every operation reports failure as false (unopened file, locked file, missing or damaged table):
+// the callers go on with their defaults. Statements are serialised by m_mutex.
+//
+// A file that cannot be read is never written over. The first write to a damaged file moves it
+// aside to "<file>.unreadable-<yyyyMMdd-HHmmss>" and starts a fresh file; a read-only or
+// unavailable file refuses the write with its reason. Each problem is logged with the path and the
+// reason.
 class CEventDashboardCfgDB : public Vorlek::CNoncopyable
 {
 public:
@@ -29,6 +48,15 @@ public:
     bool SaveConfigToDB(const SetupParameters& struParam);
     bool ModifyByDeviceGUID(const SetupParameters& struParam);
 
+    const std::string& path() const { return m_strPath; }
+    // The problem found when the file was opened; Kind::None once a fresh file replaced a damaged
+    // one.
+    SettingsFileProblem problem() const;
+    // Where a damaged file was moved to (empty when none was).
+    std::string movedAsidePath() const;
+    // Why the last write was refused or failed ("" after a successful one).
+    std::string lastWriteError() const;
+
     bool ExecuteSQL(const std::string& strSql);
     bool QuerySQL(const std::string& strSql, Quarndb::CSQLite3Recordset& rows);
     // Same, with the statement's placeholders bound to `params` in order.
@@ -39,10 +67,17 @@ public:
 private:
     CEventDashboardCfgDB();
     void open(const std::string& strDbPathUtf8);
+    void inspect();
+    bool prepareForWriting();
+    bool write(const std::string& strSql, const Quarndb::CSQLite3Params& params);
     static bool readRows(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam);
 
     Quarndb::CSQLite3Conn m_conn;
-    XCS_Mutex m_mutex;
+    mutable XCS_Mutex m_mutex;
+    std::string m_strPath;
+    SettingsFileProblem m_problem;
+    std::string m_strMovedAside;
+    std::string m_strWriteError;
 };
 
 } // namespace EventDashboard

@@ -5,7 +5,11 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartTableToggle.h"
+#include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
+#include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -23,10 +27,14 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMetaType>
 #include <QPointer>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QStringList>
 #include <QVector>
 
@@ -42,6 +50,27 @@ constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
 constexpr int kMaxZoomXSize = 24;
 constexpr int kDefaultEventTypeCode = 32767;
+// Old figures are drawn at this opacity.
+constexpr qreal kStaleOpacity = 0.45;
+
+// After a failed search the next try comes sooner than a refresh: a device back after a restart
+// is shown again within minutes. Never later than the refresh interval.
+int retryDelayMs(int failures, int intervalMs)
+{
+    static const int kDelaysMs[] = {60000, 120000, 300000, 600000};
+    const int index = std::min(std::max(failures, 1), 4) - 1;
+    return std::min(kDelaysMs[index], intervalMs);
+}
+
+int refreshIntervalMs(bool isHalfHour)
+{
+    return isHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
+}
+
+bool sameSettings(const SetupParameters& a, const SetupParameters& b)
+{
+    return a.ID == b.ID && a.EventTypes == b.EventTypes && a.Is7days == b.Is7days;
+}
 
 CEventSearchMgr* searchMgr()
 {
@@ -91,6 +120,10 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
+    // The gear is drawn by the style sheet: the words are here.
+    ui->m_pBtnSetup->setToolTip(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleName(tr("SetupButton"));
+    ui->m_pBtnSetup->setAccessibleDescription(tr("SetupButtonDescription"));
 
     m_pBtnExport = new QPushButton(tr("Export…"), ui->m_pBtnSetup->parentWidget());
     m_pBtnExport->setObjectName(QStringLiteral("m_pBtnExport"));
@@ -101,17 +134,215 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
     ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
 
+    m_pLabelTrend = new QLabel(ui->m_pLabelCountNum->parentWidget());
+    m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
+    m_pTypeTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
+                              ui->m_pBarChartTitle->layout(), QStringLiteral("m_pTableByType"), this);
+    m_pDayTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
+                              ui->m_pLineChartTitle->layout(), QStringLiteral("m_pTableByDay"), this);
+    connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
+            &CEventDashboardDlg::showFigures);
+    showFigures();
+
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    bool stored = false;
     if (store.IsConfigTableEmpty()) {
         m_struSetupParam.EventType = kDefaultEventTypeCode;
         m_struSetupParam.Is7days = true;
         m_struSetupParam.IsHalfHour = true;
     } else {
-        store.LoadConfigFromDB(m_struSetupParam);
+        stored = store.LoadConfigFromDB(m_struSetupParam);
     }
 
     connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+
+    buildStateWidgets();
+    updateSettingsBanner();
+    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
+            &CEventDashboardDlg::updateSettingsBanner);
+
+    // Stored settings are searched at once, through the refresh path, once the event loop runs:
+    // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
+    if (stored && !m_struSetupParam.ID.empty() && !m_struSetupParam.EventTypes.empty()) {
+        if (!showCachedResult())
+            showLoading();
+        setSearchPending(true);
+        QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+    }
+}
+
+void CEventDashboardDlg::buildStateWidgets()
+{
+    m_pStatusLine = new CDashboardStatusLine(ui->m_pWidBg);
+    m_pSearchBanner = new CDashboardBanner(QStringLiteral("m_pWidSearchBanner"), ui->m_pWidBg);
+    m_pSettingsBanner = new CDashboardBanner(QStringLiteral("m_pWidSettingsBanner"), ui->m_pWidBg);
+    // Under the title row: the status line, then the banners, then the panels.
+    auto* layout = qobject_cast<QVBoxLayout*>(ui->m_pWidBg->layout());
+    const int titleRow = layout ? layout->indexOf(ui->m_pTitleWid) : -1;
+    if (layout && titleRow >= 0) {
+        layout->insertWidget(titleRow + 1, m_pStatusLine);
+        layout->insertWidget(titleRow + 2, m_pSettingsBanner);
+        layout->insertWidget(titleRow + 3, m_pSearchBanner);
+    }
+    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, QDate::currentDate());
+    connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
+            &CEventDashboardDlg::refreshNow);
+    connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
+            &CEventDashboardDlg::refreshNow);
+    connect(m_pSearchBanner, &CDashboardBanner::passwordRequested, this,
+            &CEventDashboardDlg::reenterPassword);
+    auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refreshKey, &QShortcut::activated, this, &CEventDashboardDlg::refreshNow);
+
+    const std::pair<QWidget*, const char*> panels[] = {
+        {ui->m_pWidMultiBarChart, "m_pLabelBarNotice"},
+        {ui->m_pWidLineChart, "m_pLabelLineNotice"},
+        {ui->m_pTableViewData, "m_pLabelTableNotice"}};
+    for (const auto& [pPanel, name] : panels) {
+        auto* pNotice = new QLabel(pPanel);
+        pNotice->setObjectName(QString::fromLatin1(name));
+        pNotice->setAlignment(Qt::AlignCenter);
+        pNotice->setWordWrap(true);
+        pNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pNotice->setGeometry(pPanel->rect());
+        pNotice->hide();
+        pPanel->installEventFilter(this);
+        m_vecPanelNotice.push_back(pNotice);
+    }
+}
+
+QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
+{
+    return tr("Total%1").arg(total ? QLocale().toString(static_cast<qlonglong>(*total))
+                                   : QStringLiteral("—"));
+}
+
+QString CEventDashboardDlg::statisticsDateText()
+{
+    return tr("StatisticsDate%1").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+void CEventDashboardDlg::updateSettingsBanner()
+{
+    const CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    const SettingsFileProblem problem = store.problem();
+    const QString path = QString::fromStdString(store.path());
+    const QString reason = QString::fromStdString(problem.reason);
+    switch (problem.kind) {
+    case SettingsFileProblem::Kind::None:
+        if (store.movedAsidePath().empty())
+            m_pSettingsBanner->hide();
+        else
+            m_pSettingsBanner->showMessage(
+                tr("SettingsMovedAside").arg(path, QString::fromStdString(store.movedAsidePath())));
+        break;
+    case SettingsFileProblem::Kind::Damaged:
+        m_pSettingsBanner->showMessage(tr("SettingsDamaged").arg(path, reason));
+        break;
+    case SettingsFileProblem::Kind::ReadOnly:
+    case SettingsFileProblem::Kind::Unavailable:
+        m_pSettingsBanner->showMessage(tr("SettingsNotWritable").arg(path, reason));
+        break;
+    }
+}
+
+bool CEventDashboardDlg::showCachedResult()
+{
+    std::optional<CachedResult> cached = CResultCache::Instance().load(m_struSetupParam.ID);
+    // A result for other types or another period would be shown as if it answered these.
+    if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
+        return false;
+    present(std::move(cached->struByTime), std::move(cached->struByEventType),
+            std::move(cached->struByTask), m_struSetupParam, cached->dtFetched.date(),
+            cached->dtFetched, nullptr);
+    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+    m_eFigures = FiguresState::Stale;
+    m_struFiguresParam = m_struSetupParam;
+    m_dtFiguresFetched = cached->dtFetched;
+    setStale(true);
+    setPanelNotices(QString(), QString());
+    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
+    m_pStatusLine->setFetched(cached->dtFetched, false);
+    return true;
+}
+
+void CEventDashboardDlg::showLoading()
+{
+    ui->m_pWidMultiBarChart->ClearData();
+    ui->m_pWidLineChart->ClearData();
+    ui->m_pTableViewData->Clear();
+    resetView();
+    ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+    m_eFigures = FiguresState::Loading;
+    m_dtFiguresFetched = QDateTime();
+    setStale(false);
+    setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
+    m_pStatusLine->setFetched(QDateTime(), false);
+}
+
+void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString& tableText)
+{
+    for (size_t i = 0; i < m_vecPanelNotice.size(); ++i) {
+        QLabel* pNotice = m_vecPanelNotice[i];
+        const QString& text = i + 1 < m_vecPanelNotice.size() ? chartText : tableText;
+        pNotice->setText(text);
+        pNotice->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            pNotice->raise();
+    }
+}
+
+void CEventDashboardDlg::setStale(bool stale)
+{
+    // The effects own nothing else; a fresh one per widget, removed (deleted) when current.
+    for (QWidget* pWidget :
+         {static_cast<QWidget*>(ui->m_pShowWid), static_cast<QWidget*>(ui->m_pLabelCountNum)}) {
+        if (stale) {
+            auto* effect = new QGraphicsOpacityEffect(pWidget);
+            effect->setOpacity(kStaleOpacity);
+            pWidget->setGraphicsEffect(effect);
+        } else {
+            pWidget->setGraphicsEffect(nullptr);
+        }
+    }
+}
+
+void CEventDashboardDlg::restartTimer(int iMs)
+{
+    m_timerRefresh.stop();
+    m_timerRefresh.start(iMs);
+    m_dtNextSearch = QDateTime::currentDateTime().addMSecs(iMs);
+    m_pStatusLine->setNextRefresh(m_dtNextSearch);
+}
+
+void CEventDashboardDlg::setSearchPending(bool pending)
+{
+    if (m_bSearchPending == pending)
+        return;
+    m_bSearchPending = pending;
+    emit searchPendingChanged(pending);
+}
+
+void CEventDashboardDlg::refreshNow()
+{
+    if (m_struSetupParam.EventTypes.empty() || isSearching())
+        return;
+    onRefreshTimeout();
+}
+
+void CEventDashboardDlg::reenterPassword()
+{
+    if (m_struSetupParam.ID.empty() || isSearching())
+        return;
+    // On the GUI thread, so the registry asks; the answer stays in memory only.
+    if (!Drumvel::CDeviceRegistry::Instance().askPassword(m_struSetupParam.ID))
+        return;
+    refreshNow();
 }
 
 CEventDashboardDlg::~CEventDashboardDlg()
@@ -120,6 +351,7 @@ CEventDashboardDlg::~CEventDashboardDlg()
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
     ui->m_pWidLineChart->removeEventFilter(this);
+    ui->m_pTableViewData->removeEventFilter(this);
     m_timerRefresh.stop();
     delete ui;
     ui = nullptr;
@@ -138,20 +370,29 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     // The waiting dialog's event loop still delivers timers and signals; the running search
     // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (pMgr && pMgr->isSearching())
+    if (pMgr && pMgr->isSearching()) {
+        // Settings saved meanwhile are searched once this search has ended.
+        m_optPending = struSearchParam;
         return;
+    }
 
     if (struSearchParam.EventTypes.empty()) {
         ui->m_pWidMultiBarChart->ClearData();
         ui->m_pWidLineChart->ClearData();
         ui->m_pTableViewData->Clear();
         resetView();
+        m_eFigures = FiguresState::Empty;
+        setStale(false);
+        setPanelNotices(QString(), QString());
+        m_pSearchBanner->hide();
         return;
     }
 
     // Without a manager there is nobody to ask; the view keeps what it shows.
-    if (!pMgr)
+    if (!pMgr) {
+        setSearchPending(false);
         return;
+    }
 
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
@@ -160,6 +401,15 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.Is7days = struSearchParam.Is7days;
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
+
+    // Figures for other settings must not stand as if they answered these.
+    if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
+        !sameSettings(m_struFiguresParam, struSearchParam))
+        showLoading();
+    if (m_eFigures == FiguresState::Empty)
+        showLoading();
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
+    setSearchPending(true);
 
     pMgr->clearResults();
 
@@ -173,6 +423,21 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
+    // The trend compares with the period of the same length just before.
+    const QDateTime start =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
+    const QDateTime end =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
+    if (start.isValid() && end.isValid()) {
+        QDateTime previousStart;
+        QDateTime previousEnd;
+        previousPeriod(start, end, previousStart, previousEnd);
+        Trelvon::BADescriptionByEventType descTrend;
+        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
+                                       previousEnd);
+        pMgr->setTrendPeriod(descTrend);
+    }
+
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
@@ -183,51 +448,115 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if (!pMgr)
         return;
 
-    const int refreshMs = m_struSetupParam.IsHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
-    if (pMgr->wasCancelled()) {
+    finishSearch(struSearchParam);
+}
+
+Vorlek::Error::ErrorCode CEventDashboardDlg::firstFailure() const
+{
+    const CEventSearchMgr* pMgr = searchMgr();
+    if (!pMgr)
+        return Vorlek::Error::ErrorCode();
+    // The first failed request names the cause: the later ones were never sent and hold the zero
+    // pair.
+    for (const Vorlek::Error::ErrorCode& code :
+         {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()})
+        if (code.second != 0)
+            return code;
+    return Vorlek::Error::ErrorCode();
+}
+
+void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
+{
+    CEventSearchMgr* pMgr = searchMgr();
+    const Vorlek::Error::ErrorCode failure = firstFailure();
+    const QDateTime now = QDateTime::currentDateTime();
+    const int intervalMs = refreshIntervalMs(m_struSetupParam.IsHalfHour);
+    const bool cancelled = pMgr->wasCancelled();
+    const bool ok = !cancelled && failure.second == 0;
+    if (cancelled) {
         // The figures of the search before stay: they are still the latest the device gave.
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
             .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
-        m_timerRefresh.start(refreshMs);
-        return;
+        restartTimer(intervalMs);
+        if (m_eFigures == FiguresState::Loading) {
+            ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+        }
+    } else if (!ok) {
+        showSearchFailure();
+        ++m_iFailures;
+        restartTimer(retryDelayMs(m_iFailures, intervalMs));
+        // What was shown stays, dimmed and marked with its age; nothing is never drawn as 0.
+        if (m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) {
+            m_eFigures = FiguresState::Stale;
+            setStale(true);
+            m_pStatusLine->setFetched(m_dtFiguresFetched, false);
+        } else {
+            ui->m_pLabelCountNum->setText(totalText(std::nullopt));
+            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+        }
+        m_pSearchBanner->showSearchFailure(failure, now, m_dtNextSearch,
+                                           m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
+                                                                             : QDateTime());
+    } else {
+        Trelvon::BAResultByTime struByTime;
+        Trelvon::BAResultByEventType struByEventType;
+        Trelvon::BAResultByTask struByTask;
+        // Handed over, not copied: the manager's results are cleared before the next search.
+        pMgr->takeResultByTime(struByTime);
+        pMgr->takeResultByEventType(struByEventType);
+        pMgr->takeResultByTask(struByTask);
+        Trelvon::BAResultByEventType struTrend;
+        const bool hasTrend = pMgr->takeTrendResult(struTrend);
+        present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
+                struSearchParam, now.date(), now, hasTrend ? &struTrend : nullptr);
+        // A period without events is a counted 0, said in words over the empty charts.
+        ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+        setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
+                                                                        : tr("NoEventsLast31Days"))
+                                             : QString(),
+                        QString());
+        m_iFailures = 0;
+        m_eFigures = FiguresState::Current;
+        m_struFiguresParam = struSearchParam;
+        m_dtFiguresFetched = now;
+        setStale(false);
+        m_pSearchBanner->hide();
+        m_pStatusLine->setPeriod(struSearchParam.Is7days, now.date());
+        m_pStatusLine->setFetched(now, true);
+        restartTimer(intervalMs);
+
+        CachedResult cached;
+        cached.strDeviceID = struSearchParam.ID;
+        cached.strEventTypes = struSearchParam.EventTypes;
+        cached.bIs7days = struSearchParam.Is7days;
+        cached.dtFetched = now;
+        cached.struByTime = m_struResultByTime;
+        cached.struByEventType = m_struResultByEventType;
+        cached.struByTask = m_struResultByTask;
+        CResultCache::Instance().store(cached);
     }
+    setSearchPending(false);
+    emit searchEnded(ok);
 
-    showSearchFailure();
-
-    Trelvon::BAResultByTime struByTime;
-    Trelvon::BAResultByEventType struByEventType;
-    Trelvon::BAResultByTask struByTask;
-    // Handed over, not copied: the manager's results are cleared before the next search anyway.
-    pMgr->takeResultByTime(struByTime);
-    pMgr->takeResultByEventType(struByEventType);
-    pMgr->takeResultByTask(struByTask);
-    presentResults(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-                   struSearchParam);
-
-    m_timerRefresh.stop();
-    m_timerRefresh.start(refreshMs);
+    if (m_optPending) {
+        const SetupParameters next = *m_optPending;
+        m_optPending.reset();
+        QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+    }
 }
 
 void CEventDashboardDlg::showSearchFailure()
 {
-    CEventSearchMgr* pMgr = searchMgr();
-    if (!pMgr)
+    const Vorlek::Error::ErrorCode code = firstFailure();
+    if (code.second == 0)
         return;
-    // The first failed request names the cause: the later ones were never sent and hold the zero
-    // pair.
-    const Vorlek::Error::ErrorCode codes[] = {
-        pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()};
-    for (const Vorlek::Error::ErrorCode& code : codes) {
-        if (code.second == 0)
-            continue;
-        const QString message =
-            tr("SearchingTheDataFailed") + QLatin1Char(' ') +
-            Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                      code.second);
-        TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
-            .ShowInformationAtScreenRightBottom(message, this, false, false, false);
-        return;
-    }
+    const QString message =
+        tr("SearchingTheDataFailed") + QLatin1Char(' ') +
+        Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
+                                                                                  code.second);
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+        .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
 void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
@@ -236,18 +565,50 @@ void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
                                         const SetupParameters& struSearchParam,
                                         const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
+    present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
+            struSearchParam, QDate::currentDate(), QDateTime::currentDateTime(),
+            pPreviousByEventType);
+}
+
+void CEventDashboardDlg::present(Trelvon::BAResultByTime struByTime,
+                                 Trelvon::BAResultByEventType struByEventType,
+                                 Trelvon::BAResultByTask struByTask,
+                                 const SetupParameters& struSearchParam, const QDate& today,
+                                 const QDateTime& fetched,
+                                 const Trelvon::BAResultByEventType* pPreviousByEventType)
+{
     m_struResultByTime = std::move(struByTime);
     m_struResultByEventType = std::move(struByEventType);
     m_struResultByTask = std::move(struByTask);
-    m_model = CDashboardModel::build(m_struResultByTime, m_struResultByEventType,
-                                     m_struResultByTask, struSearchParam, QDate::currentDate(),
-                                     QDateTime::currentDateTime(), pPreviousByEventType);
+    m_model =
+        CDashboardModel::build(m_struResultByTime, m_struResultByEventType, m_struResultByTask,
+                               struSearchParam, today, fetched, pPreviousByEventType);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();
     showBarChart();
     showTaskTable();
     emit dashboardModelChanged();
+}
+
+void CEventDashboardDlg::showFigures()
+{
+    if (m_pTypeTable)
+        m_pTypeTable->setModel(m_model);
+    if (m_pDayTable)
+        m_pDayTable->setModel(m_model);
+    if (!m_pLabelTrend)
+        return;
+    // No trend before the first search, and none while the per-type counts are missing.
+    m_pLabelTrend->setVisible(m_model.hasTypeCounts());
+    const CountTrend& trend = m_model.totalTrend();
+    m_pLabelTrend->setText(trend.text(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(
+        trend.kind == CountTrend::Kind::Unavailable
+            ? tr("The previous period could not be read.")
+            : tr("%1 events in the previous %2 days")
+                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
+                  .arg(m_model.dayCount()));
 }
 
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
@@ -271,7 +632,7 @@ void CEventDashboardDlg::onExportClicked(bool csvOnly)
     if (filePath.isEmpty())
         return;
     if (CDashboardExporter::formatOfFile(filePath) == CDashboardExporter::Format::Unknown)
-        filePath += filter == png ? QStringLiteral(".png")
+        filePath += filter == png   ? QStringLiteral(".png")
                     : filter == pdf ? QStringLiteral(".pdf")
                                     : QStringLiteral(".csv");
 
@@ -305,6 +666,9 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (ui && event) {
         if (event->type() == QEvent::Resize) {
+            for (QLabel* pNotice : m_vecPanelNotice)
+                if (pNotice->parent() == watched)
+                    pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
             if (watched == ui->m_pWidLineChart)
                 ui->m_pWidLineChart->RepaintReport();
             else if (watched == ui->m_pWidMultiBarChart)
@@ -321,9 +685,8 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 void CEventDashboardDlg::resetView()
 {
     m_model = CDashboardModel::empty(QDate::currentDate());
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":0"));
-    ui->m_pLabelStatisticTime->setText(tr("PobPmEpIPZypORpbNh") + QStringLiteral(":") +
-                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    ui->m_pLabelCountNum->setText(totalText(0));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -479,8 +842,7 @@ void CEventDashboardDlg::showBarChart()
             maxValue = value;
     }
 
-    ui->m_pLabelCountNum->setText(tr("DISrACWDGYpcjcygGB") + QStringLiteral(":") +
-                                  QString::number(m_model.total()));
+    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);

@@ -7,13 +7,18 @@
 #include "EventDashboard/ui/DashboardModel.h"
 
 #include "Trelvon/BARecords.h"
+#include "Vorlek/Error.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +31,30 @@ class EventDashboardDlg;
 
 namespace EventDashboard {
 
+class CDashboardBanner;
+class CDashboardStatusLine;
 class CEventDashboardLegend;
+class CChartTableToggle;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
 {
     Q_OBJECT
+    // Read by the client (by name) to wait for the search on load before a screenshot.
+    Q_PROPERTY(bool searchPending READ isSearchPending NOTIFY searchPendingChanged)
 
 public:
+    // What the figures on screen are: none (the empty form, no settings), none yet (waiting for the
+    // first result), the last search's, or older ones (from the cache, or kept after a failed
+    // search), shown dimmed.
+    enum class FiguresState
+    {
+        Empty,
+        Loading,
+        Current,
+        Stale
+    };
+
     explicit CEventDashboardDlg(QWidget* parent = nullptr);
     ~CEventDashboardDlg() override;
 
@@ -64,6 +85,20 @@ public:
     // pointer leaves it. Never swallows an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    FiguresState figuresState() const { return m_eFigures; }
+    // True while a search is due or running that the dashboard waits on to show settled figures:
+    // the search on load, and any search started from the view.
+    bool isSearchPending() const { return m_bSearchPending; }
+    CDashboardBanner* searchBanner() const { return m_pSearchBanner; }
+    CDashboardBanner* settingsBanner() const { return m_pSettingsBanner; }
+    CDashboardStatusLine* statusLine() const { return m_pStatusLine; }
+
+    // "Total: 4,269" in the user's language and digits, or "Total: —" while no figure is known:
+    // the one place of the total's text.
+    QString totalText(std::optional<int64_t> total) const;
+    // "Statistics date: 2026-12-23" (today).
+    static QString statisticsDateText();
+
     // Read-only views of the state, for the entry widget and for tests.
     CSetupDlg* setupDlg() const { return m_pSetupDlg; }
     const SetupParameters& setupParameters() const { return m_struSetupParam; }
@@ -72,8 +107,18 @@ public:
     // The manager's search state (the one guard against a second search).
     bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
 
+public slots:
+    // Searches at once with the current settings (Refresh, F5, Retry now); the timer restarts when
+    // it ends. Nothing happens while a search runs or without settings.
+    void refreshNow();
+    // Asks for the device's password again (kept in memory only) and searches with it.
+    void reenterPassword();
+
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
+    void searchPendingChanged(bool pending);
+    // A search ended: drawn (true) or failed (false).
+    void searchEnded(bool ok);
     // The shown figures changed (a search was presented or the view was reset).
     void dashboardModelChanged();
 
@@ -91,11 +136,30 @@ private:
     void showLineChart();
     void showBarChart();
     void showTaskTable();
+    // The trend beside the total and the charts' tables.
+    void showFigures();
     void showSearchFailure();
+    void present(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
+                 Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
+                 const QDate& today, const QDateTime& fetched,
+                 const Trelvon::BAResultByEventType* pPreviousByEventType);
+    void buildStateWidgets();
+    bool showCachedResult();
+    void showLoading();
+    void finishSearch(const SetupParameters& struSearchParam);
+    void setPanelNotices(const QString& chartText, const QString& tableText);
+    void setStale(bool stale);
+    void restartTimer(int iMs);
+    void setSearchPending(bool pending);
+    void updateSettingsBanner();
+    Vorlek::Error::ErrorCode firstFailure() const;
 
     Ui::EventDashboardDlg* ui = nullptr;
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QLabel* m_pLabelTrend = nullptr;
+    CChartTableToggle* m_pTypeTable = nullptr;
+    CChartTableToggle* m_pDayTable = nullptr;
     Trelvon::BAResultByTime m_struResultByTime;
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
@@ -107,6 +171,20 @@ private:
     QTimer m_timerRefresh;
     SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
+    // A record from the setup dialog that arrived during a search; searched once it has ended (the
+    // latest one wins). A refresh due during a search is dropped.
+    std::optional<SetupParameters> m_optPending;
+
+    CDashboardStatusLine* m_pStatusLine = nullptr;
+    CDashboardBanner* m_pSearchBanner = nullptr;
+    CDashboardBanner* m_pSettingsBanner = nullptr;
+    std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
+    FiguresState m_eFigures = FiguresState::Empty;
+    SetupParameters m_struFiguresParam; // the settings that the figures shown answer
+    QDateTime m_dtFiguresFetched;
+    QDateTime m_dtNextSearch;
+    int m_iFailures = 0; // failed searches in a row
+    bool m_bSearchPending = false;
 };
 
 } // namespace EventDashboard

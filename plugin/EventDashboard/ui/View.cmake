@@ -3,3 +3,13 @@ target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardDlg.ui)
+# The view's status line and banner.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardStatusLine.h
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardStatusLine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.h
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.cpp)
+# The charts' figures as tables.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.h
+  ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.cpp)

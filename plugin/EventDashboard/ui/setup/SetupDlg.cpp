@@ -17,10 +17,18 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace EventDashboard {
@@ -32,6 +40,10 @@ constexpr int kDeviceGuidRole = 706;
 // Height of one row of the event type grid; the caption column follows it.
 constexpr int kEventRowHeight = 35;
 constexpr int kColumns = 3;
+// The dialog's size where the screen has room; smaller screens get at most 90 % of their area.
+constexpr int kPreferredWidth = 880;
+constexpr int kPreferredHeight = 780;
+constexpr double kMaxScreenShare = 0.9;
 
 const char* const kSaveFunction = "void __cdecl EventDashboard::CSetupDlg::onBtnSave(void)";
 
@@ -86,15 +98,61 @@ void logSaveStep(const char* message, const log4cxx::spi::LocationInfo& where)
 CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::SetupDlg>())
 {
     ui->setupUi(this);
+    setAccessibleName(windowTitle());
+    ui->m_pBtnClosed->setToolTip(tr("CloseButton"));
+    ui->m_pBtnClosed->setAccessibleName(tr("CloseButton"));
+    ui->m_pBtnClosed->setAccessibleDescription(tr("CloseButtonDescription"));
 
-    setFixedSize(880, 780);
+    // The event types scroll when the dialog is too low for all of them, so Save and Cancel stay
+    // in view; the caption column beside them keeps the scroll area's height.
+    m_pEventScroll = new QScrollArea(ui->widget_4);
+    m_pEventScroll->setObjectName(QStringLiteral("m_pScrollEventTypes"));
+    m_pEventScroll->setFrameShape(QFrame::NoFrame);
+    m_pEventScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pEventScroll->setWidgetResizable(true);
+    delete ui->verticalLayout_2->replaceWidget(ui->widget_6, m_pEventScroll);
+    m_pEventScroll->setWidget(ui->widget_6);
+    m_pEventScroll->installEventFilter(this);
+
+    // Each caption names its control for a screen reader (and Alt+letter where it has one).
+    ui->m_pLabelDevice->setBuddy(ui->m_pDeviceComboBox);
+    ui->m_pLabelEventType->setBuddy(m_pEventScroll);
+    ui->m_PLabelStatisticTime->setBuddy(ui->m_pBtn7day);
+    ui->m_pLabelRefreshTime->setBuddy(ui->m_pBtnHalfHour);
+    // The captions sit in a column of their own, where Qt does not pair them with their controls
+    // for a screen reader: the controls carry their captions' words themselves.
+    // On Linux a combo box's name is its current text; its caption goes to the description.
+    ui->m_pDeviceComboBox->setAccessibleName(ui->m_pLabelDevice->text());
+    ui->m_pDeviceComboBox->setAccessibleDescription(ui->m_pLabelDevice->text());
+    m_pEventScroll->setAccessibleName(ui->m_pLabelEventType->text());
+    m_pEventScroll->setAccessibleDescription(ui->mpLableTip->text());
+    for (QWidget* radio : {ui->m_pBtn7day, ui->m_pBtn31day})
+        radio->setAccessibleDescription(ui->m_PLabelStatisticTime->text());
+    for (QWidget* radio : {ui->m_pBtnHalfHour, ui->m_pBtnOneHour})
+        radio->setAccessibleDescription(ui->m_pLabelRefreshTime->text());
+
+    resize(kPreferredWidth, kPreferredHeight);
     setEventAreaHeight(kEventRowHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     ui->widget->installEventFilter(this);
 
+    // Enter saves wherever the focus is; no other button takes Enter for itself.
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ui->m_pBtnOK->setDefault(true);
+
+    m_pLabelSelectedCount = new QLabel(this);
+    m_pLabelSelectedCount->setObjectName(QStringLiteral("m_pLabelSelectedCount"));
+    ui->horizontalLayout_8->insertWidget(ui->horizontalLayout_8->indexOf(ui->mpLableTip) + 1,
+                                         m_pLabelSelectedCount);
+
     initDialog();
     initConnect();
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            box->installEventFilter(this); // a click on a box disabled at the limit
+    updateSelectionState();
 }
 
 CSetupDlg::~CSetupDlg() = default;
@@ -117,6 +175,17 @@ void CSetupDlg::initDialog()
     m_vecEventChk.clear();
     for (const EventTypeEntry& entry : eventTypeTable())
         m_vecEventChk.push_back(findChild<QCheckBox*>(QString::fromLatin1(entry.checkBoxName)));
+    // Every name is shown whole: the columns are as wide as their longest name (German ones run a
+    // third longer), the captions as wide as theirs, and the dialog widens when it must.
+    for (QCheckBox* box : m_vecEventChk) {
+        if (box) {
+            box->setMinimumWidth(0);
+            box->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+    ui->gridLayout->setHorizontalSpacing(12);
+    ui->horizontalLayout_11->setStretch(0, 0);
+    ui->horizontalLayout_11->setStretch(1, 1);
 
     loadDeviceConfig();
 
@@ -131,8 +200,8 @@ void CSetupDlg::initDialog()
         ui->m_pBtnHalfHour->setChecked(true);
     else
         ui->m_pBtnOneHour->setChecked(true);
-    ui->m_pBtnHalfHour->setText(tr("%1h").arg(0.5));
-    ui->m_pBtnOneHour->setText(tr("%1h").arg(1));
+    ui->m_pBtnHalfHour->setText(tr("%1h").arg(QLocale().toString(0.5)));
+    ui->m_pBtnOneHour->setText(tr("%1h").arg(QLocale().toString(1)));
 
     if (QTreeView* view = ui->m_pDeviceComboBox->LocationView()) {
         if (auto* delegate =
@@ -221,6 +290,8 @@ void CSetupDlg::setCheckedEventTypes(const QString& eventTypes)
             ++m_iCheckedCount;
         }
     }
+    if (m_pLabelSelectedCount)
+        updateSelectionState();
 }
 
 void CSetupDlg::showSupportEvents(const QString& supportEvents)
@@ -250,9 +321,32 @@ void CSetupDlg::showSupportEvents(const QString& supportEvents)
 
 void CSetupDlg::setEventAreaHeight(int iHeight)
 {
-    // The caption column stays level with the editor column.
-    ui->widget_5->setFixedHeight(iHeight);
     ui->widget_6->setFixedHeight(iHeight);
+    m_pEventScroll->setMinimumHeight(std::min(iHeight, 2 * kEventRowHeight));
+    m_pEventScroll->setMaximumHeight(iHeight);
+    // A scroll area asks for no width of its own: the names' width, plus room for the scroll bar.
+    m_pEventScroll->setMinimumWidth(ui->widget_6->minimumSizeHint().width() +
+                                    m_pEventScroll->verticalScrollBar()->sizeHint().width());
+}
+
+void CSetupDlg::fitToScreen()
+{
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize limit = available.size() * kMaxScreenShare;
+    const QSize wanted = QSize(kPreferredWidth, kPreferredHeight).expandedTo(minimumSizeHint());
+    resize(wanted.boundedTo(limit));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void CSetupDlg::showEvent(QShowEvent* event)
+{
+    fitToScreen();
+    QDialog::showEvent(event);
 }
 
 void CSetupDlg::onBtnChanged()
@@ -267,14 +361,34 @@ void CSetupDlg::onBtnChanged()
         if (m_iCheckedCount < EventTypeCatalogue::kMaxSelectedEventTypes) {
             ++m_iCheckedCount;
         } else {
-            showNotice(
-                tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy").arg(EventTypeCatalogue::kMaxSelectedEventTypes),
-                this);
+            showLimitNotice();
             box->setChecked(false);
         }
     } else {
         --m_iCheckedCount;
     }
+    updateSelectionState();
+}
+
+void CSetupDlg::showLimitNotice()
+{
+    showNotice(tr("KYDKNDlXsyIJfhzpfqKSoZamYfIy").arg(EventTypeCatalogue::kMaxSelectedEventTypes),
+               this);
+}
+
+void CSetupDlg::updateSelectionState()
+{
+    const int limit = EventTypeCatalogue::kMaxSelectedEventTypes;
+    m_pLabelSelectedCount->setText(tr("SelectedOfLimit").arg(m_iCheckedCount).arg(limit));
+    const bool full = m_iCheckedCount >= limit;
+    for (QCheckBox* box : m_vecEventChk)
+        if (box)
+            box->setEnabled(box->isChecked() || !full);
+}
+
+void CSetupDlg::reject()
+{
+    onBtnCancel();
 }
 
 void CSetupDlg::onBtnSave()
@@ -302,6 +416,9 @@ void CSetupDlg::onBtnSave()
         logSaveStep("EventDashboard::onBtnSave SaveConfigToDB failed.",
                     VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
     const bool saved = outcome != SaveOutcome::Failed;
+    if (!self)
+        return;
+    emit signalSettingsStored(saved);
     if (!self)
         return;
     // Tell the user only what actually happened to the row.
@@ -333,6 +450,19 @@ void CSetupDlg::onBtnClose()
 
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // A disabled box gets no click of its own: the press still says why it cannot be ticked.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* box = qobject_cast<QCheckBox*>(watched);
+        if (box && !box->isEnabled() &&
+            std::find(m_vecEventChk.begin(), m_vecEventChk.end(), box) != m_vecEventChk.end())
+            showLimitNotice();
+    }
+    // The caption column stays level with the event types in view: a ceiling, not a fixed height,
+    // which would hold the scroll area at its full height.
+    if (watched == m_pEventScroll && event->type() == QEvent::Resize) {
+        ui->widget_5->setMinimumHeight(0);
+        ui->widget_5->setMaximumHeight(m_pEventScroll->height());
+    }
     if (watched == ui->widget) {
         // The title widget also gets polish, paint and layout events: only mouse events are
         // QMouseEvents.

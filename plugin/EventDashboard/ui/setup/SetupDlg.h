@@ -12,6 +12,8 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
+class QScrollArea;
 
 namespace Ui {
 class SetupDlg;
@@ -32,6 +34,8 @@ public:
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
+    // After Save has written (or failed to write) the settings row.
+    void signalSettingsStored(bool saved);
 
 private slots:
     void onDeviceClicked(int iNum);
@@ -50,6 +54,15 @@ private:
     void setCheckedEventTypes(const QString& eventTypes);
     void showSupportEvents(const QString& supportEvents);
     void setEventAreaHeight(int iHeight);
+    // The live "12 of 15 selected" and, at the limit, the unticked boxes disabled.
+    void updateSelectionState();
+    void showLimitNotice();
+
+    // Escape is Cancel: the stored state comes back.
+    void reject() override;
+    // At most 90 % of the available screen, centred on it.
+    void fitToScreen();
+    void showEvent(QShowEvent* event) override;
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +77,8 @@ private:
     QString m_qstrSupportEvents;
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
+    QLabel* m_pLabelSelectedCount = nullptr;
+    QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
 };

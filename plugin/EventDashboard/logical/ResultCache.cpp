@@ -1,0 +1,183 @@
+// The last good result of each device in its own SQLite file; results kept as protocol answers.
+#include "EventDashboard/logical/ResultCache.h"
+
+#include "Kestova/UserDataPath.h"
+#include "Vorlek/Encoding.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/Singleton.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <memory>
+
+namespace EventDashboard {
+
+namespace {
+
+using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
+
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
+    "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT)";
+const char* const kReplace =
+    "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
+    "ByTask) VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kSelect =
+    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask "
+    "FROM ResultCache WHERE ID = ?";
+
+void writeString(Writer& w, const std::string& text)
+{
+    w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+void writeCounts(Writer& w, const Trelvon::EventCountMap& counts)
+{
+    w.Key("eventCount");
+    w.StartArray();
+    for (const auto& [key, count] : counts) {
+        w.StartObject();
+        w.Key("eventType");
+        writeString(w, key);
+        w.Key("count");
+        w.Int(count);
+        w.EndObject();
+    }
+    w.EndArray();
+}
+
+template <class Fill> std::string answer(const char* root, Fill fill)
+{
+    rapidjson::StringBuffer buffer;
+    Writer w(buffer);
+    w.StartObject();
+    w.Key(root);
+    w.StartObject();
+    fill(w);
+    w.EndObject();
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+} // namespace
+
+std::string answerText(const Trelvon::BAResultByTime& result)
+{
+    return answer("CountByTimeResult", [&](Writer& w) {
+        w.Key("timeSpanType");
+        writeString(w, result.strTimeSpanType);
+        w.Key("results");
+        w.StartArray();
+        for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
+            w.StartObject();
+            w.Key("time");
+            writeString(w, bucket.strTime);
+            writeCounts(w, bucket.mapEventCount);
+            w.EndObject();
+        }
+        w.EndArray();
+    });
+}
+
+std::string answerText(const Trelvon::BAResultByEventType& result)
+{
+    return answer("CountByEventTypeResult",
+                  [&](Writer& w) { writeCounts(w, result.mapEventCount); });
+}
+
+std::string answerText(const Trelvon::BAResultByTask& result)
+{
+    return answer("CountByTaskResult", [&](Writer& w) {
+        w.Key("results");
+        w.StartArray();
+        for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
+            w.StartObject();
+            w.Key("taskID");
+            writeString(w, task.strTaskID);
+            w.Key("taskName");
+            writeString(w, task.strTaskName);
+            writeCounts(w, task.mapEventCount);
+            w.EndObject();
+        }
+        w.EndArray();
+    });
+}
+
+bool CachedResult::answers(const SetupParameters& struParam) const
+{
+    return strDeviceID == struParam.ID && strEventTypes == struParam.EventTypes &&
+           bIs7days == struParam.Is7days;
+}
+
+CResultCache& CResultCache::Instance()
+{
+    static CResultCache cache(
+        Vorlek::LocalToUTF8(Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() +
+                            "EventDashboardCache"));
+    return cache;
+}
+
+CResultCache::CResultCache(const std::string& strPathUtf8) : m_strPath(strPathUtf8) {}
+
+bool CResultCache::ready()
+{
+    if (m_bTried)
+        return m_bReady;
+    m_bTried = true;
+    try {
+        m_conn.Open(m_strPath, true, "");
+        m_bReady = m_conn.Execute(kCreateTable);
+        if (!m_bReady)
+            VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(),
+                      m_conn.lastError().c_str());
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s cannot be opened: %s", m_strPath.c_str(), e.what());
+    }
+    return m_bReady;
+}
+
+bool CResultCache::store(const CachedResult& result)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        if (m_conn.Execute(kReplace,
+                           {result.strDeviceID, result.strEventTypes, result.bIs7days ? 1 : 0,
+                            static_cast<long long>(result.dtFetched.toSecsSinceEpoch()),
+                            answerText(result.struByTime), answerText(result.struByEventType),
+                            answerText(result.struByTask)}))
+            return true;
+        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), m_conn.lastError().c_str());
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
+    }
+    return false;
+}
+
+std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return std::nullopt;
+    try {
+        Quarndb::CSQLite3Recordset rows;
+        if (!m_conn.Execute(kSelect, {strDeviceID}, rows) || rows.eof)
+            return std::nullopt;
+        CachedResult result;
+        result.strDeviceID = rows.GetString(0);
+        result.strEventTypes = rows.GetString(1);
+        result.bIs7days = rows.GetInt64(2) != 0;
+        result.dtFetched = QDateTime::fromSecsSinceEpoch(rows.GetInt64(3));
+        result.struByTime.Parse(rows.GetString(4));
+        result.struByEventType.Parse(rows.GetString(5));
+        result.struByTask.Parse(rows.GetString(6));
+        return result;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s unreadable: %s", m_strPath.c_str(), e.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace EventDashboard

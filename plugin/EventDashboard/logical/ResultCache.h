@@ -1,0 +1,61 @@
+// The last good result of each device, kept in an SQLite file of its own beside the settings.
+#pragma once
+
+#include "EventDashboard/logical/SetupParameters.h"
+
+#include "Quarndb/SQLite3Conn.h"
+#include "Trelvon/BARecords.h"
+
+#include <QDateTime>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace EventDashboard {
+
+// One successful search: the settings it was made for, when it was fetched, and its three results.
+struct CachedResult
+{
+    std::string strDeviceID;
+    std::string strEventTypes;
+    bool bIs7days = true;
+    QDateTime dtFetched;
+    Trelvon::BAResultByTime struByTime;
+    Trelvon::BAResultByEventType struByEventType;
+    Trelvon::BAResultByTask struByTask;
+
+    // True when the result answers exactly these settings (device, types, period).
+    bool answers(const SetupParameters& struParam) const;
+};
+
+// A cache only: every failure (file unusable, row unreadable) reads as "nothing cached" and is
+// logged once; it never blocks the dashboard. The results are stored in the device protocol's own
+// answer form and read back with the records' own parsers.
+class CResultCache
+{
+public:
+    // The process-wide cache on <component folder>EventDashboardCache.
+    static CResultCache& Instance();
+    explicit CResultCache(const std::string& strPathUtf8);
+
+    bool store(const CachedResult& result);
+    std::optional<CachedResult> load(const std::string& strDeviceID);
+    const std::string& path() const { return m_strPath; }
+
+private:
+    bool ready();
+
+    std::string m_strPath;
+    Quarndb::CSQLite3Conn m_conn;
+    std::mutex m_mutex;
+    bool m_bTried = false;
+    bool m_bReady = false;
+};
+
+// The three results as the device would answer them (what Parse reads back unchanged).
+std::string answerText(const Trelvon::BAResultByTime& result);
+std::string answerText(const Trelvon::BAResultByEventType& result);
+std::string answerText(const Trelvon::BAResultByTask& result);
+
+} // namespace EventDashboard
