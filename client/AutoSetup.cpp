@@ -9,7 +9,12 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <memory>
 
 namespace EventDashClient {
 
@@ -33,7 +38,40 @@ QString searchFailedNotice(const QStringList& before)
     return QString();
 }
 
+// The property by which a module says that figures it is about to show are still on the way.
+const char* const kSearchPendingProperty = "searchPending";
+
+bool modulePending(const QWidget* module)
+{
+    if (!module)
+        return false;
+    if (module->property(kSearchPendingProperty).toBool())
+        return true;
+    for (const QObject* object : module->findChildren<QObject*>())
+        if (object->property(kSearchPendingProperty).toBool())
+            return true;
+    return false;
+}
+
 } // namespace
+
+void whenModuleSettled(ClientWindow& window, std::function<void(bool settled)> then, int timeoutMs)
+{
+    auto* poll = new QTimer(&window);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    const QPointer<ClientWindow> target(&window);
+    const auto check = [poll, since, target, then, timeoutMs] {
+        const bool pending = target && modulePending(target->currentModuleWidget());
+        if (pending && since->elapsed() < timeoutMs)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        then(!pending);
+    };
+    QObject::connect(poll, &QTimer::timeout, check);
+    poll->start(100);
+}
 
 ClientWindow::AutoSetupHook makeAutoSetupHook()
 {

@@ -213,19 +213,27 @@ int runClient(int argc, char** argv)
         QCoreApplication::exit(exitCode);
     };
     if (scripted) {
-        // Let the window lay out and paint once before anything is pressed or drawn.
+        // Let the window lay out and paint once, and the module's search on load end (drawn or
+        // failed), before anything is pressed or drawn: the picture shows the settled dashboard.
         QTimer::singleShot(500, &window, [&] {
-            if (!options.autoSetup) {
-                takeScreenshot(true);
-                return;
-            }
-            window.runAutoSetup([&](bool ok, const QString&) {
-                if (!options.screenshotFile.isEmpty()) {
+            whenModuleSettled(window, [&](bool settled) {
+                if (!settled)
+                    window.addMessage(ClientMessage::Severity::Warning,
+                                      tr("The dashboard's first search did not end in time."));
+                if (!options.autoSetup) {
                     // Give the module's last repaint a moment after its search ended.
-                    QTimer::singleShot(300, &window, [&takeScreenshot, ok] { takeScreenshot(ok); });
-                } else if (!ok) {
-                    printMessages(window, err);
+                    QTimer::singleShot(300, &window, [&takeScreenshot] { takeScreenshot(true); });
+                    return;
                 }
+                window.runAutoSetup([&](bool ok, const QString&) {
+                    whenModuleSettled(window, [&, ok](bool) {
+                        if (!options.screenshotFile.isEmpty())
+                            QTimer::singleShot(300, &window,
+                                               [&takeScreenshot, ok] { takeScreenshot(ok); });
+                        else if (!ok)
+                            printMessages(window, err);
+                    });
+                });
             });
         });
     }

@@ -4,6 +4,10 @@
 <context>
     <name>EventDashClient</name>
     <message>
+        <source>The dashboard's first search did not end in time.</source>
+        <translation>The dashboard's first search did not end in time.</translation>
+    </message>
+    <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>
         <translation>No AI module in &quot;%1&quot; can write a report.</translation>
     </message>
@@ -229,6 +233,69 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Selects every row of the table.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Events by day as a table</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Events by day: show as table</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Events by type as a table</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Events by type: show as table</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Show as chart</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Show as table</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
         <source>CauseUnreachable</source>
@@ -411,6 +478,14 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 events in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>The previous period could not be read.</translation>
+    </message>
     <message>
         <source>SettingsMovedAside</source>
         <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>

@@ -5,6 +5,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
@@ -132,6 +133,20 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
         pRow->insertWidget(pRow->indexOf(ui->m_pBtnSetup), m_pBtnExport);
     connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
     ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
+
+    m_pLabelTrend = new QLabel(ui->m_pLabelCountNum->parentWidget());
+    m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
+    m_pTypeTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
+                              ui->m_pBarChartTitle->layout(), QStringLiteral("m_pTableByType"), this);
+    m_pDayTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
+                              ui->m_pLineChartTitle->layout(), QStringLiteral("m_pTableByDay"), this);
+    connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
+            &CEventDashboardDlg::showFigures);
+    showFigures();
 
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
@@ -408,6 +423,21 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
+    // The trend compares with the period of the same length just before.
+    const QDateTime start =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
+    const QDateTime end =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
+    if (start.isValid() && end.isValid()) {
+        QDateTime previousStart;
+        QDateTime previousEnd;
+        previousPeriod(start, end, previousStart, previousEnd);
+        Trelvon::BADescriptionByEventType descTrend;
+        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
+                                       previousEnd);
+        pMgr->setTrendPeriod(descTrend);
+    }
+
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
@@ -476,8 +506,10 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         pMgr->takeResultByTime(struByTime);
         pMgr->takeResultByEventType(struByEventType);
         pMgr->takeResultByTask(struByTask);
+        Trelvon::BAResultByEventType struTrend;
+        const bool hasTrend = pMgr->takeTrendResult(struTrend);
         present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-                struSearchParam, now.date(), now, nullptr);
+                struSearchParam, now.date(), now, hasTrend ? &struTrend : nullptr);
         // A period without events is a counted 0, said in words over the empty charts.
         ui->m_pLabelCountNum->setText(totalText(m_model.total()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
@@ -557,6 +589,26 @@ void CEventDashboardDlg::present(Trelvon::BAResultByTime struByTime,
     showBarChart();
     showTaskTable();
     emit dashboardModelChanged();
+}
+
+void CEventDashboardDlg::showFigures()
+{
+    if (m_pTypeTable)
+        m_pTypeTable->setModel(m_model);
+    if (m_pDayTable)
+        m_pDayTable->setModel(m_model);
+    if (!m_pLabelTrend)
+        return;
+    // No trend before the first search, and none while the per-type counts are missing.
+    m_pLabelTrend->setVisible(m_model.hasTypeCounts());
+    const CountTrend& trend = m_model.totalTrend();
+    m_pLabelTrend->setText(trend.text(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(
+        trend.kind == CountTrend::Kind::Unavailable
+            ? tr("The previous period could not be read.")
+            : tr("%1 events in the previous %2 days")
+                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
+                  .arg(m_model.dayCount()));
 }
 
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,

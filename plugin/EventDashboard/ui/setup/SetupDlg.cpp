@@ -457,8 +457,8 @@ bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)
             std::find(m_vecEventChk.begin(), m_vecEventChk.end(), box) != m_vecEventChk.end())
             showLimitNotice();
     }
-    // The caption column stays level with the editor column.
-    // A ceiling, not a fixed height: a fixed one would hold the scroll area at its full height.
+    // The caption column stays level with the event types in view: a ceiling, not a fixed height,
+    // which would hold the scroll area at its full height.
     if (watched == m_pEventScroll && event->type() == QEvent::Resize) {
         ui->widget_5->setMinimumHeight(0);
         ui->widget_5->setMaximumHeight(m_pEventScroll->height());
