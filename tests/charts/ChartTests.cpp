@@ -866,8 +866,9 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Chart);
-    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
-    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Events by type"));
+    EXPECT_EQ(iface->text(QAccessible::Description),
+              QStringLiteral("2 types, most Region Exiting 3,253 of 3,253"));
     QAccessibleTableInterface* table = iface->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 2);
@@ -876,6 +877,24 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("3,253"));
     EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("0")) << "a sliver";
     EXPECT_EQ(iface->childCount(), 4);
+
+    chart.ClearData();
+    chart.SetBarData({{0, 0}}, {"Region Exiting", "Loitering"}, 0);
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("2 types, no events"));
+
+    CEventDashboardLineChart line;
+    line.SetXItemsByStringList({"2024-03-04", "2024-03-05", "2024-03-06"});
+    line.SetLineData({{1, 6, 2}, {5, 2, 9}}, {"Intrusion", "Loitering"});
+    QAccessibleInterface* lineIface = QAccessible::queryAccessibleInterface(&line);
+    ASSERT_NE(lineIface, nullptr);
+    EXPECT_EQ(lineIface->text(QAccessible::Name), QStringLiteral("Events per day"));
+    EXPECT_EQ(lineIface->text(QAccessible::Description),
+              QStringLiteral("3 days, 2 types, busiest day 2024-03-06 with 11"));
+    QAccessibleTableInterface* days = lineIface->tableInterface();
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->columnCount(), 3);
+    EXPECT_EQ(days->columnDescription(2), QStringLiteral("Loitering"));
+    EXPECT_EQ(days->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("9"));
 }
 
 // ---------------------------------------------------------------------------------------------
