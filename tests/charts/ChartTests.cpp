@@ -728,6 +728,23 @@ TEST(CountAxis, SumsPastThirtyTwoBitsGetWholeTicksWithSeparators)
     for (const QString& label : labels)
         EXPECT_FALSE(label.contains(QLatin1Char('.')) || label.contains(QLatin1Char('e')))
             << label.toStdString();
+    EXPECT_EQ(chart.valueTickStride(), 1);
+}
+
+TEST(CountAxis, AShortPlotLabelsFewerTicksThatNeverOverlap)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B"});
+    chart.SetBarData({{3400, 900}}, {"A", "B"}, 3400);
+    for (int height : {420, 150, 110}) {
+        SCOPED_TRACE(height);
+        showAt(chart, 600, height);
+        const int shown = (chart.valueScale().tickCount - 1) / chart.valueTickStride();
+        const int spacing = chart.plotRect().height() / std::max(1, shown);
+        EXPECT_GE(spacing, chart.fontMetrics().height()) << "labels apart";
+        EXPECT_EQ((chart.valueScale().tickCount - 1) % chart.valueTickStride(), 0)
+            << "the top tick keeps its label";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
