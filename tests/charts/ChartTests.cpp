@@ -258,7 +258,7 @@ struct BarAxisCase
     int nameCount;
     double maxValue;
     bool fixed;
-    std::vector<std::vector<double>> drawn; // values of each bar set, as Qt Charts holds them
+    std::vector<std::vector<double>> drawn; // values of each series, as the chart draws them
 };
 
 class BarAxis : public ::testing::TestWithParam<BarAxisCase>
