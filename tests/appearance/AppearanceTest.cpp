@@ -159,7 +159,10 @@ template <class F> bool waitFor(F done)
 }
 
 // The device offers every catalogue type: a box each.
-constexpr size_t kOfferedTypes = EventDashboard::EventTypeCatalogue::kEventTypeCount;
+size_t offeredTypes()
+{
+    return EventDashboard::EventTypeCatalogue::eventTypeTable().size();
+}
 
 // The dashboard with its setup dialog shown, filled with the device's types.
 struct ShownSetup
@@ -175,7 +178,7 @@ struct ShownSetup
         view.showSetupDlg();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         // Every type the device offers is in the grid once the capability answer is in.
-        EXPECT_TRUE(waitFor([this] { return visibleBoxes() >= kOfferedTypes; }))
+        EXPECT_TRUE(waitFor([this] { return visibleBoxes() >= offeredTypes(); }))
             << visibleBoxes() << " types shown";
     }
     size_t visibleBoxes() const
@@ -393,6 +396,41 @@ TEST(ModuleLook, TextsContrastWithTheirBackground)
         EXPECT_GE(contrast(text, background), 4.5)
             << text.name().toStdString() << " on " << background.name().toStdString();
     }
+}
+
+// The same for every text a user can see on the dashboard, in the setup dialog and in the
+// client's frame: labels and the words on enabled buttons.
+TEST(ModuleLook, EveryVisibleTextContrastsWithItsBackground)
+{
+    REQUIRE_SCREEN();
+    ScopedLanguage language("en");
+    ShownSetup shown;
+    EventDashClient::ClientWindow client(QStringLiteral("/nonexistent-module-folder"), QString());
+    client.resize(1280, 680);
+    client.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&client));
+
+    int checked = 0;
+    for (QWidget* root : {static_cast<QWidget*>(&client), static_cast<QWidget*>(&shown.view),
+                          static_cast<QWidget*>(shown.dialog)}) {
+        const QImage image = root->grab().toImage();
+        for (QWidget* widget : root->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            const auto* button = qobject_cast<QAbstractButton*>(widget);
+            const QString text = label ? label->text() : button ? button->text() : QString();
+            if (text.trimmed().isEmpty() || !widget->isVisibleTo(root) || !widget->isEnabled() ||
+                widget->window() != root)
+                continue;
+            SCOPED_TRACE(widget->objectName().toStdString() + " \"" + text.toStdString() + "\"");
+            const QColor ink = widget->palette().color(widget->foregroundRole());
+            const QRect area(widget->mapTo(root, QPoint()), widget->size());
+            const QColor background = dominantColour(image, area);
+            EXPECT_GE(contrast(ink, background), 4.5)
+                << ink.name().toStdString() << " on " << background.name().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20); // the loop saw the texts
 }
 
 int main(int argc, char** argv)

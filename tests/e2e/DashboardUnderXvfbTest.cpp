@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 #include <cstdlib>
 #include <string>
 
@@ -80,20 +82,12 @@ std::vector<std::pair<std::string, std::string>> storedRows(const std::string& p
     return rows;
 }
 
-} // namespace
-
-TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
+// Registers the simulator as the client's device in `data` and points `env` at a fresh X server.
+// The GUID of the device; "" when anything failed (reported).
+std::string prepareClient(const SimulatorProcess& sim, const QTemporaryDir& data,
+                          XvfbServer& server, QProcessEnvironment& env)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.isRunning()) << sim.startError();
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EVENTDASH_E2E_PASSWORD"), QString::fromStdString(sim.password()));
     env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
     const ClientRun add =
@@ -101,24 +95,50 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
                    QString::fromStdString(sim.baseUrl()), QString::fromStdString(sim.user()),
                    "--password-env", "EVENTDASH_E2E_PASSWORD"},
                   env);
-    ASSERT_TRUE(add.finished);
-    ASSERT_EQ(add.exitCode, 0) << add.err.toStdString();
+    EXPECT_TRUE(add.finished);
+    EXPECT_EQ(add.exitCode, 0) << add.err.toStdString();
     const std::string guid = add.out.trimmed().toStdString();
-    ASSERT_FALSE(guid.empty());
-
-    XvfbServer server;
-    ASSERT_TRUE(server.start(xvfb, QStringLiteral("1920x1080x24")));
+    EXPECT_FALSE(guid.empty());
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (!server.start(xvfb, QStringLiteral("1920x1080x24"))) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return std::string();
+    }
     env.insert(QStringLiteral("DISPLAY"), server.display());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return add.exitCode == 0 ? guid : std::string();
+}
+
+bool xvfbInstalled()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+} // namespace
+
+TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
+{
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    XvfbServer server;
+    QProcessEnvironment env;
+    const std::string guid = prepareClient(sim, data, server, env);
+    ASSERT_FALSE(guid.empty());
     const QString png = data.filePath("dashboard.png");
     const ClientRun run =
         runClient({"--data-dir", data.path(), "--auto-setup", "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    // One search: each count request reached the device once.
+    // One search: each count request reached the device once, the per-type count once more for
+    // the period before (the trend).
     EXPECT_EQ(sim.requestCount("countByTime"), 1);
-    EXPECT_EQ(sim.requestCount("countByEventType"), 1);
+    EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
     // The saved settings are the device's row in the plug-in's database.
@@ -141,6 +161,48 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     EXPECT_GT(pixelsNear(image, qRgb(0x43, 0x90, 0xFA)), 500);
     EXPECT_GT(pixelsNear(image, qRgb(0xFA, 0xA6, 0x43)), 20);
     EXPECT_GT(pixelsNear(image, qRgb(0x00, 0xC0, 0x20)), 20);
+}
+
+// After a restart with saved settings the screenshot waits for the search on load: with a slow
+// device it shows the fresh figures in the palette's own colours, not the loading state or the
+// dimmed cached ones.
+TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
+{
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    XvfbServer server;
+    QProcessEnvironment env;
+    ASSERT_FALSE(prepareClient(sim, data, server, env).empty());
+    const ClientRun setup = runClient(
+        {"--data-dir", data.path(), "--auto-setup", "--screenshot", data.filePath("first.png")},
+        env);
+    ASSERT_TRUE(setup.finished);
+    ASSERT_EQ(setup.exitCode, 0) << setup.err.toStdString();
+
+    ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":3000}"));
+    const char* const endpoints[] = {"countByTime", "countByEventType", "countByTask"};
+    std::map<std::string, long long> before;
+    for (const char* endpoint : endpoints)
+        before[endpoint] = sim.requestCount(endpoint);
+    const QString png = data.filePath("restart.png");
+    const ClientRun run = runClient({"--data-dir", data.path(), "--screenshot", png}, env);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // One search, on load, without any click (the per-type count also for the trend's period).
+    for (const char* endpoint : endpoints)
+        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
+                  std::string(endpoint) == "countByEventType" ? 2 : 1)
+            << endpoint;
+
+    QImage image;
+    ASSERT_TRUE(image.load(png)) << run.err.toStdString();
+    EXPECT_GT(pixelsNear(image, qRgb(0x43, 0x90, 0xFA)), 500);
+    EXPECT_GT(pixelsNear(image, qRgb(0xFA, 0xA6, 0x43)), 20);
 }
 
 int main(int argc, char** argv)

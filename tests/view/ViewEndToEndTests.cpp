@@ -282,6 +282,13 @@ protected:
         return param;
     }
 
+    // Requests of one search per endpoint: the per-type count is also asked for the period just
+    // before, for the trend.
+    static long long perSearch(const std::string& endpoint)
+    {
+        return endpoint == "countByEventType" ? 2 : 1;
+    }
+
     std::map<std::string, long long> counts() const
     {
         std::map<std::string, long long> c;
@@ -333,7 +340,7 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(notices().visibleTexts().isEmpty())
         << notices().visibleTexts().join('|').toStdString();
 
@@ -359,7 +366,7 @@ TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     // The refresh made its own period: from local midnight six days ago.
     const std::string sixDaysAgo =
         QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
@@ -436,7 +443,7 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeAndKeepsWhatWasShown)
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), totalBefore);
             EXPECT_EQ(table(*view)->RowCount(), rowsBefore);
             EXPECT_FALSE(lineChart(*view)->chartData().series.empty());
-            EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
         } else {
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
             EXPECT_TRUE(lineChart(*view)->chartData().series.empty());
@@ -476,7 +483,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     EXPECT_TRUE(sawSearching);
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(view->refreshTimer().isActive());
     EXPECT_TRUE(notices().visibleTexts().isEmpty());
     EXPECT_FALSE(view->isSearching());
@@ -542,7 +549,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
 
     ASSERT_TRUE(waitSettled(*view));
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_GT(view->dashboardModel().total(), 0);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
@@ -552,7 +559,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_TRUE(view->statusLine()->nextRefreshText().startsWith(QStringLiteral("NextRefreshAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 3600000);
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
 }
 
 TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
@@ -578,7 +585,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
-    EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_GT(table(*view)->RowCount(), 0);
 
     ASSERT_TRUE(waitSettled(*view));
@@ -617,10 +624,10 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
     EXPECT_TRUE(ended.takeFirst().at(0).toBool());
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
 }
@@ -658,7 +665,7 @@ TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
         c.press();
         ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
         for (const auto& [endpoint, n] : counts())
-            EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+            EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
         EXPECT_TRUE(view->refreshTimer().isActive());
         EXPECT_EQ(view->refreshTimer().interval(), 3600000);
         EXPECT_GT(view->refreshTimer().remainingTime(), 3600000 - 60000) << "the timer restarted";

@@ -4,6 +4,10 @@
 <context>
     <name>EventDashClient</name>
     <message>
+        <source>The dashboard's first search did not end in time.</source>
+        <translation>Die erste Abfrage des Dashboards ist nicht rechtzeitig zu Ende gegangen.</translation>
+    </message>
+    <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>
         <translation>Kein KI-Modul in „%1“ kann einen Bericht schreiben.</translation>
     </message>
@@ -201,7 +205,7 @@
     </message>
     <message>
         <source>At most %1 event types can be shown.</source>
-        <translation>Höchstens %1 Ereignistypen können gezeigt werden.</translation>
+        <translation>Es können höchstens %1 Ereignistypen gezeigt werden.</translation>
     </message>
     <message>
         <source>No device is registered yet (see --add-device).</source>
@@ -229,6 +233,69 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Wählt alle Zeilen der Tabelle aus.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Ereignisse pro Tag als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Ereignisse pro Tag: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Ereignisse pro Typ als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Ereignisse pro Typ: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Als Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
         <source>CauseUnreachable</source>
@@ -248,7 +315,7 @@
     </message>
     <message>
         <source>CauseNoAnalysis</source>
-        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in der Einrichtung ein Analysegerät.</translation>
+        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
     </message>
     <message>
         <source>EnterPassword</source>
@@ -412,6 +479,14 @@
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
     <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 Ereignisse in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>Der vorige Zeitraum konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
         <source>SettingsMovedAside</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
     </message>
@@ -461,7 +536,7 @@
     </message>
     <message>
         <source>The dashboard was written to &quot;%1&quot;.</source>
-        <translation>Das Dashboard wurde nach „%1“ geschrieben.</translation>
+        <translation>Das Dashboard wurde in „%1“ gespeichert.</translation>
     </message>
     <message>
         <source>Writes the shown figures to a CSV file, a PNG picture or a PDF report.</source>
@@ -661,6 +736,18 @@
 </context>
 <context>
     <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Das Gerät wird nach seinen Ereignistypen gefragt…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>Noch kann kein Gerät gewählt werden: Die Einstellungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>SelectedOfLimit</source>
+        <translation>%1 von %2 ausgewählt</translation>
+    </message>
     <message>
         <source>Last%1Days</source>
         <translation>Letzte %1 Tage</translation>
@@ -1086,6 +1173,25 @@
     <message>
         <source>ZentoraChartSummary</source>
         <translation>%1 Kategorien, %2 Reihen</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (wird geprüft…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (nicht erreichbar)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (falsches Passwort)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (keine Analysefunktion)</translation>
     </message>
 </context>
 </TS>

@@ -1,4 +1,4 @@
-# The event type catalogue (table of 34 types and list-string operations).
+# The event type catalogue (the table of event types and the list-string operations).
 target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventTypeCatalogue.h
   ${CMAKE_CURRENT_LIST_DIR}/EventTypeCatalogue.cpp)

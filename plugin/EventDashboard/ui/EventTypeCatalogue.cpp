@@ -3,13 +3,15 @@
 
 #include <QCoreApplication>
 
+#include <iterator>
+
 namespace EventDashboard {
 namespace EventTypeCatalogue {
 
 namespace {
 
 // Spellings are the device's, the language files' and the setup form's: keep them as they are.
-const std::array<EventTypeEntry, kEventTypeCount> kTable = {{
+constexpr EventTypeEntry kTable[] = {
     {"linedetection",
      QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "CrossTheCordonzUkSOYzrSg"),
      "m_pChkLineDetection"},
@@ -104,7 +106,8 @@ const std::array<EventTypeEntry, kEventTypeCount> kTable = {{
      QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg",
                        "Tarnel_Client.SingleDetectionXqCDluVzfA.name"),
      "m_pChkPersonLeftAloneDetection"},
-}};
+};
+constexpr int kEventTypeCount = static_cast<int>(std::size(kTable));
 
 constexpr const char* kAttendedBaggageDisplayKey =
     QT_TRANSLATE_NOOP("EventDashboard::CEventDashboardDlg", "ObjectRemovalDetection");
@@ -124,9 +127,10 @@ std::vector<int> rowsHeldBy(const QString& list, int limit)
 
 } // namespace
 
-const std::array<EventTypeEntry, kEventTypeCount>& eventTypeTable()
+const std::vector<EventTypeEntry>& eventTypeTable()
 {
-    return kTable;
+    static const std::vector<EventTypeEntry> table(std::begin(kTable), std::end(kTable));
+    return table;
 }
 
 int eventTypeRow(const std::string& key)

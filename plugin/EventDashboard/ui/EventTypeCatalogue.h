@@ -1,9 +1,8 @@
-// The 34 analysis event types (device key, translation key, setup check box) and list strings.
+// The analysis event types (device key, translation key, setup check box) and list strings.
 #pragma once
 
 #include <QString>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,6 @@ struct EventTypeEntry
     const char* checkBoxName; // object name of the row's check box in the setup dialog
 };
 
-constexpr int kEventTypeCount = 34;
 // At most this many event types are selected at a time.
 constexpr int kMaxSelectedEventTypes = 15;
 // Row 8's second form: a result key only (never written into a list, no check box).
@@ -27,8 +25,9 @@ constexpr const char* kAttendedBaggageResultKey = "attendedBaggage";
 // Translation context of the names that the dashboard view shows.
 constexpr const char* kTranslationContext = "EventDashboard::CEventDashboardDlg";
 
-// The table in its fixed order; index 0 is row 1. Every produced list or vector follows it.
-const std::array<EventTypeEntry, kEventTypeCount>& eventTypeTable();
+// The table in its fixed order; index 0 is row 1. Every produced list or vector follows it. A new
+// event type is one row here, its check box in the setup form and its names in the language files.
+const std::vector<EventTypeEntry>& eventTypeTable();
 
 // Row index (0-based) of a key, exact and case-sensitive; -1 when the table lacks it.
 // "attendedBaggage" is not a row of its own and gives -1.
@@ -42,7 +41,7 @@ int eventTypeRowOfCheckBox(const QString& objectName);
 bool listHoldsKey(const QString& list, const QString& key);
 bool listHoldsKey(const std::string& list, const std::string& key); // both taken as UTF-8
 
-// Translated name of a key (rows 1-34, then "attendedBaggage"); empty for an unknown key, with no
+// Translated name of a key (a table row's, or "attendedBaggage"); empty for an unknown key, with no
 // translation looked up.
 QString getEventTypeName(const QString& key);
 
