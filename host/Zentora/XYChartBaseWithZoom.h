@@ -6,6 +6,7 @@
 #include "Zentora/ChartLayout.h"
 
 #include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>
@@ -206,6 +207,7 @@ private:
         QVector<LegendItem> legend;
         QRect legendRect;
         bool xTitleShown = false;
+        bool yTitleShown = false;
         int visible = 0;
         int first = 0;
         double slot = 1.0;
@@ -217,6 +219,8 @@ private:
     void computeLayout(Layout& l, int extraLeft) const;
     void layoutCategoryLabels(Layout& l) const;
     void layoutLegend(Layout& l, int width) const;
+    int textWidth(const QString& text) const;
+    QStringList wrapInTwoLines(const QString& text) const;
     void renderStatic(QPainter& painter) const;
     void paintOverlay(QPainter& painter) const;
     void updateScrollBar();
@@ -256,6 +260,8 @@ private:
     bool m_dragging = false;
     QPoint m_dragStart;
     int m_dragFirst = 0;
+    mutable QHash<QString, int> m_textWidths;
+    mutable QHash<QString, QStringList> m_wrapped;
     mutable Layout m_layout;
     mutable QPixmap m_cache;
     mutable bool m_cacheValid = false;

@@ -443,7 +443,7 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeAndKeepsWhatWasShown)
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), totalBefore);
             EXPECT_EQ(table(*view)->RowCount(), rowsBefore);
             EXPECT_FALSE(lineChart(*view)->chartData().series.empty());
-            EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
         } else {
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
             EXPECT_TRUE(lineChart(*view)->chartData().series.empty());
@@ -559,7 +559,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_TRUE(view->statusLine()->nextRefreshText().startsWith(QStringLiteral("NextRefreshAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 3600000);
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
 }
 
 TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
@@ -585,7 +585,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
-    EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_GT(table(*view)->RowCount(), 0);
 
     ASSERT_TRUE(waitSettled(*view));
@@ -627,7 +627,7 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
         EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
 }

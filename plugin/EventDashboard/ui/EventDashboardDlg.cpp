@@ -199,6 +199,13 @@ void CEventDashboardDlg::buildStateWidgets()
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refreshKey, &QShortcut::activated, this, &CEventDashboardDlg::refreshNow);
 
+    m_pStaleVeil = new QWidget(ui->m_pShowWid);
+    m_pStaleVeil->setObjectName(QStringLiteral("m_pWidStaleVeil"));
+    m_pStaleVeil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pStaleVeil->setAttribute(Qt::WA_StyledBackground);
+    m_pStaleVeil->hide();
+    ui->m_pShowWid->installEventFilter(this);
+
     const std::pair<QWidget*, const char*> panels[] = {
         {ui->m_pWidMultiBarChart, "m_pLabelBarNotice"},
         {ui->m_pWidLineChart, "m_pLabelLineNotice"},
@@ -299,16 +306,17 @@ void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString
 
 void CEventDashboardDlg::setStale(bool stale)
 {
-    // The effects own nothing else; a fresh one per widget, removed (deleted) when current.
-    for (QWidget* pWidget :
-         {static_cast<QWidget*>(ui->m_pShowWid), static_cast<QWidget*>(ui->m_pLabelCountNum)}) {
-        if (stale) {
-            auto* effect = new QGraphicsOpacityEffect(pWidget);
-            effect->setOpacity(kStaleOpacity);
-            pWidget->setGraphicsEffect(effect);
-        } else {
-            pWidget->setGraphicsEffect(nullptr);
-        }
+    // The panels are dimmed by a veil over them (an opacity effect on views that scroll paints
+    // stale rows); the total by an effect of its own, removed (deleted) when current.
+    m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
+    m_pStaleVeil->setVisible(stale);
+    if (stale) {
+        m_pStaleVeil->raise();
+        auto* effect = new QGraphicsOpacityEffect(ui->m_pLabelCountNum);
+        effect->setOpacity(kStaleOpacity);
+        ui->m_pLabelCountNum->setGraphicsEffect(effect);
+    } else {
+        ui->m_pLabelCountNum->setGraphicsEffect(nullptr);
     }
 }
 
@@ -352,6 +360,7 @@ CEventDashboardDlg::~CEventDashboardDlg()
     ui->m_pWidMultiBarChart->removeEventFilter(this);
     ui->m_pWidLineChart->removeEventFilter(this);
     ui->m_pTableViewData->removeEventFilter(this);
+    ui->m_pShowWid->removeEventFilter(this);
     m_timerRefresh.stop();
     delete ui;
     ui = nullptr;
@@ -669,6 +678,8 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
             for (QLabel* pNotice : m_vecPanelNotice)
                 if (pNotice->parent() == watched)
                     pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
+            if (watched == ui->m_pShowWid && m_pStaleVeil)
+                m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
             if (watched == ui->m_pWidLineChart)
                 ui->m_pWidLineChart->RepaintReport();
             else if (watched == ui->m_pWidMultiBarChart)

@@ -179,6 +179,7 @@ private:
     CDashboardBanner* m_pSearchBanner = nullptr;
     CDashboardBanner* m_pSettingsBanner = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
+    QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
     FiguresState m_eFigures = FiguresState::Empty;
     SetupParameters m_struFiguresParam; // the settings that the figures shown answer
     QDateTime m_dtFiguresFetched;
