@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
@@ -81,6 +82,11 @@ ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsF
     applyTheme();
     buildUi();
     updateMessageArea();
+
+    // The desktop's quit key, seen by the whole application: a shortcut would be blocked while a
+    // module's modal waiting dialog is open, which is when it is needed most.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 ClientWindow::~ClientWindow()
@@ -334,10 +340,16 @@ void ClientWindow::closeEvent(QCloseEvent* event)
         m_stateSaved = true;
     }
     event->accept();
+    emit windowClosed();
 }
 
 bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Quit)) {
+        close();
+        return true;
+    }
     // The top bar stands in for the missing window frame: drag to move, double-click to maximise.
     if (watched == m_pTopBar) {
         if (event->type() == QEvent::MouseButtonPress &&

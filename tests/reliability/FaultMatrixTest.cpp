@@ -72,9 +72,7 @@ void expectCorrectSearch(const char* when)
 
 void clickSave()
 {
-    QDialog* dlg = setupDlg();
-    ASSERT_NE(dlg, nullptr);
-    auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
+    QPushButton* ok = readySaveButton();
     ASSERT_NE(ok, nullptr);
     ok->click();
 }

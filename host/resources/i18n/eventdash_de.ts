@@ -737,6 +737,14 @@
 <context>
     <name>EventDashboard::CSetupDlg</name>
     <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Das Gerät wird nach seinen Ereignistypen gefragt…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>Noch kann kein Gerät gewählt werden: Die Einstellungen wurden nicht gespeichert.</translation>
+    </message>
+    <message>
         <source>SelectedOfLimit</source>
         <translation>%1 von %2 ausgewählt</translation>
     </message>
@@ -1165,6 +1173,25 @@
     <message>
         <source>ZentoraChartSummary</source>
         <translation>%1 Kategorien, %2 Reihen</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (wird geprüft…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (nicht erreichbar)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (falsches Passwort)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (keine Analysefunktion)</translation>
     </message>
 </context>
 </TS>

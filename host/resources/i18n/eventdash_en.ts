@@ -737,6 +737,14 @@
 <context>
     <name>EventDashboard::CSetupDlg</name>
     <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Asking the device for its event types…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>No device can be chosen yet: the settings were not saved.</translation>
+    </message>
+    <message>
         <source>SelectedOfLimit</source>
         <translation>%1 of %2 selected</translation>
     </message>
@@ -1165,6 +1173,25 @@
     <message>
         <source>ZentoraChartSummary</source>
         <translation>%1 categories, %2 series</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (checking…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (unreachable)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (wrong password)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (no analysis ability)</translation>
     </message>
 </context>
 </TS>

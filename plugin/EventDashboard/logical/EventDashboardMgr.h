@@ -44,8 +44,8 @@ public:
     // Capability query (any thread): appends every supported key but "PeopleCounting", each
     // followed by ',', to supportEvents. false when the device did not answer; supportEvents is
     // then unchanged. `cancel` (may be null) set from another thread ends the query at once.
-    bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
-                          const std::atomic<bool>* cancel = nullptr);
+    static bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
+                                 const std::atomic<bool>* cancel = nullptr);
 
     // The three count queries, one request each: reset the result, ask the device, parse the
     // answer. false keeps the last error pair in the matching error member.
