@@ -1388,6 +1388,46 @@ TEST_F(SetupDlgTest, WithoutSearchManagerNoTypesAreShownAndSaveStillEmitsAndStor
 
 } // namespace
 
+// Two devices, a stored row for one of them: choosing the other shows its own defaults (7 days,
+// half an hour, its first fifteen types), never the choices of the device chosen before.
+TEST_F(SetupDlgTest, DeviceWithoutARowShowsItsDefaultsNotAnotherDevicesChoices)
+{
+    TestDevice& stored = device(rows({1, 2, 3, 4}));
+    REQUIRE_DEVICE(stored);
+    TestDevice fresh(rows({5, 6, 7}));
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    {
+        StoreFile file;
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file.insert({stored.guid(), 0, 0, 0, listOf(rows({2, 3}))}));
+    }
+    CSetupDlg& dlg = showDialog();
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_TRUE(combo && model);
+    const auto choose = [&](const TestDevice& dev) {
+        combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(dev.guid())));
+        return settle(dlg);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first visit" : "second visit");
+        ASSERT_TRUE(choose(stored));
+        EXPECT_EQ(checkedKeys(dlg), rows({2, 3}));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtnOneHour"));
+
+        ASSERT_TRUE(choose(fresh));
+        EXPECT_EQ(gridKeys(dlg), rows({5, 6, 7}));
+        EXPECT_EQ(checkedKeys(dlg), rows({5, 6, 7}));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
+        EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));
+        EXPECT_FALSE(isChecked(dlg, "m_pBtnOneHour"));
+    }
+    EXPECT_TRUE(StoreFile().rowsOf(fresh.guid()).empty()) << "choosing a device writes nothing";
+}
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -317,21 +317,16 @@ void CSetupDlg::loadDeviceConfig()
     m_strDeviceGUID.clear();
     if (current.isValid() && current.data(Pelgast::kUsableRole).toBool())
         m_strDeviceGUID = current.data(kDeviceGuidRole).toString().toStdString();
+    // A fresh record, so that a device without a row shows the defaults and never what the device
+    // chosen before had: the store leaves the record as it is when no row matches.
+    m_struSetupParam = SetupParameters();
     m_struSetupParam.ID = m_strDeviceGUID;
-
     m_qstrEventTypes.clear();
-    m_struSetupParam.EventTypes.clear();
 
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
-    if (m_strDeviceGUID.empty() || store.IsConfigTableEmpty()) {
-        m_struSetupParam.Is7days = true;
-        m_struSetupParam.IsHalfHour = true;
-    } else if (!store.GetConfigByDeviceGUID(m_struSetupParam)) {
-        m_struSetupParam.Is7days = true;
-        m_struSetupParam.IsHalfHour = true;
-    } else {
+    if (!m_strDeviceGUID.empty() && !store.IsConfigTableEmpty() &&
+        store.GetConfigByDeviceGUID(m_struSetupParam))
         m_qstrEventTypes = QString::fromUtf8(m_struSetupParam.EventTypes.c_str());
-    }
 
     // The stored selection is checked at once; a device without one gets its first 15 supported
     // types checked when it has named them.
