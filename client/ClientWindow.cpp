@@ -345,10 +345,14 @@ void ClientWindow::closeEvent(QCloseEvent* event)
 
 bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Quit)) {
-        close();
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        // The platform's quit key, and Ctrl+Q where the platform names none (offscreen).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Quit) ||
+            (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier)) {
+            close();
+            return true;
+        }
     }
     // The top bar stands in for the missing window frame: drag to move, double-click to maximise.
     if (watched == m_pTopBar) {

@@ -7,6 +7,7 @@
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
+#include "HungListener.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -726,7 +727,7 @@ TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
     pEnter->click();
     ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(ended.takeFirst().at(0).toBool());
+    EXPECT_TRUE(ended.takeFirst().at(0).toBool()) << view->searchBanner()->text().toStdString();
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
     std::ifstream file(registry.filePath());
@@ -790,6 +791,48 @@ TEST_F(ViewEndToEnd, CancelDuringEachRequestKeepsWhatTheViewShowed)
         expectDrawn(e);
         EXPECT_TRUE(view->refreshTimer().isActive());
     }
+}
+
+// Start-up with a device that is offline or hangs costs what it costs with the simulator alone:
+// building and showing the view (its setup dialog and device list too) never waits for a device.
+TEST_F(ViewEndToEnd, StartUpDoesNotWaitForOfflineOrHungDevices)
+{
+    auto startUpMs = [] {
+        QElapsedTimer clock;
+        clock.start();
+        auto other = std::make_unique<CEventDashboardDlg>();
+        other->resize(1920, 1077);
+        other->show();
+        QCoreApplication::processEvents();
+        const qint64 ms = clock.elapsed();
+        other.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        return ms;
+    };
+    const qint64 fast = startUpMs();
+    HungListener hung;
+    ASSERT_NE(hung.port(), 0);
+    std::string offline;
+    {
+        HungListener gone; // nothing listens there once it is gone
+        offline = gone.baseUrl();
+    }
+    std::vector<std::string> added;
+    for (const std::string& url : {offline, hung.baseUrl()}) {
+        Drumvel::DeviceEntry entry;
+        entry.name = "Away " + std::to_string(added.size());
+        entry.baseUrl = url;
+        entry.user = "admin";
+        entry.passwordEnv = kPasswordEnv;
+        std::string error;
+        added.push_back(Drumvel::CDeviceRegistry::Instance().add(entry, &error));
+        ASSERT_FALSE(added.back().empty()) << error;
+    }
+    const qint64 away = startUpMs();
+    for (const std::string& guid : added)
+        Drumvel::CDeviceRegistry::Instance().remove(guid);
+    // Loose: the probe alone used to take a second, the capability query of a hung device three.
+    EXPECT_LT(away, fast + 700) << "fast " << fast << " ms, with devices away " << away << " ms";
 }
 
 int main(int argc, char** argv)
