@@ -414,16 +414,19 @@ private:
     // `unit` names the tables: <unit>_type_counts and <unit>_task_counts, keyed by <unit>.
     bool writeLevel(sqlite3* db, Level& level, const std::string& unit, std::string* error)
     {
-        Statement name, addType, stored, store;
+        Statement name, addType, any, stored, store;
         const std::string addTypeSql =
             "INSERT INTO " + unit + "_type_counts(" + unit + ", type, count) VALUES(?1, ?2, ?3)" +
             " ON CONFLICT(" + unit + ", type) DO UPDATE SET count = count + excluded.count";
+        const std::string anySql =
+            "SELECT 1 FROM " + unit + "_task_counts WHERE " + unit + " = ?1 LIMIT 1";
         const std::string storedSql = "SELECT time, task_name, counts FROM " + unit +
                                       "_task_counts WHERE " + unit + " = ?1 AND task = ?2";
         const std::string storeSql = "INSERT OR REPLACE INTO " + unit + "_task_counts(" + unit +
                                      ", task, time, task_name, counts) VALUES(?1, ?2, ?3, ?4, ?5)";
         if (!name.prepare(db, "SELECT task_name FROM events WHERE rowid = ?1", error) ||
             !addType.prepare(db, addTypeSql.c_str(), error) ||
+            !any.prepare(db, anySql.c_str(), error) ||
             !stored.prepare(db, storedSql.c_str(), error) ||
             !store.prepare(db, storeSql.c_str(), error))
             return false;
@@ -435,6 +438,10 @@ private:
             return done;
         };
         for (auto& [start, slot] : level.slots) {
+            // A slot that holds no counts yet (every slot of a new store) needs no look-ups.
+            sqlite3_bind_int64(any.stmt, 1, start);
+            const bool anyStored = sqlite3_step(any.stmt) == SQLITE_ROW;
+            sqlite3_reset(any.stmt);
             std::vector<int64_t> byType;
             for (auto& [task, k] : slot.tasks) {
                 if (!k.named) {
@@ -459,7 +466,7 @@ private:
                 sqlite3_bind_int64(stored.stmt, 1, start);
                 sqlite3_bind_int64(stored.stmt, 2, m_taskIds[task]);
                 bool readable = true;
-                if (sqlite3_step(stored.stmt) == SQLITE_ROW) {
+                if (anyStored && sqlite3_step(stored.stmt) == SQLITE_ROW) {
                     // Events stored earlier name the task only when they are later in time.
                     if (sqlite3_column_int64(stored.stmt, 0) > k.time) {
                         k.time = sqlite3_column_int64(stored.stmt, 0);

@@ -308,6 +308,11 @@ QStringList CXYChartBaseWithZoom::valueLabels() const
     return layout().yLabels;
 }
 
+int CXYChartBaseWithZoom::valueTickStride() const
+{
+    return layout().tickStride;
+}
+
 QVector<CXYChartBaseWithZoom::LabelItem> CXYChartBaseWithZoom::categoryLabelItems() const
 {
     return layout().labels;
@@ -630,6 +635,15 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
     l.plot.moveTop(top + yTitleHeight);
     l.plot.setHeight(std::max(1, room - xTitleHeight - yTitleHeight));
 
+    // A short plot labels every second (third, ...) tick, so that value labels never overlap.
+    const int intervals = std::max(1, l.scale.tickCount - 1);
+    const int fit = std::max(1, l.plot.height() / (lineHeight + 2));
+    l.tickStride = 1;
+    while (l.tickStride < intervals && intervals / l.tickStride > fit)
+        ++l.tickStride;
+    while (intervals % l.tickStride != 0)
+        ++l.tickStride;
+
     // Now that the plot's bottom is known, place the labels and the legend under it.
     for (LabelItem& item : l.labels)
         item.rect.translate(0, l.plot.bottom() + 6);
@@ -804,7 +818,7 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
 
     // Grid and value labels.
     const double tick = (l.scale.max - l.scale.min) / std::max(1, l.scale.tickCount - 1);
-    for (int i = 0; i < l.scale.tickCount; ++i) {
+    for (int i = 0; i < l.scale.tickCount; i += l.tickStride) {
         const int y = static_cast<int>(std::lround(yOfValue(l.scale.min + i * tick)));
         p.setPen(i == 0 ? titleColor() : gridColor());
         p.drawLine(l.plot.left(), y, l.plot.right(), y);

@@ -94,9 +94,11 @@ public:
     QString infoText() const; // plain text of the hover display, empty when hidden
     QLabel* infoWidget() const { return m_pInfo.data(); }
 
-    // The value axis as drawn: its range and tick labels, bottom to top.
+    // The value axis: its range and tick labels, bottom to top; a short plot shows every
+    // valueTickStride()-th of them.
     CChartData::AxisScale valueScale() const;
     QStringList valueLabels() const;
+    int valueTickStride() const;
     // One category label as drawn: its lines, the category's full name and its box (widget
     // coordinates; for a label at an angle, the box around it).
     struct LabelItem
@@ -201,6 +203,7 @@ private:
         QRect plot;
         CChartData::AxisScale scale;
         QStringList yLabels;
+        int tickStride = 1; // every tickStride-th tick is drawn and labelled
         int yLabelWidth = 0;
         CategoryLabelLayout labelLayout;
         QVector<LabelItem> labels;

@@ -1176,6 +1176,36 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CEventDashboardMultiBarChart</name>
+    <message>
+        <source>EventsByTypeChart</source>
+        <translation>Ereignisse nach Typ</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartSummary</source>
+        <translation>%1 Typen, am häufigsten %2 mit %3 von %4</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartEmpty</source>
+        <translation>%1 Typen, keine Ereignisse</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLineChart</name>
+    <message>
+        <source>EventsPerDayChart</source>
+        <translation>Ereignisse pro Tag</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartSummary</source>
+        <translation>%1 Tage, %2 Typen, meiste Ereignisse am %3 mit %4</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartEmpty</source>
+        <translation>%1 Tage, keine Ereignisse</translation>
+    </message>
+</context>
+<context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
     <message>
         <source>%1 (checking…)</source>

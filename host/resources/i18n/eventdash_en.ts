@@ -1176,6 +1176,36 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CEventDashboardMultiBarChart</name>
+    <message>
+        <source>EventsByTypeChart</source>
+        <translation>Events by type</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartSummary</source>
+        <translation>%1 types, most %2 %3 of %4</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartEmpty</source>
+        <translation>%1 types, no events</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLineChart</name>
+    <message>
+        <source>EventsPerDayChart</source>
+        <translation>Events per day</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartSummary</source>
+        <translation>%1 days, %2 types, busiest day %3 with %4</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartEmpty</source>
+        <translation>%1 days, no events</translation>
+    </message>
+</context>
+<context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
     <message>
         <source>%1 (checking…)</source>
