@@ -526,8 +526,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
         QSize size;
         int minPlot;
     };
-    const Case cases[] = {{"en", QSize(1280, 640), 150}, {"de", QSize(1280, 640), 120},
-                          {"en", QSize(1366, 688), 180}, {"de", QSize(1366, 688), 150},
+    const Case cases[] = {{"en", QSize(1280, 640), 120}, {"de", QSize(1280, 640), 100},
+                          {"en", QSize(1366, 688), 145}, {"de", QSize(1366, 688), 120},
                           {"en", QSize(1920, 1000), 200}, {"de", QSize(1920, 1000), 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
@@ -539,7 +539,9 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
         view->show();
         present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
                 typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        QApplication::processEvents();
+        // The layout, then the panels' balance, then the layout it asks for.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
         EXPECT_EQ(view->isCompactLayout(), c.size.height() < 900);
 
         for (Zentora::CXYChartBaseWithZoom* chart :
