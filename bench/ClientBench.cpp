@@ -1,8 +1,9 @@
-// Timing programs of figures 5, 6, 7 and 9: the dashboard, the plug-in and the simulator as the
-// client runs them. Usage: eventdash-bench-client stall|save|memory|load [--data DIR]; prints one
-// JSON line per figure.
+// Timing programs of figures 5, 6, 7, 9 and 10 and of closing during a search: the dashboard, the
+// plug-in and the simulator as the client runs them. Usage: eventdash-bench-client
+// stall|save|memory|load|startup|close [--data DIR]; prints one JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
+#include "HungListener.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -329,12 +331,124 @@ int runLoad()
     return 0;
 }
 
+// clang-format off
+// ---- Figure 10: start-up to the window shown, with an offline (and a hung) device vs a fast one --
+// clang-format on
+
+// The dashboard as the client builds it at start-up (view, setup dialog, device list), shown and
+// painted once, with `url` as the one registered device.
+double startUpMs(const std::string& url)
+{
+    Drumvel::DeviceEntry entry;
+    entry.name = "Bench start-up device";
+    entry.baseUrl = url;
+    entry.user = "admin";
+    entry.passwordEnv = kPasswordEnv;
+    std::string error;
+    const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+    if (guid.empty()) {
+        std::fprintf(stderr, "bench: cannot register %s: %s\n", url.c_str(), error.c_str());
+        return -1.0;
+    }
+    const double t0 = nowMs();
+    double shownMs = 0.0;
+    {
+        auto view = shownView();
+        shownMs = nowMs() - t0;
+    }
+    // What the device list started meanwhile ends with the view; the next start finds it idle.
+    QThreadPool::globalInstance()->waitForDone(30000);
+    Drumvel::CDeviceRegistry::Instance().remove(guid);
+    return shownMs;
+}
+
+int runStartUp()
+{
+    SimulatorProcess sim;
+    if (!started(sim))
+        return 1;
+    setenv(kPasswordEnv, sim.password().c_str(), 1);
+    HungListener hung;
+    // Nothing listens there: bound by us, then released.
+    std::string offline;
+    {
+        HungListener gone;
+        offline = gone.baseUrl();
+    }
+    startUpMs(sim.baseUrl()); // warm: the plug-in's first widgets, fonts, style sheets
+    std::vector<double> fast, away, hangs;
+    for (int rep = 0; rep < 5; ++rep) {
+        fast.push_back(startUpMs(sim.baseUrl()));
+        away.push_back(startUpMs(offline));
+        hangs.push_back(startUpMs(hung.baseUrl()));
+    }
+    printResult(10, median(away), median(fast), "ms");
+    printResult(101, median(hangs), median(fast), "ms");
+    return 0;
+}
+
+// clang-format off
+// ---- Closing during a search: a device that takes 20 s vs the same close with a fast device -----
+// clang-format on
+
+// Deletes the shown view while its search waits `delayMs` for the device's first answer (0: after
+// the search of a fast device); the time until the search has unwound and no worker is left, as the
+// client's quit needs.
+double closeMs(SimulatorProcess& sim, const std::string& guid, int delayMs)
+{
+    if (!sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":" + std::to_string(delayMs) + "}"))
+        return -1.0;
+    auto view = shownView();
+    const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 7);
+    const long long before = sim.requestCount("countByTime");
+    double t0 = 0.0;
+    if (delayMs > 0) {
+        // Closed once the slow request has reached the device (bounded: 10 s of 20 ms looks).
+        QTimer poll;
+        int looks = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (sim.requestCount("countByTime") > before || ++looks > 500) {
+                poll.stop();
+                t0 = nowMs();
+                view.reset();
+            }
+        });
+        poll.start(20);
+        search(*view, p);
+    } else {
+        search(*view, p);
+        t0 = nowMs();
+        view.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone(30000);
+    const double ms = nowMs() - t0;
+    sim.reset();
+    return ms;
+}
+
+int runClose()
+{
+    SimulatorProcess sim;
+    if (!started(sim))
+        return 1;
+    const std::string guid = registerDevice(sim);
+    closeMs(sim, guid, 0); // warm
+    std::vector<double> slow, fast;
+    for (int rep = 0; rep < 5; ++rep) {
+        fast.push_back(closeMs(sim, guid, 0));
+        slow.push_back(closeMs(sim, guid, 20000));
+    }
+    printResult(11, median(slow), median(fast), "ms");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: eventdash-bench-client stall|save|memory|load [--data DIR]\n");
+        std::fprintf(stderr, "usage: eventdash-bench-client stall|save|memory|load|startup|close "
+                             "[--data DIR]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -358,6 +472,10 @@ int main(int argc, char** argv)
         rc = runMemory();
     else if (mode == "load")
         rc = runLoad();
+    else if (mode == "startup")
+        rc = runStartUp();
+    else if (mode == "close")
+        rc = runClose();
     // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
     // first.
     std::fflush(stdout);

@@ -25,6 +25,11 @@ namespace {
 const char* const kSetupDialogName = "SetupDlg";
 const char* const kSaveButtonName = "m_pBtnOK";
 const char* const kDeviceBoxName = "m_pDeviceComboBox";
+// Shown while the dialog asks the chosen device for its event types.
+const char* const kAskingLabelName = "m_pLabelAskingDevice";
+// The dialog checks its devices and asks the chosen one on workers: how long to wait for that.
+constexpr int kReadyPollMs = 100;
+constexpr int kReadyTimeoutMs = 20000;
 
 QString searchFailedNotice(const QStringList& before)
 {
@@ -91,23 +96,38 @@ ClientWindow::AutoSetupHook makeAutoSetupHook()
         }
         auto* devices = dialog->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(
             QLatin1String(kDeviceBoxName));
-        if (devices && !devices->GetCurrentIndex().isValid()) {
-            dialog->hide();
-            done(false, QObject::tr("No device can be chosen: add a device with --add-device and "
-                                    "make sure it is reachable."));
-            return;
-        }
-        const QStringList noticesBefore =
-            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
-        // Save searches at once and returns when the results are drawn.
-        save->click();
-        const QString failure = searchFailedNotice(noticesBefore);
-        if (!failure.isEmpty()) {
-            VLOG_WARN("automatic setup: the search failed: %s", failure.toUtf8().constData());
-            done(false, failure);
-            return;
-        }
-        done(true, QString());
+        auto* asking = dialog->findChild<QWidget*>(QLatin1String(kAskingLabelName));
+        // Saved once a device is chosen and has named its event types; the dialog stays usable
+        // meanwhile.
+        auto* poll = new QTimer(dialog);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, dialog, [=] {
+            const bool chosen = !devices || devices->GetCurrentIndex().isValid();
+            const bool answered = !asking || asking->isHidden();
+            if (!(chosen && answered) && waited->elapsed() < kReadyTimeoutMs)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            if (!chosen) {
+                dialog->hide();
+                done(false, QObject::tr("No device can be chosen: add a device with --add-device "
+                                        "and make sure it is reachable."));
+                return;
+            }
+            const QStringList noticesBefore =
+                TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
+            // Save searches at once and returns when the results are drawn.
+            save->click();
+            const QString failure = searchFailedNotice(noticesBefore);
+            if (!failure.isEmpty()) {
+                VLOG_WARN("automatic setup: the search failed: %s", failure.toUtf8().constData());
+                done(false, failure);
+                return;
+            }
+            done(true, QString());
+        });
+        poll->start(kReadyPollMs);
     };
 }
 

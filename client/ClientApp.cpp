@@ -11,6 +11,7 @@
 #include "ReportCommand.h"
 
 #include "Drumvel/DeviceRegistry.h"
+#include "Mirsk/DataStatisticsComm.h"
 #include "EventDashConfig.h"
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Log.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QFile>
 #include <QLocale>
@@ -26,6 +29,10 @@
 #include <QTranslator>
 
 #include <cstdio>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace EventDashClient {
 
@@ -79,6 +86,55 @@ void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registr
                          QString::fromStdString(device.passwordEnv)));
     }
 }
+
+// SIGTERM and SIGINT become a normal quit through the event loop: the handler only writes a byte
+// that a socket notifier on the GUI thread reads.
+int g_signalFds[2] = {-1, -1};
+
+void onQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalFds[0], &byte, 1);
+}
+
+void installQuitSignals(ClientWindow& window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalFds) != 0) {
+        VLOG_WARN("no quit on SIGTERM/SIGINT through the event loop: socketpair failed");
+        return;
+    }
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalFds[1], &byte, 1);
+        notifier->setEnabled(false);
+        VLOG_INFO("quit signal received, closing");
+        window.close();
+    });
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+// Nothing may keep the client waiting for a device once it quits: every request and probe still
+// running ends at once, and the workers are done before the modules' code is let go.
+void endDeviceTraffic()
+{
+    Mirsk::CDataStatisticsComm::abortAll();
+    Drumvel::CDeviceRegistry::abortProbes();
+    QThreadPool::globalInstance()->waitForDone(2000);
+}
+
+// The last entry of the log, however the client ends.
+struct StoppedEntry
+{
+    ~StoppedEntry() { VLOG_INFO("client stopped"); }
+};
 
 } // namespace
 
@@ -159,6 +215,7 @@ int runClient(int argc, char** argv)
                                  : listDevices(registry, out, err);
     }
 
+    const StoppedEntry stopped;
     // A report needs no screen: it is what a scheduled job runs.
     if (!options.reportFile.isEmpty() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -193,6 +250,12 @@ int runClient(int argc, char** argv)
     auto& registry = Drumvel::CDeviceRegistry::Instance();
     installPasswordPrompt(registry);
     addRegistryMessages(window, registry);
+
+    // Closing the window quits at once, also from inside a module's waiting dialog (quitting
+    // leaves every running event loop).
+    QObject::connect(&window, &ClientWindow::windowClosed, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &endDeviceTraffic);
+    installQuitSignals(window);
 
     window.loadModules();
     window.setAutoSetupHook(makeAutoSetupHook());
@@ -238,6 +301,7 @@ int runClient(int argc, char** argv)
         });
     }
     const int rc = app.exec();
+    endDeviceTraffic();
     return options.screenshotFile.isEmpty() ? rc : exitCode;
 }
 

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStackedWidget>
@@ -81,6 +82,11 @@ ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsF
     applyTheme();
     buildUi();
     updateMessageArea();
+
+    // The desktop's quit key, seen by the whole application: a shortcut would be blocked while a
+    // module's modal waiting dialog is open, which is when it is needed most.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
 }
 
 ClientWindow::~ClientWindow()
@@ -334,10 +340,20 @@ void ClientWindow::closeEvent(QCloseEvent* event)
         m_stateSaved = true;
     }
     event->accept();
+    emit windowClosed();
 }
 
 bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // The platform's quit key, and Ctrl+Q where the platform names none (offscreen).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Quit) ||
+            (key->key() == Qt::Key_Q && key->modifiers() == Qt::ControlModifier)) {
+            close();
+            return true;
+        }
+    }
     // The top bar stands in for the missing window frame: drag to move, double-click to maximise.
     if (watched == m_pTopBar) {
         if (event->type() == QEvent::MouseButtonPress &&

@@ -82,6 +82,10 @@ public:
     void restoreWindowState();
     void saveWindowState() const;
 
+signals:
+    // The window was closed (its close button, Ctrl+Q, or close()): the client quits on it.
+    void windowClosed();
+
 public slots:
     void onConfigClicked();
     void onMinimumClicked();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -42,15 +44,38 @@ std::string columnText(sqlite3_stmt* st, int column)
     return std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, column)));
 }
 
+// Runs `sql` with the values bound to ?1, ?2, ... and hands every row to `row`. The parts of a
+// period that the count tables do not cover stream their events over a covering index and count in
+// memory: SQLite's GROUP BY would sort every row first.
+bool streamRows(sqlite3* db, const char* sql, std::initializer_list<int64_t> values,
+                const std::function<void(sqlite3_stmt*)>& row, std::string* error)
+{
+    Statement st;
+    if (!st.prepare(db, sql, error))
+        return false;
+    int column = 0;
+    for (const int64_t v : values)
+        sqlite3_bind_int64(st.stmt, ++column, v);
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
+        row(st.stmt);
+    if (rc != SQLITE_DONE) {
+        setError(error, db, "count failed");
+        return false;
+    }
+    return true;
+}
+
 // clang-format off
-// The count tables hold, per local day (keyed by the day's first instant), the events per type,
-// and per task the events per type with the task's name of its latest event that day. A task's
+// The count tables hold, per local day (keyed by the day's first instant) and per hour (keyed by
+// its first instant, hours of UTC, so that they hold in every zone), the events per type, and per
+// task the events per type with the task's name of its latest event in that day or hour. A task's
 // counts are one value of (type id, count) pairs, each number an unsigned LEB128 varint: one row per
 // task and day keeps a month of a thousand tasks at tens of thousands of rows to read, not a
 // million. summary_days keeps where each of those days ends, so that counts made in another time
 // zone are noticed and made again. stale = 1 says the count tables do not follow the events: a
 // store of an older simulator, or rows that another program wrote (the triggers see every writer);
-// they are made again before the next answer.
+// they are made again before the next answer, as are counts of another format (user_version).
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
     " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
@@ -65,6 +90,11 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS day_task_counts(day INTEGER NOT NULL, task INTEGER NOT NULL,"
     " time INTEGER NOT NULL, task_name TEXT NOT NULL, counts BLOB NOT NULL,"
     " PRIMARY KEY(day, task)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS hour_type_counts(hour INTEGER NOT NULL, type INTEGER NOT NULL,"
+    " count INTEGER NOT NULL, PRIMARY KEY(hour, type)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS hour_task_counts(hour INTEGER NOT NULL, task INTEGER NOT NULL,"
+    " time INTEGER NOT NULL, task_name TEXT NOT NULL, counts BLOB NOT NULL,"
+    " PRIMARY KEY(hour, task)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS summary_state(only INTEGER PRIMARY KEY CHECK(only = 1),"
     " stale INTEGER NOT NULL);"
     "INSERT OR IGNORE INTO summary_state VALUES(1, 1);"
@@ -75,9 +105,12 @@ const char* const kSchema =
     "CREATE TRIGGER IF NOT EXISTS events_updated AFTER UPDATE ON events"
     " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;";
 
+constexpr int kCountsFormat = 2;
+
 const char* const kClearSummaries =
-    "DELETE FROM day_type_counts; DELETE FROM day_task_counts; DELETE FROM summary_days;"
-    " DELETE FROM summary_tasks; DELETE FROM summary_types;";
+    "DELETE FROM day_type_counts; DELETE FROM day_task_counts; DELETE FROM hour_type_counts;"
+    " DELETE FROM hour_task_counts; DELETE FROM summary_days; DELETE FROM summary_tasks;"
+    " DELETE FROM summary_types;";
 // clang-format on
 
 // Gives each distinct text a small number, in order of first sight. Called once per row of a
@@ -186,36 +219,56 @@ bool isWhole(const LocalDay& day, int64_t start, int64_t end)
     return day.start < day.next && day.start >= start && day.next - 1 <= end;
 }
 
-// How a period [start, end] is answered: its whole local days from the count tables, the parts of
-// the days cut by its ends from the events.
+constexpr int64_t kHour = 3600;
+
+int64_t hourOf(int64_t t)
+{
+    return (t >= 0 ? t : t - (kHour - 1)) / kHour * kHour;
+}
+
+using Range = std::pair<int64_t, int64_t>; // closed
+
+// How a period [start, end] is answered: its whole local days from the counts per day, the whole
+// hours of the days its ends cut from the counts per hour, the rest (less than an hour at each cut)
+// from the events.
 struct PeriodPlan
 {
-    int64_t firstWhole = 0; // first instants of the first and the last whole day
-    int64_t lastWhole = -1;
-    std::vector<std::pair<int64_t, int64_t>> edges; // closed ranges
-    bool hasWhole() const { return firstWhole <= lastWhole; }
+    Range days{0, -1};         // first instants of the first and the last whole day
+    std::vector<Range> hours;  // first instants of the first and the last whole hour
+    std::vector<Range> events; // instants
 };
 
+void planCut(PeriodPlan& plan, int64_t lo, int64_t hi)
+{
+    const int64_t first = hourOf(lo + kHour - 1); // the first whole hour's start
+    const int64_t after = hourOf(hi + 1);         // the end of the last whole hour
+    if (first + kHour > after) {
+        plan.events.push_back({lo, hi});
+        return;
+    }
+    if (lo < first)
+        plan.events.push_back({lo, first - 1});
+    plan.hours.push_back({first, after - kHour});
+    if (after <= hi)
+        plan.events.push_back({after, hi});
+}
+
+// Each part lies inside one local day (a cut of two days is two cuts: in a zone of half-hour
+// offsets an hour of UTC may hold a local midnight).
 PeriodPlan planPeriod(const std::vector<LocalDay>& days, int64_t start, int64_t end)
 {
     PeriodPlan plan;
-    int64_t wholeNext = 0;
     for (const LocalDay& day : days) {
-        if (!isWhole(day, start, end))
+        if (isWhole(day, start, end)) {
+            if (plan.days.first > plan.days.second)
+                plan.days.first = day.start;
+            plan.days.second = day.start;
             continue;
-        if (!plan.hasWhole())
-            plan.firstWhole = day.start;
-        plan.lastWhole = day.start;
-        wholeNext = day.next;
+        }
+        const int64_t lo = std::max(day.start, start), hi = std::min(day.next - 1, end);
+        if (lo <= hi)
+            planCut(plan, lo, hi);
     }
-    if (!plan.hasWhole()) {
-        plan.edges.push_back({start, end});
-        return plan;
-    }
-    if (start < plan.firstWhole)
-        plan.edges.push_back({start, plan.firstWhole - 1});
-    if (wholeNext <= end)
-        plan.edges.push_back({wholeNext, end});
     return plan;
 }
 
@@ -266,8 +319,8 @@ template <typename Pair> bool readCounts(const void* blob, int bytes, Pair pair)
     return true;
 }
 
-// The counts of a batch of events per local day, task and type, and each task's latest event per
-// day, added to the count tables at once.
+// The counts of a batch of events per local day and per hour, by type and by task and type, and
+// each task's latest event per day and hour, added to the count tables at once.
 class SummaryBatch
 {
 public:
@@ -276,52 +329,106 @@ public:
     void add(int64_t time, int64_t rowid, const char* taskId, size_t taskBytes, const char* type,
              size_t typeBytes, const std::string* name)
     {
-        if (!(time >= m_dayStart && time < m_dayNext)) {
+        if (!(time >= m_days.start && time < m_days.next)) {
             const CivilDate date = localDateOf(time);
-            m_dayStart = localDayStart(date);
-            m_dayNext = localDayStart(addDays(date, 1));
-            m_day = &m_days[m_dayStart];
-            m_day->next = m_dayNext;
+            m_days.enter(localDayStart(date), localDayStart(addDays(date, 1)));
+        }
+        if (!(time >= m_hours.start && time < m_hours.next)) {
+            const int64_t hour = hourOf(time);
+            m_hours.enter(hour, hour + kHour);
         }
         const uint32_t task =
             m_tasks.id(reinterpret_cast<const unsigned char*>(taskId), static_cast<int>(taskBytes));
         const uint32_t kind =
             m_types.id(reinterpret_cast<const unsigned char*>(type), static_cast<int>(typeBytes));
-        TaskDay& k = m_day->tasks[task];
-        addCount(k.counts, kind, 1);
-        if (k.rowid == 0 || time > k.time || (time == k.time && rowid > k.rowid)) {
-            k.time = time;
-            k.rowid = rowid;
-            k.named = name != nullptr;
-            if (name)
-                k.name = *name;
+        for (Level* level : {&m_days, &m_hours}) {
+            TaskSlot& k = level->current->tasks[task];
+            addCount(k.counts, kind, 1);
+            if (k.rowid == 0 || time > k.time || (time == k.time && rowid > k.rowid)) {
+                k.time = time;
+                k.rowid = rowid;
+                k.named = name != nullptr;
+                if (name)
+                    k.name = *name;
+            }
         }
     }
 
-    bool empty() const { return m_days.empty(); }
+    bool empty() const { return m_days.slots.empty(); }
 
     // Adds the batch to the count tables and forgets it (the texts' table ids are kept).
     bool write(sqlite3* db, std::string* error)
     {
-        Statement name, addDay, addType, stored, store;
-        if (!name.prepare(db, "SELECT task_name FROM events WHERE rowid = ?1", error) ||
-            !addDay.prepare(db, "INSERT OR IGNORE INTO summary_days(day, next) VALUES(?1, ?2)",
+        Statement addDay;
+        if (!addDay.prepare(db, "INSERT OR IGNORE INTO summary_days(day, next) VALUES(?1, ?2)",
                             error) ||
-            !addType.prepare(db,
-                             "INSERT INTO day_type_counts(day, type, count) VALUES(?1, ?2, ?3)"
-                             " ON CONFLICT(day, type) DO UPDATE SET count = count + excluded.count",
-                             error) ||
-            !stored.prepare(db,
-                            "SELECT time, task_name, counts FROM day_task_counts"
-                            " WHERE day = ?1 AND task = ?2",
-                            error) ||
-            !store.prepare(db,
-                           "INSERT OR REPLACE INTO day_task_counts(day, task, time, task_name,"
-                           " counts) VALUES(?1, ?2, ?3, ?4, ?5)",
-                           error))
-            return false;
-        if (!tableIds(db, "summary_tasks", "task_id", m_tasks, m_taskIds, error) ||
+            !tableIds(db, "summary_tasks", "task_id", m_tasks, m_taskIds, error) ||
             !tableIds(db, "summary_types", "event_type", m_types, m_typeIds, error))
+            return false;
+        for (const auto& [start, slot] : m_days.slots) {
+            sqlite3_bind_int64(addDay.stmt, 1, start);
+            sqlite3_bind_int64(addDay.stmt, 2, slot.next);
+            const bool done = sqlite3_step(addDay.stmt) == SQLITE_DONE;
+            sqlite3_reset(addDay.stmt);
+            if (!done) {
+                setError(error, db, "cannot write the event counts");
+                return false;
+            }
+        }
+        if (!writeLevel(db, m_days, "day", error) || !writeLevel(db, m_hours, "hour", error))
+            return false;
+        m_days = Level();
+        m_hours = Level();
+        return true;
+    }
+
+private:
+    struct TaskSlot
+    {
+        std::vector<int64_t> counts; // by type text id
+        int64_t time = 0;            // of the latest event
+        int64_t rowid = 0;
+        bool named = false;
+        std::string name;
+    };
+    struct Slot
+    {
+        int64_t next = 0;
+        std::unordered_map<uint32_t, TaskSlot> tasks; // by task text id
+    };
+    // The slots of one kind (local days or hours), by first instant.
+    struct Level
+    {
+        std::map<int64_t, Slot> slots;
+        Slot* current = nullptr; // the slot of the last event added
+        int64_t start = 0, next = 0;
+        void enter(int64_t first, int64_t after)
+        {
+            start = first;
+            next = after;
+            current = &slots[first];
+            current->next = after;
+        }
+    };
+
+    // `unit` names the tables: <unit>_type_counts and <unit>_task_counts, keyed by <unit>.
+    bool writeLevel(sqlite3* db, Level& level, const std::string& unit, std::string* error)
+    {
+        Statement name, addType, any, stored, store;
+        const std::string addTypeSql =
+            "INSERT INTO " + unit + "_type_counts(" + unit + ", type, count) VALUES(?1, ?2, ?3)" +
+            " ON CONFLICT(" + unit + ", type) DO UPDATE SET count = count + excluded.count";
+        const std::string anySql =
+            "SELECT 1 FROM " + unit + "_task_counts WHERE " + unit + " = ?1 LIMIT 1";
+        const std::string storedSql = "SELECT time, task_name, counts FROM " + unit +
+                                      "_task_counts WHERE " + unit + " = ?1 AND task = ?2";
+        const std::string storeSql = "INSERT OR REPLACE INTO " + unit + "_task_counts(" + unit +
+                                     ", task, time, task_name, counts) VALUES(?1, ?2, ?3, ?4, ?5)";
+        if (!name.prepare(db, "SELECT task_name FROM events WHERE rowid = ?1", error) ||
+            !addType.prepare(db, addTypeSql.c_str(), error) ||
+            !any.prepare(db, anySql.c_str(), error) ||
+            !stored.prepare(db, storedSql.c_str(), error) ||
+            !store.prepare(db, storeSql.c_str(), error))
             return false;
         auto step = [&](Statement& st) {
             const bool done = sqlite3_step(st.stmt) == SQLITE_DONE;
@@ -330,13 +437,13 @@ public:
                 setError(error, db, "cannot write the event counts");
             return done;
         };
-        for (auto& [start, day] : m_days) {
-            sqlite3_bind_int64(addDay.stmt, 1, start);
-            sqlite3_bind_int64(addDay.stmt, 2, day.next);
-            if (!step(addDay))
-                return false;
+        for (auto& [start, slot] : level.slots) {
+            // A slot that holds no counts yet (every slot of a new store) needs no look-ups.
+            sqlite3_bind_int64(any.stmt, 1, start);
+            const bool anyStored = sqlite3_step(any.stmt) == SQLITE_ROW;
+            sqlite3_reset(any.stmt);
             std::vector<int64_t> byType;
-            for (auto& [task, k] : day.tasks) {
+            for (auto& [task, k] : slot.tasks) {
                 if (!k.named) {
                     sqlite3_bind_int64(name.stmt, 1, k.rowid);
                     const bool found = sqlite3_step(name.stmt) == SQLITE_ROW;
@@ -348,7 +455,7 @@ public:
                         return false;
                     }
                 }
-                // The task's counts of the day so far, by table id, with this batch's added.
+                // The task's counts of the slot so far, by table id, with this batch's added.
                 std::map<int64_t, int64_t> counts;
                 for (uint32_t kind = 0; kind < k.counts.size(); ++kind) {
                     if (k.counts[kind] == 0)
@@ -359,7 +466,7 @@ public:
                 sqlite3_bind_int64(stored.stmt, 1, start);
                 sqlite3_bind_int64(stored.stmt, 2, m_taskIds[task]);
                 bool readable = true;
-                if (sqlite3_step(stored.stmt) == SQLITE_ROW) {
+                if (anyStored && sqlite3_step(stored.stmt) == SQLITE_ROW) {
                     // Events stored earlier name the task only when they are later in time.
                     if (sqlite3_column_int64(stored.stmt, 0) > k.time) {
                         k.time = sqlite3_column_int64(stored.stmt, 0);
@@ -400,27 +507,8 @@ public:
                     return false;
             }
         }
-        m_days.clear();
-        m_day = nullptr;
-        m_dayStart = 0;
-        m_dayNext = 0;
         return true;
     }
-
-private:
-    struct TaskDay
-    {
-        std::vector<int64_t> counts; // by type text id
-        int64_t time = 0;            // of the latest event
-        int64_t rowid = 0;
-        bool named = false;
-        std::string name;
-    };
-    struct Day
-    {
-        int64_t next = 0;
-        std::unordered_map<uint32_t, TaskDay> tasks; // by task text id
-    };
 
     // The table ids of the texts seen so far, added to `table` where new.
     static bool tableIds(sqlite3* db, const char* table, const char* column, const TextIds& texts,
@@ -458,10 +546,45 @@ private:
 
     TextIds m_tasks, m_types;
     std::vector<int64_t> m_taskIds, m_typeIds; // table id by text id
-    std::map<int64_t, Day> m_days;             // by first instant
-    Day* m_day = nullptr;                      // the day of the last event added
-    int64_t m_dayStart = 0, m_dayNext = 0;
+    Level m_days, m_hours;
 };
+
+// The counts per type of one part of a plan, handed over as (key instant, type, count): whole days
+// or hours from their tables, an instant range from the events (key: the event's time).
+bool typeCounts(sqlite3* db, const char* unit, const Range& keys,
+                const std::function<void(int64_t, sqlite3_stmt*, int, int64_t)>& row,
+                std::string* error)
+{
+    if (!unit)
+        return streamRows(
+            db,
+            "SELECT time, event_type FROM events INDEXED BY idx_events_time_type"
+            " WHERE time >= ?1 AND time <= ?2",
+            {keys.first, keys.second},
+            [&](sqlite3_stmt* st) { row(sqlite3_column_int64(st, 0), st, 1, 1); }, error);
+    const std::string sql = std::string("SELECT c.") + unit + ", t.event_type, c.count FROM " +
+                            unit + "_type_counts c JOIN summary_types t ON t.id = c.type WHERE c." +
+                            unit + " >= ?1 AND c." + unit + " <= ?2";
+    return streamRows(
+        db, sql.c_str(), {keys.first, keys.second},
+        [&](sqlite3_stmt* st) {
+            row(sqlite3_column_int64(st, 0), st, 1, sqlite3_column_int64(st, 2));
+        },
+        error);
+}
+
+bool planTypeCounts(sqlite3* db, const PeriodPlan& plan,
+                    const std::function<void(int64_t, sqlite3_stmt*, int, int64_t)>& row,
+                    std::string* error)
+{
+    for (const Range& r : plan.events)
+        if (!typeCounts(db, nullptr, r, row, error))
+            return false;
+    for (const Range& r : plan.hours)
+        if (!typeCounts(db, "hour", r, row, error))
+            return false;
+    return plan.days.first > plan.days.second || typeCounts(db, "day", plan.days, row, error);
+}
 
 } // namespace
 
@@ -499,6 +622,17 @@ bool EventStore::open(const std::string& path, std::string* error)
     sqlite3_busy_timeout(m_db, 5000);
     if (!exec(kSchema, error))
         return false;
+    int64_t format = -1;
+    if (!streamRows(
+            m_db, "PRAGMA user_version", {},
+            [&](sqlite3_stmt* st) { format = sqlite3_column_int64(st, 0); }, error))
+        return false;
+    if (format != kCountsFormat) {
+        const std::string mark = "UPDATE summary_state SET stale = 1; PRAGMA user_version = " +
+                                 std::to_string(kCountsFormat);
+        if (!exec(mark.c_str(), error))
+            return false;
+    }
     // A store written without the count tables (or by another program) is counted once, here.
     return !isStale() || summarise(error);
 }
@@ -662,27 +796,6 @@ bool EventStore::beginAnswer(int64_t start, int64_t end, std::string* error)
     return false;
 }
 
-// The parts of a period that the count tables do not cover stream their rows over a covering
-// index and count in memory: SQLite's GROUP BY would sort every row first.
-bool EventStore::stream(const char* sql, std::initializer_list<int64_t> values,
-                        const std::function<void(sqlite3_stmt*)>& row, std::string* error)
-{
-    Statement st;
-    if (!st.prepare(m_db, sql, error))
-        return false;
-    int column = 0;
-    for (const int64_t v : values)
-        sqlite3_bind_int64(st.stmt, ++column, v);
-    int rc;
-    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW)
-        row(st.stmt);
-    if (rc != SQLITE_DONE) {
-        setError(error, m_db, "count failed");
-        return false;
-    }
-    return true;
-}
-
 bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out,
                              std::string* error)
 {
@@ -701,44 +814,24 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
     TextIds types;
     std::vector<std::vector<int64_t>> counts(days.size());
     std::vector<DayBucket> buckets(days.size());
-    bool ok = true;
-    for (size_t i = 0; i < days.size() && ok; ++i) {
+    for (size_t i = 0; i < days.size(); ++i) {
         buckets[i].dayStart = days[i].start;
         buckets[i].label = formatLocalTimeText(days[i].start);
-        if (isWhole(days[i], start, end))
-            continue;
-        const int64_t lo = std::max(days[i].start, start), hi = std::min(days[i].next - 1, end);
-        if (lo > hi)
-            continue;
-        ok = stream(
-            "SELECT event_type FROM events INDEXED BY idx_events_time_type"
-            " WHERE time >= ?1 AND time <= ?2",
-            {lo, hi},
-            [&](sqlite3_stmt* st) {
-                addCount(counts[i],
-                         types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)), 1);
-            },
-            error);
     }
-    const PeriodPlan plan = planPeriod(days, start, end);
-    if (ok && plan.hasWhole()) {
-        size_t i = 0;
-        ok = stream(
-            "SELECT c.day, t.event_type, c.count FROM day_type_counts c"
-            " JOIN summary_types t ON t.id = c.type WHERE c.day >= ?1 AND c.day <= ?2"
-            " ORDER BY c.day",
-            {plan.firstWhole, plan.lastWhole},
-            [&](sqlite3_stmt* st) {
-                const int64_t day = sqlite3_column_int64(st, 0);
-                while (i < days.size() && days[i].start != day)
-                    ++i;
-                if (i < days.size())
-                    addCount(counts[i],
-                             types.id(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1)),
-                             sqlite3_column_int64(st, 2));
-            },
-            error);
-    }
+    // Every part of the plan lies inside one bucket: its key instant says which.
+    const bool ok = planTypeCounts(
+        m_db, planPeriod(days, start, end),
+        [&](int64_t key, sqlite3_stmt* st, int column, int64_t n) {
+            const auto it =
+                std::upper_bound(days.begin(), days.end(), key,
+                                 [](int64_t t, const LocalDay& d) { return t < d.start; });
+            if (it == days.begin())
+                return;
+            addCount(counts[static_cast<size_t>(it - days.begin()) - 1],
+                     types.id(sqlite3_column_text(st, column), sqlite3_column_bytes(st, column)),
+                     n);
+        },
+        error);
     if (!ok)
         return false;
     for (size_t i = 0; i < buckets.size(); ++i)
@@ -754,32 +847,16 @@ bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, s
     if (!beginAnswer(start, end, error))
         return false;
     ReadTransaction txn{m_db};
-    const PeriodPlan plan = planPeriod(localDays(localDateOf(start), localDateOf(end)), start, end);
     TextIds types;
     std::vector<int64_t> counts;
-    bool ok = true;
-    for (const auto& [lo, hi] : plan.edges)
-        ok = ok &&
-             stream(
-                 "SELECT event_type FROM events INDEXED BY idx_events_time_type"
-                 " WHERE time >= ?1 AND time <= ?2",
-                 {lo, hi},
-                 [&](sqlite3_stmt* st) {
-                     addCount(counts,
-                              types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)), 1);
-                 },
-                 error);
-    if (ok && plan.hasWhole())
-        ok = stream(
-            "SELECT t.event_type, SUM(c.count) FROM day_type_counts c"
-            " JOIN summary_types t ON t.id = c.type WHERE c.day >= ?1 AND c.day <= ?2"
-            " GROUP BY c.type",
-            {plan.firstWhole, plan.lastWhole},
-            [&](sqlite3_stmt* st) {
-                addCount(counts, types.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0)),
-                         sqlite3_column_int64(st, 1));
-            },
-            error);
+    const bool ok = planTypeCounts(
+        m_db, planPeriod(localDays(localDateOf(start), localDateOf(end)), start, end),
+        [&](int64_t, sqlite3_stmt* st, int column, int64_t n) {
+            addCount(counts,
+                     types.id(sqlite3_column_text(st, column), sqlite3_column_bytes(st, column)),
+                     n);
+        },
+        error);
     if (!ok)
         return false;
     out = sortedCounts(counts, types);
@@ -807,8 +884,8 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
     TextIds ids, types;
     std::vector<Task> tasks; // by text id
     // A task's name is the one of its latest event in the period (a camera may have been renamed);
-    // of events at the same second, the one stored last. The count tables give each day's latest
-    // event with its name (rowid 0 here); the days never share a second.
+    // of events at the same second, the one stored last. The count tables give each day's and
+    // hour's latest event with its name (rowid 0 here); the parts of a plan never share a second.
     auto seen = [&](uint32_t task, int64_t t, int64_t rowid) -> Task& {
         if (task >= tasks.size())
             tasks.resize(task + 1);
@@ -821,9 +898,10 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
         return k;
     };
     bool ok = true;
-    for (const auto& [lo, hi] : plan.edges)
+    for (const auto& [lo, hi] : plan.events)
         ok = ok &&
-             stream(
+             streamRows(
+                 m_db,
                  "SELECT time, rowid, task_id, event_type FROM events"
                  " INDEXED BY idx_events_time_task WHERE time >= ?1 AND time <= ?2",
                  {lo, hi},
@@ -836,13 +914,18 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
                  },
                  error);
 
-    if (ok && plan.hasWhole()) {
+    std::vector<std::pair<const char*, Range>> counted; // (unit, keys) of the count tables
+    for (const Range& r : plan.hours)
+        counted.push_back({"hour", r});
+    if (plan.days.first <= plan.days.second)
+        counted.push_back({"day", plan.days});
+    if (ok && !counted.empty()) {
         // The count tables name tasks and types by their table ids.
         constexpr uint32_t kUnknown = 0xffffffffu;
         std::vector<uint32_t> taskOf, typeOf; // text id by table id
         auto readIds = [&](const char* sql, TextIds& texts, std::vector<uint32_t>& of) {
-            return stream(
-                sql, {},
+            return streamRows(
+                m_db, sql, {},
                 [&](sqlite3_stmt* st) {
                     const auto id = static_cast<size_t>(sqlite3_column_int64(st, 0));
                     if (id >= of.size())
@@ -858,32 +941,35 @@ bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>
         ok = readIds("SELECT id, task_id FROM summary_tasks", ids, taskOf) &&
              readIds("SELECT id, event_type FROM summary_types", types, typeOf);
         bool readable = true;
-        ok = ok && stream(
-                       "SELECT task, time, task_name, counts FROM day_task_counts"
-                       " WHERE day >= ?1 AND day <= ?2",
-                       {plan.firstWhole, plan.lastWhole},
-                       [&](sqlite3_stmt* st) {
-                           const int64_t t = sqlite3_column_int64(st, 1);
-                           const uint32_t task = textOf(taskOf, sqlite3_column_int64(st, 0));
-                           if (task == kUnknown) {
-                               readable = false;
-                               return;
-                           }
-                           Task& k = seen(task, t, 0);
-                           if (k.latestTime == t && k.latestRowid == 0)
-                               k.name = columnText(st, 2);
-                           readable =
-                               readCounts(sqlite3_column_blob(st, 3), sqlite3_column_bytes(st, 3),
-                                          [&](int64_t type, int64_t n) {
-                                              const uint32_t kind = textOf(typeOf, type);
-                                              if (kind == kUnknown)
-                                                  readable = false;
-                                              else
-                                                  addCount(k.counts, kind, n);
-                                          }) &&
-                               readable;
-                       },
-                       error);
+        for (const auto& [unit, keys] : counted) {
+            const std::string sql = std::string("SELECT task, time, task_name, counts FROM ") +
+                                    unit + "_task_counts WHERE " + unit + " >= ?1 AND " + unit +
+                                    " <= ?2";
+            ok = ok && streamRows(
+                           m_db, sql.c_str(), {keys.first, keys.second},
+                           [&](sqlite3_stmt* st) {
+                               const int64_t t = sqlite3_column_int64(st, 1);
+                               const uint32_t task = textOf(taskOf, sqlite3_column_int64(st, 0));
+                               if (task == kUnknown) {
+                                   readable = false;
+                                   return;
+                               }
+                               Task& k = seen(task, t, 0);
+                               if (k.latestTime == t && k.latestRowid == 0)
+                                   k.name = columnText(st, 2);
+                               readable = readCounts(sqlite3_column_blob(st, 3),
+                                                     sqlite3_column_bytes(st, 3),
+                                                     [&](int64_t type, int64_t n) {
+                                                         const uint32_t kind = textOf(typeOf, type);
+                                                         if (kind == kUnknown)
+                                                             readable = false;
+                                                         else
+                                                             addCount(k.counts, kind, n);
+                                                     }) &&
+                                          readable;
+                           },
+                           error);
+        }
         if (ok && !readable) {
             if (error)
                 *error = "the stored event counts cannot be read";

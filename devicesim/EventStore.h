@@ -3,8 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -56,16 +54,14 @@ public:
     bool insert(const std::vector<Event>& events, std::string* error);
 
     // Periods are closed: start <= time <= end, at any second. Whole local days are answered from
-    // the counts per day, the cut days at the ends from the events.
+    // the counts per day, whole hours of the days cut at the ends from the counts per hour, the
+    // rest from the events.
     bool countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out, std::string* error);
     bool countByEventType(int64_t start, int64_t end, TypeCounts& out, std::string* error);
     bool countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out, std::string* error);
 
 private:
     bool exec(const char* sql, std::string* error);
-    // Runs `sql` with the values bound to ?1, ?2, ... and hands every row to `row`.
-    bool stream(const char* sql, std::initializer_list<int64_t> values,
-                const std::function<void(sqlite3_stmt*)>& row, std::string* error);
     // Whether the counts per day no longer follow the events.
     bool isStale();
     // Whether the counts per day near [start, end] were made with the zone rules now in force.

@@ -15,7 +15,7 @@ CDeviceManagerDelegate::CDeviceManagerDelegate(CDeviceRegistry& registry, bool b
     if (backgroundProbe) {
         m_probeDone = false;
         m_probeThread = std::thread([this] {
-            m_registry.probeAll();
+            m_registry.probeAll(1000, &m_cancelProbe);
             m_probeDone = true;
         });
     }
@@ -23,6 +23,7 @@ CDeviceManagerDelegate::CDeviceManagerDelegate(CDeviceRegistry& registry, bool b
 
 CDeviceManagerDelegate::~CDeviceManagerDelegate()
 {
+    m_cancelProbe = true;
     if (m_probeThread.joinable())
         m_probeThread.join();
 }
@@ -37,9 +38,9 @@ bool CDeviceManagerDelegate::isOnline(const std::string& guid) const
     return m_registry.isOnline(guid);
 }
 
-void CDeviceManagerDelegate::probe()
+void CDeviceManagerDelegate::probe(const std::atomic<bool>* cancel)
 {
-    m_registry.probeAll();
+    m_registry.probeAll(1000, cancel);
 }
 
 } // namespace Drumvel

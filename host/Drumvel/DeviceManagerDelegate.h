@@ -15,13 +15,13 @@ public:
     CDeviceManagerDelegate();
     // Over a given registry (tests); `backgroundProbe` false starts nothing.
     explicit CDeviceManagerDelegate(CDeviceRegistry& registry, bool backgroundProbe = true);
-    ~CDeviceManagerDelegate() override; // waits for the background probe (bounded by its time-outs)
+    ~CDeviceManagerDelegate() override; // ends the background probe (within about 50 ms)
     CDeviceManagerDelegate(const CDeviceManagerDelegate&) = delete;
     CDeviceManagerDelegate& operator=(const CDeviceManagerDelegate&) = delete;
 
     std::vector<DeviceEntry> devices() const override;
     bool isOnline(const std::string& guid) const override;
-    void probe() override;
+    void probe(const std::atomic<bool>* cancel) override;
 
     CDeviceRegistry& registry() const { return m_registry; }
     // true once the probe started by the constructor has finished (or none was started).
@@ -31,6 +31,7 @@ private:
     CDeviceRegistry& m_registry;
     std::thread m_probeThread;
     std::atomic<bool> m_probeDone{true};
+    std::atomic<bool> m_cancelProbe{false};
 };
 
 } // namespace Drumvel

@@ -26,6 +26,7 @@
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <atomic>
 #include <thread>
 #include <unistd.h>
 
@@ -87,7 +88,20 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-bool connectWithin(const std::string& host, int port, int timeoutMs)
+std::atomic<bool> g_abortProbes{false};
+
+// How often a waiting probe looks at its cancel flags: the bound on how late a cancelled probe
+// ends.
+constexpr int kProbeSliceMs = 50;
+
+bool probeCancelled(const std::atomic<bool>* cancel)
+{
+    return g_abortProbes.load(std::memory_order_relaxed) ||
+           (cancel && cancel->load(std::memory_order_relaxed));
+}
+
+bool connectWithin(const std::string& host, int port, int timeoutMs,
+                   const std::atomic<bool>* cancel)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -106,15 +120,24 @@ bool connectWithin(const std::string& host, int port, int timeoutMs)
         if (rc == 0) {
             reached = true;
         } else if (errno == EINPROGRESS) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline - std::chrono::steady_clock::now())
-                                  .count();
-            pollfd pfd{fd, POLLOUT, 0};
-            if (left > 0 && ::poll(&pfd, 1, static_cast<int>(left)) == 1) {
-                int soError = 0;
-                socklen_t len = sizeof(soError);
-                reached =
-                    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0;
+            for (;;) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      deadline - std::chrono::steady_clock::now())
+                                      .count();
+                if (left <= 0 || probeCancelled(cancel))
+                    break;
+                pollfd pfd{fd, POLLOUT, 0};
+                const int ready =
+                    ::poll(&pfd, 1, static_cast<int>(std::min<long long>(left, kProbeSliceMs)));
+                if (ready == 1) {
+                    int soError = 0;
+                    socklen_t len = sizeof(soError);
+                    reached =
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0;
+                    break;
+                }
+                if (ready < 0 && errno != EINTR)
+                    break;
             }
         }
         ::close(fd);
@@ -454,19 +477,26 @@ void CDeviceRegistry::setOnline(const std::string& guid, bool online)
     m_online[guid] = online;
 }
 
-void CDeviceRegistry::probeAll(int timeoutMs)
+void CDeviceRegistry::abortProbes(bool abort)
+{
+    g_abortProbes.store(abort);
+}
+
+void CDeviceRegistry::probeAll(int timeoutMs, const std::atomic<bool>* cancel)
 {
     const std::vector<DeviceEntry> entries = list();
     // In parallel, so that a few unreachable devices cost one time-out, not one each.
     std::vector<std::thread> probes;
     probes.reserve(entries.size());
     for (const DeviceEntry& e : entries) {
-        probes.emplace_back([this, e, timeoutMs] {
+        probes.emplace_back([this, e, timeoutMs, cancel] {
             std::string host;
             int port = 0;
-            const bool reached =
-                splitHostPort(e.baseUrl, host, port) && connectWithin(host, port, timeoutMs);
-            setOnline(e.guid, reached);
+            const bool reached = splitHostPort(e.baseUrl, host, port) &&
+                                 connectWithin(host, port, timeoutMs, cancel);
+            // A probe cut short knows nothing new about the device.
+            if (!probeCancelled(cancel))
+                setOnline(e.guid, reached);
         });
     }
     for (std::thread& t : probes)

@@ -2,6 +2,7 @@
 // passwords and reachability.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -71,8 +72,12 @@ public:
     // Reachability: last probe result per device (unknown counts as online).
     bool isOnline(const std::string& guid) const;
     void setOnline(const std::string& guid, bool online);
-    void
-    probeAll(int timeoutMs = 1000); // TCP connect to each base URL's host:port, updates isOnline
+    // TCP connect to each base URL's host:port, all at once, and updates isOnline; blocks up to
+    // timeoutMs. `cancel` (may be null) set from another thread, or abortProbes(), ends it within
+    // about 50 ms without changing what is known.
+    void probeAll(int timeoutMs = 1000, const std::atomic<bool>* cancel = nullptr);
+    // true: every running and later probe ends at once (the client quitting); false lets them run.
+    static void abortProbes(bool abort = true);
 
     // Checks an entry as add() does: a name, an http:// or https:// URL with a host, an environment
     // variable name made of letters, digits and '_'. Empty text when valid, else the reason.

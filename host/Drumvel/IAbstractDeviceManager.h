@@ -3,6 +3,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@ public:
     virtual ~IAbstractDeviceManager() = default;
     virtual std::vector<Drumvel::DeviceEntry> devices() const = 0;
     virtual bool isOnline(const std::string& guid) const = 0;
-    virtual void probe() = 0; // synchronous reachability probe of every device
+    // Synchronous reachability probe of every device (any thread); `cancel` (may be null) set from
+    // another thread ends it early.
+    virtual void probe(const std::atomic<bool>* cancel) = 0;
 };
 
 } // namespace tarnel

@@ -401,6 +401,9 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         std::unique_ptr<curl_slist, SlistDeleter> headerList(headers);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
+        // An answer to a challenge goes on a new connection: libcurl resends a request whose reused
+        // connection died before the answer, and the device refuses a resent count as a replay.
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, attempt > 0 ? 1L : 0L);
         bool cancelled = false;
         rc = perform(multi.get(), h, cancel, cancelled);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);

@@ -4,10 +4,17 @@
 
 #include "Drumvel/IAbstractDeviceManager.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "Mirsk/ErrorPairs.h"
 #include "Vorlek/Error.h"
 #include "Vorlek/Log.h"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <map>
+#include <thread>
+#include <vector>
 
 namespace Pelgast {
 
@@ -15,6 +22,32 @@ namespace {
 const char kCapabilityRequest[] =
     "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
 constexpr int kDefaultAbilityTimeOutMs = 3000;
+
+// One device's check on a worker: reachable (from the probe just made), then asked for the
+// analysis ability where required.
+DeviceState checkDevice(const std::string& guid, bool reachable, bool askAbility, int timeOutMs,
+                        const std::atomic<bool>* cancel)
+{
+    if (!reachable)
+        return kDeviceUnreachable;
+    if (!askAbility)
+        return kDeviceUsable;
+    Mirsk::PassThroughResult out;
+    if (Mirsk::CDataStatisticsComm::passThrough(guid, kCapabilityRequest, std::string(), timeOutMs,
+                                                out, cancel))
+        return kDeviceUsable;
+    const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
+    VLOG_INFO("device %s cannot be chosen: no analysis ability answer, Code[%d-%d]", guid.c_str(),
+              err.first, err.second);
+    if (err == Mirsk::Error::httpStatusError(Mirsk::Error::kUnauthorized))
+        return kDeviceWrongPassword;
+    if (err.first == Mirsk::Error::kTransport ||
+        err == Mirsk::Error::refusedLocally(Mirsk::Error::kDeviceOffline) ||
+        err == Mirsk::Error::refusedLocally(Mirsk::Error::kUnknownDevice))
+        return kDeviceUnreachable;
+    return kDeviceNoAbility;
+}
+
 } // namespace
 
 CIDeviceManagerModel::CIDeviceManagerModel(
@@ -132,8 +165,12 @@ BAAbilityFilterDeviceManagerModel::BAAbilityFilterDeviceManagerModel(
     std::shared_ptr<tarnel::IAbstractDeviceManager> deviceManager, QObject* parent)
     : CIDeviceManagerModel(param, std::move(deviceManager), parent)
 {
-    // The base constructor could not call our acceptDevice(); list again under our rules.
-    BAAbilityFilterDeviceManagerModel::refresh();
+}
+
+BAAbilityFilterDeviceManagerModel::~BAAbilityFilterDeviceManagerModel()
+{
+    if (m_pCancelCheck)
+        m_pCancelCheck->store(true);
 }
 
 void BAAbilityFilterDeviceManagerModel::setFilterOnline(bool online)
@@ -150,53 +187,140 @@ void BAAbilityFilterDeviceManagerModel::filterByAbility()
 
 void BAAbilityFilterDeviceManagerModel::refresh()
 {
-    const auto manager = deviceManager();
-    if (manager && m_filterOnline)
-        manager->probe();
-    m_ableDevices.clear();
-    if (manager && m_abilityFilter) {
-        for (const Drumvel::DeviceEntry& device : manager->devices()) {
-            if (m_filterOnline && !manager->isOnline(device.guid))
-                continue; // no point waiting for a device known to be away
-            if (hasAbilities(device.guid))
-                m_ableDevices.insert(device.guid);
+    CIDeviceManagerModel::refresh();
+    if (m_filterOnline || m_abilityFilter)
+        startCheck();
+}
+
+DeviceState BAAbilityFilterDeviceManagerModel::deviceState(const std::string& guid) const
+{
+    if (!m_filterOnline && !m_abilityFilter)
+        return kDeviceUsable;
+    const auto it = m_states.find(guid);
+    return it == m_states.end() ? kDeviceChecking : it->second;
+}
+
+QModelIndex BAAbilityFilterDeviceManagerModel::firstUsableIndex() const
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        const QModelIndex top = index(r, 0);
+        if (top.data(kUsableRole).toBool())
+            return top;
+        for (int c = 0; c < rowCount(top); ++c) {
+            const QModelIndex child = index(c, 0, top);
+            if (child.data(kUsableRole).toBool())
+                return child;
         }
     }
-    CIDeviceManagerModel::refresh();
+    return QModelIndex();
 }
 
-bool BAAbilityFilterDeviceManagerModel::acceptDevice(const std::string& guid) const
+QVariant BAAbilityFilterDeviceManagerModel::data(const QModelIndex& index, int role) const
+{
+    const QVariant guid = CIDeviceManagerModel::data(index, kGuidRole);
+    if (!guid.isValid() || (role != Qt::DisplayRole && role != kUsableRole && role != kStateRole))
+        return CIDeviceManagerModel::data(index, role);
+    const DeviceState state = deviceState(guid.toString().toStdString());
+    if (role == kUsableRole)
+        return state == kDeviceUsable;
+    if (role == kStateRole)
+        return static_cast<int>(state);
+    const QString name = CIDeviceManagerModel::data(index, role).toString();
+    switch (state) {
+    case kDeviceUsable:
+        return name;
+    case kDeviceChecking:
+        return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel",
+                                           "%1 (checking…)")
+            .arg(name);
+    case kDeviceUnreachable:
+        return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel",
+                                           "%1 (unreachable)")
+            .arg(name);
+    case kDeviceWrongPassword:
+        return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel",
+                                           "%1 (wrong password)")
+            .arg(name);
+    case kDeviceNoAbility:
+        return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel",
+                                           "%1 (no analysis ability)")
+            .arg(name);
+    }
+    return name;
+}
+
+Qt::ItemFlags BAAbilityFilterDeviceManagerModel::flags(const QModelIndex& index) const
+{
+    const Qt::ItemFlags base = CIDeviceManagerModel::flags(index);
+    const QVariant guid = CIDeviceManagerModel::data(index, kGuidRole);
+    if (guid.isValid() && !isUsable(guid.toString().toStdString()))
+        return base & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return base;
+}
+
+void BAAbilityFilterDeviceManagerModel::startCheck()
 {
     const auto manager = deviceManager();
-    if (m_filterOnline && (!manager || !manager->isOnline(guid)))
-        return false;
-    if (m_abilityFilter && m_ableDevices.count(guid) == 0)
-        return false;
-    return true;
-}
+    if (m_pCancelCheck)
+        m_pCancelCheck->store(true); // its answer would be dropped anyway
+    const int serial = ++m_checkSerial;
+    m_pendingCheck = serial;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancelCheck = cancel;
 
-bool BAAbilityFilterDeviceManagerModel::hasAbilities(const std::string& guid) const
-{
+    bool askAbility = false;
+    if (m_abilityFilter) {
+        for (int32_t ability : param().abilities)
+            askAbility = askAbility || ability == kAbilityAnalysisResult;
+    }
     const int timeOut =
         param().abilityTimeOutMs > 0 ? param().abilityTimeOutMs : kDefaultAbilityTimeOutMs;
-    for (int32_t ability : param().abilities) {
-        if (ability != kAbilityAnalysisResult)
-            continue;
-        Mirsk::PassThroughResult out;
-        // The pass-through sets the caller's last error pair; a model query must not leave one
-        // behind.
-        const Vorlek::Error::ErrorCode before = Vorlek::Error::GetLastError();
-        const bool ok = Mirsk::CDataStatisticsComm::passThrough(guid, kCapabilityRequest,
-                                                                std::string(), timeOut, out);
-        const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
-        Vorlek::Error::SetLastError(before);
-        if (!ok) {
-            VLOG_INFO("device %s left out: no analysis ability answer, Code[%d-%d]", guid.c_str(),
-                      err.first, err.second);
-            return false;
+    const bool probe = m_filterOnline;
+
+    // The task owns everything it uses: the manager is shared, the cancel flag too.
+    using States = std::map<std::string, DeviceState>;
+    QFuture<States> future = QtConcurrent::run([manager, cancel, probe, askAbility, timeOut] {
+        States states;
+        if (!manager)
+            return states;
+        if (probe)
+            manager->probe(cancel.get());
+        const std::vector<Drumvel::DeviceEntry> devices = manager->devices();
+        std::vector<DeviceState> found(devices.size(), kDeviceChecking);
+        // All devices at once: a few silent ones cost one time-out, not one each.
+        std::vector<std::thread> askers;
+        askers.reserve(devices.size());
+        for (size_t i = 0; i < devices.size(); ++i) {
+            const bool reachable = !probe || manager->isOnline(devices[i].guid);
+            askers.emplace_back([&found, i, guid = devices[i].guid, reachable, askAbility, timeOut,
+                                 flag = cancel.get()] {
+                found[i] = checkDevice(guid, reachable, askAbility, timeOut, flag);
+            });
         }
-    }
-    return true;
+        for (std::thread& t : askers)
+            t.join();
+        for (size_t i = 0; i < devices.size(); ++i)
+            states[devices[i].guid] = found[i];
+        return states;
+    });
+    auto* watcher = new QFutureWatcher<States>(this);
+    connect(watcher, &QFutureWatcher<States>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        applyCheck(serial, watcher->result());
+    });
+    watcher->setFuture(future);
+}
+
+void BAAbilityFilterDeviceManagerModel::applyCheck(int serial,
+                                                   const std::map<std::string, DeviceState>& states)
+{
+    if (serial != m_pendingCheck)
+        return; // superseded by a later check
+    m_pendingCheck = 0;
+    m_pCancelCheck.reset();
+    m_states = states;
+    CIDeviceManagerModel::refresh();
+    emit devicesChecked();
 }
 
 } // namespace Pelgast

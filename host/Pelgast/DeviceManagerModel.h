@@ -5,8 +5,9 @@
 #include "Pelgast/VideoDeviceNodeParam.h"
 #include "TarnelGUIToolkit/CombinationModel.h"
 
+#include <atomic>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace tarnel {
@@ -21,6 +22,18 @@ enum DeviceModelRole : int
     kNodeTypeRole = 707, // 0: group row, 1: device row
     kOnlineRole = 708,   // device rows: last known reachability (bool)
     kSiteRole = 709,     // the site text ("" for "All devices")
+    kUsableRole = 710,   // device rows: whether the device can be chosen (bool)
+    kStateRole = 711,    // device rows: its DeviceState (int)
+};
+
+// What the last check found out about a device.
+enum DeviceState : int
+{
+    kDeviceChecking = 0,      // not known yet
+    kDeviceUsable = 1,        // reachable and, where asked, with the abilities
+    kDeviceUnreachable = 2,   // no connection, no answer in time, or offline
+    kDeviceWrongPassword = 3, // the device refused the credentials
+    kDeviceNoAbility = 4,     // the device answered without the abilities
 };
 
 // Base of the device models: the site/device tree built from the manager's device list.
@@ -54,8 +67,11 @@ private:
     std::shared_ptr<tarnel::IAbstractDeviceManager> m_manager;
 };
 
-// The device model of the analysis modules: optionally only online devices, and after
-// filterByAbility() only devices that answer the capability query of the required abilities.
+// The device model of the analysis modules. Every device is listed; with the online filter and/or
+// filterByAbility() a check runs on a worker (a reachability probe, then the capability query of
+// the required abilities, every device at once) and the GUI thread never waits for it. Until its
+// answer a device shows "checking…"; one that failed stays listed with its reason beside its name
+// ("Lobby (unreachable)") and cannot be chosen. devicesChecked() says a check has been applied.
 class BAAbilityFilterDeviceManagerModel : public CIDeviceManagerModel
 {
     Q_OBJECT
@@ -63,28 +79,44 @@ public:
     BAAbilityFilterDeviceManagerModel(const VideoDeviceNodeParam& param,
                                       std::shared_ptr<tarnel::IAbstractDeviceManager> deviceManager,
                                       QObject* parent = nullptr);
+    // Returns at once: a running check is told to stop and keeps what it writes.
+    ~BAAbilityFilterDeviceManagerModel() override;
 
-    // true: probes every device now (synchronously, through the manager) and lists only those
-    // online.
+    // true: reachability is part of the check (and a check starts).
     void setFilterOnline(bool online);
     bool filterOnline() const { return m_filterOnline; }
-    // Asks every listed device, on the calling thread, whether it has the param's abilities (for 4:
-    // the analysis result capability query answers 2xx within the time-out) and keeps only those.
-    // Also applied by later refresh() calls. No abilities in the param: keeps all.
+    // Asks every device that is reachable whether it has the param's abilities (for 4: the analysis
+    // result capability query answers 2xx within the time-out); a check starts. No abilities in
+    // the param: every reachable device is usable.
     void filterByAbility();
     bool abilityFiltered() const { return m_abilityFilter; }
 
+    // Lists the devices again at once (the states found so far) and, with a filter on, starts a
+    // new check; a check still running is superseded and its answer dropped.
     void refresh() override;
+    bool isChecking() const { return m_pendingCheck != 0; }
+    DeviceState deviceState(const std::string& guid) const;
+    bool isUsable(const std::string& guid) const { return deviceState(guid) == kDeviceUsable; }
+    // The first usable device in list order (invalid when there is none).
+    QModelIndex firstUsableIndex() const;
 
-protected:
-    bool acceptDevice(const std::string& guid) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A check's answer has been applied (the model was reset).
+    void devicesChecked();
 
 private:
-    bool hasAbilities(const std::string& guid) const;
+    void startCheck();
+    void applyCheck(int serial, const std::map<std::string, DeviceState>& states);
 
     bool m_filterOnline = false;
     bool m_abilityFilter = false;
-    std::set<std::string> m_ableDevices;
+    std::map<std::string, DeviceState> m_states;
+    int m_checkSerial = 0;
+    int m_pendingCheck = 0; // serial of the check whose answer is awaited, 0 when none
+    std::shared_ptr<std::atomic<bool>> m_pCancelCheck;
 };
 
 } // namespace Pelgast

@@ -54,8 +54,9 @@ CChaseDialog::CChaseDialog(QWidget* parent, const QString& gifPath, const QStrin
 {
     setObjectName(QStringLiteral("TarnelChaseDialog"));
     setModal(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAutoFillBackground(true);
+    // The same kind of window as the client's own (with an alpha channel): the panel below is
+    // painted fully opaque, so it shows alike with a compositing manager and without one.
+    setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(12);

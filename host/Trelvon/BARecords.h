@@ -16,7 +16,7 @@ using EventCountMap = std::map<std::string, int32_t>;
 // clang-format off
 // ---- Request descriptions -----------------------------------------------------------------------
 // clang-format on
-// Make() returns the request body of protocol.md; strings are JSON-escaped by the writer.
+// Make() returns the request body of the device protocol; strings are JSON-escaped by the writer.
 
 struct BADescriptionByTime
 {

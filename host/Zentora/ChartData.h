@@ -12,16 +12,23 @@ namespace Zentora {
 /*
  * Chart attributes (SetChartAttribute(attribute, on)); the default is given in brackets.
  *
- *   1 Legend        [on]   Qt Charts' own legend under the plot. Dashboards that draw their own
- *                          colour legend switch it off.
- *   2 PointMarkers  [off]  Round markers on every point of a line, so that single days stand out
- *                          and are easy to hover. Line charts only.
- *   3 Animation     [on]   Series grow in when drawn. Charts that are redrawn on a timer switch it
- *                          off so a refresh does not flicker.
- *   4 HoverInfo     [off]  The information display: moving the pointer over a bar column or near a
- *                          line point shows a small box beside the pointer with the full category
- *                          name, the series name (when the chart has more than one series) and the
- *                          exact value. deleteInfo() or leaving the chart removes it.
+ *   1 Legend        [on]   The kit's own legend under the plot: entries as wide as their names,
+ *                          wrapped into rows (a name wider than a row is elided, its tool tip
+ *                          keeps it whole); a click hides or shows a series, a double-click shows
+ *                          it alone, a second double-click shows all. Dashboards that draw their
+ *                          own colour legend switch it off.
+ *   2 PointMarkers  [off]  Markers on every point of a line, so that single days stand out and are
+ *                          easy to hover; their shape (circle, square, diamond, two triangles)
+ *                          follows the series, so that lines of close colours still differ.
+ *                          Line charts only.
+ *   3 Animation     [on]   Kept for owners that set it; the kit draws at once either way (a chart
+ *                          redrawn on a timer must not flicker).
+ *   4 HoverInfo     [off]  The information display: over a bar column, the full category name, the
+ *                          series (when there are several), the count and its share of the series'
+ *                          total; over a line chart, a crosshair on the day under the pointer and
+ *                          every shown series' count for it, largest first. The arrow keys move
+ *                          the same display (and announce it). deleteInfo() or leaving the chart
+ *                          removes it.
  *   7 SmoothLines   [on]   Lines are drawn as splines. Off gives straight segments, which never
  *                          overshoot below zero between two counts. Line charts only.
  *
@@ -36,7 +43,13 @@ namespace Zentora {
  * value, a tick step of 1, 2 or 5 times a power of ten (the one nearest to a fifth of the range),
  * the maximum rounded up to a whole number of steps. When the data are counts (every value whole,
  * or a placeholder sliver between 0 and 0.1) the step is at least 1 and labels and hover values
- * are whole numbers; an all-zero or empty chart gets 0..5.
+ * are whole numbers; an all-zero or empty chart gets 0..5. Counts are written in the widget's locale
+ * with its thousands separators; a short plot labels every second (third, ...) tick only.
+ *
+ * Look: texts take the widget's font and its palette's WindowText (a style sheet's `font-size` and
+ * `color`); the titleColor, gridColor and infoBackground properties (`qproperty-...` in a style
+ * sheet) override what is derived from that colour. SetDimmed fades the drawing for figures that
+ * are no longer current.
  */
 class CChartData
 {

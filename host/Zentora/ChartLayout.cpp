@@ -47,13 +47,24 @@ CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input)
         }
     }
 
-    // At 45 degrees neighbours are slot * sin 45 apart across the text's direction.
+    // At 45 degrees neighbours are slot * sin 45 apart across the text's direction. Two lines
+    // need twice the room across but make a band about half as deep.
     layout.form = CategoryLabelLayout::Rotated;
-    const int along = input.shortWidths.empty() ? full : widest(input.shortWidths);
-    layout.step = std::max(
-        1, static_cast<int>(std::ceil((input.lineHeight + input.gap / 2.0) / (slot * kSin45))));
+    const auto stepFor = [&](int thickness) {
+        return std::max(
+            1, static_cast<int>(std::ceil((thickness + input.gap / 2.0) / (slot * kSin45))));
+    };
+    int along = input.shortWidths.empty() ? full : widest(input.shortWidths);
+    int thickness = input.lineHeight;
+    if (input.shortWidths.empty() && !input.wrappedWidths.empty() &&
+        stepFor(2 * input.lineHeight) == 1) {
+        layout.wrapped = true;
+        along = widest(input.wrappedWidths);
+        thickness = 2 * input.lineHeight;
+    }
+    layout.step = stepFor(thickness);
     layout.bandHeight =
-        static_cast<int>(std::ceil((along + input.lineHeight) * kSin45)) + input.lineHeight / 2;
+        static_cast<int>(std::ceil((along + thickness) * kSin45)) + input.lineHeight / 2;
     return layout;
 }
 

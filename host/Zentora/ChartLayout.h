@@ -35,8 +35,9 @@ struct CategoryLabelLayout
         Rotated, // one line at 45 degrees, whole
     };
     Form form = Full;
-    int step = 1;       // every step-th category, counted from the last one, carries a label
-    int bandHeight = 0; // height of the label band under the plot
+    bool wrapped = false; // Rotated: each label in its two lines (a shorter band)
+    int step = 1;         // every step-th category, counted from the last one, carries a label
+    int bandHeight = 0;   // height of the label band under the plot
 };
 
 CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input);

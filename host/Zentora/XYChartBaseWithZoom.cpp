@@ -149,6 +149,8 @@ bool CXYChartBaseWithZoom::DrawReport()
     const bool drawn = DrawY1Report();
     DrawY2Report();
     invalidate();
+    // The bands under the plot may need other room (minimumSizeHint).
+    updateGeometry();
     updateScrollBar();
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
@@ -304,6 +306,11 @@ CChartData::AxisScale CXYChartBaseWithZoom::valueScale() const
 QStringList CXYChartBaseWithZoom::valueLabels() const
 {
     return layout().yLabels;
+}
+
+int CXYChartBaseWithZoom::valueTickStride() const
+{
+    return layout().tickStride;
 }
 
 QVector<CXYChartBaseWithZoom::LabelItem> CXYChartBaseWithZoom::categoryLabelItems() const
@@ -510,7 +517,6 @@ void CXYChartBaseWithZoom::invalidate()
 {
     m_layout.valid = false;
     m_cacheValid = false;
-    updateGeometry();
     update();
 }
 
@@ -525,10 +531,15 @@ const CXYChartBaseWithZoom::Layout& CXYChartBaseWithZoom::layout() const
 
 void CXYChartBaseWithZoom::computeLayout(Layout& l) const
 {
-    computeLayout(l, 0);
-    // Labels at an angle reach left of their category: the first one must stay inside.
-    if (!l.labels.isEmpty() && l.labels.first().rect.left() < contentsRect().left())
-        computeLayout(l, contentsRect().left() - l.labels.first().rect.left() + 1);
+    // Labels at an angle reach left of their category: the first one must stay inside (a
+    // narrower plot may set the labels differently, so this settles in a few passes).
+    int extraLeft = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        computeLayout(l, extraLeft);
+        if (l.labels.isEmpty() || l.labels.first().rect.left() >= contentsRect().left())
+            return;
+        extraLeft += contentsRect().left() - l.labels.first().rect.left();
+    }
 }
 
 void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
@@ -579,14 +590,13 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
         const QString text = l.scale.integer ? FormatCount(v, locale())
                                              : locale().toString(v, 'f', l.scale.decimals);
         l.yLabels << text;
-        l.yLabelWidth = std::max(l.yLabelWidth, fm.horizontalAdvance(text));
+        l.yLabelWidth = std::max(l.yLabelWidth, textWidth(text));
     }
 
     const QRect area = contentsRect();
     // The value axis' title stands above its labels, so that a short plot never cuts it.
     const int left = area.left() + 8 + l.yLabelWidth + 8 + extraLeft;
-    const int top =
-        area.top() + (m_data.yTitle.isEmpty() ? 0 : lineHeight + 2) + lineHeight / 2 + 6;
+    const int top = area.top() + lineHeight / 2 + 6;
     const int plotWidth = std::max(1, area.right() - 16 - left);
 
     // The window: every category when each gets its least room, else at most the zoom width.
@@ -613,12 +623,26 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
     }
     const int scrollHeight = l.visible < count ? kScrollHeight : 0;
     const int fixedBottom = 6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4;
-    // The category axis' title gives its room to the plot when the plot would be short.
-    l.xTitleShown = !m_data.xTitle.isEmpty() &&
-                    area.bottom() + 1 - top - fixedBottom - (lineHeight + 4) >= kMinPlotHeight;
-    const int xTitleHeight = l.xTitleShown ? lineHeight + 4 : 0;
-    const int bottom = fixedBottom + xTitleHeight;
-    l.plot.setHeight(std::max(1, area.bottom() + 1 - top - bottom));
+    // The axis titles give their room to the plot when it would be short (the dashboard names
+    // each chart above it anyway): the value axis' first, as it costs a line above the plot.
+    const int room = area.bottom() + 1 - top - fixedBottom;
+    const int titleHeight = lineHeight + 4;
+    l.yTitleShown = !m_data.yTitle.isEmpty() && room - titleHeight >= kMinPlotHeight;
+    l.xTitleShown =
+        !m_data.xTitle.isEmpty() && room - titleHeight * (l.yTitleShown ? 2 : 1) >= kMinPlotHeight;
+    const int xTitleHeight = l.xTitleShown ? titleHeight : 0;
+    const int yTitleHeight = l.yTitleShown ? titleHeight : 0;
+    l.plot.moveTop(top + yTitleHeight);
+    l.plot.setHeight(std::max(1, room - xTitleHeight - yTitleHeight));
+
+    // A short plot labels every second (third, ...) tick, so that value labels never overlap.
+    const int intervals = std::max(1, l.scale.tickCount - 1);
+    const int fit = std::max(1, l.plot.height() / (lineHeight + 2));
+    l.tickStride = 1;
+    while (l.tickStride < intervals && intervals / l.tickStride > fit)
+        ++l.tickStride;
+    while (intervals % l.tickStride != 0)
+        ++l.tickStride;
 
     // Now that the plot's bottom is known, place the labels and the legend under it.
     for (LabelItem& item : l.labels)
@@ -641,16 +665,16 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
     bool canWrap = false;
     for (int c = l.first; c < l.first + l.visible; ++c) {
         const QString name = categoryName(c);
-        input.fullWidths.push_back(fm.horizontalAdvance(name));
-        wrapped.push_back(WrapInTwoLines(name, fm));
+        input.fullWidths.push_back(textWidth(name));
+        wrapped.push_back(wrapInTwoLines(name));
         int widestLine = 0;
         for (const QString& line : wrapped.back())
-            widestLine = std::max(widestLine, fm.horizontalAdvance(line));
+            widestLine = std::max(widestLine, textWidth(line));
         input.wrappedWidths.push_back(widestLine);
         canWrap = canWrap || wrapped.back().size() > 1;
         const QString shortText = shortForm(name);
         allShort = allShort && !shortText.isEmpty();
-        input.shortWidths.push_back(fm.horizontalAdvance(shortText));
+        input.shortWidths.push_back(textWidth(shortText));
     }
     if (!canWrap)
         input.wrappedWidths.clear();
@@ -678,22 +702,24 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
             item.lines = QStringList{shortForm(item.fullText)};
             break;
         case CategoryLabelLayout::Rotated:
-            item.lines = QStringList{allShort ? shortForm(item.fullText) : item.fullText};
+            item.lines = l.labelLayout.wrapped
+                             ? wrapped[i]
+                             : QStringList{allShort ? shortForm(item.fullText) : item.fullText};
             item.rotated = true;
             break;
         }
-        int textWidth = 0;
+        int widest = 0;
         for (const QString& line : item.lines)
-            textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+            widest = std::max(widest, textWidth(line));
         const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
-            const int extent = static_cast<int>(std::ceil(textWidth * 0.70710678));
-            item.rect =
-                QRect(x - extent - fm.height() / 2, 0, extent + fm.height(), extent + fm.height());
+            const int thickness = fm.height() * static_cast<int>(item.lines.size());
+            const int extent = static_cast<int>(std::ceil((widest + thickness) * 0.70710678));
+            item.rect = QRect(x - extent, 0, extent + fm.height() / 2, extent);
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
-            item.rect = QRect(x - textWidth / 2, 0, textWidth, height);
+            item.rect = QRect(x - widest / 2, 0, widest, height);
         }
         l.labels.push_back(item);
     }
@@ -704,7 +730,7 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
     const QFontMetrics fm(font());
     std::vector<int> widths;
     for (const CChartData::Series& s : m_data.series)
-        widths.push_back(kLegendSwatch + 6 + fm.horizontalAdvance(s.name));
+        widths.push_back(kLegendSwatch + 6 + textWidth(s.name));
     const std::vector<LegendEntryPlace> places = LayoutLegendRows(widths, width, kLegendSpacing);
     const int rowHeight = fm.height() + 4;
     for (size_t i = 0; i < places.size(); ++i) {
@@ -719,6 +745,27 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
         l.legend.push_back(item);
     }
     l.legendRect = QRect(contentsRect().left() + 8, 0, width, LegendRowCount(places) * rowHeight);
+}
+
+int CXYChartBaseWithZoom::textWidth(const QString& text) const
+{
+    // Shaping text is most of a layout's cost, and a refresh measures the same names again.
+    const auto it = m_textWidths.constFind(text);
+    if (it != m_textWidths.constEnd())
+        return it.value();
+    const int width = QFontMetrics(font()).horizontalAdvance(text);
+    m_textWidths.insert(text, width);
+    return width;
+}
+
+QStringList CXYChartBaseWithZoom::wrapInTwoLines(const QString& text) const
+{
+    const auto it = m_wrapped.constFind(text);
+    if (it != m_wrapped.constEnd())
+        return it.value();
+    const QStringList lines = WrapInTwoLines(text, QFontMetrics(font()));
+    m_wrapped.insert(text, lines);
+    return lines;
 }
 
 QColor CXYChartBaseWithZoom::labelColor() const
@@ -771,7 +818,7 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
 
     // Grid and value labels.
     const double tick = (l.scale.max - l.scale.min) / std::max(1, l.scale.tickCount - 1);
-    for (int i = 0; i < l.scale.tickCount; ++i) {
+    for (int i = 0; i < l.scale.tickCount; i += l.tickStride) {
         const int y = static_cast<int>(std::lround(yOfValue(l.scale.min + i * tick)));
         p.setPen(i == 0 ? titleColor() : gridColor());
         p.drawLine(l.plot.left(), y, l.plot.right(), y);
@@ -785,11 +832,17 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
     p.setPen(labelColor());
     for (const LabelItem& item : l.labels) {
         if (item.rotated) {
+            // Right-aligned lines at -45 degrees whose end sits under the category.
             p.save();
-            p.translate(item.rect.right() - fm.height() / 2, item.rect.top() + fm.ascent() / 2);
+            p.translate(item.rect.right() - fm.height() / 2, item.rect.top());
             p.rotate(-45.0);
-            p.drawText(QPoint(-fm.horizontalAdvance(item.lines.front()), fm.ascent() / 2),
-                       item.lines.front());
+            const int lines = static_cast<int>(item.lines.size());
+            for (int i = 0; i < lines; ++i) {
+                const QString& text = item.lines.at(i);
+                p.drawText(QPoint(-textWidth(text), fm.ascent() + (i - lines + 1) * fm.height() +
+                                                        (lines - 1) * fm.height() / 2),
+                           text);
+            }
             p.restore();
             continue;
         }
@@ -810,7 +863,7 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
         p.drawText(QRect(l.plot.left(), y, l.plot.width(), fm.height() + 4), Qt::AlignCenter,
                    m_data.xTitle);
     }
-    if (!m_data.yTitle.isEmpty())
+    if (l.yTitleShown)
         p.drawText(QPoint(contentsRect().left() + 8, contentsRect().top() + fm.ascent() + 2),
                    m_data.yTitle);
     p.setFont(font());
@@ -834,9 +887,10 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
                    item.shownText);
     }
 
-    // Series, clipped to the plot (with room for markers on its edge).
+    // Series; a scrolled window draws one category beyond each edge, clipped to the plot.
     p.save();
-    p.setClipRect(l.plot.adjusted(0, -6, 0, 1));
+    if (l.visible < categoryCount())
+        p.setClipRect(l.plot.adjusted(0, -6, 0, 1));
     paintSeries(p);
     p.restore();
 }
@@ -895,6 +949,8 @@ void CXYChartBaseWithZoom::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange ||
         event->type() == QEvent::StyleChange || event->type() == QEvent::LocaleChange) {
+        m_textWidths.clear();
+        m_wrapped.clear();
         if (m_pInfo)
             m_pInfo->setStyleSheet(infoStyle(
                 m_infoBackground.isValid() ? m_infoBackground : palette().color(QPalette::Window),

@@ -6,6 +6,7 @@
 #include "Zentora/ChartLayout.h"
 
 #include <QColor>
+#include <QHash>
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>
@@ -93,9 +94,11 @@ public:
     QString infoText() const; // plain text of the hover display, empty when hidden
     QLabel* infoWidget() const { return m_pInfo.data(); }
 
-    // The value axis as drawn: its range and tick labels, bottom to top.
+    // The value axis: its range and tick labels, bottom to top; a short plot shows every
+    // valueTickStride()-th of them.
     CChartData::AxisScale valueScale() const;
     QStringList valueLabels() const;
+    int valueTickStride() const;
     // One category label as drawn: its lines, the category's full name and its box (widget
     // coordinates; for a label at an angle, the box around it).
     struct LabelItem
@@ -200,12 +203,14 @@ private:
         QRect plot;
         CChartData::AxisScale scale;
         QStringList yLabels;
+        int tickStride = 1; // every tickStride-th tick is drawn and labelled
         int yLabelWidth = 0;
         CategoryLabelLayout labelLayout;
         QVector<LabelItem> labels;
         QVector<LegendItem> legend;
         QRect legendRect;
         bool xTitleShown = false;
+        bool yTitleShown = false;
         int visible = 0;
         int first = 0;
         double slot = 1.0;
@@ -217,6 +222,8 @@ private:
     void computeLayout(Layout& l, int extraLeft) const;
     void layoutCategoryLabels(Layout& l) const;
     void layoutLegend(Layout& l, int width) const;
+    int textWidth(const QString& text) const;
+    QStringList wrapInTwoLines(const QString& text) const;
     void renderStatic(QPainter& painter) const;
     void paintOverlay(QPainter& painter) const;
     void updateScrollBar();
@@ -256,6 +263,8 @@ private:
     bool m_dragging = false;
     QPoint m_dragStart;
     int m_dragFirst = 0;
+    mutable QHash<QString, int> m_textWidths;
+    mutable QHash<QString, QStringList> m_wrapped;
     mutable Layout m_layout;
     mutable QPixmap m_cache;
     mutable bool m_cacheValid = false;

@@ -258,7 +258,7 @@ struct BarAxisCase
     int nameCount;
     double maxValue;
     bool fixed;
-    std::vector<std::vector<double>> drawn; // values of each bar set, as Qt Charts holds them
+    std::vector<std::vector<double>> drawn; // values of each series, as the chart draws them
 };
 
 class BarAxis : public ::testing::TestWithParam<BarAxisCase>
@@ -728,6 +728,23 @@ TEST(CountAxis, SumsPastThirtyTwoBitsGetWholeTicksWithSeparators)
     for (const QString& label : labels)
         EXPECT_FALSE(label.contains(QLatin1Char('.')) || label.contains(QLatin1Char('e')))
             << label.toStdString();
+    EXPECT_EQ(chart.valueTickStride(), 1);
+}
+
+TEST(CountAxis, AShortPlotLabelsFewerTicksThatNeverOverlap)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC({"A", "B"});
+    chart.SetBarData({{3400, 900}}, {"A", "B"}, 3400);
+    for (int height : {420, 150, 110}) {
+        SCOPED_TRACE(height);
+        showAt(chart, 600, height);
+        const int shown = (chart.valueScale().tickCount - 1) / chart.valueTickStride();
+        const int spacing = chart.plotRect().height() / std::max(1, shown);
+        EXPECT_GE(spacing, chart.fontMetrics().height()) << "labels apart";
+        EXPECT_EQ((chart.valueScale().tickCount - 1) % chart.valueTickStride(), 0)
+            << "the top tick keeps its label";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -866,8 +883,9 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Chart);
-    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
-    EXPECT_FALSE(iface->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Events by type"));
+    EXPECT_EQ(iface->text(QAccessible::Description),
+              QStringLiteral("2 types, most Region Exiting 3,253 of 3,253"));
     QAccessibleTableInterface* table = iface->tableInterface();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rowCount(), 2);
@@ -876,6 +894,24 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     EXPECT_EQ(table->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("3,253"));
     EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("0")) << "a sliver";
     EXPECT_EQ(iface->childCount(), 4);
+
+    chart.ClearData();
+    chart.SetBarData({{0, 0}}, {"Region Exiting", "Loitering"}, 0);
+    EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("2 types, no events"));
+
+    CEventDashboardLineChart line;
+    line.SetXItemsByStringList({"2024-03-04", "2024-03-05", "2024-03-06"});
+    line.SetLineData({{1, 6, 2}, {5, 2, 9}}, {"Intrusion", "Loitering"});
+    QAccessibleInterface* lineIface = QAccessible::queryAccessibleInterface(&line);
+    ASSERT_NE(lineIface, nullptr);
+    EXPECT_EQ(lineIface->text(QAccessible::Name), QStringLiteral("Events per day"));
+    EXPECT_EQ(lineIface->text(QAccessible::Description),
+              QStringLiteral("3 days, 2 types, busiest day 2024-03-06 with 11"));
+    QAccessibleTableInterface* days = lineIface->tableInterface();
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->columnCount(), 3);
+    EXPECT_EQ(days->columnDescription(2), QStringLiteral("Loitering"));
+    EXPECT_EQ(days->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("9"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,9 +8,11 @@
 #include "Vorlek/LogCapture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QInputDialog>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -152,6 +154,35 @@ TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
         // The frame buttons still work without a module.
         QTest::mouseClick(window.findChild<QToolButton*>("m_pBtnClose"), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
+    }
+}
+
+// Ctrl+Q closes the window, also while a modal dialog of a module runs its own event loop (a
+// shortcut of the window would be blocked then); the close tells the client to quit.
+TEST_F(ClientWindowTest, CtrlQClosesTheWindowEvenFromAModalDialog)
+{
+    for (const bool fromDialog : {false, true}) {
+        SCOPED_TRACE(fromDialog ? "from a modal dialog" : "from the window");
+        ClientWindow window(testPluginDir(), settingsFile());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy closed(&window, &ClientWindow::windowClosed);
+        if (fromDialog) {
+            QDialog dialog(&window);
+            dialog.setModal(true);
+            bool visibleAfter = true;
+            QTimer::singleShot(100, &dialog, [&] {
+                QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier);
+                visibleAfter = window.isVisible();
+                dialog.reject(); // what quitting does to the running dialog in the client
+            });
+            dialog.exec();
+            EXPECT_FALSE(visibleAfter);
+        } else {
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        }
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(closed.count(), 1);
     }
 }
 

@@ -36,7 +36,11 @@ TEST(TimeText, ParsesExactlyTheProtocolForm)
         {"2024-03-05T00:00:00-03:30", true, 1709596800 + 3 * 3600 + 30 * 60},
         {"2024-02-29T12:00:00Z", true, 1709208000},
         {"1970-01-01T00:00:00Z", true, 0},
-        {"2023-02-29T00:00:00Z", false, 0}, // not a leap year
+        {"2023-02-29T00:00:00Z", false, 0},        // not a leap year
+        {"2000-02-29T00:00:00Z", true, 951782400}, // a leap year by the 400-year rule
+        {"1900-02-29T00:00:00Z", false, 0},        // not a leap year by the 100-year rule
+        {"2100-02-29T00:00:00Z", false, 0},
+        {"1900-02-28T23:59:59Z", true, -2203891201},
         {"2024-13-01T00:00:00Z", false, 0},
         {"2024-03-05T24:00:00Z", false, 0},
         {"2024-03-05T00:60:00Z", false, 0},

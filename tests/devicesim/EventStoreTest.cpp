@@ -354,6 +354,12 @@ TEST(EventStoreSummaries, OlderStoreIsCountedOnceOnOpen)
     EXPECT_EQ(total, db.scalar("SELECT COUNT(*) FROM events WHERE time BETWEEN " +
                                std::to_string(start) + " AND " + std::to_string(end)) +
                          1000 * typesThatDay);
+
+    // Counts of another format (here: without the counts per hour) are made again on open.
+    db.exec("DELETE FROM hour_type_counts; DELETE FROM hour_task_counts; PRAGMA user_version = 1");
+    EventStore otherFormat;
+    ASSERT_TRUE(otherFormat.open(path, &error)) << error;
+    expectAnswersMatchSql(otherFormat, db, start + 3600, end - 7200);
 }
 
 // Rows that another program writes, changes or deletes while the simulator runs are in the next
@@ -666,5 +672,60 @@ TEST(EventStoreSummaries, DamagedCountsAreRefused)
         EXPECT_FALSE(store.countByTask(day, day + 86399, byTask, &error));
         EXPECT_NE(error, "");
         EXPECT_TRUE(byTask.empty());
+    }
+}
+
+// Periods that start and end on and next to the seconds where hours (of UTC) and local days turn:
+// every answer holds exactly the events inside, in a zone whose hours and days turn at different
+// seconds and in one where they agree.
+TEST(EventStoreRules, PeriodsEndingNextToHourAndDayTurnsCountExactly)
+{
+    for (const char* zone : {"Asia/Kolkata", "UTC"}) {
+        SCOPED_TRACE(zone);
+        ScopedTz tz(zone);
+        TempFolder dir;
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+        const int64_t midnight = localDayStart({2024, 3, 5});
+        const int64_t hour = at("2024-03-05T12:00:00Z");
+        std::vector<int64_t> times;
+        for (int64_t turn : {midnight, hour, hour + 3600, midnight + 86400})
+            for (int64_t d : {-3601, -3600, -1, 0, 1, 3599, 3600})
+                times.push_back(turn + d);
+        std::vector<Event> events;
+        for (int64_t t : times)
+            events.push_back({t, "cam-" + std::to_string(t % 3), "Cam", "parking"});
+        ASSERT_TRUE(store.insert(events, &error)) << error;
+        std::vector<int64_t> ends = times;
+        for (int64_t t : times)
+            ends.push_back(t - 1);
+        std::sort(ends.begin(), ends.end());
+        for (int64_t s : ends) {
+            for (int64_t e : ends) {
+                if (e < s)
+                    continue;
+                const int64_t inside = std::count_if(times.begin(), times.end(),
+                                                     [&](int64_t t) { return t >= s && t <= e; });
+                TypeCounts byType;
+                std::vector<TaskCounts> byTask;
+                std::vector<DayBucket> byTime;
+                ASSERT_TRUE(store.countByEventType(s, e, byType, &error) &&
+                            store.countByTask(s, e, byTask, &error) &&
+                            store.countByTime(s, e, byTime, &error))
+                    << error;
+                int64_t taskTotal = 0, timeTotal = 0;
+                for (const auto& task : byTask)
+                    for (const auto& [type, n] : task.counts)
+                        taskTotal += n;
+                for (const auto& day : byTime)
+                    for (const auto& [type, n] : day.counts)
+                        timeTotal += n;
+                const int64_t typeTotal = byType.empty() ? 0 : byType[0].second;
+                ASSERT_EQ(typeTotal, inside) << s << ".." << e;
+                ASSERT_EQ(taskTotal, inside) << s << ".." << e;
+                ASSERT_EQ(timeTotal, inside) << s << ".." << e;
+            }
+        }
     }
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -17,6 +19,7 @@
 
 #include <map>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -135,9 +138,10 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
-    // One search: each count request reached the device once.
+    // One search: each count request reached the device once, the per-type count once more for
+    // the period before (the trend).
     EXPECT_EQ(sim.requestCount("countByTime"), 1);
-    EXPECT_EQ(sim.requestCount("countByEventType"), 1);
+    EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
     // The saved settings are the device's row in the plug-in's database.
@@ -192,9 +196,11 @@ TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     const ClientRun run = runClient({"--data-dir", data.path(), "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // One search, on load, without any click.
+    // One search, on load, without any click (the per-type count also for the trend's period).
     for (const char* endpoint : endpoints)
-        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint], 1) << endpoint;
+        EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
+                  std::string(endpoint) == "countByEventType" ? 2 : 1)
+            << endpoint;
 
     QImage image;
     ASSERT_TRUE(image.load(png)) << run.err.toStdString();
@@ -207,4 +213,55 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// SIGTERM and SIGINT while the waiting dialog waits for a device that takes a minute: the client
+// quits through its event loop at once, the request in flight is cut off, and the log's last entry
+// says the client stopped.
+TEST(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
+{
+    if (!xvfbInstalled())
+        GTEST_SKIP() << "Xvfb is not installed";
+
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    XvfbServer server;
+    QProcessEnvironment env;
+    ASSERT_FALSE(prepareClient(sim, data, server, env).empty());
+    ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
+
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
+        const long long before = sim.requestCount("countByTime");
+        QProcess client;
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
+                     {"--data-dir", data.path(), "--auto-setup"});
+        ASSERT_TRUE(client.waitForStarted(30000));
+        // The search is waiting once its first request has reached the device (bounded wait).
+        bool waiting = false;
+        for (int i = 0; i < 600 && !waiting && client.state() == QProcess::Running; ++i) {
+            waiting = sim.requestCount("countByTime") > before;
+            if (!waiting)
+                client.waitForFinished(50);
+        }
+        ASSERT_TRUE(waiting) << "the search never reached the device";
+        QElapsedTimer clock;
+        clock.start();
+        ::kill(static_cast<pid_t>(client.processId()), signal);
+        ASSERT_TRUE(client.waitForFinished(10000));
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+
+        QFile log(data.filePath("logs/client.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().contains("client stopped")) << lines.last().toStdString();
+        // Later requests of the search were never sent.
+        EXPECT_EQ(sim.requestCount("countByTask"), 0);
+    }
 }

@@ -71,9 +71,7 @@ void expectCorrectSearch(const char* when)
 
 void clickSave()
 {
-    QDialog* dlg = setupDlg();
-    ASSERT_NE(dlg, nullptr);
-    auto* ok = dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
+    QPushButton* ok = readySaveButton();
     ASSERT_NE(ok, nullptr);
     ok->click();
 }
@@ -232,9 +230,10 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
             ASSERT_EQ(shown.size(), 1) << joined(shown);
             EXPECT_EQ(shown.front(), failureNotice(c.pair.first, c.pair.second)) << joined(shown);
         }
-        // One search, never repeated; the requests after the first failure are not sent.
+        // One search, never repeated; the requests after the first failure are not sent. A search
+        // without failure also asks the per-type count of the period before, for the trend.
         EXPECT_LE(after.byTime - before.byTime, c.maxRequests);
-        EXPECT_LE(after.byType - before.byType, c.maxRequests);
+        EXPECT_LE(after.byType - before.byType, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byTask - before.byTask, c.maxRequests);
         EXPECT_FALSE(v->isSearching());
 

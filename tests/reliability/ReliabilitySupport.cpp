@@ -10,6 +10,7 @@
 #include "Olvaria/AIInterface.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Pelgast/InformationMgr.h"
+#include "TarnelGUIToolkit/LocationComboBox.h"
 #include "TarnelGUIToolkit/TableWidget.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "Vorlek/Log.h"
@@ -24,6 +25,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
@@ -161,6 +163,20 @@ QDialog* setupDlg()
 {
     CEventDashboardDlg* v = view();
     return v ? v->findChild<QDialog*>(QStringLiteral("SetupDlg")) : nullptr;
+}
+
+QPushButton* readySaveButton()
+{
+    QDialog* dlg = setupDlg();
+    if (!dlg)
+        return nullptr;
+    auto* devices =
+        dlg->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(QStringLiteral("m_pDeviceComboBox"));
+    auto* asking = dlg->findChild<QWidget*>(QStringLiteral("m_pLabelAskingDevice"));
+    if (!devices || !asking ||
+        !waitUntil([&] { return devices->GetCurrentIndex().isValid() && asking->isHidden(); }))
+        return nullptr;
+    return dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK"));
 }
 
 bool openDashboard(std::string* problem)

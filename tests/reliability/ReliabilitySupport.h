@@ -7,6 +7,7 @@
 #include "SimulatorProcess.h"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -61,6 +62,10 @@ QWidget* window();
 Olvaria::IAIWidget* widget();
 CEventDashboardDlg* view(); // found by class name inside the widget
 QDialog* setupDlg();        // found by object name "SetupDlg"
+// The setup dialog's Save button once the dialog has checked its devices, chosen one and heard
+// its event types (it asks on workers, and refuses Save until a device can be chosen); null when
+// that does not happen within the wait.
+QPushButton* readySaveButton();
 bool openDashboard(std::string* problem = nullptr);
 void closeDashboard(); // deletes the top window and everything in it
 

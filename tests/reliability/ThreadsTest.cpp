@@ -1,6 +1,7 @@
 // Events that fall into a running search: a refresh, a second save, the client closing.
 #include "ReliabilitySupport.h"
 
+
 #include <QApplication>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -15,12 +16,6 @@ namespace {
 long long served(const char* endpoint)
 {
     return simulator()->requestCount(endpoint);
-}
-
-QPushButton* saveButton()
-{
-    QDialog* dlg = setupDlg();
-    return dlg ? dlg->findChild<QPushButton*>(QStringLiteral("m_pBtnOK")) : nullptr;
 }
 
 // Waiting dialogs still around as windows of their own (a leak, or one whose parent went).
@@ -74,7 +69,7 @@ TEST_F(Threads, RefreshFallingDueDuringASearchIsDropped)
 TEST_F(Threads, SavingTwiceQuicklySearchesOnceAndKeepsTheSecondChoice)
 {
     ASSERT_TRUE(simulator()->setFault(slowAnswers(1500)));
-    QPushButton* ok = saveButton();
+    QPushButton* ok = readySaveButton();
     ASSERT_NE(ok, nullptr);
     const long long before = served("countByTime");
     // The second click comes while the first one's search waits.
@@ -120,7 +115,7 @@ TEST_F(Threads, ClosingTheClientWhileASearchWaits)
             closeDashboard();
         });
         if (c.fromSave) {
-            QPushButton* ok = saveButton();
+            QPushButton* ok = readySaveButton();
             ASSERT_NE(ok, nullptr);
             ok->click();
         } else {

@@ -423,6 +423,47 @@ TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
     EXPECT_TRUE(copyType.mapEventCount.empty());
 }
 
+// The trend's per-type count of the period before runs after the three; when the device refuses
+// it, the three keep their results and pairs, and only the trend has none.
+TEST_F(SearchMgrSim, TrendRequestAddsThePreviousPeriodAndItsFailureChangesNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        time_t start;
+        time_t end;
+        bool answered;
+    };
+    const std::vector<Case> cases = {
+        {"the week before", m_start - 7 * 86400, m_start - 1, true},
+        {"refused: its end before its start", m_start - 1, m_start - 7 * 86400, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Trelvon::BADescriptionByEventType trend;
+        trend.startTime = utcText(c.start);
+        trend.endTime = utcText(c.end);
+        m_mgr->clearResults();
+        m_mgr->setTrendPeriod(trend);
+        const long long typeRequests = served("countByEventType");
+        m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+        EXPECT_EQ(served("countByEventType"), typeRequests + 2);
+
+        EXPECT_EQ(m_mgr->getTimeErrorCode().second, 0);
+        EXPECT_EQ(m_mgr->getEventTypeErrorCode().second, 0);
+        EXPECT_EQ(m_mgr->getTaskErrorCode().second, 0);
+        Trelvon::BAResultByEventType byType;
+        m_mgr->takeResultByEventType(byType);
+        EXPECT_FALSE(byType.mapEventCount.empty()) << "the shown period's counts are untouched";
+
+        Trelvon::BAResultByEventType previous;
+        EXPECT_EQ(m_mgr->takeTrendResult(previous), c.answered);
+        EXPECT_EQ(!previous.mapEventCount.empty(), c.answered);
+        EXPECT_EQ(m_mgr->getTrendErrorCode().second != 0, !c.answered);
+        EXPECT_FALSE(m_mgr->takeTrendResult(previous)) << "handed over once";
+    }
+}
+
 // cancelSearch ends the wait while the first request waits for the device: the search is marked
 // cancelled, no request after it is sent, the pairs stay zero and the worker is free soon after.
 TEST_F(SearchMgrSim, CancelSearchEndsTheWaitAndSkipsTheLaterRequests)

@@ -6,6 +6,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 
+#include "HungListener.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -24,6 +25,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QThreadPool>
 #include <QTest>
 #include <QTranslator>
 
@@ -406,6 +410,16 @@ std::pair<int, int> areaHeights(const QObject& dlg)
             grid->minimumHeight() == grid->maximumHeight() ? grid->maximumHeight() : -1};
 }
 
+// Waits (bounded) until nothing the dialog asked a worker for is outstanding.
+bool settle(const CSetupDlg& dlg, int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (dlg.isBusy() && clock.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return !dlg.isBusy();
+}
+
 void click(const QObject& dlg, const char* buttonName)
 {
     if (QAbstractButton* button = child<QAbstractButton>(dlg, QString::fromLatin1(buttonName)))
@@ -480,9 +494,11 @@ protected:
         return *m_device;
     }
 
+    // The dialog once its device list is checked and the chosen device has named its types.
     CSetupDlg& openDialog()
     {
         m_dlg = new CSetupDlg(m_parent.get());
+        EXPECT_TRUE(settle(*m_dlg));
         return *m_dlg;
     }
 
@@ -491,6 +507,7 @@ protected:
     {
         openDialog().show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_dlg));
+        EXPECT_TRUE(settle(*m_dlg));
         return *m_dlg;
     }
 
@@ -651,6 +668,7 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     ASSERT_EQ(StoreFile().rowsOf(dev.guid()).size(), 1u);
 
     dlg.show();
+    ASSERT_TRUE(settle(dlg));
     clickBox(dlg, stored[0]);
     clickBox(dlg, kTwentyInCatalogueOrder[0]);
     clickBox(dlg, kTwentyInCatalogueOrder[19]);
@@ -664,6 +682,10 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     else
         click(dlg, GetParam());
     EXPECT_TRUE(dlg.isHidden());
+    // The stored selection and flags come back at once; the device is asked on a worker.
+    EXPECT_EQ(checkedKeys(dlg), stored);
+    EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
+    ASSERT_TRUE(settle(dlg));
     EXPECT_EQ(checkedKeys(dlg), stored);
     EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn7day"));
@@ -672,10 +694,11 @@ TEST_P(SetupDlgDismissTest, RestoresTheStoredStateAndAsksTheDeviceAgain)
     EXPECT_EQ(gridKeys(dlg), kTwentyInCatalogueOrder);
     EXPECT_EQ(dev.capabilityRequests(), before + 1);
 
-    // Showing again does not reload: the dialog shows what it held.
+    // Showing again checks the device list (one ability question) but keeps the form as it was.
     dlg.show();
+    ASSERT_TRUE(settle(dlg));
     EXPECT_EQ(checkedKeys(dlg), stored);
-    EXPECT_EQ(dev.capabilityRequests(), before + 1);
+    EXPECT_EQ(dev.capabilityRequests(), before + 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, SetupDlgDismissTest,
@@ -751,8 +774,10 @@ TEST_F(SetupDlgTest, CountIsLiveAndTheLimitDisablesTheUntickedBoxes)
     EXPECT_FALSE(boxOf(dlg, kTwentyInCatalogueOrder[19])->isChecked());
     EXPECT_EQ(notices().visibleTexts(), QStringList{kLimitNotice});
 
-    // Cancel brings the stored state (nothing stored: the first 15) and its count back.
+    // Cancel brings the stored state (nothing stored: the first 15, once the device has named its
+    // types again) and its count back.
     click(dlg, "m_pBtnCancel");
+    ASSERT_TRUE(settle(dlg));
     EXPECT_EQ(count->text(), QStringLiteral("15 of 15 selected"));
     EXPECT_EQ(checkedKeys(dlg), firstN(kTwentyInCatalogueOrder, 15));
 }
@@ -843,6 +868,7 @@ TEST_F(SetupDlgTest, EmptySelectionIsSavedEmptyAndTheNextLoadChecksTheFirstFifte
     // stored.
     dlg.show();
     click(dlg, "m_pBtnCancel");
+    ASSERT_TRUE(settle(dlg));
     EXPECT_EQ(checkedKeys(dlg), firstN(kTwentyInCatalogueOrder, 15));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnOneHour"));
     delete m_dlg;
@@ -852,7 +878,7 @@ TEST_F(SetupDlgTest, EmptySelectionIsSavedEmptyAndTheNextLoadChecksTheFirstFifte
 }
 
 // ---------------------------------------------------------------------------------------------
-// Save: the record, then the row, then the notice.
+// Save: the row, then the notice, the dialog hides, and only then the record goes to the view.
 
 struct SaveCase
 {
@@ -870,7 +896,7 @@ class SetupDlgSaveTest : public SetupDlgTest, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter)
+TEST_P(SetupDlgSaveTest, WritesTheRowReportsAndHidesBeforeHandingTheRecordOver)
 {
     const SaveCase& c = GetParam();
     TestDevice& dev = device(kTwentyInCatalogueOrder);
@@ -891,11 +917,14 @@ TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter
     click(dlg, c.sevenDays ? "m_pBtn7day" : "m_pBtn31day");
     click(dlg, c.halfHour ? "m_pBtnHalfHour" : "m_pBtnOneHour");
 
-    // What the receiver sees while the signal is delivered: no row yet, no notice yet.
-    bool rowDuringEmit = true;
+    // What the receiver (the view, which searches in it) sees: the row written, the notice
+    // shown, the dialog hidden.
+    bool rowDuringEmit = false;
+    bool hiddenDuringEmit = false;
     QStringList noticesDuringEmit{QStringLiteral("not emitted")};
     QObject::connect(&dlg, &CSetupDlg::signalSearchParam, &dlg, [&](const SetupParameters&) {
         rowDuringEmit = !StoreFile().rowsOf(dev.guid()).empty();
+        hiddenDuringEmit = dlg.isHidden();
         noticesDuringEmit = notices().visibleTexts();
     });
 
@@ -904,8 +933,9 @@ TEST_P(SetupDlgSaveTest, EmitsTheRecordBeforeWritingTheRowAndReportsSuccessAfter
     const auto record = save(dlg);
     const qint64 after = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(record);
-    EXPECT_FALSE(rowDuringEmit);
-    EXPECT_TRUE(noticesDuringEmit.isEmpty());
+    EXPECT_TRUE(rowDuringEmit);
+    EXPECT_TRUE(hiddenDuringEmit);
+    EXPECT_EQ(noticesDuringEmit, QStringList{kSavedNotice});
 
     EXPECT_EQ(record->ID, dev.guid());
     EXPECT_EQ(record->EventType, 0);
@@ -1057,9 +1087,9 @@ TEST_F(SetupDlgTest, TableThatRefusesWritesGivesTheFailureNoticeAndBothLogEntrie
             RefusingTable refusing;
             ASSERT_TRUE(refusing.ok());
             Vorlek::details::CLogCapture log;
-            const auto record = save(dlg);
-            ASSERT_TRUE(record) << "the record is emitted whatever the store then does";
-            EXPECT_EQ(record->ID, dev.guid());
+            QSignalSpy emitted(&dlg, &CSetupDlg::signalSearchParam);
+            click(dlg, "m_pBtnOK");
+            EXPECT_EQ(emitted.count(), 0) << "settings that were not written started a search";
             EXPECT_EQ(notices().visibleTexts(), QStringList{kFailedNotice});
             std::vector<std::string> messages;
             for (const auto& e : log.entries()) {
@@ -1114,6 +1144,7 @@ TEST_F(SetupDlgTest, ComboBoxLosingItsEntryDoesNotReload)
 
     // Choosing the device again reloads it (the counter above can move).
     combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(dev.guid())));
+    ASSERT_TRUE(settle(dlg));
     ASSERT_EQ(indexes.count(), 2);
     EXPECT_NE(indexes.at(1).at(0).toInt(), -1);
     EXPECT_EQ(dev.capabilityRequests(), requests + 1);
@@ -1125,6 +1156,7 @@ TEST_F(SetupDlgTest, ComboBoxLosingItsEntryDoesNotReload)
     requests = dev.capabilityRequests();
     model->refresh();
     ASSERT_EQ(model->deviceCount(), 0);
+    ASSERT_TRUE(settle(dlg));
     ASSERT_EQ(indexes.count(), 3);
     EXPECT_EQ(indexes.at(2).at(0).toInt(), -1);
     EXPECT_EQ(dev.capabilityRequests(), requests);
@@ -1146,11 +1178,10 @@ TEST_F(SetupDlgTest, FailingCapabilityRequestShowsNoBoxAndSaveKeepsTheStoredSele
         dev.sim().setFault(R"({"endpoint":"capabilities","status":500,"withStatusBody":true})"));
     const long long before = dev.capabilityRequests();
     click(dlg, "m_pBtnCancel");
+    ASSERT_TRUE(settle(dlg));
     EXPECT_EQ(dev.capabilityRequests(), before + 1) << "the reload asked the device";
     EXPECT_TRUE(gridKeys(dlg).empty());
-    dlg.show();
     EXPECT_TRUE(shownKeys(dlg).empty());
-    EXPECT_EQ(areaHeights(dlg), std::make_pair(35, 35));
     EXPECT_EQ(checkedKeys(dlg), inCatalogueOrder(stored));
     EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnOneHour"));
@@ -1163,6 +1194,158 @@ TEST_F(SetupDlgTest, FailingCapabilityRequestShowsNoBoxAndSaveKeepsTheStoredSele
     EXPECT_EQ(saved[0].eventTypes, listOf(inCatalogueOrder(stored)));
     EXPECT_EQ(saved[0].is7days, 0);
     EXPECT_EQ(saved[0].isHalfHour, 0);
+
+    // Opened again, the list is checked afresh: the device stays listed with its reason, cannot
+    // be chosen, and Save is refused without writing.
+    notices().clearAll();
+    dlg.show();
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_TRUE(shownKeys(dlg).empty());
+    EXPECT_EQ(areaHeights(dlg), std::make_pair(35, 35));
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex listed = model->indexOfGuid(QString::fromStdString(dev.guid()));
+    ASSERT_TRUE(listed.isValid());
+    EXPECT_TRUE(listed.data().toString().endsWith(QStringLiteral(" (no analysis ability)")))
+        << listed.data().toString().toStdString();
+    EXPECT_FALSE(model->flags(listed) & Qt::ItemIsSelectable);
+    clickBox(dlg, stored[0]);
+    QSignalSpy emitted(&dlg, &CSetupDlg::signalSearchParam);
+    click(dlg, "m_pBtnOK");
+    EXPECT_EQ(emitted.count(), 0);
+    EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("NoDeviceToSaveFor")});
+    EXPECT_FALSE(dlg.isHidden());
+    EXPECT_EQ(StoreFile().rowsOf(dev.guid())[0].eventTypes, listOf(inCatalogueOrder(stored)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nothing the dialog asks a device for holds the GUI thread.
+
+QWidget* askingLabel(const QObject& dlg)
+{
+    return child<QWidget>(dlg, QStringLiteral("m_pLabelAskingDevice"));
+}
+
+// A device that takes the connection and never answers: the dialog opens, shows it as being
+// checked, and Cancel, the close button and deleting the dialog all take no time.
+TEST_F(SetupDlgTest, HungDeviceNeitherDelaysOpeningNorClosing)
+{
+    HungListener hung;
+    ASSERT_NE(hung.port(), 0);
+    Drumvel::DeviceEntry entry;
+    entry.name = "Hung device";
+    entry.baseUrl = hung.baseUrl();
+    entry.user = "admin";
+    entry.passwordEnv = "EVENTDASH_SETUP_TEST_HUNG_PASSWORD";
+    ::setenv(entry.passwordEnv.c_str(), "unused", 1);
+    std::string error;
+    const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+    ASSERT_FALSE(guid.empty()) << error;
+
+    for (const char* button : {"m_pBtnCancel", "m_pBtnClosed"}) {
+        SCOPED_TRACE(button);
+        QElapsedTimer clock;
+        clock.start();
+        m_dlg = new CSetupDlg(m_parent.get());
+        m_dlg->show();
+        EXPECT_LT(clock.elapsed(), 1000) << "opening waited for the device";
+        auto* model = m_dlg->findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(model->isChecking());
+        EXPECT_EQ(model->indexOfGuid(QString::fromStdString(guid)).data().toString(),
+                  QStringLiteral("Hung device (checking…)"));
+        clock.restart();
+        click(*m_dlg, button);
+        EXPECT_TRUE(m_dlg->isHidden());
+        delete m_dlg;
+        m_dlg = nullptr;
+        EXPECT_LT(clock.elapsed(), 1000) << "closing waited for the device";
+    }
+    Drumvel::CDeviceRegistry::Instance().remove(guid);
+    ::unsetenv(entry.passwordEnv.c_str());
+}
+
+// A device slow to name its event types: the area says the dialog is asking, the boxes come with
+// the answer; a device chosen meanwhile wins, and the late answer of the first one is dropped.
+TEST_F(SetupDlgTest, SlowEventTypeAnswerShowsTheAskingTextAndALateOneIsDropped)
+{
+    TestDevice& slow = device(rows({1, 2, 3, 4, 5}));
+    REQUIRE_DEVICE(slow);
+    TestDevice other(rows({10, 11}));
+    ASSERT_TRUE(other.ok()) << other.error();
+    CSetupDlg& dlg = showDialog();
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_TRUE(combo && model);
+    combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(slow.guid())));
+    ASSERT_TRUE(settle(dlg));
+    ASSERT_EQ(gridKeys(dlg), rows({1, 2, 3, 4, 5}));
+
+    ASSERT_TRUE(slow.sim().setFault(R"({"endpoint":"capabilities","delayMs":1500})"));
+    click(dlg, "m_pBtnCancel"); // reloads: asks the slow device again
+    dlg.show();
+    EXPECT_TRUE(dlg.isAskingDevice());
+    EXPECT_FALSE(askingLabel(dlg)->isHidden());
+    EXPECT_EQ(child<QLabel>(dlg, QStringLiteral("m_pLabelAskingDevice"))->text(),
+              QStringLiteral("AskingTheDeviceForItsEventTypes"));
+    EXPECT_TRUE(shownKeys(dlg).empty());
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_TRUE(askingLabel(dlg)->isHidden());
+    EXPECT_EQ(gridKeys(dlg), rows({1, 2, 3, 4, 5}));
+    EXPECT_EQ(checkedKeys(dlg), rows({1, 2, 3, 4, 5}));
+
+    // Asked again, then the other device is chosen before the slow one answers.
+    click(dlg, "m_pBtnCancel");
+    ASSERT_TRUE(dlg.isAskingDevice());
+    combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(other.guid())));
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_EQ(gridKeys(dlg), rows({10, 11}));
+    // The slow answer comes in now (the query was told to stop, or it ran out): nothing changes.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(gridKeys(dlg), rows({10, 11}));
+    EXPECT_EQ(checkedKeys(dlg), rows({10, 11}));
+}
+
+// A device whose ability check fails is listed with its reason and cannot be chosen; once it
+// answers again, the open dialog's next check lists it as usable and chooses it.
+TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
+{
+    TestDevice& dev = device(rows({1, 2, 3}));
+    REQUIRE_DEVICE(dev);
+    ASSERT_TRUE(dev.sim().setFault(R"({"endpoint":"capabilities","drop":true})"));
+    CSetupDlg& dlg = showDialog();
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    ASSERT_TRUE(model && combo);
+    const QString guid = QString::fromStdString(dev.guid());
+    EXPECT_TRUE(model->indexOfGuid(guid).data().toString().endsWith(" (unreachable)"));
+    EXPECT_FALSE(combo->GetCurrentIndex().isValid());
+
+    // Save with nothing to choose is refused and writes nothing.
+    notices().clearAll();
+    QSignalSpy emitted(&dlg, &CSetupDlg::signalSearchParam);
+    click(dlg, "m_pBtnOK");
+    EXPECT_EQ(emitted.count(), 0);
+    EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("NoDeviceToSaveFor")});
+    EXPECT_TRUE(StoreFile().rowsOf(dev.guid()).empty());
+    EXPECT_FALSE(dlg.isHidden());
+
+    ASSERT_TRUE(dev.sim().reset());
+    // Bounded: the open dialog checks again within a few seconds while a device is away.
+    QElapsedTimer clock;
+    clock.start();
+    while (!model->isUsable(dev.guid()) && clock.elapsed() < 15000)
+        QTest::qWait(50);
+    ASSERT_TRUE(model->isUsable(dev.guid()));
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_FALSE(model->indexOfGuid(guid).data().toString().contains(QStringLiteral(" (")))
+        << "a usable device shows its name alone";
+    EXPECT_EQ(combo->GetCurrentIndex().data(Pelgast::kGuidRole).toString(), guid);
+    EXPECT_EQ(gridKeys(dlg), rows({1, 2, 3}));
+    EXPECT_TRUE(save(dlg));
 }
 
 TEST_F(SetupDlgTest, WithoutSearchManagerNoTypesAreShownAndSaveStillEmitsAndStores)
@@ -1178,8 +1361,8 @@ TEST_F(SetupDlgTest, WithoutSearchManagerNoTypesAreShownAndSaveStillEmitsAndStor
     EXPECT_TRUE(shownKeys(dlg).empty());
     EXPECT_TRUE(checkedKeys(dlg).empty());
     EXPECT_EQ(areaHeights(dlg), std::make_pair(35, 35));
-    // Only the device model's ability query reached the device.
-    EXPECT_EQ(dev.capabilityRequests(), before + 1);
+    // Only the device list's ability checks (when made, when shown) reached the device.
+    EXPECT_EQ(dev.capabilityRequests(), before + 2);
 
     click(dlg, "m_pBtn31day");
     const QDate today = QDate::currentDate();
@@ -1204,6 +1387,46 @@ TEST_F(SetupDlgTest, WithoutSearchManagerNoTypesAreShownAndSaveStillEmitsAndStor
 }
 
 } // namespace
+
+// Two devices, a stored row for one of them: choosing the other shows its own defaults (7 days,
+// half an hour, its first fifteen types), never the choices of the device chosen before.
+TEST_F(SetupDlgTest, DeviceWithoutARowShowsItsDefaultsNotAnotherDevicesChoices)
+{
+    TestDevice& stored = device(rows({1, 2, 3, 4}));
+    REQUIRE_DEVICE(stored);
+    TestDevice fresh(rows({5, 6, 7}));
+    ASSERT_TRUE(fresh.ok()) << fresh.error();
+    {
+        StoreFile file;
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file.insert({stored.guid(), 0, 0, 0, listOf(rows({2, 3}))}));
+    }
+    CSetupDlg& dlg = showDialog();
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_TRUE(combo && model);
+    const auto choose = [&](const TestDevice& dev) {
+        combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(dev.guid())));
+        return settle(dlg);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first visit" : "second visit");
+        ASSERT_TRUE(choose(stored));
+        EXPECT_EQ(checkedKeys(dlg), rows({2, 3}));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtn31day"));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtnOneHour"));
+
+        ASSERT_TRUE(choose(fresh));
+        EXPECT_EQ(gridKeys(dlg), rows({5, 6, 7}));
+        EXPECT_EQ(checkedKeys(dlg), rows({5, 6, 7}));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
+        EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
+        EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));
+        EXPECT_FALSE(isChecked(dlg, "m_pBtnOneHour"));
+    }
+    EXPECT_TRUE(StoreFile().rowsOf(fresh.guid()).empty()) << "choosing a device writes nothing";
+}
 
 int main(int argc, char** argv)
 {

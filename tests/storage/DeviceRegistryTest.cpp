@@ -383,8 +383,29 @@ TEST_F(DeviceRegistryTest, ProbeFindsWhichDevicesAnswer)
     EXPECT_FALSE(manager.isOnline(b));
     reg.setOnline(b, true);
     EXPECT_TRUE(manager.isOnline(b));
-    manager.probe();
+    manager.probe(nullptr);
     EXPECT_FALSE(manager.isOnline(b));
+}
+
+// A probe cut short (its flag, or every probe while the client quits) learns nothing and changes
+// nothing; afterwards probes run again.
+TEST_F(DeviceRegistryTest, CancelledProbeKeepsWhatWasKnown)
+{
+    const int down = closedPort();
+    CDeviceRegistry reg(file());
+    const std::string b = reg.add(device("down", "http://127.0.0.1:" + std::to_string(down)));
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "abortProbes" : "cancel flag");
+        std::atomic<bool> cancel{!all};
+        if (all)
+            CDeviceRegistry::abortProbes();
+        reg.setOnline(b, true);
+        reg.probeAll(5000, &cancel);
+        CDeviceRegistry::abortProbes(false);
+        EXPECT_TRUE(reg.isOnline(b));
+    }
+    reg.probeAll(5000);
+    EXPECT_FALSE(reg.isOnline(b));
 }
 
 TEST_F(DeviceRegistryTest, WorkerThreadsReadWhileDevicesAreAdded)

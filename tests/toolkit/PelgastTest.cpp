@@ -4,6 +4,7 @@
 #include "Drumvel/DeviceManagerDelegate.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "HungListener.h"
 #include "SimulatorProcess.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "Vorlek/Error.h"
@@ -13,13 +14,16 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace Pelgast;
@@ -31,7 +35,7 @@ class CFakeDeviceManager : public tarnel::IAbstractDeviceManager
 public:
     std::vector<Drumvel::DeviceEntry> list;
     std::map<std::string, bool> online;
-    int probes = 0;
+    std::atomic<int> probes{0};
 
     std::vector<Drumvel::DeviceEntry> devices() const override { return list; }
     bool isOnline(const std::string& guid) const override
@@ -39,7 +43,7 @@ public:
         auto it = online.find(guid);
         return it == online.end() || it->second;
     }
-    void probe() override { ++probes; }
+    void probe(const std::atomic<bool>*) override { ++probes; }
 };
 
 Drumvel::DeviceEntry device(const char* guid, const char* name, const char* site)
@@ -153,7 +157,16 @@ TEST(DeviceModelTest, ParamShapesTheTree)
     }
 }
 
-TEST(DeviceModelTest, OnlineFilterProbesAndDropsOfflineDevicesAndTheirEmptyGroups)
+// Waits (bounded) for the model's running check to be applied.
+bool waitForCheck(BAAbilityFilterDeviceManagerModel& model, int timeoutMs = 15000)
+{
+    if (!model.isChecking())
+        return true;
+    QSignalSpy spy(&model, &BAAbilityFilterDeviceManagerModel::devicesChecked);
+    return spy.wait(timeoutMs) && !model.isChecking();
+}
+
+TEST(DeviceModelTest, OnlineFilterProbesOnAWorkerAndKeepsOfflineDevicesListedWithTheirReason)
 {
     auto manager = fourDevices();
     manager->online["g4"] = false;
@@ -161,10 +174,33 @@ TEST(DeviceModelTest, OnlineFilterProbesAndDropsOfflineDevicesAndTheirEmptyGroup
     BAAbilityFilterDeviceManagerModel model(analysisParam(), manager, nullptr);
     EXPECT_EQ(manager->probes, 0);
     model.setFilterOnline(true);
+    EXPECT_TRUE(model.isChecking());
+    EXPECT_EQ(describe(model), "All devices: Lobby (checking…)=g1 | North: Gate A (checking…)=g2, "
+                               "Gate B (checking…)=g3 | South: Dock (checking…)=g4");
+    EXPECT_FALSE(model.firstUsableIndex().isValid()) << "nothing can be chosen before the answer";
+    ASSERT_TRUE(waitForCheck(model));
     EXPECT_EQ(manager->probes, 1);
-    EXPECT_EQ(describe(model), "North: Gate A=g2, Gate B=g3");
+    EXPECT_EQ(describe(model),
+              "All devices: Lobby (unreachable)=g1 | North: Gate A=g2, Gate B=g3 | "
+              "South: Dock (unreachable)=g4");
+    const QModelIndex dock = model.indexOfGuid("g4");
+    EXPECT_FALSE(model.flags(dock) & Qt::ItemIsSelectable);
+    EXPECT_FALSE(dock.data(kUsableRole).toBool());
+    EXPECT_EQ(dock.data(kStateRole).toInt(), static_cast<int>(kDeviceUnreachable));
+    EXPECT_TRUE(model.flags(model.indexOfGuid("g2")) & Qt::ItemIsSelectable);
+    EXPECT_EQ(model.firstUsableIndex(), model.indexOfGuid("g2"));
+
+    // A device that comes back is usable after the next check.
+    manager->online["g4"] = true;
+    model.refresh();
+    ASSERT_TRUE(waitForCheck(model));
+    EXPECT_TRUE(model.isUsable("g4"));
+    EXPECT_EQ(manager->probes, 2);
+
     model.setFilterOnline(false);
+    EXPECT_FALSE(model.isChecking());
     EXPECT_EQ(model.deviceCount(), 4);
+    EXPECT_TRUE(model.isUsable("g1"));
 }
 
 // A registry in a temporary folder that Mirsk looks devices up in.
@@ -184,12 +220,15 @@ protected:
     std::unique_ptr<Drumvel::CDeviceRegistry> registry;
 };
 
-TEST_F(RegistryFixture, AbilityFilterDropsDevicesThatCannotBeAskedAndKeepsTheLastError)
+TEST_F(RegistryFixture, AbilityFilterMarksDevicesThatCannotBeAskedAndKeepsTheLastError)
 {
     Vorlek::Error::SetLastError(7, 7);
     BAAbilityFilterDeviceManagerModel model(analysisParam(), fourDevices(), nullptr);
     model.filterByAbility(); // none of them is in the registry
-    EXPECT_EQ(describe(model), "");
+    ASSERT_TRUE(waitForCheck(model));
+    EXPECT_EQ(model.deviceCount(), 4);
+    EXPECT_FALSE(model.firstUsableIndex().isValid());
+    EXPECT_EQ(model.indexOfGuid("g3").data().toString(), QStringLiteral("Gate B (unreachable)"));
     EXPECT_TRUE(model.abilityFiltered());
     EXPECT_EQ(Vorlek::Error::GetLastError(), Vorlek::Error::ErrorCode(7, 7));
     Vorlek::Error::ClearLastError();
@@ -201,7 +240,46 @@ TEST_F(RegistryFixture, AbilityFilterWithoutAbilitiesKeepsEveryDevice)
     p.abilities.clear();
     BAAbilityFilterDeviceManagerModel model(p, fourDevices(), nullptr);
     model.filterByAbility();
+    ASSERT_TRUE(waitForCheck(model));
     EXPECT_EQ(model.deviceCount(), 4);
+    for (const char* guid : {"g1", "g2", "g3", "g4"})
+        EXPECT_TRUE(model.isUsable(guid)) << guid;
+}
+
+// A device that takes the connection and never answers: nothing the model does waits for it, the
+// device shows "checking…" meanwhile, and deleting the model mid-check returns at once.
+TEST_F(RegistryFixture, HungDeviceNeverHoldsTheGuiThread)
+{
+    HungListener hung;
+    ASSERT_NE(hung.port(), 0);
+    Drumvel::DeviceEntry entry;
+    entry.name = "Hung";
+    entry.baseUrl = hung.baseUrl();
+    entry.user = "admin";
+    std::string error;
+    const std::string guid = registry->add(entry, &error);
+    ASSERT_FALSE(guid.empty()) << error;
+    registry->setPassword(guid, "unused");
+    auto manager = std::make_shared<Drumvel::CDeviceManagerDelegate>(*registry, false);
+    VideoDeviceNodeParam p = analysisParam();
+    p.abilityTimeOutMs = 20000;
+
+    QElapsedTimer clock;
+    clock.start();
+    auto model = std::make_unique<BAAbilityFilterDeviceManagerModel>(p, manager, nullptr);
+    model->setFilterOnline(true);
+    model->filterByAbility();
+    EXPECT_LT(clock.elapsed(), 1000);
+    QSignalSpy spy(model.get(), &BAAbilityFilterDeviceManagerModel::devicesChecked);
+    EXPECT_FALSE(spy.wait(1500)) << "a device that never answers was given a state";
+    EXPECT_EQ(model->deviceState(guid), kDeviceChecking);
+    EXPECT_EQ(model->indexOfGuid(QString::fromStdString(guid)).data().toString(),
+              QStringLiteral("Hung (checking…)"));
+    clock.restart();
+    model.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    // The abandoned check ends soon after, not with the device's time-out.
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
 }
 
 struct SimCase
@@ -209,6 +287,7 @@ struct SimCase
     const char* name;
     const char* fault; // control/fault body, "" for none
     bool simKept;
+    const char* simSuffix; // the reason beside its name
 };
 
 class SimulatorAbilityTest : public RegistryFixture, public ::testing::WithParamInterface<SimCase>
@@ -250,32 +329,37 @@ TEST_P(SimulatorAbilityTest, FilterByAbilityAsksTheRealDevice)
 
     const long long before = sim.requestCount("capabilities");
     model.filterByAbility();
+    ASSERT_TRUE(waitForCheck(model));
     EXPECT_GT(sim.requestCount("capabilities"), before) << "the device was not asked";
-    if (c.simKept) {
-        EXPECT_EQ(describe(model), "Lab: Simulator=" + simGuid);
-    } else {
-        EXPECT_EQ(describe(model), "");
-    }
-    EXPECT_FALSE(model.indexOfGuid(QString::fromStdString(deadGuid)).isValid());
+    EXPECT_EQ(describe(model), "Lab: Simulator" + std::string(c.simSuffix) + "=" + simGuid +
+                                   ", Unplugged (unreachable)=" + deadGuid);
+    EXPECT_EQ(model.isUsable(simGuid), c.simKept);
 
-    // The online filter takes the unreachable device out before anybody waits for it.
+    // The online filter marks the unreachable device before anybody asks it.
     BAAbilityFilterDeviceManagerModel online(p, manager, nullptr);
     online.setFilterOnline(true);
+    ASSERT_TRUE(waitForCheck(online));
     EXPECT_FALSE(manager->isOnline(deadGuid));
     EXPECT_TRUE(manager->isOnline(simGuid));
-    EXPECT_EQ(describe(online), "Lab: Simulator=" + simGuid);
+    EXPECT_EQ(describe(online),
+              "Lab: Simulator=" + simGuid + ", Unplugged (unreachable)=" + deadGuid);
     qunsetenv("EVENTDASH_TEST_TOOLKIT_SIM_PW");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimulatorAbilityTest,
-    ::testing::Values(SimCase{"Answers", "", true},
-                      SimCase{"NotFound", R"({"endpoint":"capabilities","status":404})", false},
-                      SimCase{"DeviceStatus",
-                              R"({"endpoint":"capabilities","status":400,"withStatusBody":true})",
-                              false},
-                      SimCase{"TooSlow", R"({"endpoint":"capabilities","delayMs":4000})", false},
-                      SimCase{"Dropped", R"({"endpoint":"capabilities","drop":true})", false}),
+    ::testing::Values(
+        SimCase{"Answers", "", true, ""},
+        SimCase{"NotFound", R"({"endpoint":"capabilities","status":404})", false,
+                " (no analysis ability)"},
+        SimCase{"DeviceStatus", R"({"endpoint":"capabilities","status":400,"withStatusBody":true})",
+                false, " (no analysis ability)"},
+        SimCase{"WrongPassword",
+                R"({"endpoint":"capabilities","status":401,"withStatusBody":false})", false,
+                " (wrong password)"},
+        SimCase{"TooSlow", R"({"endpoint":"capabilities","delayMs":4000})", false,
+                " (unreachable)"},
+        SimCase{"Dropped", R"({"endpoint":"capabilities","drop":true})", false, " (unreachable)"}),
     [](const ::testing::TestParamInfo<SimCase>& info) { return std::string(info.param.name); });
 
 class NoticeTest : public ::testing::Test

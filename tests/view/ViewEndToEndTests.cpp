@@ -7,6 +7,7 @@
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
+#include "HungListener.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -282,6 +283,13 @@ protected:
         return param;
     }
 
+    // Requests of one search per endpoint: the per-type count is also asked for the period just
+    // before, for the trend.
+    static long long perSearch(const std::string& endpoint)
+    {
+        return endpoint == "countByEventType" ? 2 : 1;
+    }
+
     std::map<std::string, long long> counts() const
     {
         std::map<std::string, long long> c;
@@ -333,7 +341,7 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(notices().visibleTexts().isEmpty())
         << notices().visibleTexts().join('|').toStdString();
 
@@ -359,7 +367,7 @@ TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     // The refresh made its own period: from local midnight six days ago.
     const std::string sixDaysAgo =
         QDate::currentDate().addDays(-6).toString(QStringLiteral("yyyy-MM-dd")).toStdString() +
@@ -436,7 +444,7 @@ TEST_F(ViewEndToEnd, DeviceFailureShowsTheNoticeAndKeepsWhatWasShown)
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), totalBefore);
             EXPECT_EQ(table(*view)->RowCount(), rowsBefore);
             EXPECT_FALSE(lineChart(*view)->chartData().series.empty());
-            EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
         } else {
             EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
             EXPECT_TRUE(lineChart(*view)->chartData().series.empty());
@@ -476,7 +484,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     EXPECT_TRUE(sawSearching);
     const auto after = counts();
     for (const auto& [endpoint, n] : after)
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_TRUE(view->refreshTimer().isActive());
     EXPECT_TRUE(notices().visibleTexts().isEmpty());
     EXPECT_FALSE(view->isSearching());
@@ -542,7 +550,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
 
     ASSERT_TRUE(waitSettled(*view));
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_GT(view->dashboardModel().total(), 0);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"),
@@ -552,7 +560,7 @@ TEST_F(ViewEndToEnd, StartUpWithStoredSettingsFillsWithoutAClick)
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_TRUE(view->statusLine()->nextRefreshText().startsWith(QStringLiteral("NextRefreshAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 3600000);
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
 }
 
 TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
@@ -578,7 +586,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
-    EXPECT_NE(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_GT(table(*view)->RowCount(), 0);
 
     ASSERT_TRUE(waitSettled(*view));
@@ -617,10 +625,10 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
     EXPECT_TRUE(ended.takeFirst().at(0).toBool());
     for (const auto& [endpoint, n] : counts())
-        EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+        EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
-    EXPECT_EQ(child<QWidget>(*view, "m_pShowWid")->graphicsEffect(), nullptr);
+    EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
 }
@@ -658,7 +666,7 @@ TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
         c.press();
         ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
         for (const auto& [endpoint, n] : counts())
-            EXPECT_EQ(n, before.at(endpoint) + 1) << endpoint;
+            EXPECT_EQ(n, before.at(endpoint) + perSearch(endpoint)) << endpoint;
         EXPECT_TRUE(view->refreshTimer().isActive());
         EXPECT_EQ(view->refreshTimer().interval(), 3600000);
         EXPECT_GT(view->refreshTimer().remainingTime(), 3600000 - 60000) << "the timer restarted";
@@ -783,6 +791,48 @@ TEST_F(ViewEndToEnd, CancelDuringEachRequestKeepsWhatTheViewShowed)
         expectDrawn(e);
         EXPECT_TRUE(view->refreshTimer().isActive());
     }
+}
+
+// Start-up with a device that is offline or hangs costs what it costs with the simulator alone:
+// building and showing the view (its setup dialog and device list too) never waits for a device.
+TEST_F(ViewEndToEnd, StartUpDoesNotWaitForOfflineOrHungDevices)
+{
+    auto startUpMs = [] {
+        QElapsedTimer clock;
+        clock.start();
+        auto other = std::make_unique<CEventDashboardDlg>();
+        other->resize(1920, 1077);
+        other->show();
+        QCoreApplication::processEvents();
+        const qint64 ms = clock.elapsed();
+        other.reset();
+        QThreadPool::globalInstance()->waitForDone(10000);
+        return ms;
+    };
+    const qint64 fast = startUpMs();
+    HungListener hung;
+    ASSERT_NE(hung.port(), 0);
+    std::string offline;
+    {
+        HungListener gone; // nothing listens there once it is gone
+        offline = gone.baseUrl();
+    }
+    std::vector<std::string> added;
+    for (const std::string& url : {offline, hung.baseUrl()}) {
+        Drumvel::DeviceEntry entry;
+        entry.name = "Away " + std::to_string(added.size());
+        entry.baseUrl = url;
+        entry.user = "admin";
+        entry.passwordEnv = kPasswordEnv;
+        std::string error;
+        added.push_back(Drumvel::CDeviceRegistry::Instance().add(entry, &error));
+        ASSERT_FALSE(added.back().empty()) << error;
+    }
+    const qint64 away = startUpMs();
+    for (const std::string& guid : added)
+        Drumvel::CDeviceRegistry::Instance().remove(guid);
+    // Loose: the probe alone used to take a second, the capability query of a hung device three.
+    EXPECT_LT(away, fast + 700) << "fast " << fast << " ms, with devices away " << away << " ms";
 }
 
 int main(int argc, char** argv)

@@ -427,6 +427,140 @@ TEST_F(ViewTest, SixteenTypesShowLinesButNoLegend)
     }
 }
 
+namespace {
+
+const std::vector<std::string> kFifteenKeys = {
+    "linedetection", "fielddetection", "regionEntrance",    "regionExiting",
+    "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
+    "getUp",         "keyPersonGetUp", "advReachHeight",    "leavePosition",
+    "toiletTarry",   "audioAbnormal",  "peopleNumChange"};
+
+// A period of `days` days where every key has a count on every day.
+Trelvon::BAResultByTime everyDay(const std::vector<std::string>& keys, int days)
+{
+    Trelvon::BAResultByTime byTime;
+    for (int d = days - 1; d >= 0; --d) {
+        Trelvon::EventCountMap counts;
+        for (size_t k = 0; k < keys.size(); ++k)
+            counts[keys[k]] = static_cast<int>(1 + (d * 7 + k * 5) % 40);
+        byTime.vecTimeResult.push_back(bucket(dayText(d), counts));
+    }
+    return byTime;
+}
+
+QColor swatchColour(const QLabel* swatch)
+{
+    const QString sheet = swatch->styleSheet();
+    const int at = sheet.indexOf(QLatin1Char('#'));
+    return at < 0 ? QColor() : QColor(sheet.mid(at, 7));
+}
+
+void mouse(QWidget* widget, QEvent::Type type)
+{
+    const QPoint at = widget->rect().center();
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+TEST_F(ViewTest, LegendSwatchesTakeTheirLinesColoursForAnyNumberOfTypes)
+{
+    for (size_t n : {1u, 2u, 3u, 15u}) {
+        SCOPED_TRACE(n);
+        const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + n);
+        present(record(keys), everyDay(keys, 7));
+        CEventDashboardLineChart* pLine = lineChart(*view);
+        ASSERT_EQ(pLine->chartData().series.size(), n);
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(i);
+            const QLabel* swatch = child<QLabel>(*view, kSwatchNames[i]);
+            EXPECT_FALSE(hiddenInView(swatch));
+            EXPECT_EQ(swatchColour(swatch).rgb(), pLine->seriesColor(static_cast<int>(i)).rgb());
+        }
+    }
+}
+
+TEST_F(ViewTest, LegendClickHidesALineDoubleClickShowsItAloneAndAgainShowsAll)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    present(record(keys), everyDay(keys, 7));
+    view->show();
+    QApplication::processEvents();
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    QLabel* second = child<QLabel>(*view, kTitleNames[1]);
+
+    mouse(second, QEvent::MouseButtonPress);
+    mouse(second, QEvent::MouseButtonRelease);
+    EXPECT_FALSE(pLine->isSeriesVisible(1));
+    EXPECT_TRUE(second->font().strikeOut()) << "a hidden line's entry is struck through";
+    mouse(child<QLabel>(*view, kSwatchNames[1]), QEvent::MouseButtonPress);
+    EXPECT_TRUE(pLine->isSeriesVisible(1)) << "the swatch takes clicks too";
+    EXPECT_FALSE(second->font().strikeOut());
+
+    // A double-click arrives as press, release, double-click, release.
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        mouse(second, type);
+    EXPECT_TRUE(pLine->isSeriesVisible(1));
+    EXPECT_FALSE(pLine->isSeriesVisible(0));
+    EXPECT_FALSE(pLine->isSeriesVisible(2));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+        mouse(second, type);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_TRUE(pLine->isSeriesVisible(s)) << s;
+}
+
+TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/eventdash_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    // The window's sizes less the client's title bar and module bar.
+    for (const QSize size : {QSize(1366, 688), QSize(1920, 1000)}) {
+        SCOPED_TRACE(size.width());
+        view->resize(size);
+        view->show();
+        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
+                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
+        QApplication::processEvents();
+
+        for (Zentora::CXYChartBaseWithZoom* chart :
+             {static_cast<Zentora::CXYChartBaseWithZoom*>(barChart(*view)),
+              static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
+            EXPECT_FALSE(chart->isScrollable()) << chart->objectName().toStdString();
+            for (const auto& item : chart->categoryLabelItems()) {
+                const QString shown = item.lines.join(QLatin1Char(' '));
+                EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(shown == item.fullText || item.fullText.endsWith(shown))
+                    << shown.toStdString();
+                EXPECT_TRUE(chart->rect().contains(item.rect)) << shown.toStdString();
+            }
+        }
+        EXPECT_EQ(barChart(*view)->categoryLabelItems().size(), 15) << "a label for every bar";
+        
+        EXPECT_EQ(lineChart(*view)->categoryLabelItems().last().category, 30);
+
+        int shownEntries = 0;
+        for (int i = 0; i < 15; ++i) {
+            QLabel* title = child<QLabel>(*view, kTitleNames[i]);
+            SCOPED_TRACE(title->toolTip().toStdString());
+            if (hiddenInView(title))
+                continue;
+            ++shownEntries;
+            EXPECT_EQ(title->text(), title->toolTip()) << "whole name";
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+            EXPECT_TRUE(child<QWidget>(*view, "widget_11")->rect().contains(title->geometry()));
+        }
+        EXPECT_EQ(shownEntries, 15);
+    }
+    QCoreApplication::removeTranslator(&english);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Task table
 

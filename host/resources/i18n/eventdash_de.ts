@@ -233,6 +233,69 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Alle auswählen</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Wählt alle Zeilen der Tabelle aus.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Ereignistyp</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Ereignisse pro Tag als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Ereignisse pro Tag: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Ereignisse pro Typ als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Ereignisse pro Typ: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Anteil</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Als Diagramm zeigen</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
         <source>CauseUnreachable</source>
@@ -415,6 +478,14 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 Ereignisse in den vorigen %2 Tagen</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>Der vorige Zeitraum konnte nicht gelesen werden.</translation>
+    </message>
     <message>
         <source>SettingsMovedAside</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
@@ -665,6 +736,14 @@
 </context>
 <context>
     <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Das Gerät wird nach seinen Ereignistypen gefragt…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>Noch kann kein Gerät gewählt werden: Die Einstellungen wurden nicht gespeichert.</translation>
+    </message>
     <message>
         <source>SelectedOfLimit</source>
         <translation>%1 von %2 ausgewählt</translation>
@@ -1094,6 +1173,55 @@
     <message>
         <source>ZentoraChartSummary</source>
         <translation>%1 Kategorien, %2 Reihen</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardMultiBarChart</name>
+    <message>
+        <source>EventsByTypeChart</source>
+        <translation>Ereignisse nach Typ</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartSummary</source>
+        <translation>%1 Typen, am häufigsten %2 mit %3 von %4</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartEmpty</source>
+        <translation>%1 Typen, keine Ereignisse</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLineChart</name>
+    <message>
+        <source>EventsPerDayChart</source>
+        <translation>Ereignisse pro Tag</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartSummary</source>
+        <translation>%1 Tage, %2 Typen, meiste Ereignisse am %3 mit %4</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartEmpty</source>
+        <translation>%1 Tage, keine Ereignisse</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (wird geprüft…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (nicht erreichbar)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (falsches Passwort)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (keine Analysefunktion)</translation>
     </message>
 </context>
 </TS>

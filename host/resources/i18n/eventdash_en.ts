@@ -233,6 +233,69 @@
     </message>
 </context>
 <context>
+    <name>EventDashboard::CChartTableToggle</name>
+    <message>
+        <source>Select all</source>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>Selects every row of the table.</source>
+        <translation>Selects every row of the table.</translation>
+    </message>
+    <message>
+        <source>%1 in the previous %2 days</source>
+        <translation>%1 in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Event type</source>
+        <translation>Event type</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Events by day as a table</source>
+        <translation>Events by day as a table</translation>
+    </message>
+    <message>
+        <source>Events by day: show as table</source>
+        <translation>Events by day: show as table</translation>
+    </message>
+    <message>
+        <source>Events by type as a table</source>
+        <translation>Events by type as a table</translation>
+    </message>
+    <message>
+        <source>Events by type: show as table</source>
+        <translation>Events by type: show as table</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
+    </message>
+    <message>
+        <source>Show as chart</source>
+        <translation>Show as chart</translation>
+    </message>
+    <message>
+        <source>Show as table</source>
+        <translation>Show as table</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
         <source>CauseUnreachable</source>
@@ -415,6 +478,14 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
+    <message>
+        <source>%1 events in the previous %2 days</source>
+        <translation>%1 events in the previous %2 days</translation>
+    </message>
+    <message>
+        <source>The previous period could not be read.</source>
+        <translation>The previous period could not be read.</translation>
+    </message>
     <message>
         <source>SettingsMovedAside</source>
         <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
@@ -665,6 +736,14 @@
 </context>
 <context>
     <name>EventDashboard::CSetupDlg</name>
+    <message>
+        <source>AskingTheDeviceForItsEventTypes</source>
+        <translation>Asking the device for its event types…</translation>
+    </message>
+    <message>
+        <source>NoDeviceToSaveFor</source>
+        <translation>No device can be chosen yet: the settings were not saved.</translation>
+    </message>
     <message>
         <source>SelectedOfLimit</source>
         <translation>%1 of %2 selected</translation>
@@ -1094,6 +1173,55 @@
     <message>
         <source>ZentoraChartSummary</source>
         <translation>%1 categories, %2 series</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardMultiBarChart</name>
+    <message>
+        <source>EventsByTypeChart</source>
+        <translation>Events by type</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartSummary</source>
+        <translation>%1 types, most %2 %3 of %4</translation>
+    </message>
+    <message>
+        <source>EventsByTypeChartEmpty</source>
+        <translation>%1 types, no events</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLineChart</name>
+    <message>
+        <source>EventsPerDayChart</source>
+        <translation>Events per day</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartSummary</source>
+        <translation>%1 days, %2 types, busiest day %3 with %4</translation>
+    </message>
+    <message>
+        <source>EventsPerDayChartEmpty</source>
+        <translation>%1 days, no events</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
+    <message>
+        <source>%1 (checking…)</source>
+        <translation>%1 (checking…)</translation>
+    </message>
+    <message>
+        <source>%1 (unreachable)</source>
+        <translation>%1 (unreachable)</translation>
+    </message>
+    <message>
+        <source>%1 (wrong password)</source>
+        <translation>%1 (wrong password)</translation>
+    </message>
+    <message>
+        <source>%1 (no analysis ability)</source>
+        <translation>%1 (no analysis ability)</translation>
     </message>
 </context>
 </TS>

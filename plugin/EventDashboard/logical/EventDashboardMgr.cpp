@@ -127,6 +127,8 @@ struct SearchOutcome
     Vorlek::Error::ErrorCode timeErr;
     Vorlek::Error::ErrorCode eventTypeErr;
     Vorlek::Error::ErrorCode taskErr;
+    std::optional<Trelvon::BAResultByEventType> trend; // set when asked for and answered
+    Vorlek::Error::ErrorCode trendErr;
 };
 
 // The worker's part: by time, by event type, by task, stopping at the first failure or once
@@ -135,6 +137,7 @@ std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
                                          const Trelvon::BADescriptionByTime& byTime,
                                          const Trelvon::BADescriptionByEventType& byEventType,
                                          const Trelvon::BADescriptionByTask& byTask,
+                                         const std::optional<Trelvon::BADescriptionByEventType>& trend,
                                          const std::shared_ptr<std::atomic<bool>>& cancel)
 {
     // Handed back by pointer: a future's result is copied, and a task answer can hold a million
@@ -147,7 +150,12 @@ std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
         countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
                      byEventType, o.byEventType, o.eventTypeErr, flag) &&
         countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
-                     o.taskErr, flag);
+                     o.taskErr, flag) &&
+        trend &&
+        countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
+                     VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag);
+    if (o.trendErr.second != 0)
+        o.trend.reset();
     return outcome;
 }
 
@@ -227,8 +235,9 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_pCancel = cancel;
     const QFuture<std::shared_ptr<SearchOutcome>> future =
         QtConcurrent::run([device = m_strDeviceID, byTime = m_struDescByTime,
-                           byEventType = m_struDescByEventType, byTask = m_struDescByTask, cancel] {
-            return runSearch(device, byTime, byEventType, byTask, cancel);
+                           byEventType = m_struDescByEventType, byTask = m_struDescByTask,
+                           trend = m_struDescTrend, cancel] {
+            return runSearch(device, byTime, byEventType, byTask, trend, cancel);
         });
 
     const QPointer<CEventSearchMgr> self(this);
@@ -255,7 +264,24 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_struTimeErr = outcome.timeErr;
     m_struEventTypeErr = outcome.eventTypeErr;
     m_struTaskErr = outcome.taskErr;
+    m_struResultTrend = std::move(outcome.trend);
+    m_struTrendErr = outcome.trendErr;
     m_eSearchState = SearchState::Idle;
+}
+
+void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious)
+{
+    m_struDescTrend = descPrevious;
+}
+
+bool CEventSearchMgr::takeTrendResult(Trelvon::BAResultByEventType& out)
+{
+    out = Trelvon::BAResultByEventType(std::string());
+    if (isSearching() || !m_struResultTrend)
+        return false;
+    out = std::move(*m_struResultTrend);
+    m_struResultTrend.reset();
+    return true;
 }
 
 void CEventSearchMgr::cancelSearch()
@@ -294,6 +320,8 @@ void CEventSearchMgr::clearResults()
     m_struTimeErr = Vorlek::Error::ErrorCode();
     m_struEventTypeErr = Vorlek::Error::ErrorCode();
     m_struTaskErr = Vorlek::Error::ErrorCode();
+    m_struResultTrend.reset();
+    m_struTrendErr = Vorlek::Error::ErrorCode();
     m_strDeviceID.clear();
 }
 

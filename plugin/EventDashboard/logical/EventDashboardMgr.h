@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace TarnelGUIToolkit {
@@ -43,8 +44,8 @@ public:
     // Capability query (any thread): appends every supported key but "PeopleCounting", each
     // followed by ',', to supportEvents. false when the device did not answer; supportEvents is
     // then unchanged. `cancel` (may be null) set from another thread ends the query at once.
-    bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
-                          const std::atomic<bool>* cancel = nullptr);
+    static bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
+                                 const std::atomic<bool>* cancel = nullptr);
 
     // The three count queries, one request each: reset the result, ask the device, parse the
     // answer. false keeps the last error pair in the matching error member.
@@ -61,6 +62,14 @@ public:
     void searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
                     const Trelvon::BADescriptionByEventType& descByEventType,
                     const Trelvon::BADescriptionByTask& descByTask);
+    // With a period set, the next search asks one more per-type count, for that period (the one
+    // just before the shown one, for the trend), once the three counts succeeded. Its failure
+    // changes nothing else: it only leaves the trend without a result.
+    void setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious);
+    // The trend's per-type counts of the last search; false (and `out` empty) when it was not
+    // asked for or failed.
+    bool takeTrendResult(Trelvon::BAResultByEventType& out);
+    Vorlek::Error::ErrorCode getTrendErrorCode() const { return m_struTrendErr; }
     // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
     void cancelSearch();
     SearchState searchState() const { return m_eSearchState; }
@@ -108,6 +117,9 @@ private:
     Vorlek::Error::ErrorCode m_struTimeErr;
     Vorlek::Error::ErrorCode m_struEventTypeErr;
     Vorlek::Error::ErrorCode m_struTaskErr;
+    std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
+    std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
+    Vorlek::Error::ErrorCode m_struTrendErr;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
     // this object), and its waiting dialog.

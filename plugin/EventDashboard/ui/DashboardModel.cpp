@@ -42,6 +42,16 @@ std::string dateOfTime(const std::string& time)
 
 } // namespace
 
+void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
+                    QDateTime& previousEnd)
+{
+    // Same duration, not the same number of calendar days: a week that is only partly through its
+    // last day is compared with a period just as long, not with seven whole days.
+    const qint64 seconds = start.secsTo(end);
+    previousEnd = start.addSecs(-1);
+    previousStart = previousEnd.addSecs(-seconds);
+}
+
 CountTrend CountTrend::of(int64_t current, std::optional<int64_t> previous)
 {
     CountTrend trend;

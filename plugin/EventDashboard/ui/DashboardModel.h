@@ -65,6 +65,11 @@ struct DashboardTaskRow
     QString mostFrequentName;
 };
 
+// The period of the same duration that ends one second before `start`: the trend compares the
+// shown period with it.
+void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
+                    QDateTime& previousEnd);
+
 class CDashboardModel
 {
 public:

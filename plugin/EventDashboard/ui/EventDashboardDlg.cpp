@@ -5,6 +5,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
@@ -133,6 +134,20 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
     ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
 
+    m_pLabelTrend = new QLabel(ui->m_pLabelCountNum->parentWidget());
+    m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
+    m_pTypeTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
+                              ui->m_pBarChartTitle->layout(), QStringLiteral("m_pTableByType"), this);
+    m_pDayTable =
+        new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
+                              ui->m_pLineChartTitle->layout(), QStringLiteral("m_pTableByDay"), this);
+    connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
+            &CEventDashboardDlg::showFigures);
+    showFigures();
+
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     bool stored = false;
@@ -183,6 +198,13 @@ void CEventDashboardDlg::buildStateWidgets()
             &CEventDashboardDlg::reenterPassword);
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refreshKey, &QShortcut::activated, this, &CEventDashboardDlg::refreshNow);
+
+    m_pStaleVeil = new QWidget(ui->m_pShowWid);
+    m_pStaleVeil->setObjectName(QStringLiteral("m_pWidStaleVeil"));
+    m_pStaleVeil->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pStaleVeil->setAttribute(Qt::WA_StyledBackground);
+    m_pStaleVeil->hide();
+    ui->m_pShowWid->installEventFilter(this);
 
     const std::pair<QWidget*, const char*> panels[] = {
         {ui->m_pWidMultiBarChart, "m_pLabelBarNotice"},
@@ -284,16 +306,17 @@ void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString
 
 void CEventDashboardDlg::setStale(bool stale)
 {
-    // The effects own nothing else; a fresh one per widget, removed (deleted) when current.
-    for (QWidget* pWidget :
-         {static_cast<QWidget*>(ui->m_pShowWid), static_cast<QWidget*>(ui->m_pLabelCountNum)}) {
-        if (stale) {
-            auto* effect = new QGraphicsOpacityEffect(pWidget);
-            effect->setOpacity(kStaleOpacity);
-            pWidget->setGraphicsEffect(effect);
-        } else {
-            pWidget->setGraphicsEffect(nullptr);
-        }
+    // The panels are dimmed by a veil over them (an opacity effect on views that scroll paints
+    // stale rows); the total by an effect of its own, removed (deleted) when current.
+    m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
+    m_pStaleVeil->setVisible(stale);
+    if (stale) {
+        m_pStaleVeil->raise();
+        auto* effect = new QGraphicsOpacityEffect(ui->m_pLabelCountNum);
+        effect->setOpacity(kStaleOpacity);
+        ui->m_pLabelCountNum->setGraphicsEffect(effect);
+    } else {
+        ui->m_pLabelCountNum->setGraphicsEffect(nullptr);
     }
 }
 
@@ -337,6 +360,7 @@ CEventDashboardDlg::~CEventDashboardDlg()
     ui->m_pWidMultiBarChart->removeEventFilter(this);
     ui->m_pWidLineChart->removeEventFilter(this);
     ui->m_pTableViewData->removeEventFilter(this);
+    ui->m_pShowWid->removeEventFilter(this);
     m_timerRefresh.stop();
     delete ui;
     ui = nullptr;
@@ -408,6 +432,21 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
+    // The trend compares with the period of the same length just before.
+    const QDateTime start =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
+    const QDateTime end =
+        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
+    if (start.isValid() && end.isValid()) {
+        QDateTime previousStart;
+        QDateTime previousEnd;
+        previousPeriod(start, end, previousStart, previousEnd);
+        Trelvon::BADescriptionByEventType descTrend;
+        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
+                                       previousEnd);
+        pMgr->setTrendPeriod(descTrend);
+    }
+
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
@@ -476,8 +515,10 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         pMgr->takeResultByTime(struByTime);
         pMgr->takeResultByEventType(struByEventType);
         pMgr->takeResultByTask(struByTask);
+        Trelvon::BAResultByEventType struTrend;
+        const bool hasTrend = pMgr->takeTrendResult(struTrend);
         present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-                struSearchParam, now.date(), now, nullptr);
+                struSearchParam, now.date(), now, hasTrend ? &struTrend : nullptr);
         // A period without events is a counted 0, said in words over the empty charts.
         ui->m_pLabelCountNum->setText(totalText(m_model.total()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
@@ -559,6 +600,26 @@ void CEventDashboardDlg::present(Trelvon::BAResultByTime struByTime,
     emit dashboardModelChanged();
 }
 
+void CEventDashboardDlg::showFigures()
+{
+    if (m_pTypeTable)
+        m_pTypeTable->setModel(m_model);
+    if (m_pDayTable)
+        m_pDayTable->setModel(m_model);
+    if (!m_pLabelTrend)
+        return;
+    // No trend before the first search, and none while the per-type counts are missing.
+    m_pLabelTrend->setVisible(m_model.hasTypeCounts());
+    const CountTrend& trend = m_model.totalTrend();
+    m_pLabelTrend->setText(trend.text(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(
+        trend.kind == CountTrend::Kind::Unavailable
+            ? tr("The previous period could not be read.")
+            : tr("%1 events in the previous %2 days")
+                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
+                  .arg(m_model.dayCount()));
+}
+
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
                                   QString& error)
 {
@@ -617,6 +678,8 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
             for (QLabel* pNotice : m_vecPanelNotice)
                 if (pNotice->parent() == watched)
                     pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
+            if (watched == ui->m_pShowWid && m_pStaleVeil)
+                m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
             if (watched == ui->m_pWidLineChart)
                 ui->m_pWidLineChart->RepaintReport();
             else if (watched == ui->m_pWidMultiBarChart)

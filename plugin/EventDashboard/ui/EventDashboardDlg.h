@@ -34,6 +34,7 @@ namespace EventDashboard {
 class CDashboardBanner;
 class CDashboardStatusLine;
 class CEventDashboardLegend;
+class CChartTableToggle;
 class CSetupDlg;
 
 class CEventDashboardDlg : public QWidget
@@ -135,6 +136,8 @@ private:
     void showLineChart();
     void showBarChart();
     void showTaskTable();
+    // The trend beside the total and the charts' tables.
+    void showFigures();
     void showSearchFailure();
     void present(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
                  Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
@@ -154,6 +157,9 @@ private:
     Ui::EventDashboardDlg* ui = nullptr;
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QLabel* m_pLabelTrend = nullptr;
+    CChartTableToggle* m_pTypeTable = nullptr;
+    CChartTableToggle* m_pDayTable = nullptr;
     Trelvon::BAResultByTime m_struResultByTime;
     Trelvon::BAResultByEventType m_struResultByEventType;
     Trelvon::BAResultByTask m_struResultByTask;
@@ -173,6 +179,7 @@ private:
     CDashboardBanner* m_pSearchBanner = nullptr;
     CDashboardBanner* m_pSettingsBanner = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
+    QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
     FiguresState m_eFigures = FiguresState::Empty;
     SetupParameters m_struFiguresParam; // the settings that the figures shown answer
     QDateTime m_dtFiguresFetched;

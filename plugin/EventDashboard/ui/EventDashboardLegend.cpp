@@ -165,44 +165,51 @@ void CEventDashboardLegend::sync()
         const bool inChart = series < static_cast<int>(m_pChart->chartData().series.size());
         if (inChart) {
             const QString colour = m_pChart->seriesColor(series).name().toUpper();
-            m_vecSwatch[i]->setStyleSheet(
-                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour));
+            const QString sheet =
+                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour);
+            // A new style sheet polishes the label again: only when the colour changes.
+            if (m_vecSwatch[i]->styleSheet() != sheet)
+                m_vecSwatch[i]->setStyleSheet(sheet);
         }
         QLabel* title = m_vecTitle[i];
         QFont font = title->font();
         font.setStrikeOut(inChart && !m_pChart->isSeriesVisible(series));
-        title->setFont(font);
+        if (font != title->font())
+            title->setFont(font);
         const QString full = title->toolTip().isEmpty() ? title->text() : title->toolTip();
         const int room = rowWidth - m_vecSwatch[i]->sizeHint().width() - kSwatchGap;
         const QFontMetrics metrics(font);
-        title->setText(metrics.horizontalAdvance(full) > room
-                           ? metrics.elidedText(full, Qt::ElideRight, room)
-                           : full);
+        const QString shown = metrics.horizontalAdvance(full) > room
+                                  ? metrics.elidedText(full, Qt::ElideRight, room)
+                                  : full;
+        if (shown != title->text())
+            title->setText(shown);
     }
 }
 
 bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_pRow) {
-        if (event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
             sync();
+            // Boxes that ignore height-for-width still leave every row of entries its room.
+            const int rows = m_pRow->layout()->heightForWidth(m_pRow->width());
+            if (m_pRow->isVisible() && m_pRow->minimumHeight() != rows)
+                m_pRow->setMinimumHeight(rows);
+        }
         return false;
     }
     const int entry = entryOf(watched);
-    if (entry < 0)
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (entry < 0 || (!press && !doubleClick) ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
         return false;
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+    if (press)
         m_pChart->ToggleSeries(entry);
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+    else
         m_pChart->ShowSeriesAlone(entry);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 int CEventDashboardLegend::entryOf(QObject* watched) const

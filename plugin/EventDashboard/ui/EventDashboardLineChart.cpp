@@ -2,6 +2,9 @@
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 
 #include "EventDashboard/ui/ChartPalette.h"
+#include "Zentora/ChartLayout.h"
+
+#include <algorithm>
 
 namespace EventDashboard {
 
@@ -37,6 +40,28 @@ void CEventDashboardLineChart::SetLineData(const QVector<QVector<double>>& serie
         }
     }
     DrawReport();
+    describe(series, names.size());
+}
+
+// For a screen reader: "Events per day" and "31 days, 15 types, busiest 2026-12-16 with 812".
+void CEventDashboardLineChart::describe(const QVector<QVector<double>>& series, int named)
+{
+    setAccessibleName(tr("EventsPerDayChart"));
+    QVector<double> perDay(categories().size(), 0.0);
+    for (int s = 0; s < series.size() && s < named; ++s) {
+        for (int d = 0; d < series.at(s).size() && d < perDay.size(); ++d)
+            perDay[d] += std::max(0.0, series.at(s).at(d));
+    }
+    const auto busiest = std::max_element(perDay.cbegin(), perDay.cend());
+    if (busiest == perDay.cend() || *busiest <= 0.0) {
+        setAccessibleDescription(tr("EventsPerDayChartEmpty").arg(perDay.size()));
+        return;
+    }
+    setAccessibleDescription(tr("EventsPerDayChartSummary")
+                                 .arg(perDay.size())
+                                 .arg(std::min<int>(named, series.size()))
+                                 .arg(categories().at(static_cast<int>(busiest - perDay.cbegin())),
+                                      Zentora::FormatCount(*busiest, locale())));
 }
 
 } // namespace EventDashboard

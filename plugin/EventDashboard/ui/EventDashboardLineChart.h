@@ -22,6 +22,9 @@ public:
     // Sets colours and value axis, adds one line per named series and draws; no series fixes the
     // axis at 0..100.
     void SetLineData(const QVector<QVector<double>>& series, const QStringList& names);
+
+private:
+    void describe(const QVector<QVector<double>>& series, int named);
 };
 
 } // namespace EventDashboard

@@ -2,6 +2,9 @@
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
 
 #include "EventDashboard/ui/ChartPalette.h"
+#include "Zentora/ChartLayout.h"
+
+#include <algorithm>
 
 namespace EventDashboard {
 
@@ -41,6 +44,30 @@ void CEventDashboardMultiBarChart::SetBarData(const QVector<QVector<double>>& se
     for (int i = 0; i < shown.size() && i < names.size(); ++i)
         AddBarItem(names.at(i), std::vector<double>(shown.at(i).cbegin(), shown.at(i).cend()));
     DrawReport();
+    describe(series.isEmpty() || names.isEmpty() ? QVector<double>() : series.first());
+}
+
+// For a screen reader: "Events by type" and "15 types, most Region Exiting 3,253 of 18,466".
+void CEventDashboardMultiBarChart::describe(const QVector<double>& counts)
+{
+    setAccessibleName(tr("EventsByTypeChart"));
+    double total = 0.0;
+    int most = -1;
+    for (int i = 0; i < counts.size(); ++i) {
+        total += std::max(0.0, counts.at(i));
+        if (counts.at(i) > 0.0 && (most < 0 || counts.at(i) > counts.at(most)))
+            most = i;
+    }
+    const QStringList types = categories();
+    if (most < 0 || most >= types.size()) {
+        setAccessibleDescription(tr("EventsByTypeChartEmpty").arg(types.size()));
+        return;
+    }
+    setAccessibleDescription(tr("EventsByTypeChartSummary")
+                                 .arg(types.size())
+                                 .arg(types.at(most),
+                                      Zentora::FormatCount(counts.at(most), locale()),
+                                      Zentora::FormatCount(total, locale())));
 }
 
 } // namespace EventDashboard

@@ -23,6 +23,9 @@ public:
     // greatest value of the data set; 0 (or no series) fixes the axis at 0..100.
     void SetBarData(const QVector<QVector<double>>& series, const QStringList& names,
                     double maxValue);
+
+private:
+    void describe(const QVector<double>& counts);
 };
 
 } // namespace EventDashboard

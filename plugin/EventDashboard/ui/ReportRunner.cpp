@@ -78,16 +78,6 @@ int reportResultOfError(const Vorlek::Error::ErrorCode& code)
     return Olvaria::AIReportFailed;
 }
 
-void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
-                    QDateTime& previousEnd)
-{
-    // Same duration, not the same number of calendar days: a week that is only half through its
-    // last day is compared with a period just as long.
-    const qint64 seconds = start.secsTo(end);
-    previousEnd = start.addSecs(-1);
-    previousStart = previousEnd.addSecs(-seconds);
-}
-
 int runReport(const Olvaria::AIReportRequest& request, QString& error)
 {
     if (CDashboardExporter::formatOfFile(request.filePath) == CDashboardExporter::Format::Unknown) {

@@ -5,7 +5,6 @@
 
 #include "Vorlek/Error.h"
 
-#include <QDateTime>
 #include <QString>
 
 namespace Olvaria {
@@ -20,9 +19,5 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error);
 
 // The report's result for the error pair of a failed request.
 int reportResultOfError(const Vorlek::Error::ErrorCode& code);
-
-// The period of the same length that ends just before [start, end] (one second before start).
-void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
-                    QDateTime& previousEnd);
 
 } // namespace EventDashboard

@@ -9,3 +9,7 @@ target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DashboardStatusLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.h
   ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.cpp)
+# The charts' figures as tables.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.h
+  ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.cpp)

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -26,7 +27,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTreeView>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -40,6 +43,7 @@ constexpr int kDeviceGuidRole = 706;
 // Height of one row of the event type grid; the caption column follows it.
 constexpr int kEventRowHeight = 35;
 constexpr int kColumns = 3;
+constexpr int kRecheckMs = 5000;
 // The dialog's size where the screen has room; smaller screens get at most 90 % of their area.
 constexpr int kPreferredWidth = 880;
 constexpr int kPreferredHeight = 780;
@@ -155,7 +159,43 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     updateSelectionState();
 }
 
-CSetupDlg::~CSetupDlg() = default;
+CSetupDlg::~CSetupDlg()
+{
+    if (m_pCancelQuery)
+        m_pCancelQuery->store(true);
+}
+
+bool CSetupDlg::isBusy() const
+{
+    return isAskingDevice() || (m_pDeviceModel && m_pDeviceModel->isChecking());
+}
+
+void CSetupDlg::showEvent(QShowEvent* event)
+{
+    fitToScreen();
+    QDialog::showEvent(event);
+    refreshDevices();
+    m_timerRecheck.start(kRecheckMs);
+}
+
+void CSetupDlg::refreshDevices()
+{
+    // The list is rebuilt at once (a model reset) and checked on a worker; the device in use stays
+    // chosen meanwhile, without a reload.
+    m_pDeviceModel->refresh();
+    const QModelIndex current =
+        m_pDeviceModel->indexOfGuid(QString::fromStdString(m_strDeviceGUID));
+    if (!m_strDeviceGUID.empty() && current.isValid()) {
+        const QSignalBlocker blocker(ui->m_pDeviceComboBox);
+        ui->m_pDeviceComboBox->SetCurrentIndex(current);
+    }
+}
+
+void CSetupDlg::hideEvent(QHideEvent* event)
+{
+    m_timerRecheck.stop();
+    QDialog::hideEvent(event);
+}
 
 void CSetupDlg::initDialog()
 {
@@ -165,11 +205,14 @@ void CSetupDlg::initDialog()
     param.hideEmptyGroups = true;
     m_pDeviceModel = new Pelgast::BAAbilityFilterDeviceManagerModel(
         param, std::make_shared<Drumvel::CDeviceManagerDelegate>(), this);
+    // The list fills when the check on the worker answers (onDevicesChecked).
     m_pDeviceModel->setFilterOnline(true);
     m_pDeviceModel->filterByAbility();
-
     ui->m_pDeviceComboBox->SetModel(m_pDeviceModel, false);
-    ui->m_pDeviceComboBox->SetCurrentIndex(m_pDeviceModel->index(0, 0, QModelIndex()));
+
+    m_pLabelAsking = new QLabel(tr("AskingTheDeviceForItsEventTypes"), this);
+    m_pLabelAsking->setObjectName(QStringLiteral("m_pLabelAskingDevice"));
+    m_pLabelAsking->hide();
 
     // The boxes in catalogue order, found by the object names the form gives them.
     m_vecEventChk.clear();
@@ -212,6 +255,19 @@ void CSetupDlg::initDialog()
 
 void CSetupDlg::initConnect()
 {
+    connect(m_pDeviceModel, &Pelgast::BAAbilityFilterDeviceManagerModel::devicesChecked, this,
+            &CSetupDlg::onDevicesChecked);
+    connect(&m_timerRecheck, &QTimer::timeout, this, [this] {
+        if (m_pDeviceModel->isChecking())
+            return;
+        // Only while some device cannot be chosen: a list that is all usable has nothing to learn.
+        for (const Drumvel::DeviceEntry& device : m_pDeviceModel->deviceManager()->devices()) {
+            if (!m_pDeviceModel->isUsable(device.guid)) {
+                refreshDevices();
+                return;
+            }
+        }
+    });
     connect(ui->m_pDeviceComboBox, SIGNAL(currentIndexChanged(int)), this,
             SLOT(onDeviceClicked(int)));
     connect(ui->m_pBtnOK, &QPushButton::clicked, this, &CSetupDlg::onBtnSave);
@@ -228,36 +284,54 @@ void CSetupDlg::onDeviceClicked(int iNum)
         loadDeviceConfig();
 }
 
+void CSetupDlg::onDevicesChecked()
+{
+    // The check reset the list; the device in use stays chosen without a reload (the user's
+    // unsaved choices stay), else the first one that can be chosen is taken.
+    const QString current = QString::fromStdString(m_strDeviceGUID);
+    if (!m_strDeviceGUID.empty() && m_pDeviceModel->isUsable(m_strDeviceGUID)) {
+        const QSignalBlocker blocker(ui->m_pDeviceComboBox);
+        ui->m_pDeviceComboBox->SetCurrentIndex(m_pDeviceModel->indexOfGuid(current));
+        if (m_qstrSupportEvents.isEmpty() && !isAskingDevice())
+            askSupportEvents(); // the device came back: its event types are still unknown
+        return;
+    }
+    const QModelIndex first = m_pDeviceModel->firstUsableIndex();
+    {
+        const QSignalBlocker blocker(ui->m_pDeviceComboBox);
+        ui->m_pDeviceComboBox->SetCurrentIndex(first);
+    }
+    if (first.isValid()) {
+        loadDeviceConfig();
+        return;
+    }
+    // Nothing can be chosen: the form stays as it was, and Save is refused until a device answers.
+    m_strDeviceGUID.clear();
+    m_struSetupParam.ID.clear();
+}
+
 void CSetupDlg::loadDeviceConfig()
 {
+    // Only a device that can be chosen: one that failed its check is shown, not used.
     const QModelIndex current = ui->m_pDeviceComboBox->GetCurrentIndex();
-    if (current.isValid()) {
+    m_strDeviceGUID.clear();
+    if (current.isValid() && current.data(Pelgast::kUsableRole).toBool())
         m_strDeviceGUID = current.data(kDeviceGuidRole).toString().toStdString();
-        m_struSetupParam.ID = m_strDeviceGUID;
-    }
-
-    // Synchronous: the GUI waits for the device's answer. On failure the list stays empty.
-    m_qstrSupportEvents.clear();
-    if (CEventSearchMgr* mgr = CEventSearchMgr::getInstance())
-        mgr->getSupportEvents(m_qstrSupportEvents, m_strDeviceGUID);
-
+    // A fresh record, so that a device without a row shows the defaults and never what the device
+    // chosen before had: the store leaves the record as it is when no row matches.
+    m_struSetupParam = SetupParameters();
+    m_struSetupParam.ID = m_strDeviceGUID;
     m_qstrEventTypes.clear();
-    m_struSetupParam.EventTypes.clear();
 
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
-    if (store.IsConfigTableEmpty()) {
-        m_struSetupParam.Is7days = true;
-        m_struSetupParam.IsHalfHour = true;
-    } else if (!store.GetConfigByDeviceGUID(m_struSetupParam)) {
-        m_struSetupParam.Is7days = true;
-        m_struSetupParam.IsHalfHour = true;
-    } else {
+    if (!m_strDeviceGUID.empty() && !store.IsConfigTableEmpty() &&
+        store.GetConfigByDeviceGUID(m_struSetupParam))
         m_qstrEventTypes = QString::fromUtf8(m_struSetupParam.EventTypes.c_str());
-    }
 
-    // A device without a stored selection gets its first 15 supported event types checked.
-    setCheckedEventTypes(m_qstrEventTypes.isEmpty() ? m_qstrSupportEvents : m_qstrEventTypes);
-    showSupportEvents(m_qstrSupportEvents);
+    // The stored selection is checked at once; a device without one gets its first 15 supported
+    // types checked when it has named them.
+    setCheckedEventTypes(m_qstrEventTypes);
+    askSupportEvents();
 
     if (m_struSetupParam.Is7days)
         ui->m_pBtn7day->setChecked(true);
@@ -267,6 +341,52 @@ void CSetupDlg::loadDeviceConfig()
         ui->m_pBtnHalfHour->setChecked(true);
     else
         ui->m_pBtnOneHour->setChecked(true);
+}
+
+void CSetupDlg::askSupportEvents()
+{
+    if (m_pCancelQuery)
+        m_pCancelQuery->store(true);
+    m_pCancelQuery.reset();
+    m_iPendingQuery = 0;
+    m_qstrSupportEvents.clear();
+    showSupportEvents(QString());
+    // Without a search manager there is no dashboard to choose types for.
+    if (m_strDeviceGUID.empty() || !CEventSearchMgr::getInstance())
+        return;
+
+    const int serial = ++m_iQuerySerial;
+    m_iPendingQuery = serial;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_pCancelQuery = cancel;
+    ui->gridLayout->addWidget(m_pLabelAsking, 0, 0, 1, kColumns);
+    m_pLabelAsking->show();
+
+    // The task owns its copies and the flag: the dialog may be gone when it answers.
+    const QFuture<QString> future = QtConcurrent::run([guid = m_strDeviceGUID, cancel] {
+        QString events;
+        // On failure the list stays empty: no box is shown.
+        CEventSearchMgr::getSupportEvents(events, guid, cancel.get());
+        return events;
+    });
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, serial] {
+        watcher->deleteLater();
+        onSupportEventsAnswered(serial, watcher->result());
+    });
+    watcher->setFuture(future);
+}
+
+void CSetupDlg::onSupportEventsAnswered(int serial, const QString& supportEvents)
+{
+    if (serial != m_iPendingQuery)
+        return; // the answer for a device no longer chosen, or an earlier question
+    m_iPendingQuery = 0;
+    m_pCancelQuery.reset();
+    m_qstrSupportEvents = supportEvents;
+    if (m_qstrEventTypes.isEmpty())
+        setCheckedEventTypes(m_qstrSupportEvents);
+    showSupportEvents(m_qstrSupportEvents);
 }
 
 void CSetupDlg::getCheckedEventTypes(QString& eventTypes)
@@ -296,6 +416,8 @@ void CSetupDlg::setCheckedEventTypes(const QString& eventTypes)
 
 void CSetupDlg::showSupportEvents(const QString& supportEvents)
 {
+    if (m_pLabelAsking)
+        m_pLabelAsking->hide();
     // Boxes taken out of the grid stay children of the dialog, hidden.
     while (QLayoutItem* item = ui->gridLayout->takeAt(0)) {
         if (QWidget* widget = item->widget())
@@ -343,12 +465,6 @@ void CSetupDlg::fitToScreen()
     move(frame.topLeft());
 }
 
-void CSetupDlg::showEvent(QShowEvent* event)
-{
-    fitToScreen();
-    QDialog::showEvent(event);
-}
-
 void CSetupDlg::onBtnChanged()
 {
     QCheckBox* box = nullptr;
@@ -393,6 +509,12 @@ void CSetupDlg::reject()
 
 void CSetupDlg::onBtnSave()
 {
+    // Settings for no device, or for one that did not answer its check, would name nothing the
+    // dashboard can ask.
+    if (m_strDeviceGUID.empty() || !m_pDeviceModel->isUsable(m_strDeviceGUID)) {
+        showNotice(tr("NoDeviceToSaveFor"), this);
+        return;
+    }
     m_struSetupParam = SetupParameters();
     m_struSetupParam.ID = m_strDeviceGUID;
     QString eventTypes;
@@ -402,11 +524,9 @@ void CSetupDlg::onBtnSave()
     m_struSetupParam.Is7days = ui->m_pBtn7day->isChecked();
     m_struSetupParam.IsHalfHour = ui->m_pBtnHalfHour->isChecked();
 
-    // The dashboard searches inside this emission, before the row is written. The client may close
-    // during that search's wait; the chosen settings are still saved, without this dialog.
-    const QPointer<CSetupDlg> self(this);
+    // Written first: the search that the record starts must never run inside a dialog the user
+    // believes has saved.
     const SetupParameters struChosen = m_struSetupParam;
-    emit signalSearchParam(struChosen);
     const SaveOutcome outcome = writeSettings(struChosen);
     // Both entries name this function and their own lines, as operators know them.
     if (outcome == SaveOutcome::Failed)
@@ -416,14 +536,14 @@ void CSetupDlg::onBtnSave()
         logSaveStep("EventDashboard::onBtnSave SaveConfigToDB failed.",
                     VORLEK_LOCATION_FN(__FILE__, kSaveFunction));
     const bool saved = outcome != SaveOutcome::Failed;
-    if (!self)
-        return;
     emit signalSettingsStored(saved);
-    if (!self)
-        return;
     // Tell the user only what actually happened to the row.
     showNotice(saved ? tr("SaveSuccessful") : tr("SaveFailed"), this);
     hide();
+    // The dashboard searches with the record it was handed, behind its own waiting dialog; a row
+    // that was not written starts nothing.
+    if (saved)
+        emit signalSearchParam(struChosen);
 }
 
 void CSetupDlg::fillTimeRange()
@@ -438,14 +558,14 @@ void CSetupDlg::fillTimeRange()
 
 void CSetupDlg::onBtnCancel()
 {
-    loadDeviceConfig();
     hide();
+    loadDeviceConfig();
 }
 
 void CSetupDlg::onBtnClose()
 {
-    loadDeviceConfig();
     hide();
+    loadDeviceConfig();
 }
 
 bool CSetupDlg::eventFilter(QObject* watched, QEvent* event)

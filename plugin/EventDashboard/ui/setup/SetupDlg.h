@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +32,24 @@ class CSetupDlg : public QDialog
 
 public:
     explicit CSetupDlg(QWidget* parent = nullptr);
+    // Returns at once: a capability query still running is told to stop.
     ~CSetupDlg() override;
 
+    // The device is being asked for its event types (the event type area says so meanwhile).
+    bool isAskingDevice() const { return m_iPendingQuery != 0; }
+    // Asking the device, or the device list is being checked.
+    bool isBusy() const;
+
 signals:
+    // The record just written, after the dialog hid: the view searches with it.
     void signalSearchParam(SetupParameters struSearchParam);
     // After Save has written (or failed to write) the settings row.
     void signalSettingsStored(bool saved);
+
+protected:
+    // Each opening fits the dialog to the screen and lists the devices afresh.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private slots:
     void onDeviceClicked(int iNum);
@@ -49,6 +63,12 @@ private:
     void initDialog();
     void initConnect();
     void loadDeviceConfig();
+    // Asks the device for its event types on a worker; a later call or a device change drops the
+    // answer of an earlier one.
+    void askSupportEvents();
+    void onSupportEventsAnswered(int serial, const QString& supportEvents);
+    void onDevicesChecked();
+    void refreshDevices();
     void fillTimeRange();
     void getCheckedEventTypes(QString& eventTypes);
     void setCheckedEventTypes(const QString& eventTypes);
@@ -62,7 +82,6 @@ private:
     void reject() override;
     // At most 90 % of the available screen, centred on it.
     void fitToScreen();
-    void showEvent(QShowEvent* event) override;
 
     // The frameless dialog is moved by dragging its title bar.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +96,13 @@ private:
     QString m_qstrSupportEvents;
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
+    QLabel* m_pLabelAsking = nullptr;
+    int m_iQuerySerial = 0;
+    int m_iPendingQuery = 0; // serial of the query whose answer is awaited, 0 when none
+    std::shared_ptr<std::atomic<bool>> m_pCancelQuery;
+    // While the dialog is open and a device cannot be chosen, the list is checked again now and
+    // then, so that a device that comes back appears.
+    QTimer m_timerRecheck;
     QLabel* m_pLabelSelectedCount = nullptr;
     QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;

@@ -1,0 +1,151 @@
+// A chart's figures as a sortable table, shown in the chart's place by a toggle in its title row.
+#include "EventDashboard/ui/ChartTableToggle.h"
+
+#include "EventDashboard/ui/DashboardModel.h"
+
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace EventDashboard {
+
+namespace {
+
+// Counts sort by value; the shown text is in the user's locale.
+constexpr int kSortRole = Qt::UserRole + 1;
+
+QStandardItem* textItem(const QString& text)
+{
+    auto* item = new QStandardItem(text);
+    item->setData(text, kSortRole);
+    item->setToolTip(text);
+    item->setEditable(false);
+    return item;
+}
+
+QStandardItem* countItem(qint64 count, const QString& toolTip = QString())
+{
+    auto* item = new QStandardItem(QLocale().toString(count));
+    item->setData(count, kSortRole);
+    item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+    item->setToolTip(toolTip.isEmpty() ? item->text() : toolTip);
+    item->setEditable(false);
+    return item;
+}
+
+} // namespace
+
+CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow,
+                                     const QString& objectName, QObject* parent)
+    : QObject(parent), m_eKind(kind), m_pChart(chart)
+{
+    QWidget* panel = chart->parentWidget();
+    m_pItems = new QStandardItemModel(this);
+    m_pSorted = new QSortFilterProxyModel(this);
+    m_pSorted->setSourceModel(m_pItems);
+    m_pSorted->setSortRole(kSortRole);
+    m_pSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+
+    m_pTable = new QTableView(panel);
+    m_pTable->setObjectName(objectName);
+    m_pTable->setModel(m_pSorted);
+    m_pTable->setSortingEnabled(true);
+    m_pTable->sortByColumn(-1, Qt::AscendingOrder); // the chart's order until a title is clicked
+    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pTable->setTabKeyNavigation(false);
+    m_pTable->verticalHeader()->hide();
+    m_pTable->horizontalHeader()->setStretchLastSection(true);
+    m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
+                                                     : tr("Events by day as a table"));
+    // The corner button (hidden with the row titles) selects every row: it gets a name all the same.
+    if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
+        corner->setAccessibleName(tr("Select all"));
+        corner->setAccessibleDescription(tr("Selects every row of the table."));
+    }
+    m_pTable->hide();
+    if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) {
+        const int at = box->indexOf(chart);
+        box->insertWidget(at + 1, m_pTable, at >= 0 ? box->stretch(at) : 0);
+    } else if (panel->layout()) {
+        panel->layout()->addWidget(m_pTable);
+    }
+
+    m_pButton = new QToolButton(buttonRow->parentWidget());
+    m_pButton->setObjectName(QStringLiteral("m_pBtnShowTable"));
+    m_pButton->setCheckable(true);
+    m_pButton->setAccessibleName(kind == Kind::ByType ? tr("Events by type: show as table")
+                                                      : tr("Events by day: show as table"));
+    buttonRow->addWidget(m_pButton);
+    connect(m_pButton, &QToolButton::toggled, this, &CChartTableToggle::setShowsTable);
+    updateButton();
+}
+
+void CChartTableToggle::setModel(const CDashboardModel& model)
+{
+    m_pItems->clear();
+    const int days = model.dayCount();
+    if (m_eKind == Kind::ByType) {
+        m_pItems->setHorizontalHeaderLabels(
+            {tr("Event type"), tr("Events"), tr("Share"), tr("Trend")});
+        for (const DashboardTypeRow& row : model.typeRows()) {
+            const double share =
+                model.total() > 0 ? 100.0 * static_cast<double>(row.count) / model.total() : 0.0;
+            auto* shareItem = new QStandardItem(QLocale().toString(share, 'f', 1) +
+                                                QStringLiteral(" %"));
+            shareItem->setData(share, kSortRole);
+            shareItem->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+            shareItem->setEditable(false);
+            const QString trend = row.trend.text(days);
+            const QString previous =
+                row.trend.kind == CountTrend::Kind::Unavailable
+                    ? trend
+                    : tr("%1 in the previous %2 days")
+                          .arg(QLocale().toString(static_cast<qlonglong>(row.trend.previous)))
+                          .arg(days);
+            auto* trendItem = textItem(trend);
+            trendItem->setToolTip(previous);
+            m_pItems->appendRow({textItem(row.name), countItem(row.count, previous), shareItem,
+                                 trendItem});
+        }
+    } else {
+        QStringList titles{tr("Date")};
+        titles << model.keyNames() << tr("Total");
+        m_pItems->setHorizontalHeaderLabels(titles);
+        const QStringList labels = model.dayLabels();
+        for (int day = 0; day < days; ++day) {
+            QList<QStandardItem*> items{textItem(labels.at(day))};
+            for (const std::vector<int64_t>& series : model.dayGrid())
+                items << countItem(series[static_cast<size_t>(day)]);
+            items << countItem(model.dayTotal(day));
+            m_pItems->appendRow(items);
+        }
+    }
+}
+
+void CChartTableToggle::setShowsTable(bool table)
+{
+    m_pChart->setVisible(!table);
+    m_pTable->setVisible(table);
+    if (m_pButton->isChecked() != table)
+        m_pButton->setChecked(table);
+    updateButton();
+}
+
+bool CChartTableToggle::showsTable() const
+{
+    return m_pButton->isChecked();
+}
+
+void CChartTableToggle::updateButton()
+{
+    m_pButton->setText(m_pButton->isChecked() ? tr("Show as chart") : tr("Show as table"));
+}
+
+} // namespace EventDashboard

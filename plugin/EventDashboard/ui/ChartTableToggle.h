@@ -1,0 +1,50 @@
+// A chart's figures as a sortable table, shown in the chart's place by a toggle in its title row.
+#pragma once
+
+#include <QObject>
+
+class QLayout;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+namespace EventDashboard {
+
+class CDashboardModel;
+
+class CChartTableToggle : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Kind
+    {
+        ByType, // one row per bar: event type, events, share of the total, trend
+        ByDay   // one row per day: date, one column per type, total
+    };
+
+    // Puts the table next to `chart` in the chart's layout (hidden) and the toggle at the end of
+    // `buttonRow`. Both are children of the chart's parent; `objectName` names the table.
+    CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow, const QString& objectName,
+                      QObject* parent);
+
+    void setModel(const CDashboardModel& model);
+    void setShowsTable(bool table);
+    bool showsTable() const;
+
+    QTableView* table() const { return m_pTable; }
+    QToolButton* button() const { return m_pButton; }
+
+private:
+    void updateButton();
+
+    Kind m_eKind;
+    QWidget* m_pChart = nullptr;
+    QTableView* m_pTable = nullptr;
+    QToolButton* m_pButton = nullptr;
+    QStandardItemModel* m_pItems = nullptr;
+    QSortFilterProxyModel* m_pSorted = nullptr;
+};
+
+} // namespace EventDashboard

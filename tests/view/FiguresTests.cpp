@@ -1,0 +1,167 @@
+// Widget tests of the figures beside the charts: the trend beside the total, the charts' tables
+// (toggle, rows, sorting by value), and the export from the view.
+#include "ViewTestSupport.h"
+
+#include "EventDashboard/ui/EventTypeCatalogue.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+using namespace viewtest;
+using EventDashboard::getEventTypeName;
+
+namespace {
+
+Trelvon::BAResultByEventType typeCounts(const Trelvon::EventCountMap& counts)
+{
+    Trelvon::BAResultByEventType result;
+    result.mapEventCount = counts;
+    return result;
+}
+
+Trelvon::BAResultByTime dayCounts(const std::vector<std::pair<int, Trelvon::EventCountMap>>& days)
+{
+    Trelvon::BAResultByTime result;
+    for (const auto& [daysAgo, counts] : days) {
+        Trelvon::BAResultEventType bucket;
+        bucket.strTime = QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate).toStdString() +
+                         "T00:00:00+01:00";
+        bucket.mapEventCount = counts;
+        result.vecTimeResult.push_back(bucket);
+    }
+    return result;
+}
+
+QStringList column(const QTableView& table, int c)
+{
+    QStringList texts;
+    for (int r = 0; r < table.model()->rowCount(); ++r)
+        texts << table.model()->index(r, c).data().toString();
+    return texts;
+}
+
+class FiguresTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1366, 768);
+    }
+    std::unique_ptr<CEventDashboardDlg> view;
+};
+
+} // namespace
+
+TEST_F(FiguresTest, TrendBesideTheTotal)
+{
+    QLabel* trend = child<QLabel>(*view, "m_pLabelTrend");
+    ASSERT_NE(trend, nullptr);
+    EXPECT_TRUE(trend->isHidden()) << "no trend before the first search";
+
+    const SetupParameters param = record({"linedetection", "parking"});
+    const Trelvon::BAResultByEventType previous = typeCounts({{"linedetection", 20}, {"parking", 10}});
+    view->presentResults({}, typeCounts({{"linedetection", 30}, {"parking", 10}}), {}, param,
+                         &previous);
+    EXPECT_FALSE(trend->isHidden());
+    EXPECT_EQ(trend->text(), QStringLiteral("▲ 33 % vs previous 7 days"));
+    EXPECT_EQ(trend->toolTip(), QStringLiteral("30 events in the previous 7 days"));
+
+    view->presentResults({}, typeCounts({{"linedetection", 30}}), {}, param);
+    EXPECT_EQ(trend->text(), QStringLiteral("trend unavailable"));
+    EXPECT_EQ(trend->toolTip(), QStringLiteral("The previous period could not be read."));
+}
+
+TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
+{
+    const SetupParameters param = record({"linedetection", "loitering", "parking"});
+    const Trelvon::BAResultByEventType previous = typeCounts({{"parking", 50}});
+    view->presentResults(dayCounts({{6, {{"parking", 2}}}, {0, {{"linedetection", 9}}}}),
+                         typeCounts({{"linedetection", 9}, {"loitering", 100}, {"parking", 20}}),
+                         {}, param, &previous);
+
+    const QList<QToolButton*> toggles =
+        view->findChildren<QToolButton*>(QStringLiteral("m_pBtnShowTable"));
+    ASSERT_EQ(toggles.size(), 2);
+    QTableView* byType = child<QTableView>(*view, "m_pTableByType");
+    QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
+    ASSERT_TRUE(byType && byDay);
+    EXPECT_TRUE(byType->isHidden());
+    EXPECT_FALSE(barChart(*view)->isHidden());
+
+    // The bar chart's toggle: the table takes the chart's place, and back.
+    QToolButton* typeToggle =
+        toggles.front()->accessibleName().contains(QStringLiteral("type")) ? toggles.front()
+                                                                            : toggles.back();
+    EXPECT_EQ(typeToggle->text(), QStringLiteral("Show as table"));
+    QTest::mouseClick(typeToggle, Qt::LeftButton);
+    EXPECT_FALSE(byType->isHidden());
+    EXPECT_TRUE(barChart(*view)->isHidden());
+    EXPECT_EQ(typeToggle->text(), QStringLiteral("Show as chart"));
+    EXPECT_TRUE(byDay->isHidden()) << "each chart has its own toggle";
+
+    const QStringList names = {getEventTypeName("parking"), getEventTypeName("loitering"),
+                               getEventTypeName("linedetection")};
+    EXPECT_EQ(column(*byType, 0), names) << "in the chart's order";
+    EXPECT_EQ(column(*byType, 1), (QStringList{"20", "100", "9"}));
+    EXPECT_EQ(column(*byType, 2), (QStringList{"15.5 %", "77.5 %", "7.0 %"}));
+    EXPECT_EQ(column(*byType, 3).front(), QStringLiteral("▼ 60 % vs previous 7 days"));
+    EXPECT_EQ(byType->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("50 in the previous 7 days"));
+    byType->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(column(*byType, 1), (QStringList{"100", "20", "9"})) << "by value, not by text";
+    byType->sortByColumn(0, Qt::AscendingOrder);
+    QStringList sortedNames = names;
+    std::sort(sortedNames.begin(), sortedNames.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(column(*byType, 0), sortedNames);
+    QTest::mouseClick(typeToggle, Qt::LeftButton);
+    EXPECT_TRUE(byType->isHidden());
+    EXPECT_FALSE(barChart(*view)->isHidden());
+
+    // Days × types, with the day's total.
+    ASSERT_EQ(byDay->model()->rowCount(), 7);
+    ASSERT_EQ(byDay->model()->columnCount(), 5);
+    EXPECT_EQ(byDay->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    EXPECT_EQ(column(*byDay, 0), lastDays(7));
+    EXPECT_EQ(column(*byDay, 3), (QStringList{"2", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(column(*byDay, 4), (QStringList{"2", "0", "0", "0", "0", "0", "9"}));
+
+    // The next search refills the tables.
+    view->presentResults({}, typeCounts({{"parking", 1}}), {}, record({"parking"}));
+    EXPECT_EQ(column(*byType, 1), (QStringList{"1"}));
+    EXPECT_EQ(byDay->model()->columnCount(), 3);
+}
+
+TEST_F(FiguresTest, ExportWritesTheShownFiguresInTheFormatOfTheName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    view->show();
+    view->presentResults(dayCounts({{0, {{"parking", 4}}}}), typeCounts({{"parking", 4}}), {},
+                         record({"parking"}));
+    for (const char* name : {"d.csv", "d.png", "d.pdf"}) {
+        SCOPED_TRACE(name);
+        QString error;
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(view->exportTo(file, QStringLiteral("Dev"), error)) << error.toStdString();
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray head = written.read(8);
+        if (file.endsWith(QLatin1String(".csv")))
+            EXPECT_TRUE(head.startsWith("Device,D"));
+        else if (file.endsWith(QLatin1String(".png")))
+            EXPECT_TRUE(head.startsWith("\x89PNG"));
+        else
+            EXPECT_TRUE(head.startsWith("%PDF"));
+    }
+    QString error;
+    EXPECT_FALSE(view->exportTo(dir.filePath("d.doc"), QStringLiteral("Dev"), error));
+    EXPECT_FALSE(QFile::exists(dir.filePath("d.doc")));
+    EXPECT_FALSE(child<QWidget>(*view, "m_pBtnExport")->isHidden());
+}

@@ -1,0 +1,129 @@
+// A manual search (what Save emits, or Refresh) restarts the refresh timer from its moment, with
+// the interval of the settings it searched with.
+#include "ViewTestSupport.h"
+
+#include "SimulatorProcess.h"
+
+#include "Drumvel/DeviceRegistry.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace viewtest;
+
+namespace {
+
+constexpr const char* kRefreshPasswordEnv = "EVENTDASH_REFRESH_TEST_DEVICE_PASSWORD";
+
+std::string utcTextOf(const QDateTime& t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString();
+}
+
+class RefreshTimer : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SimulatorOptions options;
+        options.generate = "days=8,tasks=4,seed=3";
+        s_sim = new SimulatorProcess(options);
+        if (!s_sim->isRunning())
+            return;
+        setenv(kRefreshPasswordEnv, s_sim->password().c_str(), 1);
+        Drumvel::DeviceEntry entry;
+        entry.name = "Refresh simulator";
+        entry.baseUrl = s_sim->baseUrl();
+        entry.user = s_sim->user();
+        entry.passwordEnv = kRefreshPasswordEnv;
+        std::string error;
+        s_guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+        EXPECT_FALSE(s_guid.empty()) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_sim;
+        s_sim = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_sim && s_sim->isRunning()) << (s_sim ? s_sim->startError() : std::string());
+        ASSERT_FALSE(s_guid.empty());
+        view = std::make_unique<CEventDashboardDlg>();
+    }
+
+    // What Save emits: the last 7 days up to now.
+    static SetupParameters saved(bool isHalfHour)
+    {
+        SetupParameters param = record({"linedetection", "loitering", "parking"}, true, isHalfHour);
+        param.ID = s_guid;
+        param.StartTime = utcTextOf(QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)));
+        param.EndTime = utcTextOf(QDateTime::currentDateTime());
+        return param;
+    }
+
+    // Runs one search and waits (bounded) until it has ended.
+    bool searched(const std::function<void()>& start)
+    {
+        QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+        start();
+        return (ended.count() == 1 || ended.wait(30000)) && ended.takeFirst().at(0).toBool();
+    }
+
+    static inline SimulatorProcess* s_sim = nullptr;
+    static inline std::string s_guid;
+    std::unique_ptr<CEventDashboardDlg> view;
+};
+
+struct RestartCase
+{
+    const char* name;
+    bool firstHalfHour;
+    bool secondHalfHour; // the settings of the second search (Refresh keeps the first ones)
+    bool byRefresh;
+};
+
+} // namespace
+
+TEST_F(RefreshTimer, ManualSearchRestartsTheTimerWithTheNewInterval)
+{
+    const RestartCase cases[] = {
+        {"save: half an hour to one hour", true, false, false},
+        {"save: one hour to half an hour", false, true, false},
+        {"save: the same half hour again", true, true, false},
+        {"refresh", false, false, true},
+    };
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(searched([&] { searchWith(*view, saved(c.firstHalfHour)); }));
+        const QTimer& timer = view->refreshTimer();
+        ASSERT_TRUE(timer.isActive());
+        const int first = c.firstHalfHour ? 1800000 : 3600000;
+        EXPECT_EQ(timer.interval(), first);
+        // Some time goes by on the running timer (at least a second, seen on the timer itself).
+        const int started = timer.remainingTime();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return timer.remainingTime() < started - 1000; }, 10000));
+        const int before = timer.remainingTime();
+
+        ASSERT_TRUE(searched([&] {
+            if (c.byRefresh)
+                view->refreshNow();
+            else
+                searchWith(*view, saved(c.secondHalfHour));
+        }));
+        const int second = c.byRefresh ? first : (c.secondHalfHour ? 1800000 : 3600000);
+        EXPECT_TRUE(timer.isActive());
+        EXPECT_EQ(timer.interval(), second);
+        // Counted from this search: close to a whole interval, and more than was left before.
+        EXPECT_GT(timer.remainingTime(), second - 30000);
+        if (second == first) {
+            EXPECT_GT(timer.remainingTime(), before + 500)
+                << "the timer went on from the old start";
+        }
+        EXPECT_EQ(view->setupParameters().IsHalfHour, second == 1800000);
+    }
+}
