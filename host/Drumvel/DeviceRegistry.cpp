@@ -372,6 +372,7 @@ bool CDeviceRegistry::remove(const std::string& guid, std::string* error)
         return false;
     m_entries = std::move(entries);
     m_passwords.erase(guid);
+    m_passwordVersions.erase(guid);
     m_online.erase(guid);
     return true;
 }
@@ -416,6 +417,7 @@ std::optional<std::string> CDeviceRegistry::password(const std::string& guid)
     if (answer) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_passwords[guid] = *answer;
+        m_passwordVersions[guid] = ++m_lastPasswordVersion;
     }
     return answer;
 }
@@ -424,6 +426,7 @@ void CDeviceRegistry::setPassword(const std::string& guid, std::string password)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_passwords[guid] = std::move(password);
+    m_passwordVersions[guid] = ++m_lastPasswordVersion;
 }
 
 std::optional<std::string> CDeviceRegistry::askPassword(const std::string& guid)
@@ -447,6 +450,7 @@ std::optional<std::string> CDeviceRegistry::askPassword(const std::string& guid)
     if (answer) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_passwords[guid] = *answer;
+        m_passwordVersions[guid] = ++m_lastPasswordVersion;
     }
     return answer;
 }
@@ -455,6 +459,26 @@ void CDeviceRegistry::forgetPassword(const std::string& guid)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_passwords.erase(guid);
+    m_passwordVersions.erase(guid);
+}
+
+void CDeviceRegistry::forgetPassword(const std::string& guid, uint64_t version)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_passwordVersions.find(guid);
+    if (it == m_passwordVersions.end() || it->second != version)
+        return;
+    m_passwords.erase(guid);
+    m_passwordVersions.erase(it);
+}
+
+std::optional<std::string> CDeviceRegistry::password(const std::string& guid, uint64_t& version)
+{
+    std::optional<std::string> answer = password(guid);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_passwordVersions.find(guid);
+    version = it == m_passwordVersions.end() ? 0 : it->second;
+    return answer;
 }
 
 void CDeviceRegistry::setPasswordPrompt(

@@ -1,8 +1,9 @@
-// The client's device registry: devices.json in the settings folder (never a password), plus in-memory
-// passwords and reachability.
+// The client's device registry: devices.json in the settings folder (never a password), plus
+// in-memory passwords and reachability.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -67,6 +68,11 @@ public:
     // no prompt, no such device, or the question was cancelled (the known password then stays).
     std::optional<std::string> askPassword(const std::string& guid);
     void forgetPassword(const std::string& guid); // e.g. after the device refused it
+    // The same, but only when the password in memory is still the one of `version` (as password()
+    // gave it): a refusal of an old password must not drop one typed in meanwhile.
+    void forgetPassword(const std::string& guid, uint64_t version);
+    // The password as above, and the version of the one kept in memory (0: none was).
+    std::optional<std::string> password(const std::string& guid, uint64_t& version);
     void setPasswordPrompt(std::function<std::optional<std::string>(const DeviceEntry&)> prompt);
 
     // Reachability: last probe result per device (unknown counts as online).
@@ -91,6 +97,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<DeviceEntry> m_entries;
     std::map<std::string, std::string> m_passwords;
+    std::map<std::string, uint64_t> m_passwordVersions; // of m_passwords' entries
+    uint64_t m_lastPasswordVersion = 0;
     std::map<std::string, bool> m_online;
     std::function<std::optional<std::string>(const DeviceEntry&)> m_prompt;
     std::mutex m_promptMutex; // one prompt at a time, never while m_mutex is held

@@ -337,7 +337,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
 
     // A device without a known password is asked with an empty one: it answers 401, which tells the
     // user what is wrong.
-    std::string password = reg.password(deviceGuid).value_or(std::string());
+    uint64_t passwordVersion = 0;
+    std::string password = reg.password(deviceGuid, passwordVersion).value_or(std::string());
 
     Transfer transfer;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -443,8 +444,9 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return fail(transportError(CURLE_GOT_NOTHING), what + ": no HTTP status");
     if (status < 200 || status > 299) {
         if (status == kUnauthorized)
-            reg.forgetPassword(
-                deviceGuid); // a prompted password that the device refused is asked again
+            // A prompted password that the device refused is asked again; one typed in while
+            // this request ran stays.
+            reg.forgetPassword(deviceGuid, passwordVersion);
         const int32_t deviceCode = deviceStatusCode(transfer.body);
         const std::string answer =
             what + ": " +

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -452,6 +453,15 @@ TEST(DISABLED_StorageChild, Runs)
 {
     std::string problem;
     ASSERT_TRUE(openDashboard(&problem)) << problem;
+    // The file that cannot be used is named in a banner that stays, with its path.
+    const auto settingsBanner = [] {
+        const auto* banner = window()->findChild<QWidget*>(QStringLiteral("m_pWidSettingsBanner"));
+        const auto* text =
+            banner ? banner->findChild<QLabel*>(QStringLiteral("m_pLabelBannerText")) : nullptr;
+        return banner && text && banner->isVisible() ? text->text() : QString();
+    };
+    EXPECT_TRUE(settingsBanner().contains(QStringLiteral("components")))
+        << settingsBanner().toStdString();
     expectCorrectSearch("a search with an unusable settings store");
     clearNotices();
     clickSave();
@@ -459,5 +469,8 @@ TEST(DISABLED_StorageChild, Runs)
     const bool saves = childCase() == kGarbageCase;
     EXPECT_EQ(notices().contains(setupText("SaveFailed")), !saves) << joined(notices());
     EXPECT_EQ(notices().contains(setupText("SaveSuccessful")), saves) << joined(notices());
+    // Where the damaged file went.
+    EXPECT_EQ(settingsBanner().contains(QStringLiteral(".unreadable-")), saves)
+        << settingsBanner().toStdString();
     expectCorrectSearch("the search after the failed save");
 }

@@ -247,6 +247,28 @@ TEST_F(DeviceRegistryTest, AskPasswordAsksAgainAndKeepsTheAnswerInMemoryOnly)
     ::unsetenv("EVENTDASH_TEST_PW_B");
 }
 
+TEST_F(DeviceRegistryTest, RefusalOfAnOldPasswordKeepsOneTypedInMeanwhile)
+{
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("plain", "http://127.0.0.1:3"));
+    ASSERT_FALSE(guid.empty());
+    uint64_t none = 99;
+    EXPECT_EQ(reg.password(guid, none), std::nullopt);
+    EXPECT_EQ(none, 0u);
+
+    reg.setPassword(guid, "old");
+    uint64_t used = 0;
+    ASSERT_EQ(reg.password(guid, used), "old"); // a request starts with it
+    reg.setPassword(guid, "new");               // the user types the new one meanwhile
+    reg.forgetPassword(guid, used);             // the request's 401 arrives
+    EXPECT_EQ(reg.password(guid), "new");
+
+    uint64_t current = 0;
+    ASSERT_EQ(reg.password(guid, current), "new");
+    reg.forgetPassword(guid, current);
+    EXPECT_EQ(reg.password(guid), std::nullopt) << "the refused one itself is forgotten";
+}
+
 TEST_F(DeviceRegistryTest, PasswordComesFromMemoryThenVariableThenPrompt)
 {
     CDeviceRegistry reg(file());

@@ -727,7 +727,7 @@ TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
     pEnter->click();
     ASSERT_TRUE(ended.count() == 1 || ended.wait(30000));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(ended.takeFirst().at(0).toBool());
+    EXPECT_TRUE(ended.takeFirst().at(0).toBool()) << view->searchBanner()->text().toStdString();
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
     EXPECT_TRUE(hiddenInView(view->searchBanner()));
     std::ifstream file(registry.filePath());
