@@ -117,7 +117,13 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
     EXPECT_EQ(head[0], (QStringList{"Device", kDevice}));
     EXPECT_EQ(head[1], (QStringList{"From", "2026-12-17"}));
     EXPECT_EQ(head[2], (QStringList{"To", "2026-12-23"}));
-    EXPECT_EQ(head[3], (QStringList{"Fetched", "2026-12-23T09:30:15"}));
+    ASSERT_EQ(head[3].size(), 2);
+    EXPECT_EQ(head[3][0], QStringLiteral("Fetched"));
+    EXPECT_TRUE(head[3][1].contains(
+        QRegularExpression(QStringLiteral("^2026-12-23T09:30:15(Z|[+-]\\d\\d:\\d\\d)$"))))
+        << head[3][1].toStdString();
+    EXPECT_EQ(QDateTime::fromString(head[3][1], Qt::ISODate), model.fetchTime())
+        << "the same instant, with its offset";
     EXPECT_EQ(head[4], (QStringList{"Total", "1242", "▲ 23 % vs previous 7 days"}));
 
     const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));

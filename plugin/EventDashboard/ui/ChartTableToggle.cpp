@@ -69,6 +69,7 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
         corner->setAccessibleName(tr("Select all"));
         corner->setAccessibleDescription(tr("Selects every row of the table."));
     }
+    m_pTable->setSizePolicy(chart->sizePolicy());
     m_pTable->hide();
     if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) {
         const int at = box->indexOf(chart);
@@ -131,6 +132,9 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
 
 void CChartTableToggle::setShowsTable(bool table)
 {
+    // The table takes the chart's place at the chart's size: the panels around keep theirs.
+    if (table && m_pChart->isVisible())
+        m_pTable->setMinimumHeight(m_pChart->height());
     m_pChart->setVisible(!table);
     m_pTable->setVisible(table);
     if (m_pButton->isChecked() != table)

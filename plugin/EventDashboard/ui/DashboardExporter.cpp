@@ -201,7 +201,12 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     csv += csvLine({tr("Device"), deviceName});
     csv += csvLine({tr("From"), model.days().empty() ? QString() : isoDate(model.days().front())});
     csv += csvLine({tr("To"), model.days().empty() ? QString() : isoDate(model.days().back())});
-    csv += csvLine({tr("Fetched"), model.fetchTime().toString(Qt::ISODate)});
+    // With its UTC offset: the file may be read where another time zone holds.
+    const QDateTime fetched = model.fetchTime();
+    csv += csvLine({tr("Fetched"),
+                    fetched.isValid()
+                        ? fetched.toOffsetFromUtc(fetched.offsetFromUtc()).toString(Qt::ISODate)
+                        : QString()});
     csv += csvLine({tr("Total"), QString::number(model.total()),
                     model.totalTrend().text(days)});
 
