@@ -89,6 +89,26 @@ TEST(Log, EntriesCarryMessageAndLocation)
     EXPECT_EQ(entries[1].shortFile, "HTTPCommonJSONStruct");
 }
 
+// A precondition that holds costs nothing; one that fails is logged where it failed and its action
+// runs instead of the rest.
+TEST(Log, CheckLogsTheFailedConditionAndRunsItsAction)
+{
+    const auto guarded = [](int value) {
+        VORLEK_CHECK(value > 0, return -1);
+        return value * 2;
+    };
+    details::CLogCapture capture;
+    EXPECT_EQ(guarded(4), 8);
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_EQ(guarded(0), -1);
+    const auto entries = capture.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, "ERROR");
+    EXPECT_EQ(entries[0].message, "check failed: value > 0");
+    EXPECT_EQ(entries[0].file, "tests/vorlek/test_vorlek.cpp");
+    EXPECT_GT(entries[0].line, 0);
+}
+
 TEST(Log, SourcePathDropsLeadingRelativeSteps)
 {
     const std::vector<std::pair<const char*, std::string>> cases = {
