@@ -23,10 +23,10 @@ struct ClientOptions
     bool autoSetup = false;
     QString screenshotFile; // --screenshot FILE, made absolute
 
-    QString reportFile;       // --report FILE, made absolute: write a report and exit
-    QString reportDevice;     // --device NAME|GUID
-    int reportDays = 0;       // --days 7|31; 0: the stored period
-    QStringList reportTypes;  // --types a,b,c
+    QString reportFile;      // --report FILE, made absolute: write a report and exit
+    QString reportDevice;    // --device NAME|GUID
+    int reportDays = 0;      // --days 7|31; 0: the stored period
+    QStringList reportTypes; // --types a,b,c
     bool help = false;
     bool version = false;
 };
@@ -35,8 +35,8 @@ struct ClientOptions
 enum ClientExitCode
 {
     ExitOk = 0,
-    ExitFailed = 1, // a device command, the screenshot or a step before it failed
-    ExitUsage = 2,  // the command line is wrong (or a report's device or types)
+    ExitFailed = 1,        // a device command, the screenshot or a step before it failed
+    ExitUsage = 2,         // the command line is wrong (or a report's device or types)
     ExitUnreachable = 3,   // --report: the device cannot be reached
     ExitWrongPassword = 4, // --report: the device refused the user name or password
 };

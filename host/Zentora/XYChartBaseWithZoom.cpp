@@ -822,6 +822,9 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
         const int y = static_cast<int>(std::lround(yOfValue(l.scale.min + i * tick)));
         p.setPen(i == 0 ? titleColor() : gridColor());
         p.drawLine(l.plot.left(), y, l.plot.right(), y);
+        // A plot shorter than two lines keeps only its 0: two labels would overlap.
+        if (i != 0 && l.plot.height() < 2 * fm.height())
+            continue;
         p.setPen(labelColor());
         const QRect box(l.plot.left() - 8 - l.yLabelWidth, y - fm.height() / 2, l.yLabelWidth,
                         fm.height());

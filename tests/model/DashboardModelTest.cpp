@@ -98,8 +98,18 @@ Trelvon::BAResultTask task(const std::string& name, const Trelvon::EventCountMap
 std::vector<ModelCase> modelCases()
 {
     std::vector<ModelCase> cases;
-    cases.push_back({"Empty", {"linedetection", "parking"}, true, {}, {}, {},
-                     false, {{"linedetection", 0}, {"parking", 0}}, 0, false, {}, {}});
+    cases.push_back({"Empty",
+                     {"linedetection", "parking"},
+                     true,
+                     {},
+                     {},
+                     {},
+                     false,
+                     {{"linedetection", 0}, {"parking", 0}},
+                     0,
+                     false,
+                     {},
+                     {}});
     cases.push_back({"OneType",
                      {"loitering"},
                      true,
@@ -150,24 +160,23 @@ std::vector<ModelCase> modelCases()
                      true,
                      {{0, 0, 1}, {0, 15, 4}, {0, 30, 3}},
                      {}});
-    cases.push_back({"TiesAndTaskRows",
-                     {"linedetection", "loitering", "parking"},
-                     true,
-                     {},
-                     {{"parking", 2}},
-                     {task("North gate", {{"parking", 3}, {"loitering", 3}}), // tie: first key
-                      task("Only unselected", {{"getUp", 8}}),                // no row
-                      task("Empty", {}),                                      // no row
-                      task("All zero", {{"linedetection", 0}}),               // row, no type
-                      task("Bag", {{"attendedBaggage", 4}, {"linedetection", 4}})},
-                     true,
-                     {{"parking", 2}, {"linedetection", 0}, {"loitering", 0}},
-                     2,
-                     false,
-                     {},
-                     {{"North gate", 6, "loitering"},
-                      {"All zero", 0, ""},
-                      {"Bag", 8, "attendedBaggage"}}});
+    cases.push_back(
+        {"TiesAndTaskRows",
+         {"linedetection", "loitering", "parking"},
+         true,
+         {},
+         {{"parking", 2}},
+         {task("North gate", {{"parking", 3}, {"loitering", 3}}), // tie: first key
+          task("Only unselected", {{"getUp", 8}}),                // no row
+          task("Empty", {}),                                      // no row
+          task("All zero", {{"linedetection", 0}}),               // row, no type
+          task("Bag", {{"attendedBaggage", 4}, {"linedetection", 4}})},
+         true,
+         {{"parking", 2}, {"linedetection", 0}, {"loitering", 0}},
+         2,
+         false,
+         {},
+         {{"North gate", 6, "loitering"}, {"All zero", 0, ""}, {"Bag", 8, "attendedBaggage"}}});
     cases.push_back({"TypeMissingOnSomeDays",
                      {"linedetection", "parking"},
                      true,
@@ -198,9 +207,8 @@ TEST_P(ModelCases, BuildsWhatTheViewShows)
     Trelvon::BAResultByTask byTask;
     byTask.vecTaskResult = c.tasks;
     const QDateTime fetched(kToday, QTime(9, 30));
-    const CDashboardModel model = CDashboardModel::build(c.byTime, byType, byTask,
-                                                         record(c.selected, c.is7Days), kToday,
-                                                         fetched);
+    const CDashboardModel model = CDashboardModel::build(
+        c.byTime, byType, byTask, record(c.selected, c.is7Days), kToday, fetched);
 
     EXPECT_EQ(model.keys(), c.selected);
     EXPECT_EQ(model.hasTypeCounts(), c.hasTypeCounts);
@@ -297,8 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrendCase{"Up", 112, 100, CountTrend::Kind::Up, 12, "▲ 12 % vs previous 7 days"},
         TrendCase{"Down", 50, 200, CountTrend::Kind::Down, 75, "▼ 75 % vs previous 7 days"},
-        TrendCase{"RoundsHalfUp", 1005, 1000, CountTrend::Kind::Up, 1,
-                  "▲ 1 % vs previous 7 days"},
+        TrendCase{"RoundsHalfUp", 1005, 1000, CountTrend::Kind::Up, 1, "▲ 1 % vs previous 7 days"},
         TrendCase{"TinyChangeIsNeverZeroPercent", 100001, 100000, CountTrend::Kind::Up, 1,
                   "▲ 1 % vs previous 7 days"},
         TrendCase{"ThousandsSeparated", 30000, 100, CountTrend::Kind::Up, 29900,

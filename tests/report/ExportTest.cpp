@@ -99,13 +99,15 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
 {
     const CDashboardModel model = sampleModel();
     QString error;
-    ASSERT_TRUE(CDashboardExporter::writeCsv(model, kDevice, path("week.csv"), error)) << error.toStdString();
+    ASSERT_TRUE(CDashboardExporter::writeCsv(model, kDevice, path("week.csv"), error))
+        << error.toStdString();
     QFile file(path("week.csv"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "plain UTF-8, no byte order mark";
     const QString text = QString::fromUtf8(bytes);
-    EXPECT_TRUE(text.contains(QStringLiteral("\"Süd, \"\"Tor\"\"\nzwei\""))) << "quoted as RFC 4180";
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Süd, \"\"Tor\"\"\nzwei\"")))
+        << "quoted as RFC 4180";
 
     csvtest::Records records;
     ASSERT_TRUE(csvtest::parseCsv(text, records));
@@ -156,8 +158,7 @@ TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)
     QImage chart(800, 300, QImage::Format_RGB32);
     chart.fill(Qt::darkBlue);
     QString error;
-    ASSERT_TRUE(
-        CDashboardExporter::writePdf(model, kDevice, chart, chart, path("week.pdf"), error))
+    ASSERT_TRUE(CDashboardExporter::writePdf(model, kDevice, chart, chart, path("week.pdf"), error))
         << error.toStdString();
 
     const QString first = pdfText(path("week.pdf"), 1);
@@ -179,8 +180,8 @@ TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("Camera 119\\s+120"))));
     for (int i = 0; i < 120; i += 17) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(all.contains(QRegularExpression(
-            QStringLiteral("Camera %1\\s+%2\\s").arg(i).arg(i + 1))));
+        EXPECT_TRUE(all.contains(
+            QRegularExpression(QStringLiteral("Camera %1\\s+%2\\s").arg(i).arg(i + 1))));
     }
 }
 

@@ -77,8 +77,7 @@ private:
 // A selected type counts, and so does the device's second name of "object removal".
 bool counted(const std::string& key)
 {
-    return key == "attendedBaggage" ||
-           std::find(kTypes.begin(), kTypes.end(), key) != kTypes.end();
+    return key == "attendedBaggage" || std::find(kTypes.begin(), kTypes.end(), key) != kTypes.end();
 }
 
 QString typesOption()
@@ -128,8 +127,8 @@ protected:
               {"Closed device", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
                kPasswordEnv},
               {"Wrong password device", url, kWrongPasswordEnv}}) {
-            const RunResult added = run({"--add-device", name, deviceUrl, "admin",
-                                         "--password-env", env});
+            const RunResult added =
+                run({"--add-device", name, deviceUrl, "admin", "--password-env", env});
             ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
         }
     }
@@ -242,7 +241,8 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
     ASSERT_EQ(days.size(), 8u);
     for (size_t d = 1; d < days.size(); ++d) {
         const QString date = days[d].value(0);
-        EXPECT_EQ(date, QDate::currentDate().addDays(static_cast<int>(d) - 7).toString(Qt::ISODate));
+        EXPECT_EQ(date,
+                  QDate::currentDate().addDays(static_cast<int>(d) - 7).toString(Qt::ISODate));
         int64_t dayTotal = 0;
         for (size_t k = 0; k < kTypes.size(); ++k) {
             SCOPED_TRACE(date.toStdString() + " " + kTypes[k]);
@@ -295,8 +295,8 @@ TEST_F(ReportTest, PdfShowsTheTotalAndEveryTask)
                  start, end))
         if (counted(row[0]))
             total += std::stoll(row[1]);
-    EXPECT_TRUE(text.contains(QStringLiteral("Total: ") + QLocale(QLocale::English).toString(
-                                                              static_cast<qlonglong>(total))))
+    EXPECT_TRUE(text.contains(QStringLiteral("Total: ") +
+                              QLocale(QLocale::English).toString(static_cast<qlonglong>(total))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Device: Report device")));
     EXPECT_TRUE(text.contains(QStringLiteral("(31 days)")));
@@ -314,11 +314,12 @@ TEST_F(ReportTest, PdfShowsTheTotalAndEveryTask)
     ASSERT_FALSE(byTask.empty());
     for (const auto& [id, task] : byTask) {
         SCOPED_TRACE(task.first);
-        const QString row = QRegularExpression::escape(QString::fromStdString(task.first)) +
-                            QStringLiteral("\\s+") +
-                            QRegularExpression::escape(QLocale(QLocale::English).toString(
-                                static_cast<qlonglong>(task.second))) +
-                            QStringLiteral("\\s");
+        const QString row =
+            QRegularExpression::escape(QString::fromStdString(task.first)) +
+            QStringLiteral("\\s+") +
+            QRegularExpression::escape(
+                QLocale(QLocale::English).toString(static_cast<qlonglong>(task.second))) +
+            QStringLiteral("\\s");
         EXPECT_TRUE(text.contains(QRegularExpression(row)));
     }
 }

@@ -120,7 +120,7 @@ TEST_F(TableWidgetSort, TitleClicksSortNumbersByValueAndTextsByCollation)
 
 TEST_F(TableWidgetSort, RowsFilledAfterASortAreSortedAndTheSelectionFollowsItsRow)
 {
-    clickTitle(1); // fewest events first
+    clickTitle(1);                                             // fewest events first
     table.selectionModel()->select(table.model()->index(3, 0), // "Bay 10", 1000
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
@@ -149,12 +149,11 @@ TEST_F(TableWidgetSort, CtrlACtrlCCopiesTabSeparatedRowsWithTheTitles)
     QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(table.selectionModel()->selectedRows().size(), 4);
     QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("Task\tEvents\tMost frequent\n"
-                             "Bay 10\t1000\tParking\n"
-                             "north gate\t200\tLoitering\n"
-                             "Annex\t200\tParking\n"
-                             "Bay 9\t15\tIntrusion\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Task\tEvents\tMost frequent\n"
+                                                                "Bay 10\t1000\tParking\n"
+                                                                "north gate\t200\tLoitering\n"
+                                                                "Annex\t200\tParking\n"
+                                                                "Bay 9\t15\tIntrusion\n"));
 
     // Two rows chosen by hand, in the order shown; a tab inside a cell cannot split it.
     table.SetText(2, 0, QStringLiteral("Bay\t9"));
@@ -163,10 +162,9 @@ TEST_F(TableWidgetSort, CtrlACtrlCCopiesTabSeparatedRowsWithTheTitles)
         table.selectionModel()->select(table.model()->index(shown, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("Task\tEvents\tMost frequent\n"
-                             "Bay 10\t1000\tParking\n"
-                             "Bay 9\t15\tIntrusion\n"))
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Task\tEvents\tMost frequent\n"
+                                                                "Bay 10\t1000\tParking\n"
+                                                                "Bay 9\t15\tIntrusion\n"))
         << "the rows in the order shown, not in the order chosen";
 }
 
@@ -204,9 +202,10 @@ TEST(TableWidgetCsv, QuotesAsRfc4180AndKeepsNumbersPlain)
         const char* text;
         const char* csv;
     };
-    for (const Field& f : {Field{"plain", "plain"}, Field{"a,b", "\"a,b\""},
-                           Field{"say \"hi\"", "\"say \"\"hi\"\"\""}, Field{"two\nlines", "\"two\nlines\""},
-                           Field{"cr\r", "\"cr\r\""}, Field{"", ""}, Field{"Süd", "Süd"}}) {
+    for (const Field& f :
+         {Field{"plain", "plain"}, Field{"a,b", "\"a,b\""},
+          Field{"say \"hi\"", "\"say \"\"hi\"\"\""}, Field{"two\nlines", "\"two\nlines\""},
+          Field{"cr\r", "\"cr\r\""}, Field{"", ""}, Field{"Süd", "Süd"}}) {
         SCOPED_TRACE(f.text);
         EXPECT_EQ(TarnelGUIToolkit::csvField(QString::fromUtf8(f.text)), QString::fromUtf8(f.csv));
     }

@@ -28,8 +28,9 @@ Trelvon::BAResultByTime dayCounts(const std::vector<std::pair<int, Trelvon::Even
     Trelvon::BAResultByTime result;
     for (const auto& [daysAgo, counts] : days) {
         Trelvon::BAResultEventType bucket;
-        bucket.strTime = QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate).toStdString() +
-                         "T00:00:00+01:00";
+        bucket.strTime =
+            QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate).toStdString() +
+            "T00:00:00+01:00";
         bucket.mapEventCount = counts;
         result.vecTimeResult.push_back(bucket);
     }
@@ -65,7 +66,8 @@ TEST_F(FiguresTest, TrendBesideTheTotal)
     EXPECT_TRUE(trend->isHidden()) << "no trend before the first search";
 
     const SetupParameters param = record({"linedetection", "parking"});
-    const Trelvon::BAResultByEventType previous = typeCounts({{"linedetection", 20}, {"parking", 10}});
+    const Trelvon::BAResultByEventType previous =
+        typeCounts({{"linedetection", 20}, {"parking", 10}});
     view->presentResults({}, typeCounts({{"linedetection", 30}, {"parking", 10}}), {}, param,
                          &previous);
     EXPECT_FALSE(trend->isHidden());
@@ -95,9 +97,9 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_FALSE(barChart(*view)->isHidden());
 
     // The bar chart's toggle: the table takes the chart's place, and back.
-    QToolButton* typeToggle =
-        toggles.front()->accessibleName().contains(QStringLiteral("type")) ? toggles.front()
-                                                                            : toggles.back();
+    QToolButton* typeToggle = toggles.front()->accessibleName().contains(QStringLiteral("type"))
+                                  ? toggles.front()
+                                  : toggles.back();
     EXPECT_EQ(typeToggle->text(), QStringLiteral("Show as table"));
     QTest::mouseClick(typeToggle, Qt::LeftButton);
     EXPECT_FALSE(byType->isHidden());
@@ -117,8 +119,9 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_EQ(column(*byType, 1), (QStringList{"100", "20", "9"})) << "by value, not by text";
     byType->sortByColumn(0, Qt::AscendingOrder);
     QStringList sortedNames = names;
-    std::sort(sortedNames.begin(), sortedNames.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sortedNames.begin(), sortedNames.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     EXPECT_EQ(column(*byType, 0), sortedNames);
     QTest::mouseClick(typeToggle, Qt::LeftButton);
     EXPECT_TRUE(byType->isHidden());

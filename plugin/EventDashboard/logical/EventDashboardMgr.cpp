@@ -133,12 +133,12 @@ struct SearchOutcome
 
 // The worker's part: by time, by event type, by task, stopping at the first failure or once
 // cancelled (a request not sent yet is then skipped, the one in flight aborted).
-std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
-                                         const Trelvon::BADescriptionByTime& byTime,
-                                         const Trelvon::BADescriptionByEventType& byEventType,
-                                         const Trelvon::BADescriptionByTask& byTask,
-                                         const std::optional<Trelvon::BADescriptionByEventType>& trend,
-                                         const std::shared_ptr<std::atomic<bool>>& cancel)
+std::shared_ptr<SearchOutcome>
+runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
+          const Trelvon::BADescriptionByEventType& byEventType,
+          const Trelvon::BADescriptionByTask& byTask,
+          const std::optional<Trelvon::BADescriptionByEventType>& trend,
+          const std::shared_ptr<std::atomic<bool>>& cancel)
 {
     // Handed back by pointer: a future's result is copied, and a task answer can hold a million
     // counts.
@@ -151,9 +151,9 @@ std::shared_ptr<SearchOutcome> runSearch(const std::string& device,
                      byEventType, o.byEventType, o.eventTypeErr, flag) &&
         countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
                      o.taskErr, flag) &&
-        trend &&
-        countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
-                     VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag);
+        trend&& countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
+                             VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr,
+                             flag);
     if (o.trendErr.second != 0)
         o.trend.reset();
     return outcome;
@@ -233,12 +233,10 @@ void CEventSearchMgr::searchData(std::string deviceID,
 
     const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     m_pCancel = cancel;
-    const QFuture<std::shared_ptr<SearchOutcome>> future =
-        QtConcurrent::run([device = m_strDeviceID, byTime = m_struDescByTime,
-                           byEventType = m_struDescByEventType, byTask = m_struDescByTask,
-                           trend = m_struDescTrend, cancel] {
-            return runSearch(device, byTime, byEventType, byTask, trend, cancel);
-        });
+    const QFuture<std::shared_ptr<SearchOutcome>> future = QtConcurrent::run(
+        [device = m_strDeviceID, byTime = m_struDescByTime, byEventType = m_struDescByEventType,
+         byTask = m_struDescByTask, trend = m_struDescTrend,
+         cancel] { return runSearch(device, byTime, byEventType, byTask, trend, cancel); });
 
     const QPointer<CEventSearchMgr> self(this);
     const bool finished =

@@ -64,7 +64,8 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
                                                      : tr("Events by day as a table"));
-    // The corner button (hidden with the row titles) selects every row: it gets a name all the same.
+    // The corner button (hidden with the row titles) selects every row: it gets a name all the
+    // same.
     if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
         corner->setAccessibleName(tr("Select all"));
         corner->setAccessibleDescription(tr("Selects every row of the table."));
@@ -98,8 +99,8 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
         for (const DashboardTypeRow& row : model.typeRows()) {
             const double share =
                 model.total() > 0 ? 100.0 * static_cast<double>(row.count) / model.total() : 0.0;
-            auto* shareItem = new QStandardItem(QLocale().toString(share, 'f', 1) +
-                                                QStringLiteral(" %"));
+            auto* shareItem =
+                new QStandardItem(QLocale().toString(share, 'f', 1) + QStringLiteral(" %"));
             shareItem->setData(share, kSortRole);
             shareItem->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
             shareItem->setEditable(false);
@@ -112,8 +113,8 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
                           .arg(days);
             auto* trendItem = textItem(trend);
             trendItem->setToolTip(previous);
-            m_pItems->appendRow({textItem(row.name), countItem(row.count, previous), shareItem,
-                                 trendItem});
+            m_pItems->appendRow(
+                {textItem(row.name), countItem(row.count, previous), shareItem, trendItem});
         }
     } else {
         QStringList titles{tr("Date")};

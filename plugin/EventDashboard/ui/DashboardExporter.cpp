@@ -50,16 +50,16 @@ QString periodText(const CDashboardModel& model)
 
 QString fetchText(const CDashboardModel& model)
 {
-    return model.fetchTime().isValid()
-               ? QLocale().toString(model.fetchTime(), QLocale::ShortFormat)
-               : QString();
+    return model.fetchTime().isValid() ? QLocale().toString(model.fetchTime(), QLocale::ShortFormat)
+                                       : QString();
 }
 
 bool commit(QSaveFile& file, const QString& filePath, QString& error)
 {
     if (!file.commit()) {
         error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+                                            "The file \"%1\" cannot be written: %2")
+                    .arg(filePath, file.errorString());
         return false;
     }
     return true;
@@ -69,7 +69,8 @@ bool open(QSaveFile& file, const QString& filePath, QString& error)
 {
     if (!file.open(QIODevice::WriteOnly)) {
         error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2").arg(filePath, file.errorString());
+                                            "The file \"%1\" cannot be written: %2")
+                    .arg(filePath, file.errorString());
         return false;
     }
     return true;
@@ -95,8 +96,7 @@ public:
         m_painter.setFont(font);
         const int height = QFontMetrics(font, &m_writer).lineSpacing();
         ensureRoom(height);
-        m_painter.drawText(QRect(0, m_y, m_width, height), Qt::AlignLeft | Qt::AlignVCenter,
-                           line);
+        m_painter.drawText(QRect(0, m_y, m_width, height), Qt::AlignLeft | Qt::AlignVCenter, line);
         m_y += height;
     }
 
@@ -137,9 +137,8 @@ public:
                 const QRect cell(x[i] + pad, m_y, x[i + 1] - x[i] - 2 * pad, height);
                 const QString text = metrics.elidedText(cells.value(static_cast<int>(i)),
                                                         Qt::ElideRight, cell.width());
-                m_painter.drawText(cell, (right[i] ? Qt::AlignRight : Qt::AlignLeft) |
-                                             Qt::AlignVCenter,
-                                   text);
+                m_painter.drawText(
+                    cell, (right[i] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
             }
             m_y += height;
             if (bold)
@@ -203,12 +202,11 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     csv += csvLine({tr("To"), model.days().empty() ? QString() : isoDate(model.days().back())});
     // With its UTC offset: the file may be read where another time zone holds.
     const QDateTime fetched = model.fetchTime();
-    csv += csvLine({tr("Fetched"),
-                    fetched.isValid()
-                        ? fetched.toOffsetFromUtc(fetched.offsetFromUtc()).toString(Qt::ISODate)
-                        : QString()});
-    csv += csvLine({tr("Total"), QString::number(model.total()),
-                    model.totalTrend().text(days)});
+    csv += csvLine(
+        {tr("Fetched"), fetched.isValid()
+                            ? fetched.toOffsetFromUtc(fetched.offsetFromUtc()).toString(Qt::ISODate)
+                            : QString()});
+    csv += csvLine({tr("Total"), QString::number(model.total()), model.totalTrend().text(days)});
 
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by type")});
     csv += csvLine({tr("Event type"), tr("Key"), tr("Events"), tr("Previous period"), tr("Trend")});
@@ -294,8 +292,9 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         pages.text(tr("Device: %1").arg(deviceName));
         pages.text(tr("Period: %1").arg(periodText(model)));
         pages.text(tr("Fetched: %1").arg(fetchText(model)));
-        pages.text(tr("Total: %1 (%2)").arg(countText(model.total()), model.totalTrend().text(days)),
-                   12, true);
+        pages.text(
+            tr("Total: %1 (%2)").arg(countText(model.total()), model.totalTrend().text(days)), 12,
+            true);
         pages.space(6);
         const int chartHeight = writer.resolution() * 3; // 3 inches each: both fit the page
         pages.image(barChart, chartHeight);

@@ -143,10 +143,9 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
             const auto it = previousByEventType->mapEventCount.find(typeCount.strEventType);
             previous = it == previousByEventType->mapEventCount.end() ? 0 : it->second;
         }
-        model.m_typeRows.push_back(DashboardTypeRow{typeCount.strEventType,
-                                                    nameOfKey(typeCount.strEventType),
-                                                    typeCount.iCount,
-                                                    CountTrend::of(typeCount.iCount, previous)});
+        model.m_typeRows.push_back(
+            DashboardTypeRow{typeCount.strEventType, nameOfKey(typeCount.strEventType),
+                             typeCount.iCount, CountTrend::of(typeCount.iCount, previous)});
         model.m_iTotal += typeCount.iCount;
     }
     model.m_totalTrend = CountTrend::of(model.m_iTotal, previousTotal);

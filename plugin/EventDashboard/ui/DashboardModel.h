@@ -119,7 +119,6 @@ private:
                                 const Trelvon::EventCountMap& counts);
     static void sortTypeCounts(std::vector<EventTypeCount>& typeCounts);
 
-
     std::vector<std::string> m_keys;
     bool m_bHasTypeCounts = false;
     std::vector<DashboardTypeRow> m_typeRows;

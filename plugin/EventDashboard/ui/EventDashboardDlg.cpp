@@ -138,12 +138,12 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
-    m_pTypeTable =
-        new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
-                              ui->m_pBarChartTitle->layout(), QStringLiteral("m_pTableByType"), this);
-    m_pDayTable =
-        new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
-                              ui->m_pLineChartTitle->layout(), QStringLiteral("m_pTableByDay"), this);
+    m_pTypeTable = new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
+                                         ui->m_pBarChartTitle->layout(),
+                                         QStringLiteral("m_pTableByType"), this);
+    m_pDayTable = new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
+                                        ui->m_pLineChartTitle->layout(),
+                                        QStringLiteral("m_pTableByDay"), this);
     connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
             &CEventDashboardDlg::showFigures);
     showFigures();

@@ -72,8 +72,7 @@ int reportResultOfError(const Vorlek::Error::ErrorCode& code)
         (code.first == kRefusedLocally &&
          (code.second == kDeviceOffline || code.second == kUnknownDevice)))
         return Olvaria::AIReportUnreachable;
-    if ((code.first == kHttpStatus || code.first == kDeviceStatus) &&
-        code.second == kUnauthorized)
+    if ((code.first == kHttpStatus || code.first == kDeviceStatus) && code.second == kUnauthorized)
         return Olvaria::AIReportWrongPassword;
     return Olvaria::AIReportFailed;
 }
@@ -96,7 +95,8 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         }
         types += type.toStdString() + ",";
     }
-    if (getEventTypeList(types).size() > static_cast<size_t>(EventTypeCatalogue::kMaxSelectedEventTypes)) {
+    if (getEventTypeList(types).size() >
+        static_cast<size_t>(EventTypeCatalogue::kMaxSelectedEventTypes)) {
         error = tr("At most %1 event types can be shown.")
                     .arg(EventTypeCatalogue::kMaxSelectedEventTypes);
         return Olvaria::AIReportBadArguments;
@@ -106,8 +106,8 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     Drumvel::CDeviceRegistry& registry = Drumvel::CDeviceRegistry::Instance();
     std::string registryError;
     if (!registry.reload(&registryError)) {
-        error = tr("The list of devices cannot be read: %1")
-                    .arg(QString::fromStdString(registryError));
+        error =
+            tr("The list of devices cannot be read: %1").arg(QString::fromStdString(registryError));
         return Olvaria::AIReportFailed;
     }
     const std::vector<Drumvel::DeviceEntry> devices = registry.list();
