@@ -31,38 +31,45 @@ using namespace Mirsk::Error;
 // How long a transfer waits for its socket before it looks at its cancel flags again: the bound on
 // how late a cancelled request ends.
 constexpr int kCancelPollMs = 50;
-// A cached nonce that the device no longer takes, a fresh challenge, one stale renewal.
-constexpr int kMaxAttempts = 3;
+// Attempts of one request: without credentials or with the device's last challenge, then the
+// answers to the challenges it sends. A device refuses an answer twice before the credentials count
+// as wrong: once can be a count that arrived after a later one of another request.
+constexpr int kMaxAttempts = 4;
+constexpr int kRefusalsOfWrongCredentials = 2;
 
 std::atomic<bool> g_abortAll{false};
 
 // The last digest challenge of each device, so that a later request answers it at once (one round
-// trip instead of two) while the device's nonce lasts. A request takes the entry for its whole
-// exchange and puts it back afterwards: two requests sharing a nonce could reach the device with
-// their counts out of order, which it must refuse as a replay.
-struct CachedChallenge
-{
-    DigestChallenge challenge;
-    uint32_t nc = 0; // the last count used with its nonce
-};
+// trip instead of two) while the device's nonce lasts.
 std::mutex g_challengeMutex;
-std::map<std::string, CachedChallenge> g_challenges;
+std::map<std::string, DigestChallenge> g_challenges;
+// The last count used with each nonce, for all requests together: a device may hand the same nonce
+// to requests made at the same time, and refuses a count it has seen.
+std::map<std::string, uint32_t> g_nonceCounts;
+constexpr size_t kMaxNoncesKept = 256;
 
-bool takeChallenge(const std::string& guid, CachedChallenge& out)
+bool cachedChallenge(const std::string& guid, DigestChallenge& out)
 {
     std::lock_guard<std::mutex> lock(g_challengeMutex);
     const auto it = g_challenges.find(guid);
     if (it == g_challenges.end())
         return false;
-    out = std::move(it->second);
-    g_challenges.erase(it);
+    out = it->second;
     return true;
 }
 
-void putChallengeBack(const std::string& guid, CachedChallenge cached)
+void keepChallenge(const std::string& guid, const DigestChallenge& challenge)
 {
     std::lock_guard<std::mutex> lock(g_challengeMutex);
-    g_challenges[guid] = std::move(cached);
+    g_challenges[guid] = challenge;
+}
+
+uint32_t nextCount(const std::string& nonce)
+{
+    std::lock_guard<std::mutex> lock(g_challengeMutex);
+    if (g_nonceCounts.size() > kMaxNoncesKept && g_nonceCounts.count(nonce) == 0)
+        g_nonceCounts.clear();
+    return ++g_nonceCounts[nonce];
 }
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
@@ -381,10 +388,11 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
 
     // Every attempt carries the body. The first one answers the device's last challenge when we
     // know it, else goes without credentials (a device that does not challenge answers it); a 401
-    // with a challenge is answered once, and once more when the device only says the nonce ran out.
-    CachedChallenge cached;
-    bool haveChallenge = takeChallenge(deviceGuid, cached);
-    bool fromCache = haveChallenge;
+    // with a challenge is answered, until the device has refused answers twice without saying that
+    // only the nonce ran out.
+    DigestChallenge challenge;
+    bool haveChallenge = cachedChallenge(deviceGuid, challenge);
+    int refusals = 0;
     CURLcode rc = CURLE_OK;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         curl_slist* headers = nullptr;
@@ -394,8 +402,8 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         std::string authorization;
         if (haveChallenge) {
             authorization =
-                "Authorization: " + digestAuthorization(cached.challenge, entry->user, password,
-                                                        rl.method, rl.path, ++cached.nc);
+                "Authorization: " + digestAuthorization(challenge, entry->user, password, rl.method,
+                                                        rl.path, nextCount(challenge.nonce));
             headers = curl_slist_append(headers, authorization.c_str());
             scrub(authorization);
         }
@@ -418,21 +426,19 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge ||
             !pickDigestChallenge(transfer.challenges, next))
             break;
-        // Sent with a fresh challenge and refused without "stale": the credentials are wrong.
-        if (haveChallenge && !fromCache && !next.stale)
+        if (haveChallenge && !next.stale && ++refusals >= kRefusalsOfWrongCredentials)
             break;
-        cached = CachedChallenge{next, 0};
+        challenge = next;
         haveChallenge = true;
-        fromCache = false;
         transfer = Transfer();
     }
     scrub(password);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    // A nonce the device took stays in use; a refused one is dropped.
+    // A nonce the device took stays in use for the next requests.
     if (haveChallenge && rc == CURLE_OK && status != kUnauthorized)
-        putChallengeBack(deviceGuid, std::move(cached));
+        keepChallenge(deviceGuid, challenge);
 
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return fail(refusedLocally(kAnswerTooLarge), what + ": answer larger than 64 MiB");

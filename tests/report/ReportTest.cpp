@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -130,6 +131,8 @@ protected:
             const RunResult added =
                 run({"--add-device", name, deviceUrl, "admin", "--password-env", env});
             ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+            if (guid.isEmpty())
+                guid = added.out.trimmed();
         }
     }
 
@@ -166,6 +169,7 @@ protected:
     QTemporaryDir dataDir;
     QTemporaryDir outDir;
     std::unique_ptr<SimulatorProcess> sim;
+    QString guid; // of "Report device"
 };
 
 QString readAll(const QString& path)
@@ -181,10 +185,18 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
     startDevices();
     const int64_t start =
         QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)).toSecsSinceEpoch();
+    const long long timeRequests = sim->requestCount("countByTime");
+    const long long typeRequests = sim->requestCount("countByEventType");
+    const long long taskRequests = sim->requestCount("countByTask");
     const RunResult result = run({"--report", outFile("week.csv"), "--device", "Report device",
                                   "--days", "7", "--types", typesOption()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out.trimmed(), outFile("week.csv"));
+    // One search, and the per-type count of the period before for the trend; the drawing view
+    // does not search again.
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
+    EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
     const int64_t end = QDateTime::currentSecsSinceEpoch();
 
     csvtest::Records records;
@@ -367,6 +379,49 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
     EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs previous 7 days"}));
     EXPECT_EQ(byKey["linedetection"].mid(2), (QStringList{"5", "5", "no change"}));
     EXPECT_EQ(byKey["fielddetection"].mid(2), (QStringList{"7", "0", "new"}));
+}
+
+// Without options the device's stored settings decide: its types and its period. The view that
+// draws the report does not search those settings again.
+TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
+{
+    startDevices();
+    ASSERT_FALSE(guid.isEmpty());
+    ASSERT_TRUE(QDir(dataDir.path()).mkpath(QStringLiteral("components")));
+    {
+        sqlite3* db = nullptr;
+        const std::string path = dataDir.filePath("components/EventDashboard").toStdString();
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            "CREATE TABLE IF NOT EXISTS EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, "
+            "EventType INTEGER, Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
+            "INSERT INTO EventDashboardCfg VALUES ('" +
+            guid.toStdString() + "', 0, 0, 1, 'loitering,parking,');";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const long long timeRequests = sim->requestCount("countByTime");
+    const long long typeRequests = sim->requestCount("countByEventType");
+    const long long taskRequests = sim->requestCount("countByTask");
+    const RunResult result = run({"--report", outFile("stored.csv")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
+    EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
+
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("stored.csv")), records));
+    const auto parts = csvtest::sections(records);
+    EXPECT_EQ(parts.at(QString()).at(0), (QStringList{"Device", "Report device"}));
+    EXPECT_EQ(parts.at(QString()).at(1).value(1),
+              QDate::currentDate().addDays(-30).toString(Qt::ISODate))
+        << "the stored 31 days";
+    std::set<QString> keys;
+    for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
+        keys.insert(row.value(1));
+    keys.erase(QStringLiteral("Key"));
+    keys.erase(QStringLiteral("attendedBaggage")); // counted with any selection
+    EXPECT_EQ(keys, (std::set<QString>{"loitering", "parking"}));
 }
 
 TEST_F(ReportTest, FailuresWriteNothingAndExitWithTheirCode)

@@ -3,6 +3,8 @@
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/DashboardBanner.h"
+#include "Pelgast/ErrorInfoMgr.h"
 #include "resources/EventDashResources.h"
 
 #include <QDialog>
@@ -431,10 +433,9 @@ TEST_F(ViewTest, SixteenTypesShowLinesButNoLegend)
 namespace {
 
 const std::vector<std::string> kFifteenKeys = {
-    "linedetection", "fielddetection", "regionEntrance",    "regionExiting",
-    "loitering",     "parking",        "unattendedBaggage", "attendedBaggages",
-    "getUp",         "keyPersonGetUp", "advReachHeight",    "leavePosition",
-    "toiletTarry",   "audioAbnormal",  "peopleNumChange"};
+    "linedetection",  "fielddetection",    "regionEntrance",   "regionExiting", "loitering",
+    "parking",        "unattendedBaggage", "attendedBaggages", "getUp",         "keyPersonGetUp",
+    "advReachHeight", "leavePosition",     "toiletTarry",      "audioAbnormal", "peopleNumChange"};
 
 // A period of `days` days where every key has a count on every day.
 Trelvon::BAResultByTime everyDay(const std::vector<std::string>& keys, int days)
@@ -723,6 +724,45 @@ TEST_F(ViewTest, SearchIsSkippedWithoutAManager)
     EXPECT_TRUE(view->setupParameters().ID.empty());
     ASSERT_TRUE(fireRefresh(*view));
     EXPECT_FALSE(view->refreshTimer().isActive());
+}
+
+// Each failed search's pair gets the words of its cause; the rest keep the pair's own text.
+TEST(DashboardBannerTest, EachCauseHasItsOwnWords)
+{
+    using EventDashboard::CDashboardBanner;
+    using EventDashboard::FailureCause;
+    struct Case
+    {
+        int32_t first;
+        int32_t second;
+        FailureCause cause;
+        const char* key; // nullptr: the host's text of the pair
+    };
+    const Case cases[] = {
+        {1, 7, FailureCause::Unreachable, "CauseUnreachable"},
+        {1, 6, FailureCause::Unreachable, "CauseUnreachable"},
+        {1, 56, FailureCause::Unreachable, "CauseUnreachable"},
+        {4, 4, FailureCause::Unreachable, "CauseUnreachable"},
+        {2, 401, FailureCause::WrongPassword, "CauseWrongPassword"},
+        {1, 28, FailureCause::TimedOut, "CauseTimedOut"},
+        {2, 504, FailureCause::TimedOut, "CauseTimedOut"},
+        {4, 5, FailureCause::Unreadable, "CauseUnreadable"},
+        {4, 3, FailureCause::Unreadable, "CauseUnreadable"},
+        {2, 404, FailureCause::NoAnalysis, "CauseNoAnalysis"},
+        {2, 501, FailureCause::NoAnalysis, "CauseNoAnalysis"},
+        {2, 500, FailureCause::Other, nullptr},
+        {1, 60, FailureCause::Other, nullptr},
+        {3, 4, FailureCause::Other, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.second));
+        const Vorlek::Error::ErrorCode code(c.first, c.second);
+        EXPECT_EQ(EventDashboard::failureCause(code), c.cause);
+        const QString expected =
+            c.key ? QString::fromLatin1(c.key)
+                  : Pelgast::CErrorInfoMgr().GetErrorInfoByCode(c.first, c.second);
+        EXPECT_EQ(CDashboardBanner::causeText(code), expected);
+    }
 }
 
 int main(int argc, char** argv)

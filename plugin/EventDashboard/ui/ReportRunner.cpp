@@ -11,6 +11,7 @@
 #include "Mirsk/ErrorPairs.h"
 #include "Olvaria/AIReport.h"
 #include "Pelgast/ErrorInfoMgr.h"
+#include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
@@ -190,6 +191,9 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         VLOG_WARN("report: the previous period could not be read; the trend is left out");
 
     CEventDashboardDlg view;
+    // The view only draws what was fetched above: without its search manager it neither searches
+    // its stored settings on load nor asks the device what it supports.
+    delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
     view.resize(1600, 1000);
     view.show();
     view.presentResults(std::move(byTime), std::move(byEventType), std::move(byTask), param,
