@@ -527,8 +527,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
         QSize size;
         int minPlot;
     };
-    const Case cases[] = {{"en", QSize(1280, 640), 120}, {"de", QSize(1280, 640), 100},
-                          {"en", QSize(1366, 688), 145}, {"de", QSize(1366, 688), 120},
+    const Case cases[] = {{"en", QSize(1280, 640), 120},  {"de", QSize(1280, 640), 100},
+                          {"en", QSize(1366, 688), 145},  {"de", QSize(1366, 688), 120},
                           {"en", QSize(1920, 1000), 200}, {"de", QSize(1920, 1000), 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
@@ -552,8 +552,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
             EXPECT_FALSE(chart->isScrollable());
             EXPECT_GE(chart->plotRect().height(), c.minPlot);
             // The whole chart inside the view: nothing is cut at its bottom.
-            EXPECT_TRUE(view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()),
-                                                    chart->size())));
+            EXPECT_TRUE(
+                view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()), chart->size())));
             for (const auto& item : chart->categoryLabelItems()) {
                 const QString shown = item.lines.join(QLatin1Char(' '));
                 EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();

@@ -63,12 +63,12 @@ struct FormSpacing
 {
     int sideMargin;
     int bottomMargin;
-    int rowSpacing;     // title row, status line, banners and panels
-    int titleTop;       // above the total
-    int panelSpacing;   // between the charts and the task table
-    int chartSpacing;   // between the two chart panels
-    int panelTitle;     // height of a panel's title row
-    int chartTitleTop;  // above the line chart's legend inside its panel
+    int rowSpacing;    // title row, status line, banners and panels
+    int titleTop;      // above the total
+    int panelSpacing;  // between the charts and the task table
+    int chartSpacing;  // between the two chart panels
+    int panelTitle;    // height of a panel's title row
+    int chartTitleTop; // above the line chart's legend inside its panel
 };
 constexpr FormSpacing kRoomySpacing{20, 24, 12, 24, 30, 20, 44, 10};
 constexpr FormSpacing kCompactSpacing{12, 6, 4, 6, 16, 8, 30, 4};
