@@ -45,12 +45,12 @@ public:
     EventStore(const EventStore&) = delete;
     EventStore& operator=(const EventStore&) = delete;
 
-    // Creates the tables where missing; a store without up-to-date counts per day (written by an
-    // older simulator or another program) is counted once here.
+    // Creates the tables where missing; a store without up-to-date counts (written by an older
+    // simulator or another program, or counts of another format) is counted once here.
     bool open(const std::string& path, std::string* error);
     int64_t eventCount();
     bool clear(std::string* error);
-    // One transaction for the whole batch and its counts per day.
+    // One transaction for the whole batch and its counts per day and hour.
     bool insert(const std::vector<Event>& events, std::string* error);
 
     // Periods are closed: start <= time <= end, at any second. Whole local days are answered from
@@ -62,11 +62,11 @@ public:
 
 private:
     bool exec(const char* sql, std::string* error);
-    // Whether the counts per day no longer follow the events.
+    // Whether the counts no longer follow the events.
     bool isStale();
     // Whether the counts per day near [start, end] were made with the zone rules now in force.
     bool zoneAgrees(int64_t start, int64_t end);
-    // Makes the counts per day again from the events, in one transaction.
+    // Makes the counts per day and hour again from the events, in one transaction.
     bool summarise(std::string* error);
     // Opens the read transaction of an answer over counts that are up to date for the period.
     bool beginAnswer(int64_t start, int64_t end, std::string* error);

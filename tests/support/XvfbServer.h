@@ -1,7 +1,7 @@
 // A real X server for tests: Xvfb on a display number nobody uses, stopped by its pid.
 #pragma once
 
-#include <QFileInfo>
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -15,31 +15,28 @@ class XvfbServer
 public:
     ~XvfbServer() { stop(); }
 
+    // Xvfb picks a free display number itself and writes it to its standard output
+    // (-displayfd): two tests starting at once never share, or lose, a display.
     bool start(const QString& exe, const QString& screen = QStringLiteral("1280x800x24"))
     {
-        for (int display = 91; display < 160; ++display) {
-            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)) ||
-                QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-                continue;
-            m_process.setProgram(exe);
-            m_process.setArguments(
-                {QStringLiteral(":%1").arg(display), "-nolisten", "tcp", "-screen", "0", screen});
-            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_process.start();
-            if (!m_process.waitForStarted(10000))
-                return false;
-            // Ready once its socket exists; gone at once when another server won the number.
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-            for (int i = 0; i < 300 && m_process.state() == QProcess::Running; ++i) {
-                if (QFileInfo::exists(socket)) {
-                    m_display = display;
-                    return true;
-                }
-                m_process.waitForFinished(50);
-            }
+        m_process.setProgram(exe);
+        m_process.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray number;
+        while (!number.endsWith('\n') && m_process.state() == QProcess::Running &&
+               m_process.waitForReadyRead(15000))
+            number += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int display = number.trimmed().toInt(&ok);
+        if (!ok || m_process.state() != QProcess::Running) {
             stop();
+            return false;
         }
-        return false;
+        m_display = display;
+        return true;
     }
 
     void stop()
