@@ -7,6 +7,7 @@
 #include "Drumvel/DeviceRegistry.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -104,11 +105,15 @@ TEST_F(RefreshTimer, ManualSearchRestartsTheTimerWithTheNewInterval)
         ASSERT_TRUE(timer.isActive());
         const int first = c.firstHalfHour ? 1800000 : 3600000;
         EXPECT_EQ(timer.interval(), first);
-        // Some time goes by on the running timer (at least a second, seen on the timer itself).
+        // Some time goes by on the running timer (seen on the timer itself). A timer this long
+        // is due on a whole second, so its remaining time is off by up to half a second.
+        constexpr int kGoneByMs = 2500;
         const int started = timer.remainingTime();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return timer.remainingTime() < started - 1000; }, 10000));
-        const int before = timer.remainingTime();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return timer.remainingTime() < started - kGoneByMs; }, 15000));
 
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
         ASSERT_TRUE(searched([&] {
             if (c.byRefresh)
                 view->refreshNow();
@@ -120,8 +125,10 @@ TEST_F(RefreshTimer, ManualSearchRestartsTheTimerWithTheNewInterval)
         EXPECT_EQ(timer.interval(), second);
         // Counted from this search: close to a whole interval, and more than was left before.
         EXPECT_GT(timer.remainingTime(), second - 30000);
+        // Restarted during the second search, however long it took: at most half a second less
+        // than counted from its start. Gone on from the old start: at least two seconds less.
         if (second == first) {
-            EXPECT_GT(timer.remainingTime(), before + 500)
+            EXPECT_GT(timer.remainingTime(), second - sinceSecond.elapsed() - kGoneByMs / 2)
                 << "the timer went on from the old start";
         }
         EXPECT_EQ(view->setupParameters().IsHalfHour, second == 1800000);
