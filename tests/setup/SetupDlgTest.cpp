@@ -1315,6 +1315,7 @@ TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
     TestDevice& dev = device(rows({1, 2, 3}));
     REQUIRE_DEVICE(dev);
     ASSERT_TRUE(dev.sim().setFault(R"({"endpoint":"capabilities","drop":true})"));
+    Vorlek::details::CLogCapture log;
     CSetupDlg& dlg = showDialog();
     auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
     auto* combo =
@@ -1323,6 +1324,9 @@ TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
     const QString guid = QString::fromStdString(dev.guid());
     EXPECT_TRUE(model->indexOfGuid(guid).data().toString().endsWith(" (unreachable)"));
     EXPECT_FALSE(combo->GetCurrentIndex().isValid());
+    // With no device to choose, nothing asks for event types, so no failed question is logged.
+    EXPECT_FALSE(dlg.isAskingDevice());
+    EXPECT_FALSE(log.contains("Failed in EventDashboardMgr"));
 
     // Save with nothing to choose is refused and writes nothing.
     notices().clearAll();
