@@ -573,6 +573,17 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
     EXPECT_EQ(captionHeight, scroll->height());
     EXPECT_GT(captionHeight, 0);
     EXPECT_LE(captionHeight, c.height);
+    // Each caption stays level with its control, whatever the event types' height.
+    const std::pair<const char*, const char*> rowsBelow[] = {
+        {"m_PLabelStatisticTime", "m_pBtn7day"}, {"m_pLabelRefreshTime", "m_pBtnHalfHour"}};
+    for (const auto& [caption, control] : rowsBelow) {
+        SCOPED_TRACE(caption);
+        const auto middle = [&dlg](const char* name) {
+            auto* widget = child<QWidget>(dlg, QString::fromLatin1(name));
+            return widget ? widget->mapTo(&dlg, widget->rect().center()).y() : -1000;
+        };
+        EXPECT_NEAR(middle(caption), middle(control), 4);
+    }
     EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));
