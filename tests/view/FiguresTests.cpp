@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -139,6 +140,31 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     view->presentResults({}, typeCounts({{"parking", 1}}), {}, record({"parking"}));
     EXPECT_EQ(column(*byType, 1), (QStringList{"1"}));
     EXPECT_EQ(byDay->model()->columnCount(), 3);
+}
+
+TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
+{
+    const SetupParameters param = record({"linedetection", "parking"});
+    const Trelvon::BAResultByEventType counts = typeCounts({{"linedetection", 3}, {"parking", 1}});
+    view->presentResults(dayCounts({{0, {{"parking", 1}}}}), counts, {}, param);
+    QTableView* byType = child<QTableView>(*view, "m_pTableByType");
+    QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
+    ASSERT_TRUE(byType && byDay);
+    QSignalSpy typeTitles(byType->model(), &QAbstractItemModel::headerDataChanged);
+    QSignalSpy dayTitles(byDay->model(), &QAbstractItemModel::headerDataChanged);
+
+    view->presentResults(dayCounts({{0, {{"parking", 5}}}}), counts, {}, param);
+    EXPECT_EQ(typeTitles.count(), 0);
+    EXPECT_EQ(dayTitles.count(), 0);
+    EXPECT_EQ(column(*byDay, 2).last(), QStringLiteral("5")) << "the rows are new all the same";
+
+    // Other types: the day table's titles follow them.
+    view->presentResults({}, typeCounts({{"loitering", 2}}), {}, record({"loitering"}));
+    EXPECT_GT(dayTitles.count(), 0);
+    ASSERT_EQ(byDay->model()->columnCount(), 3);
+    EXPECT_EQ(byDay->model()->headerData(1, Qt::Horizontal).toString(),
+              getEventTypeName("loitering"));
+    EXPECT_EQ(byDay->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
 }
 
 TEST_F(FiguresTest, ExportWritesTheShownFiguresInTheFormatOfTheName)

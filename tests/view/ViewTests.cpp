@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -518,22 +519,41 @@ TEST_F(ViewTest, LegendClickHidesALineDoubleClickShowsItAloneAndAgainShowsAll)
 TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
-    QTranslator english;
-    ASSERT_TRUE(english.load(":/i18n/eventdash_en.qm"));
-    QCoreApplication::installTranslator(&english);
-    // The window's sizes less the client's title bar and module bar.
-    for (const QSize size : {QSize(1366, 688), QSize(1920, 1000)}) {
-        SCOPED_TRACE(size.width());
-        view->resize(size);
+    // The view's sizes in a maximised client (the window less its title bar and module bar), and
+    // the least plot height each leaves both charts.
+    struct Case
+    {
+        const char* language;
+        QSize size;
+        int minPlot;
+    };
+    const Case cases[] = {{"en", QSize(1280, 640), 120},  {"de", QSize(1280, 640), 100},
+                          {"en", QSize(1366, 688), 145},  {"de", QSize(1366, 688), 120},
+                          {"en", QSize(1920, 1000), 200}, {"de", QSize(1920, 1000), 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
+        QCoreApplication::installTranslator(&language);
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(c.size);
         view->show();
         present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
                 typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        QApplication::processEvents();
+        // The layout, then the panels' balance, then the layout it asks for.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        EXPECT_EQ(view->isCompactLayout(), c.size.height() < 900);
 
         for (Zentora::CXYChartBaseWithZoom* chart :
              {static_cast<Zentora::CXYChartBaseWithZoom*>(barChart(*view)),
               static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
-            EXPECT_FALSE(chart->isScrollable()) << chart->objectName().toStdString();
+            SCOPED_TRACE(chart->objectName().toStdString());
+            EXPECT_FALSE(chart->isScrollable());
+            EXPECT_GE(chart->plotRect().height(), c.minPlot);
+            // The whole chart inside the view: nothing is cut at its bottom.
+            EXPECT_TRUE(
+                view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()), chart->size())));
             for (const auto& item : chart->categoryLabelItems()) {
                 const QString shown = item.lines.join(QLatin1Char(' '));
                 EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
@@ -546,6 +566,11 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 
         EXPECT_EQ(lineChart(*view)->categoryLabelItems().last().category, 30);
 
+        // Every row of the legend inside its widget, and the widget above the line chart.
+        QWidget* legend = child<QWidget>(*view, "widget_11");
+        EXPECT_GE(legend->height(), legend->layout()->heightForWidth(legend->width()));
+        EXPECT_LE(legend->mapTo(view.get(), QPoint(0, legend->height())).y(),
+                  lineChart(*view)->mapTo(view.get(), QPoint()).y());
         int shownEntries = 0;
         for (int i = 0; i < 15; ++i) {
             QLabel* title = child<QLabel>(*view, kTitleNames[i]);
@@ -555,11 +580,12 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
             ++shownEntries;
             EXPECT_EQ(title->text(), title->toolTip()) << "whole name";
             EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
-            EXPECT_TRUE(child<QWidget>(*view, "widget_11")->rect().contains(title->geometry()));
+            EXPECT_TRUE(legend->rect().contains(title->geometry()));
         }
         EXPECT_EQ(shownEntries, 15);
+        view.reset();
+        QCoreApplication::removeTranslator(&language);
     }
-    QCoreApplication::removeTranslator(&english);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 <context>
     <name>EventDashClient</name>
     <message>
-        <source>The dashboard's first search did not end in time.</source>
+        <source>The dashboard&apos;s first search did not end in time.</source>
         <translation>Die erste Abfrage des Dashboards ist nicht rechtzeitig zu Ende gegangen.</translation>
     </message>
     <message>

@@ -4,8 +4,8 @@
 <context>
     <name>EventDashClient</name>
     <message>
-        <source>The dashboard's first search did not end in time.</source>
-        <translation>The dashboard's first search did not end in time.</translation>
+        <source>The dashboard&apos;s first search did not end in time.</source>
+        <translation>The dashboard&apos;s first search did not end in time.</translation>
     </message>
     <message>
         <source>No AI module in &quot;%1&quot; can write a report.</source>

@@ -61,7 +61,7 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->setTabKeyNavigation(false);
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setStretchLastSection(true);
-    m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
                                                      : tr("Events by day as a table"));
     // The corner button (hidden with the row titles) selects every row: it gets a name all the
@@ -91,11 +91,10 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
 
 void CChartTableToggle::setModel(const CDashboardModel& model)
 {
-    m_pItems->clear();
+    m_pItems->removeRows(0, m_pItems->rowCount());
     const int days = model.dayCount();
     if (m_eKind == Kind::ByType) {
-        m_pItems->setHorizontalHeaderLabels(
-            {tr("Event type"), tr("Events"), tr("Share"), tr("Trend")});
+        setTitles({tr("Event type"), tr("Events"), tr("Share"), tr("Trend")});
         for (const DashboardTypeRow& row : model.typeRows()) {
             const double share =
                 model.total() > 0 ? 100.0 * static_cast<double>(row.count) / model.total() : 0.0;
@@ -119,7 +118,7 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
     } else {
         QStringList titles{tr("Date")};
         titles << model.keyNames() << tr("Total");
-        m_pItems->setHorizontalHeaderLabels(titles);
+        setTitles(titles);
         const QStringList labels = model.dayLabels();
         for (int day = 0; day < days; ++day) {
             QList<QStandardItem*> items{textItem(labels.at(day))};
@@ -129,6 +128,22 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
             m_pItems->appendRow(items);
         }
     }
+    fitColumns();
+}
+
+void CChartTableToggle::setTitles(const QStringList& titles)
+{
+    if (titles == m_lstTitles)
+        return;
+    m_lstTitles = titles;
+    m_pItems->setColumnCount(titles.size());
+    m_pItems->setHorizontalHeaderLabels(titles);
+}
+
+void CChartTableToggle::fitColumns()
+{
+    if (!m_pTable->isHidden())
+        m_pTable->resizeColumnsToContents();
 }
 
 void CChartTableToggle::setShowsTable(bool table)
@@ -138,6 +153,8 @@ void CChartTableToggle::setShowsTable(bool table)
         m_pTable->setMinimumHeight(m_pChart->height());
     m_pChart->setVisible(!table);
     m_pTable->setVisible(table);
+    if (table)
+        fitColumns();
     if (m_pButton->isChecked() != table)
         m_pButton->setChecked(table);
     updateButton();

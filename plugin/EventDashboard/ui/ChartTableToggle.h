@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class QLayout;
 class QSortFilterProxyModel;
@@ -38,6 +39,11 @@ public:
 
 private:
     void updateButton();
+    // Sets the column titles when they differ from the shown ones: new titles size the header's
+    // sections again, which is most of an update's time.
+    void setTitles(const QStringList& titles);
+    // Columns as wide as their contents, measured only while the table is shown.
+    void fitColumns();
 
     Kind m_eKind;
     QWidget* m_pChart = nullptr;
@@ -45,6 +51,7 @@ private:
     QToolButton* m_pButton = nullptr;
     QStandardItemModel* m_pItems = nullptr;
     QSortFilterProxyModel* m_pSorted = nullptr;
+    QStringList m_lstTitles;
 };
 
 } // namespace EventDashboard

@@ -27,12 +27,14 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMetaType>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QStringList>
@@ -52,6 +54,24 @@ constexpr int kMaxZoomXSize = 24;
 constexpr int kDefaultEventTypeCode = 32767;
 // Old figures are drawn at this opacity.
 constexpr qreal kStaleOpacity = 0.45;
+// Below this height the form's margins, spacings and title rows are set tight, so that the
+// charts keep their plots.
+constexpr int kRoomyHeight = 900;
+
+// The form's vertical room outside the charts, for a roomy and for a short window.
+struct FormSpacing
+{
+    int sideMargin;
+    int bottomMargin;
+    int rowSpacing;    // title row, status line, banners and panels
+    int titleTop;      // above the total
+    int panelSpacing;  // between the charts and the task table
+    int chartSpacing;  // between the two chart panels
+    int panelTitle;    // height of a panel's title row
+    int chartTitleTop; // above the line chart's legend inside its panel
+};
+constexpr FormSpacing kRoomySpacing{20, 24, 12, 24, 30, 20, 44, 10};
+constexpr FormSpacing kCompactSpacing{12, 6, 4, 6, 16, 8, 30, 4};
 
 // After a failed search the next try comes sooner than a refresh: a device back after a restart
 // is shown again within minutes. Never later than the refresh interval.
@@ -138,6 +158,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
+    moveChartTitlesIntoPanelTitles();
     m_pTypeTable = new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
                                          ui->m_pBarChartTitle->layout(),
                                          QStringLiteral("m_pTableByType"), this);
@@ -669,6 +690,55 @@ void CEventDashboardDlg::onRefreshTimeout()
     CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
                                    end);
     emit signalSearchParam(m_struSetupParam);
+}
+
+void CEventDashboardDlg::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitLayoutToHeight();
+}
+
+void CEventDashboardDlg::fitLayoutToHeight()
+{
+    const int compact = height() < kRoomyHeight ? 1 : 0;
+    if (!ui || compact == m_iCompact)
+        return;
+    m_iCompact = compact;
+    const FormSpacing& s = compact ? kCompactSpacing : kRoomySpacing;
+
+    if (QLayout* pBg = ui->m_pWidBg->layout()) {
+        pBg->setContentsMargins(s.sideMargin, 0, s.sideMargin, s.bottomMargin);
+        pBg->setSpacing(s.rowSpacing);
+    }
+    if (QLayout* pTitle = ui->m_pTitleWid->layout())
+        pTitle->setContentsMargins(0, s.titleTop, 0, 0);
+    ui->m_pShowWid->layout()->setSpacing(s.panelSpacing);
+    ui->widget->layout()->setSpacing(s.chartSpacing);
+    for (QLabel* pDecoration : {ui->m_pLabEventTitleL, ui->m_pLabEventTitleR, ui->m_pLabTimeTitleL,
+                                ui->m_pLabTimeTitleR, ui->m_pLabTaskTitleL, ui->m_pLabTaskTitleR})
+        pDecoration->setFixedHeight(s.panelTitle);
+
+    ui->m_pWidLineChartTitle->layout()->setContentsMargins(0, s.chartTitleTop, 0, 0);
+}
+
+void CEventDashboardDlg::moveChartTitlesIntoPanelTitles()
+{
+    // Each chart's own title sits in its panel's title row, between the panel's title and the
+    // toggle, where the row has room: the chart keeps the line it took above its plot.
+    const std::pair<QLabel*, QWidget*> titles[] = {{ui->m_pLabLineTitle, ui->m_pBarChartTitle},
+                                                   {ui->m_pLabBarTitle, ui->m_pLineChartTitle}};
+    for (const auto& [pTitle, pRow] : titles) {
+        auto* pRowLayout = qobject_cast<QBoxLayout*>(pRow->layout());
+        if (!pRowLayout)
+            continue;
+        pTitle->parentWidget()->layout()->removeWidget(pTitle);
+        pTitle->setMinimumHeight(0);
+        pTitle->setMaximumHeight(QWIDGETSIZE_MAX);
+        // Before the expanding gap that leads to the toggle; the gap gives up its share.
+        pRowLayout->insertWidget(1, pTitle, 1);
+        pRowLayout->setStretch(2, 0);
+    }
+    ui->m_pWidMultiBarChartTitle->hide();
 }
 
 bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)

@@ -85,6 +85,9 @@ public:
     // pointer leaves it. Never swallows an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // True while the form is set tight for a short window (margins, spacings, title rows).
+    bool isCompactLayout() const { return m_iCompact == 1; }
+
     FiguresState figuresState() const { return m_eFigures; }
     // True while a search is due or running that the dashboard waits on to show settled figures:
     // the search on load, and any search started from the view.
@@ -128,7 +131,12 @@ private slots:
     // Asks for a file (CSV only when `csvOnly`) and writes the dashboard to it.
     void onExportClicked(bool csvOnly = false);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitLayoutToHeight();
+    void moveChartTitlesIntoPanelTitles();
     void resetView();
     QPoint lineChartOffset() const;
     void showEmptyBarChart(const std::vector<std::string>& keys);
@@ -155,6 +163,7 @@ private:
     Vorlek::Error::ErrorCode firstFailure() const;
 
     Ui::EventDashboardDlg* ui = nullptr;
+    int m_iCompact = -1; // -1 before the first fit
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
     QLabel* m_pLabelTrend = nullptr;
