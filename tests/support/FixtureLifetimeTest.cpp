@@ -25,15 +25,21 @@ namespace {
 
 const char kAbortMode[] = "--start-helpers-and-abort";
 
+// The state letter of /proc/<pid>/stat ('S' sleeping, 'Z' zombie, ...); 0 when unreadable.
+char processState(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '\0';
+}
+
 // True once `pid` is gone (or only a zombie waiting for whoever adopted it).
 bool gone(pid_t pid)
 {
     if (kill(pid, 0) != 0)
         return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
+    return processState(pid) == 'Z';
 }
 
 bool goneWithin(pid_t pid, std::chrono::seconds limit)
@@ -127,6 +133,11 @@ TEST(FixtureLifetime, ChildGetsOnlyItsStandardStreams)
     const pid_t pid = spawnTiedChild({"/bin/sleep", "60"}, {}, ChildStream(), ChildStream(),
                                      ChildStream(), &error);
     ASSERT_GT(pid, 0) << error;
+    // Listed once it sleeps: while the loader runs, its own files are open for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (processState(pid) != 'S' && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(processState(pid), 'S');
     std::vector<std::string> open;
     for (const auto& entry :
          std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
