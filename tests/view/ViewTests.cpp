@@ -566,6 +566,15 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 
         EXPECT_EQ(lineChart(*view)->categoryLabelItems().last().category, 30);
 
+        // Each chart's own title whole on one line, in its panel's title row.
+        for (const char* name : {"m_pLabLineTitle", "m_pLabBarTitle"}) {
+            QLabel* title = child<QLabel>(*view, name);
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(title->isVisibleTo(view.get()));
+            EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+            EXPECT_GE(title->height(), title->fontMetrics().height());
+            EXPECT_TRUE(title->parentWidget()->rect().contains(title->geometry()));
+        }
         // Every row of the legend inside its widget, and the widget above the line chart.
         QWidget* legend = child<QWidget>(*view, "widget_11");
         EXPECT_GE(legend->height(), legend->layout()->heightForWidth(legend->width()));

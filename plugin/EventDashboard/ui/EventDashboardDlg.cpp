@@ -57,6 +57,8 @@ constexpr qreal kStaleOpacity = 0.45;
 // Below this height the form's margins, spacings and title rows are set tight, so that the
 // charts keep their plots.
 constexpr int kRoomyHeight = 900;
+// Between a panel's title and its chart's own title in the same row.
+constexpr int kChartTitleGap = 12;
 
 // The form's vertical room outside the charts, for a roomy and for a short window.
 struct FormSpacing
@@ -722,8 +724,9 @@ void CEventDashboardDlg::moveChartTitlesIntoPanelTitles()
         pTitle->setMinimumHeight(0);
         pTitle->setMaximumHeight(QWIDGETSIZE_MAX);
         // Before the expanding gap that leads to the toggle; the gap gives up its share.
-        pRowLayout->insertWidget(1, pTitle, 1);
-        pRowLayout->setStretch(2, 0);
+        pRowLayout->insertSpacing(1, kChartTitleGap);
+        pRowLayout->insertWidget(2, pTitle, 1);
+        pRowLayout->setStretch(3, 0);
     }
     ui->m_pWidMultiBarChartTitle->hide();
 }
