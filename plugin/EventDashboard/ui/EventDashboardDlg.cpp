@@ -44,9 +44,22 @@
 #include <cstdint>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace EventDashboard {
 
 namespace {
+
+// A large result is parsed on a worker and its many small blocks are freed once the model holds
+// what is shown; the allocator keeps such freed pages unless asked to give them back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
@@ -296,6 +309,8 @@ bool CEventDashboardDlg::showCachedResult()
     setPanelNotices(QString(), QString());
     m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
     m_pStatusLine->setFetched(cached->dtFetched, false);
+    cached.reset();
+    returnFreedMemory();
     return true;
 }
 
@@ -560,6 +575,8 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
                                        struByTask);
     }
+    if (ok)
+        returnFreedMemory();
     setSearchPending(false);
     emit searchEnded(ok);
 
