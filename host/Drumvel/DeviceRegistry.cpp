@@ -379,47 +379,8 @@ bool CDeviceRegistry::remove(const std::string& guid, std::string* error)
 
 std::optional<std::string> CDeviceRegistry::password(const std::string& guid)
 {
-    DeviceEntry entry;
-    std::function<std::optional<std::string>(const DeviceEntry&)> prompt;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const DeviceEntry& e) { return e.guid == guid; });
-        if (it == m_entries.end())
-            return std::nullopt;
-        entry = *it;
-        // One typed in after the device refused the environment's is the newer.
-        if (const auto known = m_passwords.find(guid); known != m_passwords.end())
-            return known->second;
-        if (!entry.passwordEnv.empty())
-            if (const char* value = std::getenv(entry.passwordEnv.c_str()))
-                return std::string(value);
-        prompt = m_prompt;
-    }
-    if (!prompt)
-        return std::nullopt;
-    // A question is asked on the GUI thread only. A worker that waited for one could wait for
-    // ever: the GUI thread may itself be waiting for that worker (closing a view during a search),
-    // or be under a modal wait of its own. Without a known password the worker's request is refused
-    // by the device, and the next question comes on the GUI thread (the setup dialog asks first).
-    if (const QCoreApplication* app = QCoreApplication::instance();
-        app && QThread::currentThread() != app->thread())
-        return std::nullopt;
-
-    // One prompt at a time: two workers asking for the same device get one question.
-    std::lock_guard<std::mutex> promptLock(m_promptMutex);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (const auto known = m_passwords.find(guid); known != m_passwords.end())
-            return known->second;
-    }
-    std::optional<std::string> answer = prompt(entry);
-    if (answer) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_passwords[guid] = *answer;
-        m_passwordVersions[guid] = ++m_lastPasswordVersion;
-    }
-    return answer;
+    uint64_t version = 0;
+    return password(guid, version);
 }
 
 void CDeviceRegistry::setPassword(const std::string& guid, std::string password)
@@ -474,10 +435,53 @@ void CDeviceRegistry::forgetPassword(const std::string& guid, uint64_t version)
 
 std::optional<std::string> CDeviceRegistry::password(const std::string& guid, uint64_t& version)
 {
-    std::optional<std::string> answer = password(guid);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_passwordVersions.find(guid);
-    version = it == m_passwordVersions.end() ? 0 : it->second;
+    // The password and its version are read under one lock: a request that had the environment's
+    // password but the version of one typed in meanwhile would drop the typed one on a refusal.
+    version = 0;
+    DeviceEntry entry;
+    std::function<std::optional<std::string>(const DeviceEntry&)> prompt;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const DeviceEntry& e) { return e.guid == guid; });
+        if (it == m_entries.end())
+            return std::nullopt;
+        entry = *it;
+        // One typed in after the device refused the environment's is the newer.
+        if (const auto known = m_passwords.find(guid); known != m_passwords.end()) {
+            version = m_passwordVersions[guid];
+            return known->second;
+        }
+        if (!entry.passwordEnv.empty())
+            if (const char* value = std::getenv(entry.passwordEnv.c_str()))
+                return std::string(value);
+        prompt = m_prompt;
+    }
+    if (!prompt)
+        return std::nullopt;
+    // A question is asked on the GUI thread only. A worker that waited for one could wait for
+    // ever: the GUI thread may itself be waiting for that worker (closing a view during a search),
+    // or be under a modal wait of its own. Without a known password the worker's request is refused
+    // by the device, and the next question comes on the GUI thread (the setup dialog asks first).
+    if (const QCoreApplication* app = QCoreApplication::instance();
+        app && QThread::currentThread() != app->thread())
+        return std::nullopt;
+
+    // One prompt at a time: two workers asking for the same device get one question.
+    std::lock_guard<std::mutex> promptLock(m_promptMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto known = m_passwords.find(guid); known != m_passwords.end()) {
+            version = m_passwordVersions[guid];
+            return known->second;
+        }
+    }
+    std::optional<std::string> answer = prompt(entry);
+    if (answer) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_passwords[guid] = *answer;
+        version = m_passwordVersions[guid] = ++m_lastPasswordVersion;
+    }
     return answer;
 }
 

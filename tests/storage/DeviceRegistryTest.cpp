@@ -269,6 +269,35 @@ TEST_F(DeviceRegistryTest, RefusalOfAnOldPasswordKeepsOneTypedInMeanwhile)
     EXPECT_EQ(reg.password(guid), std::nullopt) << "the refused one itself is forgotten";
 }
 
+// A request reads the password while the user types one in: the version it gets belongs to the
+// password it gets, so its refusal never drops the one typed in meanwhile.
+TEST_F(DeviceRegistryTest, PasswordAndVersionAreReadTogether)
+{
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("env", "http://127.0.0.1:4", "EVENTDASH_TEST_PW_C"));
+    ASSERT_FALSE(guid.empty());
+    ::setenv("EVENTDASH_TEST_PW_C", "from-env", 1);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> mismatches{0};
+    std::thread reader([&] {
+        for (int i = 0; i < 2000000 && !done.load(); ++i) {
+            uint64_t version = 0;
+            const std::optional<std::string> value = reg.password(guid, version);
+            if (!value || (*value == "from-env") != (version == 0))
+                ++mismatches;
+        }
+    });
+    for (int i = 0; i < 20000 && mismatches.load() == 0; ++i) {
+        reg.setPassword(guid, "typed");
+        reg.forgetPassword(guid);
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    ::unsetenv("EVENTDASH_TEST_PW_C");
+}
+
 TEST_F(DeviceRegistryTest, PasswordComesFromMemoryThenVariableThenPrompt)
 {
     CDeviceRegistry reg(file());
