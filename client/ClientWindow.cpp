@@ -180,6 +180,8 @@ void ClientWindow::buildUi()
     m_pLabMessages = new QLabel(m_pMessageArea);
     m_pLabMessages->setObjectName(QStringLiteral("m_pLabMessages"));
     m_pLabMessages->setWordWrap(true);
+    // Messages quote file names and device texts: show them as they are, never as markup.
+    m_pLabMessages->setTextFormat(Qt::PlainText);
     m_pLabMessages->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* dismiss = new QToolButton(m_pMessageArea);
     dismiss->setObjectName(QStringLiteral("m_pBtnDismissMessages"));
@@ -259,8 +261,8 @@ void ClientWindow::updateMessageArea()
 {
     QStringList lines;
     for (const ClientMessage& message : m_messages)
-        lines << message.text.toHtmlEscaped();
-    m_pLabMessages->setText(lines.join(QStringLiteral("<br>")));
+        lines << message.text;
+    m_pLabMessages->setText(lines.join(QLatin1Char('\n')));
     m_pMessageArea->setVisible(!lines.isEmpty());
 }
 

@@ -146,7 +146,7 @@ TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
         auto* text = window.findChild<QLabel*>("m_pLabMessages");
         ASSERT_TRUE(area && text);
         EXPECT_TRUE(area->isVisible());
-        EXPECT_TRUE(text->text().contains(QString::fromLatin1(c.expected).toHtmlEscaped()))
+        EXPECT_TRUE(text->text().contains(QString::fromLatin1(c.expected)))
             << text->text().toStdString();
         EXPECT_FALSE(window.findChild<QToolButton*>("m_pBtnConfig")->isEnabled());
         EXPECT_EQ(window.currentModuleWidget(), nullptr);
@@ -155,6 +155,26 @@ TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
         QTest::mouseClick(window.findChild<QToolButton*>("m_pBtnClose"), Qt::LeftButton);
         EXPECT_FALSE(window.isVisible());
     }
+}
+
+// Messages quote file names and device texts; the area shows each exactly as written, one per line,
+// and never reads it as markup.
+TEST_F(ClientWindowTest, MessageAreaShowsQuotesAndMarkupAsWritten)
+{
+    const QStringList messages = {
+        QStringLiteral("The device \"Gate 1\" did not answer."),
+        QStringLiteral("<b>Lobby</b> & 'Hall' <br> 5 < 7"),
+        QStringLiteral("Already escaped: &quot;x&quot;"),
+    };
+    ClientWindow window(m_data.path(), settingsFile());
+    window.show();
+    auto* text = window.findChild<QLabel*>("m_pLabMessages");
+    ASSERT_TRUE(text);
+    for (const QString& message : messages)
+        window.addMessage(ClientMessage::Severity::Warning, message);
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(text->text().split(QLatin1Char('\n')), messages);
+    EXPECT_TRUE(window.findChild<QFrame*>("m_pMessageArea")->isVisible());
 }
 
 // Ctrl+Q closes the window, also while a modal dialog of a module runs its own event loop (a

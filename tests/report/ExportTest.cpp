@@ -12,8 +12,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "Zentora/LineChartWithZoom.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using EventDashboard::CDashboardExporter;
 using EventDashboard::CDashboardModel;
@@ -183,6 +189,55 @@ TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)
         EXPECT_TRUE(all.contains(
             QRegularExpression(QStringLiteral("Camera %1\\s+%2\\s").arg(i).arg(i + 1))));
     }
+}
+
+// The report's chart pictures are for paper: dark labels and grid on white, though the window
+// around the chart is themed dark; the chart on screen keeps its dark theme.
+TEST_F(ExportTest, ChartPictureForPaperHasDarkTextOnWhite)
+{
+    const QColor screenText(0xc5, 0xca, 0xd3);
+    const QColor screenTitle(0x9a, 0xa3, 0xb2);
+    QWidget window;
+    window.setObjectName(QStringLiteral("dashboard"));
+    window.setStyleSheet(QStringLiteral(
+        "#dashboard { background-color: #1b1f27; }"
+        " #m_pWidLineChart { color: #c5cad3; font-size: 12px; qproperty-titleColor: #9aa3b2;"
+        " qproperty-gridColor: rgba(255, 255, 255, 26); }"));
+    window.setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(&window);
+    auto* chart = new Zentora::CLineChartWithZoom(&window);
+    chart->setObjectName(QStringLiteral("m_pWidLineChart"));
+    layout->addWidget(chart);
+    chart->SetXItemsByStringList({"12/21", "12/22", "12/23"});
+    chart->SetXAxisTitle(QStringLiteral("Day"));
+    chart->SetYAxisTitle(QStringLiteral("Events"));
+    const int n = chart->AddLine(QStringLiteral("Intrusion"));
+    for (int value : {3, 9, 5})
+        chart->AddLineData(n, value);
+    chart->DrawReport();
+    window.resize(640, 320);
+    window.show();
+    ASSERT_EQ(chart->palette().color(QPalette::WindowText), screenText);
+
+    const QImage picture = CDashboardExporter::paperPicture(*chart);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelColor(1, 1), QColor(Qt::white));
+    // Labels are grey (no series colour); the screen's are pale (lightness 200), on paper dark.
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) -
+                    std::min({c.red(), c.green(), c.blue()}) >
+                24)
+                continue;
+            if (c.lightness() < 110)
+                ++dark;
+        }
+    EXPECT_GT(dark, 200) << "the labels are drawn dark";
+
+    EXPECT_EQ(chart->palette().color(QPalette::WindowText), screenText);
+    EXPECT_EQ(chart->property("titleColor").value<QColor>(), screenTitle);
 }
 
 TEST_F(ExportTest, PngIsThePictureGiven)

@@ -137,19 +137,25 @@ bool CResultCache::ready()
     return m_bReady;
 }
 
-bool CResultCache::store(const CachedResult& result)
+bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFetched,
+                         const Trelvon::BAResultByTime& byTime,
+                         const Trelvon::BAResultByEventType& byEventType,
+                         const Trelvon::BAResultByTask& byTask)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
         return false;
     try {
-        if (m_conn.Execute(kReplace,
-                           {result.strDeviceID, result.strEventTypes, result.bIs7days ? 1 : 0,
-                            static_cast<long long>(result.dtFetched.toSecsSinceEpoch()),
-                            answerText(result.struByTime), answerText(result.struByEventType),
-                            answerText(result.struByTask)}))
-            return true;
-        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), m_conn.lastError().c_str());
+        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
+        statement.bind(1, struParam.ID);
+        statement.bind(2, struParam.EventTypes);
+        statement.bind(3, struParam.Is7days ? 1 : 0);
+        statement.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
+        statement.bind(5, Quarndb::CSQLite3Param(answerText(byTime)));
+        statement.bind(6, Quarndb::CSQLite3Param(answerText(byEventType)));
+        statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
+        statement.step();
+        return true;
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
     }

@@ -39,7 +39,12 @@ public:
     static CResultCache& Instance();
     explicit CResultCache(const std::string& strPathUtf8);
 
-    bool store(const CachedResult& result);
+    // Stores the three results of a search for `struParam`, one answer text at a time: each is
+    // freed once sqlite holds it.
+    bool store(const SetupParameters& struParam, const QDateTime& dtFetched,
+               const Trelvon::BAResultByTime& byTime,
+               const Trelvon::BAResultByEventType& byEventType,
+               const Trelvon::BAResultByTask& byTask);
     std::optional<CachedResult> load(const std::string& strDeviceID);
     const std::string& path() const { return m_strPath; }
 

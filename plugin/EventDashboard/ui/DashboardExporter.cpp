@@ -77,6 +77,13 @@ bool open(QSaveFile& file, const QString& filePath, QString& error)
 }
 
 // Lays out text lines and table rows down A4 pages, starting a new page when one is full.
+// The charts are themed for the dark window; on paper they need dark text and grid instead.
+const char* const kPaperChartStyle =
+    "Zentora--CXYChartBaseWithZoom { color: #202124; qproperty-titleColor: #3c4043;"
+    " qproperty-gridColor: rgba(0, 0, 0, 46); qproperty-infoBackground: #ffffff; }";
+// Sharper than the screen: the picture is printed 3 inches high at 150 dpi.
+constexpr qreal kPaperPixelRatio = 2.0;
+
 class CPdfPages
 {
 public:
@@ -322,6 +329,19 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
     return commit(file, filePath, error);
 }
 
+QImage CDashboardExporter::paperPicture(QWidget& chart)
+{
+    const QString screenStyle = chart.styleSheet();
+    chart.setStyleSheet(QString::fromLatin1(kPaperChartStyle));
+    chart.ensurePolished();
+    QImage picture(chart.size() * kPaperPixelRatio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(kPaperPixelRatio);
+    picture.fill(Qt::white);
+    chart.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    chart.setStyleSheet(screenStyle);
+    return picture;
+}
+
 bool CDashboardExporter::write(const CDashboardModel& model, const QString& deviceName,
                                QWidget& dashboard, QWidget& barChart, QWidget& lineChart,
                                const QString& filePath, QString& error)
@@ -332,7 +352,7 @@ bool CDashboardExporter::write(const CDashboardModel& model, const QString& devi
     case Format::Png:
         return writePng(dashboard.grab().toImage(), filePath, error);
     case Format::Pdf:
-        return writePdf(model, deviceName, barChart.grab().toImage(), lineChart.grab().toImage(),
+        return writePdf(model, deviceName, paperPicture(barChart), paperPicture(lineChart),
                         filePath, error);
     case Format::Unknown:
         break;

@@ -35,6 +35,9 @@ public:
     static bool writePdf(const CDashboardModel& model, const QString& deviceName,
                          const QImage& barChart, const QImage& lineChart, const QString& filePath,
                          QString& error);
+    // The chart drawn for paper: dark text and grid on white, whatever the window's theme; the
+    // chart keeps its look on screen.
+    static QImage paperPicture(QWidget& chart);
     static bool writeCsv(const CDashboardModel& model, const QString& deviceName,
                          const QString& filePath, QString& error);
     static bool writePng(const QImage& dashboard, const QString& filePath, QString& error);

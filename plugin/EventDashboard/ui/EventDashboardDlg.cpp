@@ -44,9 +44,22 @@
 #include <cstdint>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace EventDashboard {
 
 namespace {
+
+// A large result is parsed on a worker and its many small blocks are freed once the model holds
+// what is shown; the allocator keeps such freed pages unless asked to give them back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
@@ -119,8 +132,7 @@ QString nameOfKey(const std::string& key)
 } // namespace
 
 CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
-    : QWidget(parent), ui(new Ui::EventDashboardDlg), m_struResultByTime(std::string()),
-      m_struResultByEventType(std::string()), m_struResultByTask(std::string())
+    : QWidget(parent), ui(new Ui::EventDashboardDlg)
 {
     ui->setupUi(this);
 
@@ -287,9 +299,8 @@ bool CEventDashboardDlg::showCachedResult()
     // A result for other types or another period would be shown as if it answered these.
     if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
         return false;
-    present(std::move(cached->struByTime), std::move(cached->struByEventType),
-            std::move(cached->struByTask), m_struSetupParam, cached->dtFetched.date(),
-            cached->dtFetched, nullptr);
+    present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
+            cached->dtFetched.date(), cached->dtFetched, nullptr);
     ui->m_pLabelCountNum->setText(totalText(m_model.total()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
@@ -298,6 +309,8 @@ bool CEventDashboardDlg::showCachedResult()
     setPanelNotices(QString(), QString());
     m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
     m_pStatusLine->setFetched(cached->dtFetched, false);
+    cached.reset();
+    returnFreedMemory();
     return true;
 }
 
@@ -540,8 +553,8 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         pMgr->takeResultByTask(struByTask);
         Trelvon::BAResultByEventType struTrend;
         const bool hasTrend = pMgr->takeTrendResult(struTrend);
-        present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-                struSearchParam, now.date(), now, hasTrend ? &struTrend : nullptr);
+        present(struByTime, struByEventType, struByTask, struSearchParam, now.date(), now,
+                hasTrend ? &struTrend : nullptr);
         // A period without events is a counted 0, said in words over the empty charts.
         ui->m_pLabelCountNum->setText(totalText(m_model.total()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
@@ -558,16 +571,12 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
-        CachedResult cached;
-        cached.strDeviceID = struSearchParam.ID;
-        cached.strEventTypes = struSearchParam.EventTypes;
-        cached.bIs7days = struSearchParam.Is7days;
-        cached.dtFetched = now;
-        cached.struByTime = m_struResultByTime;
-        cached.struByEventType = m_struResultByEventType;
-        cached.struByTask = m_struResultByTask;
-        CResultCache::Instance().store(cached);
+        // Written from the results themselves, which are freed when this block ends.
+        CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
+                                       struByTask);
     }
+    if (ok)
+        returnFreedMemory();
     setSearchPending(false);
     emit searchEnded(ok);
 
@@ -591,30 +600,25 @@ void CEventDashboardDlg::showSearchFailure()
         .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
-void CEventDashboardDlg::presentResults(Trelvon::BAResultByTime struByTime,
-                                        Trelvon::BAResultByEventType struByEventType,
-                                        Trelvon::BAResultByTask struByTask,
+void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTime,
+                                        const Trelvon::BAResultByEventType& struByEventType,
+                                        const Trelvon::BAResultByTask& struByTask,
                                         const SetupParameters& struSearchParam,
                                         const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
-    present(std::move(struByTime), std::move(struByEventType), std::move(struByTask),
-            struSearchParam, QDate::currentDate(), QDateTime::currentDateTime(),
-            pPreviousByEventType);
+    present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
+            QDateTime::currentDateTime(), pPreviousByEventType);
 }
 
-void CEventDashboardDlg::present(Trelvon::BAResultByTime struByTime,
-                                 Trelvon::BAResultByEventType struByEventType,
-                                 Trelvon::BAResultByTask struByTask,
+void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
+                                 const Trelvon::BAResultByEventType& struByEventType,
+                                 const Trelvon::BAResultByTask& struByTask,
                                  const SetupParameters& struSearchParam, const QDate& today,
                                  const QDateTime& fetched,
                                  const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
-    m_struResultByTime = std::move(struByTime);
-    m_struResultByEventType = std::move(struByEventType);
-    m_struResultByTask = std::move(struByTask);
-    m_model =
-        CDashboardModel::build(m_struResultByTime, m_struResultByEventType, m_struResultByTask,
-                               struSearchParam, today, fetched, pPreviousByEventType);
+    m_model = CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
+                                     today, fetched, pPreviousByEventType);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();

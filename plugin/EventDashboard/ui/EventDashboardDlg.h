@@ -69,9 +69,10 @@ public:
     // them (a task result can hold a million counts), a copy is made otherwise.
     // `pPreviousByEventType`, the per-type counts of the period of the same length just before,
     // gives the trend; without it the trend reads as unavailable.
-    void presentResults(Trelvon::BAResultByTime struByTime,
-                        Trelvon::BAResultByEventType struByEventType,
-                        Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
+    void presentResults(const Trelvon::BAResultByTime& struByTime,
+                        const Trelvon::BAResultByEventType& struByEventType,
+                        const Trelvon::BAResultByTask& struByTask,
+                        const SetupParameters& struSearchParam,
                         const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
 
     // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
@@ -147,8 +148,10 @@ private:
     // The trend beside the total and the charts' tables.
     void showFigures();
     void showSearchFailure();
-    void present(Trelvon::BAResultByTime struByTime, Trelvon::BAResultByEventType struByEventType,
-                 Trelvon::BAResultByTask struByTask, const SetupParameters& struSearchParam,
+    // The model keeps what the view shows; the results themselves are not kept.
+    void present(const Trelvon::BAResultByTime& struByTime,
+                 const Trelvon::BAResultByEventType& struByEventType,
+                 const Trelvon::BAResultByTask& struByTask, const SetupParameters& struSearchParam,
                  const QDate& today, const QDateTime& fetched,
                  const Trelvon::BAResultByEventType* pPreviousByEventType);
     void buildStateWidgets();
@@ -169,9 +172,6 @@ private:
     QLabel* m_pLabelTrend = nullptr;
     CChartTableToggle* m_pTypeTable = nullptr;
     CChartTableToggle* m_pDayTable = nullptr;
-    Trelvon::BAResultByTime m_struResultByTime;
-    Trelvon::BAResultByEventType m_struResultByEventType;
-    Trelvon::BAResultByTask m_struResultByTask;
     int m_iEventTypeCount = 0;
     CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;

@@ -196,8 +196,7 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
     view.resize(1600, 1000);
     view.show();
-    view.presentResults(std::move(byTime), std::move(byEventType), std::move(byTask), param,
-                        hasPrevious ? &previous : nullptr);
+    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr);
     QCoreApplication::processEvents();
     if (!view.exportTo(request.filePath, QString::fromStdString(device->name), error))
         return Olvaria::AIReportFailed;
