@@ -167,16 +167,25 @@ QString chooseLanguage(const QString& requested, const QLocale& locale)
 bool installLanguage(const QString& lang, QTranslator& translator, QString* warning)
 {
     const QString path = languageFilePath(lang);
-    if (!QFile::exists(path) || !translator.load(path)) {
-        VLOG_WARN("language file %s not found; texts stay untranslated", local(path).c_str());
-        if (warning)
-            *warning = tr("The texts for the language \"%1\" are missing; some texts may show as "
-                          "internal names.")
-                           .arg(lang);
-        return false;
+    if (QFile::exists(path) && translator.load(path)) {
+        QCoreApplication::installTranslator(&translator);
+        return true;
     }
-    QCoreApplication::installTranslator(&translator);
-    return true;
+    // Without a language file every text would show as its key ("NextRefreshAt") and texts with
+    // figures would lose them: English stands in.
+    const QString english = languageFilePath(QStringLiteral("en"));
+    const bool inEnglish = lang != QLatin1String("en") && translator.load(english);
+    VLOG_WARN("language file %s not found; %s", local(path).c_str(),
+              inEnglish ? "texts are shown in English" : "texts stay untranslated");
+    if (warning)
+        *warning = (inEnglish ? tr("The texts for the language \"%1\" are missing; the texts "
+                                   "are shown in English.")
+                              : tr("The texts for the language \"%1\" are missing; some texts may "
+                                   "show as internal names."))
+                       .arg(lang);
+    if (inEnglish)
+        QCoreApplication::installTranslator(&translator);
+    return false;
 }
 
 int runClient(int argc, char** argv)

@@ -17,7 +17,8 @@ QString languageFilePath(const QString& lang);
 QString chooseLanguage(const QString& requested, const QLocale& locale);
 
 // Loads the host's language file into `translator` and installs it on the application. False (with
-// `warning` for the user) when the file is missing or unreadable; the client goes on without it.
+// `warning` for the user) when the file is missing or unreadable; `translator` then holds English,
+// so that no text shows as its key.
 bool installLanguage(const QString& lang, QTranslator& translator, QString* warning);
 
 // The whole program; returns its exit code.

@@ -206,12 +206,19 @@ int DeviceServer::bind()
 
 bool DeviceServer::run()
 {
-    return m_server->listen_after_bind();
+    m_runState = RunState::Starting;
+    const bool ok = m_stopping || m_server->listen_after_bind();
+    m_runState = RunState::Ended;
+    return ok;
 }
 
 void DeviceServer::stop()
 {
     m_stopping = true;
+    // httplib's stop() does nothing before its accept loop runs; a stop in that moment (SIGTERM
+    // right after the port was printed) would be lost and the simulator would serve on.
+    while (m_runState == RunState::Starting && !m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     m_server->stop();
 }
 

@@ -75,8 +75,8 @@ public:
 
     bool isValid() const; // false when the TLS certificate or key could not be loaded
     int bind();           // the bound port, or -1
-    bool run();           // serves until stop()
-    void stop();          // safe from any thread
+    bool run();           // serves until stop(); at once when stop() came first
+    void stop();          // safe from any thread, also while run() is starting
 
 private:
     void route();
@@ -90,6 +90,13 @@ private:
     DigestAuth m_auth;
     std::unique_ptr<httplib::Server> m_server;
     std::atomic<bool> m_stopping{false};
+    enum class RunState
+    {
+        NotStarted,
+        Starting,
+        Ended
+    };
+    std::atomic<RunState> m_runState{RunState::NotStarted};
     std::array<std::atomic<long long>, kEndpointCount> m_served{};
     std::array<Fault, kEndpointCount> m_faults;
     std::mutex m_faultMutex;

@@ -46,18 +46,25 @@ TEST(ClientLanguage, TheInstalledFileWinsOverTheCompiledInCopy)
               QStringLiteral(":/i18n/eventdash_zz.qm"));
 }
 
-TEST(ClientLanguage, AMissingLanguageFileIsAWarningNotAStop)
+// A missing file is a warning, and English stands in: no text shows as its key or loses its
+// figures.
+TEST(ClientLanguage, AMissingLanguageFileIsAWarningAndEnglishStandsIn)
 {
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
     Vorlek::details::CLogCapture capture;
     QTranslator translator;
     QString warning;
     EXPECT_FALSE(EventDashClient::installLanguage(QStringLiteral("xx"), translator, &warning));
     EXPECT_TRUE(warning.contains("\"xx\""));
+    EXPECT_TRUE(warning.contains("English"));
     EXPECT_TRUE(capture.contains(":/i18n/eventdash_xx.qm"));
     const auto entries = capture.entries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.back().level, "WARN");
-    EXPECT_TRUE(translator.isEmpty());
+    EXPECT_FALSE(translator.isEmpty());
+    EXPECT_EQ(QCoreApplication::translate("EventDashboard::CDashboardStatusLine", "NextRefreshAt"),
+              QStringLiteral("Next refresh %1"));
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(ClientLanguage, ChosenFromTheOptionOrTheSystemLocale)
@@ -99,8 +106,10 @@ TEST(ClientLanguage, TheClientsOwnTextsComeOutInGerman)
     QTranslator missing;
     QString warning;
     EXPECT_FALSE(EventDashClient::installLanguage(QStringLiteral("xx"), missing, &warning));
-    EXPECT_EQ(warning.toStdString(), "Die Texte für die Sprache „xx“ fehlen; manche Texte "
-                                     "erscheinen womöglich als interne Namen.");
+    EXPECT_EQ(warning.toStdString(), "Die Texte für die Sprache „xx“ fehlen; die Texte erscheinen "
+                                     "auf Englisch.");
+    // English stood in for "xx" over German; the rest of the test reads German again.
+    QCoreApplication::removeTranslator(&missing);
 
     EventDashClient::PluginLoader relative(QStringLiteral("plugins"));
     EXPECT_EQ(relative.loadAll(nullptr), 0);

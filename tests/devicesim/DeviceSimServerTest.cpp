@@ -691,6 +691,21 @@ TEST_F(SimFaults, StopsPromptlyDuringALongDelay)
     client.join();
 }
 
+// SIGTERM the moment the port is printed, before the server has begun to accept: it still ends
+// cleanly (exit code 0), where a lost stop would leave it serving until SIGKILL (-1). The moment
+// is narrow, so a run tries it many times.
+TEST(SimStop, SigtermRightAfterThePortLineEndsTheSimulator)
+{
+    SimulatorOptions options;
+    options.generate.clear();
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        SimulatorProcess sim(options);
+        ASSERT_TRUE(sim.isRunning()) << sim.startError();
+        EXPECT_EQ(sim.stop(), 0) << sim.stderrText();
+    }
+}
+
 TEST(SimImport, ReportsBadLinesByNumberAndServesTheRest)
 {
     const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-csv-" +

@@ -573,6 +573,17 @@ TEST_P(SetupDlgLoadTest, ShowsSupportedTypesThreePerRowAndChecksTheFirstFifteen)
     EXPECT_EQ(captionHeight, scroll->height());
     EXPECT_GT(captionHeight, 0);
     EXPECT_LE(captionHeight, c.height);
+    // Each caption stays level with its control, whatever the event types' height.
+    const std::pair<const char*, const char*> rowsBelow[] = {
+        {"m_PLabelStatisticTime", "m_pBtn7day"}, {"m_pLabelRefreshTime", "m_pBtnHalfHour"}};
+    for (const auto& [caption, control] : rowsBelow) {
+        SCOPED_TRACE(caption);
+        const auto middle = [&dlg](const char* name) {
+            auto* widget = child<QWidget>(dlg, QString::fromLatin1(name));
+            return widget ? widget->mapTo(&dlg, widget->rect().center()).y() : -1000;
+        };
+        EXPECT_NEAR(middle(caption), middle(control), 4);
+    }
     EXPECT_TRUE(isChecked(dlg, "m_pBtn7day"));
     EXPECT_TRUE(isChecked(dlg, "m_pBtnHalfHour"));
     EXPECT_FALSE(isChecked(dlg, "m_pBtn31day"));
@@ -1315,6 +1326,7 @@ TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
     TestDevice& dev = device(rows({1, 2, 3}));
     REQUIRE_DEVICE(dev);
     ASSERT_TRUE(dev.sim().setFault(R"({"endpoint":"capabilities","drop":true})"));
+    Vorlek::details::CLogCapture log;
     CSetupDlg& dlg = showDialog();
     auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
     auto* combo =
@@ -1323,6 +1335,9 @@ TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
     const QString guid = QString::fromStdString(dev.guid());
     EXPECT_TRUE(model->indexOfGuid(guid).data().toString().endsWith(" (unreachable)"));
     EXPECT_FALSE(combo->GetCurrentIndex().isValid());
+    // With no device to choose, nothing asks for event types, so no failed question is logged.
+    EXPECT_FALSE(dlg.isAskingDevice());
+    EXPECT_FALSE(log.contains("Failed in EventDashboardMgr"));
 
     // Save with nothing to choose is refused and writes nothing.
     notices().clearAll();

@@ -1,6 +1,8 @@
 // Test fixture: spawns eventdash-devicesim, reads its port, drives its control API over libcurl.
 #include "SimulatorProcess.h"
 
+#include "ChildProcess.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -12,14 +14,11 @@
 #include <mutex>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -73,17 +72,8 @@ std::vector<std::string> buildEnv(const std::map<std::string, std::string>& chan
     return env;
 }
 
-std::vector<char*> cStrings(std::vector<std::string>& v)
-{
-    std::vector<char*> out;
-    for (auto& s : v)
-        out.push_back(s.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// Spawns the executable with stdin from /dev/null, stdout to outFd (or a file) and stderr to
-// errPath.
+// Starts the executable with stdin from /dev/null, stdout to outFd (or a file) and stderr to
+// errPath; the child dies with the thread that started it.
 pid_t spawnChild(std::vector<std::string> args, const std::map<std::string, std::string>& env,
                  int stdoutFd, const std::string& stdoutPath, const std::string& errPath,
                  std::string* error)
@@ -91,79 +81,12 @@ pid_t spawnChild(std::vector<std::string> args, const std::map<std::string, std:
     std::vector<std::string> argv;
     argv.push_back(SimulatorProcess::executable());
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<std::string> envStrings = buildEnv(env);
-    std::vector<char*> cArgv = cStrings(argv);
-    std::vector<char*> cEnv = cStrings(envStrings);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-
-    // The child starts with default signal handling whatever the test process blocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, cArgv[0], &actions, &attr, cArgv.data(), cEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    if (rc != 0) {
-        if (error)
-            *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
-        return -1;
-    }
-    return pid;
-}
-
-// Waits up to timeoutMs for the child to end; returns its exit code, -1 when it did not end.
-int waitForExit(pid_t pid, int timeoutMs, bool* ended)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            *ended = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        if (r < 0) {
-            *ended = true;
-            return -1;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            *ended = false;
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-int terminate(pid_t pid)
-{
-    bool ended = false;
-    kill(pid, SIGTERM);
-    int code = waitForExit(pid, 10000, &ended);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        code = waitForExit(pid, 10000, &ended);
-    }
-    return code;
+    ChildStream out;
+    out.fd = stdoutFd;
+    out.path = stdoutPath;
+    ChildStream err;
+    err.path = errPath;
+    return spawnTiedChild(argv, buildEnv(env), ChildStream(), out, err, error);
 }
 
 size_t appendBody(char* data, size_t size, size_t n, void* user)
@@ -299,7 +222,7 @@ void SimulatorProcess::start()
         }
     }
     if (m_port <= 0) {
-        const int code = terminate(m_pid);
+        const int code = terminateChild(m_pid);
         m_pid = -1;
         m_startError = "simulator did not report its port (exit code " + std::to_string(code) +
                        "); stdout: " + line + "; stderr: " + stderrText();
@@ -352,7 +275,7 @@ int SimulatorProcess::stop()
 {
     if (m_pid <= 0)
         return -1;
-    const int code = terminate(m_pid);
+    const int code = terminateChild(m_pid);
     m_pid = -1;
     m_port = 0;
     return code;
@@ -461,9 +384,9 @@ SimRunResult SimulatorProcess::runToEnd(const std::vector<std::string>& args,
     const pid_t pid = spawnChild(args, env, -1, dir + "/out", dir + "/err", &error);
     if (pid > 0) {
         bool ended = false;
-        result.exitCode = waitForExit(pid, timeoutMs, &ended);
+        result.exitCode = waitForChild(pid, timeoutMs, &ended);
         if (!ended)
-            terminate(pid);
+            terminateChild(pid);
         result.out = readFile(dir + "/out");
         result.err = readFile(dir + "/err");
     } else {

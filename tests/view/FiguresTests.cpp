@@ -150,17 +150,21 @@ TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
     QTableView* byType = child<QTableView>(*view, "m_pTableByType");
     QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
     ASSERT_TRUE(byType && byDay);
-    QSignalSpy typeTitles(byType->model(), &QAbstractItemModel::headerDataChanged);
-    QSignalSpy dayTitles(byDay->model(), &QAbstractItemModel::headerDataChanged);
+    // A reset or new columns would size every header section again.
+    QSignalSpy typeResets(byType->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy dayResets(byDay->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy dayColumnsIn(byDay->model(), &QAbstractItemModel::columnsInserted);
+    QSignalSpy dayColumnsOut(byDay->model(), &QAbstractItemModel::columnsRemoved);
 
     view->presentResults(dayCounts({{0, {{"parking", 5}}}}), counts, {}, param);
-    EXPECT_EQ(typeTitles.count(), 0);
-    EXPECT_EQ(dayTitles.count(), 0);
+    EXPECT_EQ(typeResets.count(), 0);
+    EXPECT_EQ(dayResets.count(), 0);
+    EXPECT_EQ(dayColumnsIn.count() + dayColumnsOut.count(), 0);
     EXPECT_EQ(column(*byDay, 2).last(), QStringLiteral("5")) << "the rows are new all the same";
 
     // Other types: the day table's titles follow them.
     view->presentResults({}, typeCounts({{"loitering", 2}}), {}, record({"loitering"}));
-    EXPECT_GT(dayTitles.count(), 0);
+    EXPECT_EQ(dayColumnsOut.count(), 1);
     ASSERT_EQ(byDay->model()->columnCount(), 3);
     EXPECT_EQ(byDay->model()->headerData(1, Qt::Horizontal).toString(),
               getEventTypeName("loitering"));

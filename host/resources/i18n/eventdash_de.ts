@@ -28,6 +28,10 @@
         <translation>Die Texte für die Sprache „%1“ fehlen; manche Texte erscheinen womöglich als interne Namen.</translation>
     </message>
     <message>
+        <source>The texts for the language &quot;%1&quot; are missing; the texts are shown in English.</source>
+        <translation>Die Texte für die Sprache „%1“ fehlen; die Texte erscheinen auf Englisch.</translation>
+    </message>
+    <message>
         <source>Event Dashboard</source>
         <translation>Ereignis-Dashboard</translation>
     </message>

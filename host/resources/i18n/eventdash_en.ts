@@ -28,6 +28,10 @@
         <translation>The texts for the language &quot;%1&quot; are missing; some texts may show as internal names.</translation>
     </message>
     <message>
+        <source>The texts for the language &quot;%1&quot; are missing; the texts are shown in English.</source>
+        <translation>The texts for the language &quot;%1&quot; are missing; the texts are shown in English.</translation>
+    </message>
+    <message>
         <source>Event Dashboard</source>
         <translation>Event Dashboard</translation>
     </message>
