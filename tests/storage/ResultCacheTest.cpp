@@ -116,6 +116,45 @@ TEST(ResultCache, ALaterStoreReplacesTheDevicesResult)
     expectSame(after, *got);
 }
 
+// The counts of the period before come back with the result, so a result shown from the cache
+// keeps its trend; a later result without them reads back without, also from a file whose table
+// was made before the column existed.
+TEST(ResultCache, ThePreviousPeriodIsKeptWithTheResultWhenThereIsOne)
+{
+    for (const bool olderTable : {false, true}) {
+        SCOPED_TRACE(olderTable ? "table without the column" : "new file");
+        TempDir dir;
+        if (olderTable) {
+            Quarndb::CSQLite3Conn conn;
+            conn.Open(dir.file("EventDashboardCache"), true, "");
+            ASSERT_TRUE(conn.Execute(
+                "CREATE TABLE ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
+                "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT)"));
+        }
+        const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709251200);
+        const Results current = sample(2);
+        Trelvon::BAResultByEventType previous;
+        previous.mapEventCount = {{"parking", 7}, {"linedetection", 0}};
+        {
+            CResultCache cache(dir.file("EventDashboardCache"));
+            ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true), fetched, current.byTime,
+                                    current.byEventType, current.byTask, &previous));
+        }
+        CResultCache cache(dir.file("EventDashboardCache"));
+        const std::optional<CachedResult> got = cache.load("dev-a");
+        ASSERT_TRUE(got);
+        expectSame(current, *got);
+        ASSERT_TRUE(got->optPrevious);
+        EXPECT_EQ(got->optPrevious->mapEventCount, previous.mapEventCount);
+
+        ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true), fetched.addSecs(1800),
+                                current.byTime, current.byEventType, current.byTask));
+        const std::optional<CachedResult> without = cache.load("dev-a");
+        ASSERT_TRUE(without);
+        EXPECT_FALSE(without->optPrevious);
+    }
+}
+
 TEST(ResultCache, AnUnusableFileStoresNothingAndReadsAsNothingCached)
 {
     TempDir dir;

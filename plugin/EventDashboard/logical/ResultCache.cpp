@@ -17,14 +17,21 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
+// Previous holds the counts per type of the period before, for the trend; NULL when there were
+// none.
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
-    "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT)";
+    "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
+    "Previous TEXT)";
+// A file whose table lacks the column gets it; on a table that has it this fails, harmlessly.
+const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
+const char* const kHasPrevious =
+    "SELECT COUNT(*) FROM pragma_table_info('ResultCache') WHERE name = 'Previous'";
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
-    "ByTask) VALUES (?, ?, ?, ?, ?, ?, ?)";
+    "ByTask, Previous) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kSelect =
-    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask "
+    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous "
     "FROM ResultCache WHERE ID = ?";
 
 void writeString(Writer& w, const std::string& text)
@@ -128,6 +135,10 @@ bool CResultCache::ready()
     try {
         m_conn.Open(m_strPath, true, "");
         m_bReady = m_conn.Execute(kCreateTable);
+        Quarndb::CSQLite3Recordset rows;
+        if (m_bReady && m_conn.Execute(kHasPrevious, {}, rows) && !rows.eof &&
+            rows.GetInt64(0) == 0)
+            m_bReady = m_conn.Execute(kAddPrevious);
         if (!m_bReady)
             VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(),
                       m_conn.lastError().c_str());
@@ -140,7 +151,8 @@ bool CResultCache::ready()
 bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFetched,
                          const Trelvon::BAResultByTime& byTime,
                          const Trelvon::BAResultByEventType& byEventType,
-                         const Trelvon::BAResultByTask& byTask)
+                         const Trelvon::BAResultByTask& byTask,
+                         const Trelvon::BAResultByEventType* previous)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
@@ -154,6 +166,8 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
         statement.bind(5, Quarndb::CSQLite3Param(answerText(byTime)));
         statement.bind(6, Quarndb::CSQLite3Param(answerText(byEventType)));
         statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
+        if (previous)
+            statement.bind(8, Quarndb::CSQLite3Param(answerText(*previous)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
@@ -179,6 +193,10 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         result.struByTime.Parse(rows.GetString(4));
         result.struByEventType.Parse(rows.GetString(5));
         result.struByTask.Parse(rows.GetString(6));
+        if (!rows.IsNull(7)) {
+            result.optPrevious.emplace();
+            result.optPrevious->Parse(rows.GetString(7));
+        }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s unreadable: %s", m_strPath.c_str(), e.what());

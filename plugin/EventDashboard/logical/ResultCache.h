@@ -24,6 +24,8 @@ struct CachedResult
     Trelvon::BAResultByTime struByTime;
     Trelvon::BAResultByEventType struByEventType;
     Trelvon::BAResultByTask struByTask;
+    // The counts per type of the period before, when the search had them (for the trend).
+    std::optional<Trelvon::BAResultByEventType> optPrevious;
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
@@ -39,12 +41,13 @@ public:
     static CResultCache& Instance();
     explicit CResultCache(const std::string& strPathUtf8);
 
-    // Stores the three results of a search for `struParam`, one answer text at a time: each is
-    // freed once sqlite holds it.
+    // Stores the three results of a search for `struParam` and, when given, the counts of the
+    // period before, one answer text at a time: each is freed once sqlite holds it.
     bool store(const SetupParameters& struParam, const QDateTime& dtFetched,
                const Trelvon::BAResultByTime& byTime,
                const Trelvon::BAResultByEventType& byEventType,
-               const Trelvon::BAResultByTask& byTask);
+               const Trelvon::BAResultByTask& byTask,
+               const Trelvon::BAResultByEventType* previous = nullptr);
     std::optional<CachedResult> load(const std::string& strDeviceID);
     const std::string& path() const { return m_strPath; }
 

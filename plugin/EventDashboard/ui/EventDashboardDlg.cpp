@@ -300,7 +300,8 @@ bool CEventDashboardDlg::showCachedResult()
     if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
         return false;
     present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
-            cached->dtFetched.date(), cached->dtFetched, nullptr);
+            cached->dtFetched.date(), cached->dtFetched,
+            cached->optPrevious ? &*cached->optPrevious : nullptr);
     ui->m_pLabelCountNum->setText(totalText(m_model.total()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
@@ -573,7 +574,7 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
 
         // Written from the results themselves, which are freed when this block ends.
         CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
-                                       struByTask);
+                                       struByTask, hasTrend ? &struTrend : nullptr);
     }
     if (ok)
         returnFreedMemory();
