@@ -25,16 +25,6 @@ bool CMultiBarChartWithZoom::AddBarItem(const QString& name, const std::vector<d
     return true;
 }
 
-std::vector<int> CMultiBarChartWithZoom::shownSeries() const
-{
-    std::vector<int> shown;
-    for (int s = 0; s < seriesCount(); ++s) {
-        if (isSeriesVisible(s))
-            shown.push_back(s);
-    }
-    return shown;
-}
-
 double CMultiBarChartWithZoom::groupWidth(int shown) const
 {
     // A lone series gets slimmer bars; groups share a wider slot.

@@ -30,7 +30,6 @@ protected:
     int minimumSlotWidth() const override { return 28; }
 
 private:
-    std::vector<int> shownSeries() const;
     double groupWidth(int shown) const;
 };
 

@@ -202,6 +202,16 @@ bool CXYChartBaseWithZoom::isSeriesVisible(int series) const
     return !m_hiddenNames.contains(m_data.series[static_cast<size_t>(series)].name);
 }
 
+std::vector<int> CXYChartBaseWithZoom::shownSeries() const
+{
+    std::vector<int> shown;
+    for (int s = 0; s < seriesCount(); ++s) {
+        if (isSeriesVisible(s))
+            shown.push_back(s);
+    }
+    return shown;
+}
+
 void CXYChartBaseWithZoom::ToggleSeries(int series)
 {
     SetSeriesVisible(series, !isSeriesVisible(series));
@@ -1073,11 +1083,8 @@ void CXYChartBaseWithZoom::keyPressEvent(QKeyEvent* event)
     int category = m_currentCategory < 0 ? count - 1 : m_currentCategory;
     int series = m_currentSeries;
     // Up and down step through the shown series (and -1, all of them) in legend order.
-    std::vector<int> order{-1};
-    for (int s = 0; s < seriesCount(); ++s) {
-        if (isSeriesVisible(s))
-            order.push_back(s);
-    }
+    std::vector<int> order = shownSeries();
+    order.insert(order.cbegin(), -1);
     const auto at = std::find(order.cbegin(), order.cend(), series);
     const int index = at == order.cend() ? 0 : static_cast<int>(at - order.cbegin());
     switch (event->key()) {

@@ -68,6 +68,8 @@ public:
     // Series shown or hidden (by the legend, or by the owner); a hidden series keeps its data.
     void SetSeriesVisible(int series, bool visible);
     bool isSeriesVisible(int series) const;
+    // The indices of the shown series, in order.
+    std::vector<int> shownSeries() const;
     void ToggleSeries(int series);
     // Shows only this series; called again for the same series, shows all.
     void ShowSeriesAlone(int series);
