@@ -8,6 +8,7 @@
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
 #include "HungListener.h"
+#include "SimulatorDevice.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -241,15 +242,7 @@ protected:
         s_sim = new SimulatorProcess(options);
         if (!s_sim->isRunning())
             return;
-        setenv(kPasswordEnv, s_sim->password().c_str(), 1);
-        Drumvel::DeviceEntry entry;
-        entry.name = "Simulator";
-        entry.baseUrl = s_sim->baseUrl();
-        entry.user = s_sim->user();
-        entry.passwordEnv = kPasswordEnv;
-        std::string error;
-        s_guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
-        EXPECT_FALSE(s_guid.empty()) << error;
+        s_guid = registerSimulator(*s_sim, "Simulator", kPasswordEnv);
     }
     static void TearDownTestSuite()
     {
