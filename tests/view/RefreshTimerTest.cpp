@@ -5,7 +5,6 @@
 #include "SimulatorDevice.h"
 #include "SimulatorProcess.h"
 
-
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSignalSpy>
