@@ -75,7 +75,7 @@ void whenModuleSettled(ClientWindow& window, std::function<void(bool settled)> t
         then(!pending);
     };
     QObject::connect(poll, &QTimer::timeout, check);
-    poll->start(100);
+    poll->start(kReadyPollMs);
 }
 
 ClientWindow::AutoSetupHook makeAutoSetupHook()

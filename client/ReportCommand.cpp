@@ -69,21 +69,19 @@ int runReportCommand(const ClientOptions& options, const QString& pluginFolder, 
     request.eventTypes = options.reportTypes;
     QString error;
     const int result = writer(&request, &error);
-    switch (result) {
-    case Olvaria::AIReportWritten:
+    if (result == Olvaria::AIReportWritten) {
         out << options.reportFile << Qt::endl;
         return ExitOk;
+    }
+    err << "eventdash-client: " << error << Qt::endl;
+    switch (result) {
     case Olvaria::AIReportBadArguments:
-        err << "eventdash-client: " << error << Qt::endl;
         return ExitUsage;
     case Olvaria::AIReportUnreachable:
-        err << "eventdash-client: " << error << Qt::endl;
         return ExitUnreachable;
     case Olvaria::AIReportWrongPassword:
-        err << "eventdash-client: " << error << Qt::endl;
         return ExitWrongPassword;
     default:
-        err << "eventdash-client: " << error << Qt::endl;
         return ExitFailed;
     }
 }
