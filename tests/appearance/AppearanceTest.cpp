@@ -264,7 +264,10 @@ TEST_P(LanguageTest, SetupDialogFitsTheSmallestScreen)
     ASSERT_NE(column, nullptr);
     QLayoutItem* below = column->itemAt(column->count() - 1);
     ASSERT_NE(below->spacerItem(), nullptr);
-    EXPECT_LE(below->geometry().height(), below->sizeHint().height());
+    EXPECT_TRUE(waitFor([below] {
+        return below->geometry().height() <= below->sizeHint().height();
+    })) << below->geometry().height()
+        << " below the rows";
     // Every name whole, and no box reaching under its neighbour or out of the view.
     for (const QCheckBox* box : dlg.findChildren<QCheckBox*>()) {
         if (!box->isVisibleTo(&dlg))
