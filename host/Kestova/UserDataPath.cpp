@@ -122,9 +122,10 @@ std::string CUserDataPath::singleFolder() const
     return std::string();
 }
 
-std::string CUserDataPath::xdgDataFolder() const
+std::string CUserDataPath::userFolder(const char* xdgName, const char* fallback) const
 {
-    return xdgFolder("XDG_DATA_HOME", ".local/share") + "eventdash/";
+    const std::string single = singleFolder();
+    return single.empty() ? xdgFolder(xdgName, fallback) + "eventdash/" : single;
 }
 
 std::string CUserDataPath::configRoot() const
@@ -134,7 +135,7 @@ std::string CUserDataPath::configRoot() const
     if (!single.empty())
         return ensured(single);
     const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config") + "eventdash/";
-    const std::string data = xdgDataFolder();
+    const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share") + "eventdash/";
     if (!holdsSettings(config) && holdsSettings(data))
         return ensured(data);
     return ensured(config);
@@ -143,24 +144,19 @@ std::string CUserDataPath::configRoot() const
 std::string CUserDataPath::dataRoot() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string single = singleFolder();
-    return ensured(single.empty() ? xdgDataFolder() : single);
+    return ensured(userFolder("XDG_DATA_HOME", ".local/share"));
 }
 
 std::string CUserDataPath::logRoot() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string single = singleFolder();
-    return ensured(
-        (single.empty() ? xdgFolder("XDG_STATE_HOME", ".local/state") + "eventdash/" : single) +
-        "logs/");
+    return ensured(userFolder("XDG_STATE_HOME", ".local/state") + "logs/");
 }
 
 std::string CUserDataPath::componentPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string single = singleFolder();
-    return ensured((single.empty() ? xdgDataFolder() : single) + "components/");
+    return ensured(userFolder("XDG_DATA_HOME", ".local/share") + "components/");
 }
 
 void CUserDataPath::setDataRoot(const std::string& folder)

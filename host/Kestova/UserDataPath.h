@@ -49,7 +49,8 @@ public:
 private:
     // The single folder, or empty when the XDG folders apply; caller holds m_mutex.
     std::string singleFolder() const;
-    std::string xdgDataFolder() const;
+    // The single folder, else eventdash/ in the XDG folder `xdgName`; caller holds m_mutex.
+    std::string userFolder(const char* xdgName, const char* fallback) const;
 
     mutable std::mutex m_mutex;
     std::string m_override;

@@ -119,19 +119,30 @@ bool xvfbInstalled()
 
 } // namespace
 
-TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
+// Each test gets the real simulator, a fresh data folder holding it as the client's device, and
+// its own X server named in `env`.
+class DashboardUnderXvfb : public ::testing::Test
 {
-    if (!xvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
+protected:
+    void SetUp() override
+    {
+        if (!xvfbInstalled())
+            GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(sim.isRunning()) << sim.startError();
+        ASSERT_TRUE(data.isValid());
+        guid = prepareClient(sim, data, server, env);
+        ASSERT_FALSE(guid.empty());
+    }
 
     SimulatorProcess sim;
-    ASSERT_TRUE(sim.isRunning()) << sim.startError();
     QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
     XvfbServer server;
     QProcessEnvironment env;
-    const std::string guid = prepareClient(sim, data, server, env);
-    ASSERT_FALSE(guid.empty());
+    std::string guid;
+};
+
+TEST_F(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
+{
     const QString png = data.filePath("dashboard.png");
     const ClientRun run =
         runClient({"--data-dir", data.path(), "--auto-setup", "--screenshot", png}, env);
@@ -169,18 +180,8 @@ TEST(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
 // After a restart with saved settings the screenshot waits for the search on load: with a slow
 // device it shows the fresh figures in the palette's own colours, not the loading state or the
 // dimmed cached ones.
-TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
+TEST_F(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
 {
-    if (!xvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.isRunning()) << sim.startError();
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    XvfbServer server;
-    QProcessEnvironment env;
-    ASSERT_FALSE(prepareClient(sim, data, server, env).empty());
     const ClientRun setup = runClient(
         {"--data-dir", data.path(), "--auto-setup", "--screenshot", data.filePath("first.png")},
         env);
@@ -208,28 +209,11 @@ TEST(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     EXPECT_GT(pixelsNear(image, qRgb(0xFA, 0xA6, 0x43)), 20);
 }
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 // SIGTERM and SIGINT while the waiting dialog waits for a device that takes a minute: the client
 // quits through its event loop at once, the request in flight is cut off, and the log's last entry
 // says the client stopped.
-TEST(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
+TEST_F(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
 {
-    if (!xvfbInstalled())
-        GTEST_SKIP() << "Xvfb is not installed";
-
-    SimulatorProcess sim;
-    ASSERT_TRUE(sim.isRunning()) << sim.startError();
-    QTemporaryDir data;
-    ASSERT_TRUE(data.isValid());
-    XvfbServer server;
-    QProcessEnvironment env;
-    ASSERT_FALSE(prepareClient(sim, data, server, env).empty());
     ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
 
     for (const int signal : {SIGTERM, SIGINT}) {
@@ -264,4 +248,11 @@ TEST(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
         // Later requests of the search were never sent.
         EXPECT_EQ(sim.requestCount("countByTask"), 0);
     }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }

@@ -2,9 +2,8 @@
 // the interval of the settings it searched with.
 #include "ViewTestSupport.h"
 
+#include "SimulatorDevice.h"
 #include "SimulatorProcess.h"
-
-#include "Drumvel/DeviceRegistry.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -35,15 +34,7 @@ protected:
         s_sim = new SimulatorProcess(options);
         if (!s_sim->isRunning())
             return;
-        setenv(kRefreshPasswordEnv, s_sim->password().c_str(), 1);
-        Drumvel::DeviceEntry entry;
-        entry.name = "Refresh simulator";
-        entry.baseUrl = s_sim->baseUrl();
-        entry.user = s_sim->user();
-        entry.passwordEnv = kRefreshPasswordEnv;
-        std::string error;
-        s_guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
-        EXPECT_FALSE(s_guid.empty()) << error;
+        s_guid = registerSimulator(*s_sim, "Refresh simulator", kRefreshPasswordEnv);
     }
     static void TearDownTestSuite()
     {

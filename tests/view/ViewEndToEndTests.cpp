@@ -8,6 +8,8 @@
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
 #include "HungListener.h"
+#include "EventDb.h"
+#include "SimulatorDevice.h"
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -73,49 +75,6 @@ std::string utcText(int64_t seconds)
                .toStdString() +
            "Z";
 }
-
-// Read-only queries over the simulator's event store.
-class EventDb
-{
-public:
-    explicit EventDb(const std::string& path)
-    {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(m_db);
-            m_db = nullptr;
-        }
-        if (m_db)
-            sqlite3_busy_timeout(m_db, 5000);
-    }
-    ~EventDb() { sqlite3_close(m_db); }
-    bool ok() const { return m_db != nullptr; }
-
-    // Every row of a query over [start, end] (bound as ?1, ?2), columns as texts.
-    std::vector<std::vector<std::string>> rows(const char* sql, int64_t start, int64_t end) const
-    {
-        std::vector<std::vector<std::string>> out;
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK) {
-            ADD_FAILURE() << sqlite3_errmsg(m_db);
-            return out;
-        }
-        sqlite3_bind_int64(st, 1, start);
-        sqlite3_bind_int64(st, 2, end);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            for (int c = 0; c < sqlite3_column_count(st); ++c) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                row.emplace_back(text ? text : "");
-            }
-            out.push_back(std::move(row));
-        }
-        sqlite3_finalize(st);
-        return out;
-    }
-
-private:
-    sqlite3* m_db = nullptr;
-};
 
 struct Period
 {
@@ -241,15 +200,7 @@ protected:
         s_sim = new SimulatorProcess(options);
         if (!s_sim->isRunning())
             return;
-        setenv(kPasswordEnv, s_sim->password().c_str(), 1);
-        Drumvel::DeviceEntry entry;
-        entry.name = "Simulator";
-        entry.baseUrl = s_sim->baseUrl();
-        entry.user = s_sim->user();
-        entry.passwordEnv = kPasswordEnv;
-        std::string error;
-        s_guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
-        EXPECT_FALSE(s_guid.empty()) << error;
+        s_guid = registerSimulator(*s_sim, "Simulator", kPasswordEnv);
     }
     static void TearDownTestSuite()
     {

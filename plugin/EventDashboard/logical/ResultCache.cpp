@@ -23,7 +23,7 @@ const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
     "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
     "Previous TEXT)";
-// A file whose table lacks the column gets it; on a table that has it this fails, harmlessly.
+// A file whose table lacks the column (kHasPrevious counts it) gets it.
 const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
 const char* const kHasPrevious =
     "SELECT COUNT(*) FROM pragma_table_info('ResultCache') WHERE name = 'Previous'";
