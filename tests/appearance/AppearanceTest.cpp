@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QScreen>
@@ -258,6 +259,15 @@ TEST_P(LanguageTest, SetupDialogFitsTheSmallestScreen)
     ASSERT_NE(area, nullptr);
     EXPECT_GT(area->widget()->height(), area->viewport()->height());
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    // While the types scroll they take all the spare height: no band opens below the rows.
+    QLayout* column = area->parentWidget()->layout();
+    ASSERT_NE(column, nullptr);
+    QLayoutItem* below = column->itemAt(column->count() - 1);
+    ASSERT_NE(below->spacerItem(), nullptr);
+    EXPECT_TRUE(waitFor([below] {
+        return below->geometry().height() <= below->sizeHint().height();
+    })) << below->geometry().height()
+        << " below the rows";
     // Every name whole, and no box reaching under its neighbour or out of the view.
     for (const QCheckBox* box : dlg.findChildren<QCheckBox*>()) {
         if (!box->isVisibleTo(&dlg))

@@ -118,9 +118,9 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     m_pEventScroll->setWidget(ui->widget_6);
     m_pEventScroll->installEventFilter(this);
     // Every row keeps its own height in both columns, so each caption stays level with its control;
-    // only the event types grow, and the space left goes below the rows.
+    // only the event types grow, and what they cannot take goes below the rows.
     for (QBoxLayout* column : {ui->verticalLayout, ui->verticalLayout_2})
-        for (int i = 0; i + 1 < column->count(); ++i)
+        for (int i = 0; i < column->count(); ++i)
             column->setStretch(i, 0);
     ui->verticalLayout->setStretchFactor(ui->widget_5, 1);
     ui->verticalLayout_2->setStretchFactor(m_pEventScroll, 1);
