@@ -181,8 +181,6 @@ TEST_F(ShownDeviceView, NoDeviceOffersToAddOneOrTryTheDemo)
     EXPECT_TRUE(panel->chooseSettingsButton()->isHidden());
     // The demo is offered only where the simulator is installed beside the program.
     EXPECT_EQ(panel->demoButton()->isHidden(), !Drumvel::CDemoDevice::isAvailable());
-    // Nothing was counted: no 0 is shown.
-    EXPECT_EQ(viewtest::labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
     EXPECT_TRUE(view->shownDeviceName().isEmpty());
 
     QSignalSpy asked(view.get(), &CEventDashboardDlg::addDeviceRequested);

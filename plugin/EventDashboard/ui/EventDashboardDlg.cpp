@@ -524,8 +524,6 @@ void CEventDashboardDlg::updateFirstStart()
     m_pFirstStart->showMode(noDevice ? CFirstStartPanel::Mode::NoDevice
                                      : CFirstStartPanel::Mode::NoSettings,
                             Drumvel::CDemoDevice::isAvailable());
-    // Nothing has been counted: no 0 stands over the first steps.
-    ui->m_pLabelCountNum->setText(totalText(std::nullopt));
     m_pFirstStart->setGeometry(ui->m_pShowWid->rect());
     m_pFirstStart->show();
     m_pFirstStart->raise();
