@@ -287,7 +287,7 @@ TEST(SettingsRows, RemovingADeviceDropsItsRowAndItsCachedResult)
     ASSERT_TRUE(cache.store(row, QDateTime::currentDateTime(), {}, {}, {}));
     ASSERT_TRUE(cache.load("dev-drop").has_value());
 
-    EXPECT_TRUE(store.DeleteByDeviceGUID("dev-drop"));
+    EXPECT_TRUE(store.RemoveByDeviceGUID("dev-drop"));
     EXPECT_TRUE(cache.remove("dev-drop"));
     SetupParameters read;
     read.ID = "dev-drop";
@@ -298,7 +298,7 @@ TEST(SettingsRows, RemovingADeviceDropsItsRowAndItsCachedResult)
     ASSERT_TRUE(store.GetConfigByDeviceGUID(read));
     EXPECT_EQ(read.EventTypes, "linedetection,");
     // A device without a row is no failure.
-    EXPECT_TRUE(store.DeleteByDeviceGUID("dev-never"));
+    EXPECT_TRUE(store.RemoveByDeviceGUID("dev-never"));
 }
 
 // ---- With a real device --------------------------------------------------------------------------
