@@ -5,6 +5,7 @@
 #include "Pelgast/DeviceStatus.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
