@@ -298,7 +298,7 @@ TEST(SettingsRows, RemovingADeviceDropsItsRowAndItsCachedResult)
     ASSERT_TRUE(cache.store(row, QDateTime::currentDateTime(), {}, {}, {}));
     ASSERT_TRUE(cache.load("dev-drop").has_value());
 
-    EXPECT_TRUE(store.RemoveByDeviceGUID("dev-drop"));
+    EXPECT_TRUE(store.DeleteByDeviceGUID("dev-drop"));
     EXPECT_TRUE(cache.remove("dev-drop"));
     SetupParameters read;
     read.ID = "dev-drop";
@@ -309,7 +309,7 @@ TEST(SettingsRows, RemovingADeviceDropsItsRowAndItsCachedResult)
     ASSERT_TRUE(store.GetConfigByDeviceGUID(read));
     EXPECT_EQ(read.EventTypes, "linedetection,");
     // A device without a row is no failure.
-    EXPECT_TRUE(store.RemoveByDeviceGUID("dev-never"));
+    EXPECT_TRUE(store.DeleteByDeviceGUID("dev-never"));
 }
 
 // ---- With a real device --------------------------------------------------------------------------

@@ -499,7 +499,7 @@ void CEventDashboardDlg::showDevicesDialog()
     // What the dashboard keeps for a removed device goes with it.
     Pelgast::CDevicesDialog::open(
         [](const std::string& guid, QString* error) {
-            if (!CEventDashboardCfgDB::Instance().RemoveByDeviceGUID(guid)) {
+            if (!CEventDashboardCfgDB::Instance().DeleteByDeviceGUID(guid)) {
                 if (error)
                     *error = QString::fromStdString(CEventDashboardCfgDB::Instance().lastWriteError());
                 return false;
