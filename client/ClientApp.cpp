@@ -244,8 +244,10 @@ int runClient(int argc, char** argv)
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
-    if (!options.reportFile.isEmpty())
+    if (!options.reportFile.isEmpty()) {
+        installTerminalPasswordPrompt(Drumvel::CDeviceRegistry::Instance());
         return runReportCommand(options, pluginDir, out, err);
+    }
     // The window state is kept with the settings.
     ClientWindow window(pluginDir, QString::fromLocal8Bit(dataPath.configRoot().c_str()) +
                                        QStringLiteral("client-window.ini"));

@@ -27,6 +27,9 @@ enum LocalRefusal : int32_t
     kDeviceOffline = 4,
     kUnreadableAnswer = 5, // a 2xx answer whose body is malformed or cut off
     kCancelled = 6,        // the caller cancelled, or the client is quitting
+    kNoPassword = 7,       // the device wants a login and no password is known: nothing sent
+    kPasswordRefused = 8,  // the device refused this password before: it is not sent again
+    kCertificateChanged = 9, // the device shows another certificate than the one trusted for it
 };
 
 // Second numbers of kHttpStatus that the client tells apart.

@@ -30,6 +30,7 @@ const char* const kHasPrevious =
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
     "ByTask, Previous) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kDelete = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kSelect =
     "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous "
     "FROM ResultCache WHERE ID = ?";
@@ -202,6 +203,23 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         VLOG_WARN("result cache %s unreadable: %s", m_strPath.c_str(), e.what());
     }
     return std::nullopt;
+}
+
+bool CResultCache::remove(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        if (m_conn.Execute(kDelete, {strDeviceID}))
+            return true;
+        VLOG_WARN("result cache %s: the result of a removed device stays: %s", m_strPath.c_str(),
+                  m_conn.lastError().c_str());
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s: the result of a removed device stays: %s", m_strPath.c_str(),
+                  e.what());
+    }
+    return false;
 }
 
 } // namespace EventDashboard
