@@ -110,6 +110,8 @@ private:
     void updateMessageArea();
     void updateFrameState();
     bool handleResizeBand(QEvent* event);
+    // "Event Dashboard — <what the module shows>".
+    void updateTitle();
 
     QString m_settingsFile;
     std::unique_ptr<PluginLoader> m_loader;
