@@ -123,7 +123,6 @@
         <translation>Schließt den Client.</translation>
     </message>
     <message>
-<<<<<<< HEAD
         <source>Maximise</source>
         <translation>Maximieren</translation>
     </message>
@@ -134,10 +133,10 @@
     <message>
         <source>Restore</source>
         <translation>Wiederherstellen</translation>
-=======
+    </message>
+    <message>
         <source>Event Dashboard — %1</source>
         <translation>Ereignis-Dashboard — %1</translation>
->>>>>>> main
     </message>
 </context>
 <context>

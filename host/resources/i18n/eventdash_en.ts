@@ -123,7 +123,6 @@
         <translation>Closes the client.</translation>
     </message>
     <message>
-<<<<<<< HEAD
         <source>Maximise</source>
         <translation>Maximise</translation>
     </message>
@@ -134,10 +133,10 @@
     <message>
         <source>Restore</source>
         <translation>Restore</translation>
-=======
+    </message>
+    <message>
         <source>Event Dashboard — %1</source>
         <translation>Event Dashboard — %1</translation>
->>>>>>> main
     </message>
 </context>
 <context>
