@@ -1,5 +1,6 @@
 // eventdash-client --report run as a program against the real simulator: the written figures
 // equal an SQL count over the simulator's store; failures write nothing and exit with their code.
+#include "ClosedPort.h"
 #include "CsvReader.h"
 #include "EventDb.h"
 #include "SimulatorProcess.h"
@@ -52,21 +53,7 @@ QString typesOption()
     return types.join(QLatin1Char(','));
 }
 
-// A loopback port that nothing listens on.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
+using testsupport::closedPort;
 
 class ReportTest : public ::testing::Test
 {

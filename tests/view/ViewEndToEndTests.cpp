@@ -7,6 +7,7 @@
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
+#include "ClosedPort.h"
 #include "HungListener.h"
 #include "EventDb.h"
 #include "SimulatorDevice.h"
@@ -763,11 +764,7 @@ TEST_F(ViewEndToEnd, StartUpDoesNotWaitForOfflineOrHungDevices)
     const qint64 fast = startUpMs();
     HungListener hung;
     ASSERT_NE(hung.port(), 0);
-    std::string offline;
-    {
-        HungListener gone; // nothing listens there once it is gone
-        offline = gone.baseUrl();
-    }
+    const std::string offline = testsupport::closedPortUrl();
     std::vector<std::string> added;
     for (const std::string& url : {offline, hung.baseUrl()}) {
         Drumvel::DeviceEntry entry;
