@@ -5,6 +5,7 @@
 #include "AutoSetup.h"
 #include "ClientOptions.h"
 #include "ClientWindow.h"
+#include "CloseRequestFilter.h"
 #include "DeviceCommands.h"
 #include "PasswordPrompt.h"
 #include "PluginLoader.h"
@@ -265,6 +266,9 @@ int runClient(int argc, char** argv)
     QObject::connect(&window, &ClientWindow::windowClosed, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &endDeviceTraffic);
     installQuitSignals(window);
+    // The ✕ and the window manager's close quit also while a module's waiting dialog is open.
+    CloseRequestFilter closeFilter(&window, window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
+    app.installNativeEventFilter(&closeFilter);
 
     window.loadModules();
     window.setAutoSetupHook(makeAutoSetupHook());

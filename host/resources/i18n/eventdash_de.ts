@@ -302,24 +302,24 @@
 <context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
-        <source>CauseUnreachable</source>
-        <translation>Das Gerät ist nicht erreichbar. Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
+        <source>AdviceUnreachable</source>
+        <translation>Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
     </message>
     <message>
-        <source>CauseWrongPassword</source>
-        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
+        <source>AdviceWrongPassword</source>
+        <translation>Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
     </message>
     <message>
-        <source>CauseTimedOut</source>
-        <translation>Das Gerät hat nicht rechtzeitig geantwortet. Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
+        <source>AdviceTimedOut</source>
+        <translation>Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
     </message>
     <message>
-        <source>CauseUnreadable</source>
-        <translation>Die Antwort des Geräts kann nicht gelesen werden. Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
+        <source>AdviceUnreadable</source>
+        <translation>Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
     </message>
     <message>
-        <source>CauseNoAnalysis</source>
-        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
+        <source>AdviceNoAnalysis</source>
+        <translation>Wählen Sie in den Einstellungen ein Analysegerät.</translation>
     </message>
     <message>
         <source>EnterPassword</source>

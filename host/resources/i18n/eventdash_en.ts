@@ -302,24 +302,24 @@
 <context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
-        <source>CauseUnreachable</source>
-        <translation>The device cannot be reached. Check that the device is on and reachable.</translation>
+        <source>AdviceUnreachable</source>
+        <translation>Check that the device is on and reachable.</translation>
     </message>
     <message>
-        <source>CauseWrongPassword</source>
-        <translation>The device refused the user name or password. Enter the current password to go on.</translation>
+        <source>AdviceWrongPassword</source>
+        <translation>Enter the current password to go on.</translation>
     </message>
     <message>
-        <source>CauseTimedOut</source>
-        <translation>The device did not answer in time. It may be busy; the dashboard tries again.</translation>
+        <source>AdviceTimedOut</source>
+        <translation>It may be busy; the dashboard tries again.</translation>
     </message>
     <message>
-        <source>CauseUnreadable</source>
-        <translation>The device&apos;s answer cannot be read. Check that its software supports the event statistics.</translation>
+        <source>AdviceUnreadable</source>
+        <translation>Check that its software supports the event statistics.</translation>
     </message>
     <message>
-        <source>CauseNoAnalysis</source>
-        <translation>The device does not offer event statistics. Choose an analysis device in the setup.</translation>
+        <source>AdviceNoAnalysis</source>
+        <translation>Choose an analysis device in the setup.</translation>
     </message>
     <message>
         <source>EnterPassword</source>

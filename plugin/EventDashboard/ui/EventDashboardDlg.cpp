@@ -21,6 +21,7 @@
 #include "TarnelGUIToolkit/File.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
+#include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
 #include <QDate>
@@ -593,10 +594,12 @@ void CEventDashboardDlg::showSearchFailure()
     const Vorlek::Error::ErrorCode code = firstFailure();
     if (code.second == 0)
         return;
-    const QString message =
-        tr("SearchingTheDataFailed") + QLatin1Char(' ') +
-        Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                  code.second);
+    const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
+    VLOG_WARN("search of device %s failed: %s (error %d-%d)", m_struSetupParam.ID.c_str(),
+              texts.GetLogTextByCode(code.first, code.second).toUtf8().constData(), code.first,
+              code.second);
+    const QString message = tr("SearchingTheDataFailed") + QLatin1Char(' ') +
+                            texts.GetErrorInfoByCode(code.first, code.second);
     TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
         .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
