@@ -69,14 +69,8 @@ void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registr
             tr("The list of devices cannot be read: %1").arg(QString::fromStdString(error)));
         return;
     }
+    // Without a device the dashboard itself offers the first steps.
     const auto devices = registry.list();
-    if (devices.empty()) {
-        window.addMessage(
-            ClientMessage::Severity::Warning,
-            tr("No device is registered yet. Add one with: eventdash-client --add-device "
-               "NAME URL USER --password-env VARIABLE"));
-        return;
-    }
     for (const Drumvel::DeviceEntry& device : devices) {
         if (!device.passwordEnv.empty() && qEnvironmentVariableIsEmpty(device.passwordEnv.c_str()))
             window.addMessage(
