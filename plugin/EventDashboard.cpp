@@ -45,7 +45,7 @@ extern "C" bool forgetAIDevice(const char* guid, QString* error)
             *error = QCoreApplication::translate("EventDashboard", "No device was named.");
         return false;
     }
-    const bool rowGone = EventDashboard::CEventDashboardCfgDB::Instance().RemoveByDeviceGUID(guid);
+    const bool rowGone = EventDashboard::CEventDashboardCfgDB::Instance().DeleteByDeviceGUID(guid);
     const bool cacheGone = EventDashboard::CResultCache::Instance().remove(guid);
     if (rowGone && cacheGone)
         return true;

@@ -38,7 +38,7 @@ const char* const kInsert = "INSERT INTO EventDashboardCfg (ID, EventType, Is7da
                             "EventTypes) VALUES (?,?,?,?, ?);";
 const char* const kUpdate = "UPDATE EventDashboardCfg SET EventType = ?, Is7days = ?, "
                             "IsHalfHour = ?, EventTypes = ? WHERE ID = ?;";
-const char* const kDeleteById = "DELETE FROM EventDashboardCfg WHERE ID = ?;";
+const char* const kDelete = "DELETE FROM EventDashboardCfg WHERE ID = ?;";
 const int kColumnCount = 5; // ID, EventType, Is7days, IsHalfHour, EventTypes
 
 boost::mutex g_creationMutex;
@@ -324,9 +324,9 @@ bool CEventDashboardCfgDB::ModifyByDeviceGUID(const SetupParameters& struParam)
                            struParam.IsHalfHour ? 1 : 0, struParam.EventTypes, struParam.ID});
 }
 
-bool CEventDashboardCfgDB::RemoveByDeviceGUID(const std::string& strDeviceGUID)
+bool CEventDashboardCfgDB::DeleteByDeviceGUID(const std::string& strGuid)
 {
-    return write(kDeleteById, {strDeviceGUID});
+    return write(kDelete, {strGuid});
 }
 
 } // namespace EventDashboard

@@ -177,6 +177,20 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
     return false;
 }
 
+bool CResultCache::remove(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        return m_conn.Execute(kDelete, {strDeviceID});
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s: the result of %s not removed: %s", m_strPath.c_str(),
+                  strDeviceID.c_str(), e.what());
+    }
+    return false;
+}
+
 std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -203,23 +217,6 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         VLOG_WARN("result cache %s unreadable: %s", m_strPath.c_str(), e.what());
     }
     return std::nullopt;
-}
-
-bool CResultCache::remove(const std::string& strDeviceID)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
-        return false;
-    try {
-        if (m_conn.Execute(kDelete, {strDeviceID}))
-            return true;
-        VLOG_WARN("result cache %s: the result of a removed device stays: %s", m_strPath.c_str(),
-                  m_conn.lastError().c_str());
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s: the result of a removed device stays: %s", m_strPath.c_str(),
-                  e.what());
-    }
-    return false;
 }
 
 } // namespace EventDashboard
