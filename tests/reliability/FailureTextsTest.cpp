@@ -127,8 +127,11 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
         EXPECT_EQ(log.count(QStringLiteral("failed: %1 (error ").arg(logWords)), 2)
             << log.toStdString();
 
-        if (c.pair == httpStatusError(kUnauthorized))
+        if (c.pair == httpStatusError(kUnauthorized)) {
             ASSERT_TRUE(sim.setPassword(password));
+            // The refused password is not sent again until the user gives it anew.
+            Drumvel::CDeviceRegistry::Instance().setPassword(deviceGuid(), password);
+        }
     }
     ASSERT_TRUE(sim.reset());
 }
