@@ -5,6 +5,7 @@
 #include "AutoSetup.h"
 #include "ClientOptions.h"
 #include "ClientWindow.h"
+#include "CloseRequestFilter.h"
 #include "DeviceCommands.h"
 #include "PasswordPrompt.h"
 #include "PluginLoader.h"
@@ -68,14 +69,8 @@ void addRegistryMessages(ClientWindow& window, Drumvel::CDeviceRegistry& registr
             tr("The list of devices cannot be read: %1").arg(QString::fromStdString(error)));
         return;
     }
+    // Without a device the dashboard itself offers the first steps.
     const auto devices = registry.list();
-    if (devices.empty()) {
-        window.addMessage(
-            ClientMessage::Severity::Warning,
-            tr("No device is registered yet. Add one with: eventdash-client --add-device "
-               "NAME URL USER --password-env VARIABLE"));
-        return;
-    }
     for (const Drumvel::DeviceEntry& device : devices) {
         if (!device.passwordEnv.empty() && qEnvironmentVariableIsEmpty(device.passwordEnv.c_str()))
             window.addMessage(
@@ -265,6 +260,9 @@ int runClient(int argc, char** argv)
     QObject::connect(&window, &ClientWindow::windowClosed, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &endDeviceTraffic);
     installQuitSignals(window);
+    // The ✕ and the window manager's close quit also while a module's waiting dialog is open.
+    CloseRequestFilter closeFilter(&window, window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
+    app.installNativeEventFilter(&closeFilter);
 
     window.loadModules();
     window.setAutoSetupHook(makeAutoSetupHook());

@@ -230,6 +230,10 @@ int ClientWindow::loadModules()
         connect(button, &QToolButton::clicked, this, [this, index] { showModule(index); });
         m_moduleButtons.push_back(button);
         m_moduleWidgets.emplace_back(module.widget);
+        connect(module.widget, &QWidget::windowTitleChanged, this, [this, index] {
+            if (currentModuleIndex() == index)
+                updateTitle();
+        });
         m_pModuleStack->addWidget(module.widget);
     }
     if (loaded == 0) {
@@ -291,6 +295,18 @@ void ClientWindow::showModule(int index)
     m_pModuleStack->setCurrentWidget(widget);
     m_moduleButtons[index]->setChecked(true);
     m_pBtnConfig->setEnabled(true);
+    updateTitle();
+}
+
+void ClientWindow::updateTitle()
+{
+    // A module names what it shows (the device) in its widget's window title.
+    const Olvaria::IAIWidget* widget = currentModuleWidget();
+    const QString shown = widget ? widget->windowTitle() : QString();
+    const QString title = shown.isEmpty() ? tr("Event Dashboard")
+                                          : tr("Event Dashboard — %1").arg(shown);
+    setWindowTitle(title);
+    m_pLabTitle->setText(title);
 }
 
 Olvaria::IAIWidget* ClientWindow::currentModuleWidget() const

@@ -99,6 +99,8 @@ private:
     void buildUi();
     void applyTheme();
     void updateMessageArea();
+    // "Event Dashboard — <what the module shows>".
+    void updateTitle();
 
     QString m_settingsFile;
     std::unique_ptr<PluginLoader> m_loader;

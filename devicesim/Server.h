@@ -46,6 +46,7 @@ struct Fault
     BodyMode body = BodyMode::Normal;
     std::string customBody;
     bool drop = false;
+    bool reset = false; // half of the answer, then the connection is reset
     int64_t errorCode = 0; // errorCode of the status body a fault adds
 };
 
@@ -83,6 +84,8 @@ private:
     bool authenticate(const httplib::Request& req, httplib::Response& res);
     void handleCount(int endpoint, const httplib::Request& req, httplib::Response& res);
     bool sleepFor(int ms);
+    // The socket of the request's connection (cpp-httplib hides it), or -1.
+    static int socketOf(const httplib::Request& req);
     void dropConnection(const httplib::Request& req);
 
     ServerOptions m_options;

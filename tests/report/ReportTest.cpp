@@ -344,6 +344,52 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
     EXPECT_EQ(byKey["fielddetection"].mid(2), (QStringList{"7", "0", "new"}));
 }
 
+// Task names come from the device: in the report's CSV every one that a spreadsheet would run as
+// a formula starts with an apostrophe; counts stay numbers.
+TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
+{
+    const QString current =
+        QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(60).toUTC().toString(Qt::ISODate);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"\"=HYPERLINK(\"\"http://127.0.0.1/x\"\",\"\"open\"\")\"",
+         "'=HYPERLINK(\"http://127.0.0.1/x\",\"open\")"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"Gate north", "Gate north"},
+    };
+    const QString csvPath = outDir.filePath(QStringLiteral("events.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        int id = 0;
+        for (const auto& name : names)
+            out << current.toStdString() << ",cam-" << ++id << "," << name.first << ",loitering\n";
+    }
+    SimulatorOptions options;
+    options.generate.clear();
+    options.importCsv = csvPath.toStdString();
+    startDevices(options);
+
+    const RunResult result = run({"--report", outFile("formulas.csv"), "--device", "Report device",
+                                  "--days", "7", "--types", "loitering"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("formulas.csv")), records));
+    const auto parts = csvtest::sections(records);
+    const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
+    std::set<std::string> shown;
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        shown.insert(tasks[i].value(0).toStdString());
+        EXPECT_EQ(tasks[i].value(2), QStringLiteral("1")) << tasks[i].value(0).toStdString();
+    }
+    std::set<std::string> expected;
+    for (const auto& name : names)
+        expected.insert(name.second);
+    EXPECT_EQ(shown, expected);
+}
+
 // Without options the device's stored settings decide: its types and its period. The view that
 // draws the report does not search those settings again.
 TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)

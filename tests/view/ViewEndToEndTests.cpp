@@ -544,7 +544,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
     ASSERT_FALSE(hiddenInView(view->searchBanner()));
-    EXPECT_TRUE(view->searchBanner()->text().startsWith(QStringLiteral("CauseUnreachable")))
+    EXPECT_TRUE(view->searchBanner()->text().contains(QStringLiteral("AdviceUnreachable")))
         << view->searchBanner()->text().toStdString();
     EXPECT_TRUE(view->searchBanner()->text().contains(QStringLiteral("ShowingFiguresAsOf")));
 
@@ -667,7 +667,8 @@ TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
 
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
     ASSERT_FALSE(hiddenInView(view->searchBanner()));
-    EXPECT_TRUE(view->searchBanner()->text().startsWith(QStringLiteral("CauseWrongPassword")))
+    EXPECT_TRUE(view->searchBanner()->text().startsWith(
+        QStringLiteral("The user name or password is wrong. AdviceWrongPassword")))
         << view->searchBanner()->text().toStdString();
     auto* pEnter = child<QPushButton>(*view->searchBanner(), "m_pBtnEnterPassword");
     ASSERT_NE(pEnter, nullptr);

@@ -16,10 +16,6 @@
         <translation>Die Geräteliste kann nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
-        <translation>Noch ist kein Gerät registriert. Fügen Sie eines hinzu mit: eventdash-client --add-device NAME URL BENUTZER --password-env VARIABLE</translation>
-    </message>
-    <message>
         <source>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</source>
         <translation>Das Passwort des Geräts „%1“ sollte in der Umgebungsvariablen %2 stehen, die aber nicht gesetzt ist; Sie werden danach gefragt.</translation>
     </message>
@@ -117,6 +113,10 @@
     <message>
         <source>Closes the client.</source>
         <translation>Schließt den Client.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard — %1</source>
+        <translation>Ereignis-Dashboard — %1</translation>
     </message>
 </context>
 <context>
@@ -302,24 +302,24 @@
 <context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
-        <source>CauseUnreachable</source>
-        <translation>Das Gerät ist nicht erreichbar. Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
+        <source>AdviceUnreachable</source>
+        <translation>Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
     </message>
     <message>
-        <source>CauseWrongPassword</source>
-        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
+        <source>AdviceWrongPassword</source>
+        <translation>Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
     </message>
     <message>
-        <source>CauseTimedOut</source>
-        <translation>Das Gerät hat nicht rechtzeitig geantwortet. Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
+        <source>AdviceTimedOut</source>
+        <translation>Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
     </message>
     <message>
-        <source>CauseUnreadable</source>
-        <translation>Die Antwort des Geräts kann nicht gelesen werden. Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
+        <source>AdviceUnreadable</source>
+        <translation>Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
     </message>
     <message>
-        <source>CauseNoAnalysis</source>
-        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
+        <source>AdviceNoAnalysis</source>
+        <translation>Wählen Sie in den Einstellungen ein Analysegerät.</translation>
     </message>
     <message>
         <source>EnterPassword</source>
@@ -447,6 +447,10 @@
     <message>
         <source>no PDF page</source>
         <translation>keine PDF-Seite</translation>
+    </message>
+    <message>
+        <source>Event Dashboard report — %1</source>
+        <translation>Ereignis-Dashboard-Bericht — %1</translation>
     </message>
 </context>
 <context>
@@ -1226,6 +1230,95 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (keine Analysefunktion)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDemoDevice</name>
+    <message>
+        <source>The demo device did not start within %1 s.</source>
+        <translation>Das Demo-Gerät ist nicht innerhalb von %1 s gestartet.</translation>
+    </message>
+    <message>
+        <source>Demo device</source>
+        <translation>Demo-Gerät</translation>
+    </message>
+    <message>
+        <source>The device simulator &quot;%1&quot; cannot be started: %2</source>
+        <translation>Der Gerätesimulator „%1“ kann nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>The demo device stopped at once (exit code %1). %2</source>
+        <translation>Das Demo-Gerät hat sich sofort beendet (Exit-Code %1). %2</translation>
+    </message>
+    <message>
+        <source>The demo device answered in an unknown way: %1</source>
+        <translation>Das Demo-Gerät hat unerwartet geantwortet: %1</translation>
+    </message>
+    <message>
+        <source>The demo device cannot be registered: %1</source>
+        <translation>Das Demo-Gerät kann nicht eingetragen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDeviceHeader</name>
+    <message>
+        <source>Switch device</source>
+        <translation>Gerät wechseln</translation>
+    </message>
+    <message>
+        <source>Shows the dashboard of another registered device.</source>
+        <translation>Zeigt das Dashboard eines anderen eingetragenen Geräts.</translation>
+    </message>
+    <message>
+        <source>Device shown: %1</source>
+        <translation>Angezeigtes Gerät: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CFirstStartPanel</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Try a demo device</source>
+        <translation>Demo-Gerät ausprobieren</translation>
+    </message>
+    <message>
+        <source>Starts a simulated analysis device on this computer with a generated month of events, until the client quits.</source>
+        <translation>Startet auf diesem Rechner ein simuliertes Analysegerät mit einem erzeugten Monat an Ereignissen, bis der Client beendet wird.</translation>
+    </message>
+    <message>
+        <source>Choose what to show</source>
+        <translation>Auswählen, was angezeigt wird</translation>
+    </message>
+    <message>
+        <source>No device yet</source>
+        <translation>Noch kein Gerät</translation>
+    </message>
+    <message>
+        <source>Nothing chosen yet</source>
+        <translation>Noch nichts ausgewählt</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see, or try the dashboard with a simulated device first.</source>
+        <translation>Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten, oder probieren Sie das Dashboard zuerst mit einem simulierten Gerät aus.</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see.</source>
+        <translation>Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten.</translation>
+    </message>
+    <message>
+        <source>Choose the device, its event types and the period to show.</source>
+        <translation>Wählen Sie das Gerät, seine Ereignistypen und den Zeitraum.</translation>
+    </message>
+    <message>
+        <source>Starting the demo device…</source>
+        <translation>Demo-Gerät wird gestartet…</translation>
+    </message>
+    <message>
+        <source>Generating a month of events; this takes a few seconds.</source>
+        <translation>Ein Monat an Ereignissen wird erzeugt; das dauert einige Sekunden.</translation>
     </message>
 </context>
 </TS>
