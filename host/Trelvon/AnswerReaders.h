@@ -18,7 +18,8 @@ bool referenceRead(const std::string& text, BAResultByTask& record);
 
 // The fast reader (simdjson On-Demand). It only decides texts it is sure of: a well-formed answer
 // whose root is an object, every value of it checked. It returns false, the record untouched, for
-// anything else (malformed, not UTF-8, an unusual number, nesting too deep); the reference reader
+// anything else (malformed, not UTF-8, a number RapidJSON would refuse or read otherwise,
+// nesting too deep); the reference reader
 // then decides. When it returns true the record holds the text's answer, which was read.
 bool fastRead(const std::string& text, BAResultByTime& record);
 bool fastRead(const std::string& text, BAResultByEventType& record);
@@ -38,5 +39,8 @@ inline int32_t clampToInt32(uint64_t v)
                                                 : static_cast<int32_t>(v);
 }
 int32_t truncateToInt32(double d);
+
+// `out` = the text with each control character replaced by kReplacement; true when one was.
+bool assignClean(std::string& out, const char* text, size_t len);
 
 } // namespace Trelvon::detail

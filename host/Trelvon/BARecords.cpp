@@ -26,29 +26,7 @@ constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParse
 using detail::clampToInt32;
 using detail::truncateToInt32;
 
-bool isControl(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F;
-}
-
-// `out` = the text with each control character replaced by kReplacement; true when one was.
-bool assignClean(std::string& out, const char* text, size_t len)
-{
-    const char* end = text + len;
-    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
-    if (bad == end) {
-        out.assign(text, len);
-        return false;
-    }
-    out.assign(text, bad);
-    for (const char* p = bad; p != end; ++p) {
-        if (isControl(static_cast<unsigned char>(*p)))
-            out += kReplacement;
-        else
-            out += *p;
-    }
-    return true;
-}
+using detail::assignClean;
 
 // The parser refuses a number beyond the range of a double (a count of a hundred thousand digits,
 // 1e400) and with it the whole answer. Such an answer is read again from a copy in which each of
@@ -775,6 +753,30 @@ template <class Reader, class Record> bool readAnswer(const std::string& text, R
 } // namespace
 
 namespace detail {
+
+static bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// `out` = the text with each control character replaced by kReplacement; true when one was.
+bool assignClean(std::string& out, const char* text, size_t len)
+{
+    const char* end = text + len;
+    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    if (bad == end) {
+        out.assign(text, len);
+        return false;
+    }
+    out.assign(text, bad);
+    for (const char* p = bad; p != end; ++p) {
+        if (isControl(static_cast<unsigned char>(*p)))
+            out += kReplacement;
+        else
+            out += *p;
+    }
+    return true;
+}
 
 int32_t truncateToInt32(double d)
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <string_view>
 #include <type_traits>
@@ -144,6 +145,14 @@ error_code readCount(od::value v, int32_t& out)
     return simdjson::SUCCESS;
 }
 
+bool hasControl(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 // The valid entries of one eventCount list, keys pointing into the parser's string buffer.
 struct Entry
 {
@@ -261,6 +270,13 @@ private:
                 TRELVON_TRY(asType(v, od::json_type::string, isString));
                 if (isString) {
                     TRELVON_TRY(v.get_string().get(type));
+                    std::string clean;
+                    if (hasControl(type) && assignClean(clean, type.data(), type.size())) {
+                        ++cleaned;
+                        // Kept until the answer is read: the list holds views of its keys.
+                        m_cleanKeys.push_back(std::move(clean));
+                        type = m_cleanKeys.back();
+                    }
                     hasType = !type.empty();
                     taken = true;
                 }
@@ -282,17 +298,23 @@ private:
 
     std::vector<Entry> m_list;
     CMapBuilder m_builder;
+    std::deque<std::string> m_cleanKeys;
+
+public:
+    size_t cleaned = 0; // texts whose control characters were replaced
 };
 
-// A text member (first of its name) read into `out` when it is a string.
-error_code readText(od::value& v, std::string& out, bool& taken)
+// A text member (first of its name) read into `out` when it is a string, its control characters
+// replaced (counted in `cleaned`).
+error_code readText(od::value& v, std::string& out, size_t& cleaned, bool& taken)
 {
     bool isString = false;
     TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
     if (isString) {
         std::string_view s;
         TRELVON_TRY(v.get_string().get(s));
-        out.assign(s.data(), s.size());
+        if (assignClean(out, s.data(), s.size()))
+            ++cleaned;
         taken = true;
     }
     return simdjson::SUCCESS;
@@ -361,7 +383,7 @@ error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType&
     Seen seen;
     return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
         if (key == "time" && seen.first(0))
-            return readText(v, bucket.strTime, taken);
+            return readText(v, bucket.strTime, w.cleaned, taken);
         if (key == "eventCount" && seen.first(1))
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>)
@@ -377,9 +399,9 @@ error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
     Seen seen;
     return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
         if (key == "taskID" && seen.first(0))
-            return readText(v, task.strTaskID, taken);
+            return readText(v, task.strTaskID, w.cleaned, taken);
         if (key == "taskName" && seen.first(1))
-            return readText(v, task.strTaskName, taken);
+            return readText(v, task.strTaskName, w.cleaned, taken);
         if (key == "eventCount" && seen.first(2))
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>)
@@ -403,7 +425,7 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& 
                 return kGiveUp;
             });
         if (key == "timeSpanType" && seen.first(1))
-            return readText(v, record.strTimeSpanType, taken);
+            return readText(v, record.strTimeSpanType, w.cleaned, taken);
         return error_code(simdjson::SUCCESS);
     });
 }
@@ -469,6 +491,7 @@ template <class Record> error_code readDocument(od::document& doc, Record& recor
             });
         return error_code(simdjson::SUCCESS);
     }));
+    record.nCleanedTexts = walker.cleaned;
     // Nothing may follow the root.
     return doc.current_location().error() == simdjson::OUT_OF_BOUNDS ? simdjson::SUCCESS : kGiveUp;
 }

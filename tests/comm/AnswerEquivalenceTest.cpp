@@ -23,7 +23,8 @@ bool same(const EventCountMap& a, const EventCountMap& b)
 }
 bool same(const BAResultByTime& a, const BAResultByTime& b)
 {
-    if (a.strTimeSpanType != b.strTimeSpanType || a.vecTimeResult.size() != b.vecTimeResult.size())
+    if (a.strTimeSpanType != b.strTimeSpanType || a.vecTimeResult.size() != b.vecTimeResult.size() ||
+        a.nCleanedTexts != b.nCleanedTexts)
         return false;
     for (size_t i = 0; i < a.vecTimeResult.size(); ++i)
         if (a.vecTimeResult[i].strTime != b.vecTimeResult[i].strTime ||
@@ -33,11 +34,11 @@ bool same(const BAResultByTime& a, const BAResultByTime& b)
 }
 bool same(const BAResultByEventType& a, const BAResultByEventType& b)
 {
-    return same(a.mapEventCount, b.mapEventCount);
+    return same(a.mapEventCount, b.mapEventCount) && a.nCleanedTexts == b.nCleanedTexts;
 }
 bool same(const BAResultByTask& a, const BAResultByTask& b)
 {
-    if (a.vecTaskResult.size() != b.vecTaskResult.size())
+    if (a.vecTaskResult.size() != b.vecTaskResult.size() || a.nCleanedTexts != b.nCleanedTexts)
         return false;
     for (size_t i = 0; i < a.vecTaskResult.size(); ++i)
         if (a.vecTaskResult[i].strTaskID != b.vecTaskResult[i].strTaskID ||
@@ -123,6 +124,9 @@ std::vector<std::string> answers()
         // Escapes in keys and in values.
         R"({"CountByEventTypeResult":{"event\u0043ount":[{"event\u0054ype":"a\"b\\\/\u00fc","count":1},)"
         R"({"eventType":"\ud83d\ude00","count":2}]}})",
+        // Control characters in names and keys (replaced and counted), raw and escaped.
+        "{\"CountByTaskResult\":{\"results\":[{\"taskID\":\"a\x7f\",\"taskName\":\"b\\u0001c\","
+        "\"eventCount\":[{\"eventType\":\"lo\\titering\",\"count\":1},{\"eventType\":\"x\\u001f\"}]}]}}",
         // Whitespace everywhere.
         " \t\r\n{ \"CountByEventTypeResult\" : { \"eventCount\" : [ { \"eventType\" : \"a\" , "
         "\"count\" : 1 } ] } } \n",
@@ -216,7 +220,7 @@ TEST(AnswerEquivalence, UsualAnswersAreDecidedByTheFastReader)
     const Case cases[] = {{"by time", 0, 0},          {"by event type", 1, 1},
                           {"by task", 2, 2},          {"duplicates and orders", 3, 2},
                           {"twice and mistyped", 5, 0}, {"escapes", 6, 1},
-                          {"whitespace", 7, 1}};
+                          {"control characters", 7, 2}, {"whitespace", 8, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& text = texts[c.index];
