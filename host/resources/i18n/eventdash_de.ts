@@ -35,6 +35,14 @@
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Ereignis-Dashboard läuft bereits für „%1“; sein Fenster wurde nach vorn geholt.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>ein anderer eventdash-client (Prozess %1) verwendet den Datenordner „%2“.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::ClientWindow</name>
@@ -113,6 +121,18 @@
     <message>
         <source>Closes the client.</source>
         <translation>Schließt den Client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Lässt das Fenster den Bildschirm füllen oder stellt seine Größe wieder her.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Event Dashboard — %1</source>

@@ -35,6 +35,14 @@
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::ClientWindow</name>
@@ -113,6 +121,18 @@
     <message>
         <source>Closes the client.</source>
         <translation>Closes the client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Makes the window fill the screen, or restores its size.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>Event Dashboard — %1</source>
