@@ -965,6 +965,26 @@
         <source>The request was cancelled.</source>
         <translation>Die Anfrage wurde abgebrochen.</translation>
     </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>Das Gerät verlangt eine veraltete, unsichere Form der Digest-Anmeldung (ohne qop=auth); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>Das Gerät verlangt einen nicht unterstützten Algorithmus für die Digest-Anmeldung (unterstützt sind nur MD5 und SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>Das Gerät bietet jetzt nur einen schwächeren Anmeldealgorithmus als zuvor an (MD5 nach SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>Die Anmeldeaufforderung des Geräts enthält Steuerzeichen; das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>Der Benutzername des Geräts enthält Steuerzeichen; korrigieren Sie ihn in der Geräteliste.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>

@@ -965,6 +965,26 @@
         <source>The request was cancelled.</source>
         <translation>The request was cancelled.</translation>
     </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>The device&apos;s login request holds control characters; the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>The device&apos;s user name holds control characters; correct it in the device list.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
