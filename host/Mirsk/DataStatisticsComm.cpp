@@ -528,6 +528,11 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
 
+    // A user name with CR or LF would write headers of its own into the request.
+    if (!isHeaderSafe(entry.user)) {
+        scrub(password);
+        return fail(refusedLocally(kBadUserName), what + ": the user name holds control characters");
+    }
     // Every attempt carries the body. The first one answers the device's last challenge when the
     // password is one it took, else goes without credentials (a device that does not challenge
     // answers it); a 401 with a challenge is answered. The refusal of an answer to a challenge
@@ -545,9 +550,15 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         const bool sentCredentials = haveChallenge && target.password;
         std::string authorization;
         if (sentCredentials) {
-            authorization =
-                "Authorization: " + digestAuthorization(challenge, entry.user, password, rl.method,
-                                                        rl.path, nextCount(challenge.nonce));
+            authorization = digestAuthorization(challenge, entry.user, password, rl.method,
+                                                rl.path, nextCount(challenge.nonce));
+            if (authorization.empty()) { // no field may end the header early
+                curl_slist_free_all(headers);
+                scrub(password);
+                return fail(refusedLocally(kDigestControlCharacter),
+                            what + ": digest challenge with control characters");
+            }
+            authorization = "Authorization: " + authorization;
             headers = curl_slist_append(headers, authorization.c_str());
             scrub(authorization);
         }
@@ -568,11 +579,37 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
         login = sentCredentials ? Login::kAccepted : Login::kNotAsked;
         DigestChallenge next;
-        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge ||
-            !pickDigestChallenge(transfer.challenges, next)) {
+        DigestRefusal refused = DigestRefusal::None;
+        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge) {
             if (rc == CURLE_OK && answered == kUnauthorized && sentCredentials)
                 login = Login::kUnsettled;
             break;
+        }
+        if (!pickDigestChallenge(transfer.challenges, next, &refused)) {
+            // A challenge we will not answer is the reason, not the password.
+            if (refused == DigestRefusal::None) {
+                if (sentCredentials)
+                    login = Login::kUnsettled;
+                break;
+            }
+            scrub(password);
+            switch (refused) {
+            case DigestRefusal::WithoutQop:
+                return fail(refusedLocally(kDigestWithoutQop),
+                            what + ": the device offers digest only without qop=auth");
+            case DigestRefusal::Unsupported:
+                return fail(refusedLocally(kDigestUnsupported),
+                            what + ": the device offers no digest algorithm but MD5 or SHA-256");
+            default:
+                return fail(refusedLocally(kDigestControlCharacter),
+                            what + ": digest challenge with control characters");
+            }
+        }
+        if (target.registry && !acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
+            scrub(password);
+            return fail(refusedLocally(kDigestDowngrade),
+                        what + ": the device offers only " + next.algorithm +
+                            " after a stronger algorithm");
         }
         if (!target.password) {
             login = Login::kNeeded;
