@@ -62,10 +62,15 @@ const std::map<std::string, QString> kDisplayKeys = {{"linedetection", "CrossThe
                                                      {"attendedBaggages", "ObjectRemovalDetection"},
                                                      {"getUp", "AndTesting"}};
 
+// The row a reported key counts for: "attendedBaggage" is Object Removal's second name.
+std::string rowKey(const std::string& key)
+{
+    return key == "attendedBaggage" ? "attendedBaggages" : key;
+}
+
 bool counted(const std::string& key)
 {
-    return key == "attendedBaggage" ||
-           std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
+    return std::find(kSelected.begin(), kSelected.end(), rowKey(key)) != kSelected.end();
 }
 
 std::string utcText(int64_t seconds)
@@ -111,7 +116,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " GROUP BY event_type",
                  period.start, period.end))
         if (counted(row[0]))
-            byType[row[0]] = std::stoll(row[1]);
+            byType[rowKey(row[0])] += std::stoll(row[1]);
     for (auto it = byType.rbegin(); it != byType.rend(); ++it) {
         e.barNames << kDisplayKeys.at(it->first);
         e.barValues.push_back(static_cast<double>(it->second));
@@ -126,13 +131,13 @@ Expected expectedFor(const EventDb& db, const Period& period)
         }
     }
 
-    // Lines: per local date and exact key.
+    // Lines: per local date and row.
     std::map<std::pair<std::string, std::string>, double> byDay;
     for (const auto& row :
          db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
                  " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
                  period.start, period.end))
-        byDay[{row[0], row[1]}] = std::stod(row[2]);
+        byDay[{row[0], rowKey(row[1])}] += std::stod(row[2]);
     const QStringList dates = lastDays(7);
     for (const std::string& key : kSelected) {
         std::vector<double> values;
@@ -156,7 +161,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " time <= ?2 GROUP BY task_id, event_type",
                  period.start, period.end))
         if (counted(row[1]))
-            byTask[row[0]][row[1]] = std::stoll(row[2]);
+            byTask[row[0]][rowKey(row[1])] += std::stoll(row[2]);
     for (const auto& [id, counts] : byTask) {
         int64_t sum = 0;
         int64_t best = 0;
@@ -234,11 +239,11 @@ protected:
         return param;
     }
 
-    // Requests of one search per endpoint: the per-type count is also asked for the period just
-    // before, for the trend.
+    // Requests of one search per endpoint: the per-type count is also asked for the period
+    // before, for the trend, and the per-day count for the four weeks before, for the usual range.
     static long long perSearch(const std::string& endpoint)
     {
-        return endpoint == "countByEventType" ? 2 : 1;
+        return endpoint == "countByTask" ? 1 : 2;
     }
 
     std::map<std::string, long long> counts() const
@@ -443,7 +448,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     // The next refresh, after the search, runs again.
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
-    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 4);
 }
 
 // ---- States: search on load, cached figures, retry, refresh, zero events, password --------------

@@ -22,16 +22,20 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
     "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
-    "Previous TEXT)";
+    "Previous TEXT, Usual TEXT)";
 // A file whose table lacks the column (kHasPrevious counts it) gets it.
 const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
 const char* const kHasPrevious =
     "SELECT COUNT(*) FROM pragma_table_info('ResultCache') WHERE name = 'Previous'";
+// Usual holds the counts per day of the four weeks before the period; NULL when there were none.
+const char* const kAddUsual = "ALTER TABLE ResultCache ADD COLUMN Usual TEXT";
+const char* const kHasUsual =
+    "SELECT COUNT(*) FROM pragma_table_info('ResultCache') WHERE name = 'Usual'";
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
-    "ByTask, Previous) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "ByTask, Previous, Usual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kSelect =
-    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous "
+    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous, Usual "
     "FROM ResultCache WHERE ID = ?";
 
 void writeString(Writer& w, const std::string& text)
@@ -139,6 +143,10 @@ bool CResultCache::ready()
         if (m_bReady && m_conn.Execute(kHasPrevious, {}, rows) && !rows.eof &&
             rows.GetInt64(0) == 0)
             m_bReady = m_conn.Execute(kAddPrevious);
+        Quarndb::CSQLite3Recordset usualRows;
+        if (m_bReady && m_conn.Execute(kHasUsual, {}, usualRows) && !usualRows.eof &&
+            usualRows.GetInt64(0) == 0)
+            m_bReady = m_conn.Execute(kAddUsual);
         if (!m_bReady)
             VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(),
                       m_conn.lastError().c_str());
@@ -152,7 +160,8 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
                          const Trelvon::BAResultByTime& byTime,
                          const Trelvon::BAResultByEventType& byEventType,
                          const Trelvon::BAResultByTask& byTask,
-                         const Trelvon::BAResultByEventType* previous)
+                         const Trelvon::BAResultByEventType* previous,
+                         const Trelvon::BAResultByTime* usual)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
@@ -168,6 +177,8 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
         statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
         if (previous)
             statement.bind(8, Quarndb::CSQLite3Param(answerText(*previous)));
+        if (usual)
+            statement.bind(9, Quarndb::CSQLite3Param(answerText(*usual)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
@@ -196,6 +207,10 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         if (!rows.IsNull(7)) {
             result.optPrevious.emplace();
             result.optPrevious->Parse(rows.GetString(7));
+        }
+        if (!rows.IsNull(8)) {
+            result.optUsual.emplace(std::string());
+            result.optUsual->Parse(rows.GetString(8));
         }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {
