@@ -589,6 +589,27 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
 }
 
+// With the device offline the empty charts and the header still follow the period asked for:
+// 31 days offline give a 31-day axis, and a Save from 31 to 7 days whose search fails a 7-day one.
+TEST_F(ViewEndToEnd, FailedSearchesKeepTheAxisAndHeaderOfTheirPeriod)
+{
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+    for (const bool is7Days : {false, true}) {
+        SCOPED_TRACE(is7Days ? "7 days" : "31 days");
+        SetupParameters param = searchRecord(sevenDays(), true);
+        param.Is7days = is7Days;
+        EventDashboard::CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days)
+            .timeTexts(param.StartTime, param.EndTime);
+        searchWith(*view, param);
+        ASSERT_FALSE(view->isSearching());
+        EXPECT_NE(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(lineChart(*view)->categories(), lastDays(is7Days ? 7 : 31));
+        EXPECT_EQ(view->statusLine()->periodText(),
+                  is7Days ? QStringLiteral("PeriodLast7Days") : QStringLiteral("PeriodLast31Days"));
+        EXPECT_EQ(view->dashboardModel().dayCount(), is7Days ? 7 : 31);
+    }
+}
+
 TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
 {
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));

@@ -454,7 +454,8 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))
         showLoading();
-    if (m_eFigures == FiguresState::Empty)
+    // Without figures the empty charts and the header name the period now asked for.
+    if (m_eFigures == FiguresState::Empty || m_eFigures == FiguresState::Loading)
         showLoading();
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
     setSearchPending(true);
