@@ -234,7 +234,8 @@ Fault control (for tests; the same authentication):
   /control/fault        POST with a JSON body that sets the fault of one endpoint ("endpoint":
                         capabilities, countByTime, countByEventType, countByTask or "*"), each
                         field optional: "delayMs" 0..600000, "status" 0 or 200..599,
-                        "withStatusBody" true|false, "errorCode" N, "drop" true|false, "body"
+                        "withStatusBody" true|false, "errorCode" N, "drop" true|false,
+                        "reset" true|false (half an answer, then a connection reset), "body"
                         "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT
   /control/reset        POST: clears every fault; the body must be {}
   /control/password     POST {"password": TEXT}: the new digest password

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace devicesim {
@@ -135,6 +136,8 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
         return fail("withStatusBody");
     if (!boolField("drop", fault.drop))
         return fail("drop");
+    if (!boolField("reset", fault.reset))
+        return fail("reset");
     const auto ec = doc.FindMember("errorCode");
     if (ec != doc.MemberEnd()) {
         if (!ec->value.IsInt64())
@@ -158,6 +161,16 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
             fault.body = BodyMode::Custom;
         else
             return fail("body");
+    }
+    const auto ch = doc.FindMember("challenges");
+    if (ch != doc.MemberEnd()) {
+        if (!ch->value.IsArray())
+            return fail("challenges");
+        for (const auto& v : ch->value.GetArray()) {
+            if (!v.IsString() || v.GetStringLength() == 0)
+                return fail("challenges");
+            fault.challenges.emplace_back(v.GetString(), v.GetStringLength());
+        }
     }
     const auto cb = doc.FindMember("customBody");
     if (cb != doc.MemberEnd()) {
@@ -234,13 +247,13 @@ bool DeviceServer::sleepFor(int ms)
     return !m_stopping;
 }
 
-void DeviceServer::dropConnection(const httplib::Request& req)
+int DeviceServer::socketOf(const httplib::Request& req)
 {
-    // cpp-httplib hides the socket; find it by its address pair and shut it, so that the client
-    // sees the connection end before any byte of an answer.
+    // Found by its address pair among the process's open sockets.
     DIR* dir = opendir("/proc/self/fd");
     if (!dir)
-        return;
+        return -1;
+    int found = -1;
     while (dirent* e = readdir(dir)) {
         const int fd = std::atoi(e->d_name);
         if (fd <= 2)
@@ -259,15 +272,37 @@ void DeviceServer::dropConnection(const httplib::Request& req)
         const std::string la = addressText(local, &lp), pa = addressText(peer, &pp);
         if (lp == req.local_port && pp == req.remote_port && pa == req.remote_addr &&
             la == req.local_addr) {
-            shutdown(fd, SHUT_RDWR);
+            found = fd;
             break;
         }
     }
     closedir(dir);
+    return found;
+}
+
+void DeviceServer::dropConnection(const httplib::Request& req)
+{
+    // The client sees the connection end before any byte of an answer.
+    const int fd = socketOf(req);
+    if (fd >= 0)
+        shutdown(fd, SHUT_RDWR);
 }
 
 bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& res)
 {
+    if (req.path.compare(0, std::strlen(kBase), kBase) == 0) {
+        std::lock_guard<std::mutex> lock(m_faultMutex);
+        for (int i = 0; i < kEndpointCount; ++i) {
+            const Fault& fault = m_faults[static_cast<size_t>(i)];
+            if (req.path == std::string(kBase) + endpointName(i) && !fault.challenges.empty()) {
+                res.status = 401;
+                for (const auto& c : fault.challenges)
+                    res.headers.emplace("WWW-Authenticate", c);
+                res.body.clear();
+                return false;
+            }
+        }
+    }
     const std::string authorization = req.get_header_value("Authorization");
     if (m_options.noChallenge && authorization.empty())
         return true;
@@ -388,6 +423,29 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
         answer.resize(answer.size() / 2);
     }
     res.status = status;
+    if (fault.reset) {
+        // The status line, the headers and half of the body go out; then the connection is
+        // aborted with a reset (connect with AF_UNSPEC does that to a TCP socket), as a device
+        // or a network that fails part-way through an answer does. The descriptor stays
+        // cpp-httplib's to close.
+        auto body = std::make_shared<std::string>(answer.substr(0, answer.size() / 2));
+        res.set_content_provider(answer.size(), kJson,
+                                 [body, req = &req](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset == 0 && !sink.write(body->data(), body->size()))
+                                         return false;
+                                     const int fd = socketOf(*req);
+                                     if (fd >= 0) {
+                                         const linger abort{1, 0};
+                                         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort,
+                                                    sizeof abort);
+                                         sockaddr unspecified{};
+                                         unspecified.sa_family = AF_UNSPEC;
+                                         connect(fd, &unspecified, sizeof unspecified);
+                                     }
+                                     return false;
+                                 });
+        return;
+    }
     res.set_content(answer, kJson);
 }
 

@@ -46,7 +46,11 @@ struct Fault
     BodyMode body = BodyMode::Normal;
     std::string customBody;
     bool drop = false;
+    bool reset = false; // half of the answer, then the connection is reset
     int64_t errorCode = 0; // errorCode of the status body a fault adds
+    // Non-empty: every request to the endpoint is answered 401 with these WWW-Authenticate
+    // values instead of the device's own challenges (a device with an old or forged challenge).
+    std::vector<std::string> challenges;
 };
 
 // Reads a /control/fault body; the endpoint index is -1 for "*". False with a reason when invalid.
@@ -83,6 +87,8 @@ private:
     bool authenticate(const httplib::Request& req, httplib::Response& res);
     void handleCount(int endpoint, const httplib::Request& req, httplib::Response& res);
     bool sleepFor(int ms);
+    // The socket of the request's connection (cpp-httplib hides it), or -1.
+    static int socketOf(const httplib::Request& req);
     void dropConnection(const httplib::Request& req);
 
     ServerOptions m_options;

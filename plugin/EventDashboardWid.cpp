@@ -13,6 +13,10 @@ CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(par
     m_pGridLayout->setContentsMargins(0, 0, 0, 0);
     m_pEventDashboardDlg = new CEventDashboardDlg(this);
     m_pGridLayout->addWidget(m_pEventDashboardDlg);
+    // The client puts the module's window title into its own: the device shown.
+    setWindowTitle(m_pEventDashboardDlg->shownDeviceName());
+    connect(m_pEventDashboardDlg, &CEventDashboardDlg::shownDeviceNameChanged, this,
+            &QWidget::setWindowTitle);
 }
 
 CEventDashboardWid::~CEventDashboardWid() = default;

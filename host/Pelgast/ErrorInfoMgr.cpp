@@ -49,6 +49,9 @@ const Row kRows[] = {
     {kTransport, CURLE_GOT_NOTHING,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device closed the connection without an answer.")},
+    // The answer stopped part-way: the device or the network ended the connection.
+    {kTransport, CURLE_PARTIAL_FILE,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The connection to the device was broken.")},
     {kTransport, CURLE_SEND_ERROR,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The connection to the device was broken.")},
     {kTransport, CURLE_RECV_ERROR,
@@ -117,19 +120,55 @@ const Row kRows[] = {
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
     {kRefusedLocally, kCancelled,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request was cancelled.")},
+    {kRefusedLocally, kDigestWithoutQop,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device asks for an outdated, unsafe form of digest login (without "
+                       "qop=auth); the password was not sent.")},
+    {kRefusedLocally, kDigestUnsupported,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device asks for a digest login algorithm that is not supported (only "
+                       "MD5 and SHA-256 are); the password was not sent.")},
+    {kRefusedLocally, kDigestDowngrade,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device now offers only a weaker login algorithm than before (MD5 "
+                       "after SHA-256); the password was not sent.")},
+    {kRefusedLocally, kDigestControlCharacter,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device's login request holds control characters; the password was "
+                       "not sent.")},
+    {kRefusedLocally, kBadUserName,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device's user name holds control characters; correct it in the "
+                       "device list.")},
 };
 
 const char kGeneric[] =
     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request failed (error %1-%2).");
 
-QString fill(const char* source, int32_t first, int32_t second)
+QString fill(const char* source, int32_t first, int32_t second, bool translated)
 {
-    QString text = QCoreApplication::translate(kContext, source);
+    QString text = translated ? QCoreApplication::translate(kContext, source)
+                              : QString::fromLatin1(source);
     if (text.contains(QLatin1String("%1")))
         text = text.arg(first);
     if (text.contains(QLatin1String("%2")))
         text = text.arg(second);
     return text;
+}
+
+// The row of the pair, else the row for any second number of its domain, else the generic text.
+const char* sourceOf(int32_t first, int32_t second)
+{
+    const Row* fallback = nullptr;
+    for (const Row& row : kRows) {
+        if (row.first != first)
+            continue;
+        if (row.second == second && second != kAnySecond)
+            return row.text;
+        if (row.second == kAnySecond)
+            fallback = &row;
+    }
+    return fallback ? fallback->text : kGeneric;
 }
 
 } // namespace
@@ -138,16 +177,14 @@ QString CErrorInfoMgr::GetErrorInfoByCode(int32_t first, int32_t second) const
 {
     if (Vorlek::Error::ErrorCode(first, second).isZero())
         return QString();
-    const Row* fallback = nullptr;
-    for (const Row& row : kRows) {
-        if (row.first != first)
-            continue;
-        if (row.second == second && second != kAnySecond)
-            return fill(row.text, first, second);
-        if (row.second == kAnySecond)
-            fallback = &row;
-    }
-    return fill(fallback ? fallback->text : kGeneric, first, second);
+    return fill(sourceOf(first, second), first, second, true);
+}
+
+QString CErrorInfoMgr::GetLogTextByCode(int32_t first, int32_t second) const
+{
+    if (Vorlek::Error::ErrorCode(first, second).isZero())
+        return QString();
+    return fill(sourceOf(first, second), first, second, false);
 }
 
 } // namespace Pelgast

@@ -15,6 +15,8 @@ public:
     // (3-<code>) and local (4-<n>) rows of the device protocol; any other pair gets
     // "The request failed (error <first>-<second>)." The zero pair gives an empty text.
     QString GetErrorInfoByCode(int32_t first, int32_t second) const;
+    // The same sentence untranslated, for the log: one failure reads alike on screen and there.
+    QString GetLogTextByCode(int32_t first, int32_t second) const;
 };
 
 } // namespace Pelgast

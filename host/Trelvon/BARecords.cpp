@@ -44,6 +44,76 @@ int32_t truncateToInt32(double d)
     return static_cast<int32_t>(d);
 }
 
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// `out` = the text with each control character replaced by kReplacement; true when one was.
+bool assignClean(std::string& out, const char* text, size_t len)
+{
+    const char* end = text + len;
+    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    if (bad == end) {
+        out.assign(text, len);
+        return false;
+    }
+    out.assign(text, bad);
+    for (const char* p = bad; p != end; ++p) {
+        if (isControl(static_cast<unsigned char>(*p)))
+            out += kReplacement;
+        else
+            out += *p;
+    }
+    return true;
+}
+
+// The parser refuses a number beyond the range of a double (a count of a hundred thousand digits,
+// 1e400) and with it the whole answer. Such an answer is read again from a copy in which each of
+// those numbers is written as +-1e300, which the clamping makes the largest count like any other.
+bool numberTooBig(const rapidjson::ParseResult& result)
+{
+    return result.Code() == rapidjson::kParseErrorNumberTooBig;
+}
+
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+std::string withHugeNumbersTamed(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') { // a string, escapes included, as it is
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text, i, j - i);
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && isNumberChar(text[j]))
+                ++j;
+            const std::string number(text, i, j - i);
+            const double d = std::strtod(number.c_str(), nullptr);
+            if (std::isinf(d))
+                out += d < 0 ? "-1e300" : "1e300";
+            else
+                out += number;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Builds a document from the reader's events, refusing nesting deeper than an answer can be.
 class CDepthLimitedBuilder
 {
@@ -92,17 +162,8 @@ public:
     {
         if (text.empty())
             return;
-        m_buffer.reset(new char[text.size() + 1]);
-        std::memcpy(m_buffer.get(), text.data(), text.size());
-        m_buffer[text.size()] = '\0';
-        auto generate = [this](rapidjson::Document& doc) {
-            CDepthLimitedBuilder builder(doc);
-            rapidjson::InsituStringStream stream(m_buffer.get());
-            rapidjson::Reader reader;
-            m_read = !reader.Parse<kParseFlags>(stream, builder).IsError();
-            return m_read;
-        };
-        m_doc.Populate(generate);
+        if (numberTooBig(parse(text)))
+            parse(withHugeNumbersTamed(text));
     }
     // Whether the text is well-formed JSON, nested no deeper than an answer can be.
     bool read() const { return m_read; }
@@ -118,6 +179,26 @@ public:
     }
 
 private:
+    rapidjson::ParseResult parse(const std::string& text)
+    {
+        // In situ strings point into the buffer: a second reading gets a buffer of its own.
+        m_doc = rapidjson::Document();
+        m_buffer.reset(new char[text.size() + 1]);
+        std::memcpy(m_buffer.get(), text.data(), text.size());
+        m_buffer[text.size()] = '\0';
+        rapidjson::ParseResult result;
+        auto generate = [this, &result](rapidjson::Document& doc) {
+            CDepthLimitedBuilder builder(doc);
+            rapidjson::InsituStringStream stream(m_buffer.get());
+            rapidjson::Reader reader;
+            result = reader.Parse<kParseFlags>(stream, builder);
+            return !result.IsError();
+        };
+        m_doc.Populate(generate);
+        m_read = !result.IsError();
+        return result;
+    }
+
     std::unique_ptr<char[]> m_buffer;
     rapidjson::Document m_doc;
     bool m_read = false;
@@ -157,8 +238,10 @@ void readStringList(const Value& owner, const char* key, std::vector<std::string
     out.reserve(list->Size());
     for (const Value& v : list->GetArray()) {
         // An empty key would make an empty item in an event type list string; it names nothing.
-        if (v.IsString() && v.GetStringLength() > 0)
-            out.emplace_back(v.GetString(), v.GetStringLength());
+        if (v.IsString() && v.GetStringLength() > 0) {
+            out.emplace_back();
+            assignClean(out.back(), v.GetString(), v.GetStringLength());
+        }
     }
 }
 
@@ -336,14 +419,20 @@ public:
     {
         if (scalarInObject()) {
             if (m_role == Role::EventType) {
+                if (assignClean(m_clean, text, len)) {
+                    ++answer().record().nCleanedTexts;
+                    text = m_clean.data();
+                    len = static_cast<rapidjson::SizeType>(m_clean.size());
+                }
                 m_keys.append(text, len);
                 m_entryTypeLen = len;
                 m_entryHasType = len > 0;
             } else if constexpr (Answer::kTextSlots > 0) {
-                if (m_role >= Role::Text)
-                    answer()
-                        .text(static_cast<int>(m_role) - static_cast<int>(Role::Text))
-                        .assign(text, len);
+                if (m_role >= Role::Text &&
+                    assignClean(answer().text(static_cast<int>(m_role) -
+                                              static_cast<int>(Role::Text)),
+                                text, len))
+                    ++answer().record().nCleanedTexts;
             }
         }
         m_role = Role::None;
@@ -354,6 +443,7 @@ public:
     bool Int64(int64_t v) { return count(clampToInt32(v)); }
     bool Uint64(uint64_t v) { return count(clampToInt32(v)); }
     bool Double(double d) { return count(truncateToInt32(d)); }
+
     bool Default() // null and booleans: a member of the wrong type
     {
         m_role = Role::None;
@@ -586,6 +676,7 @@ private:
     bool m_slotsValid = false;
     // Scratch of buildMap, kept for its capacity.
     std::string m_entryType;
+    std::string m_clean;
     std::vector<std::string_view> m_keyViews;
     std::vector<bool> m_seenRank;
     std::vector<int32_t*> m_nodes;
@@ -617,6 +708,8 @@ public:
         return slot == 0 ? m_record.strTimeSpanType : m_record.vecTimeResult.back().strTime;
     }
 
+    BAResultByTime& record() { return m_record; }
+
 private:
     BAResultByTime& m_record;
 };
@@ -632,6 +725,8 @@ public:
     EventCountMap& resultMap() { return m_record.mapEventCount; }
     static int resultTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
     static int itemTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
+
+    BAResultByEventType& record() { return m_record; }
 
 private:
     BAResultByEventType& m_record;
@@ -659,6 +754,8 @@ public:
         return slot == 0 ? task.strTaskID : task.strTaskName;
     }
 
+    BAResultByTask& record() { return m_record; }
+
 private:
     BAResultByTask& m_record;
 };
@@ -676,7 +773,16 @@ template <class Reader, class Record> bool readAnswer(const std::string& text, R
         Reader handler(result);
         rapidjson::Reader reader;
         rapidjson::StringStream stream(text.c_str());
-        read = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+        const rapidjson::ParseResult first =
+            reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
+        read = !first.IsError();
+        if (numberTooBig(first)) {
+            result = Record();
+            Reader again(result);
+            const std::string tamed = withHugeNumbersTamed(text);
+            rapidjson::StringStream restart(tamed.c_str());
+            read = !reader.Parse<rapidjson::kParseIterativeFlag>(restart, again).IsError();
+        }
     }
     if (!read)
         result = Record();

@@ -57,6 +57,14 @@ struct BADescriptionByTask
 // Deeper than any answer of the protocol; a deeper text is not an answer.
 constexpr int kMaxAnswerDepth = 64;
 
+// Device-supplied texts (task names and IDs, event type keys, times) reach tables, logs and CSV
+// files: each control character in them (U+0000 to U+001F and U+007F, NUL included) is read as
+// this replacement character, and the record counts the texts that had one.
+constexpr char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+// A count too large for any number type (a hundred thousand digits) is clamped like any other
+// out-of-range count instead of making the answer unreadable.
+
 // One time bucket of the count by time.
 struct BAResultEventType
 {
@@ -76,6 +84,7 @@ struct BAResultByTime
 {
     std::string strTimeSpanType;                  // "timeSpanType" of the answer ("day")
     std::vector<BAResultEventType> vecTimeResult; // "results", in the answer's order
+    size_t nCleanedTexts = 0; // texts whose control characters were replaced (see kReplacement)
 
     BAResultByTime() = default;
     explicit BAResultByTime(const std::string& text);
@@ -85,6 +94,7 @@ struct BAResultByTime
 struct BAResultByEventType
 {
     EventCountMap mapEventCount; // "eventCount"
+    size_t nCleanedTexts = 0;    // keys whose control characters were replaced
 
     BAResultByEventType() = default;
     explicit BAResultByEventType(const std::string& text);
@@ -94,6 +104,7 @@ struct BAResultByEventType
 struct BAResultByTask
 {
     std::vector<BAResultTask> vecTaskResult; // "results", in the answer's order
+    size_t nCleanedTexts = 0; // names and IDs whose control characters were replaced
 
     BAResultByTask() = default;
     explicit BAResultByTask(const std::string& text);

@@ -3,6 +3,7 @@
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 
+#include "ClosedPort.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "SimulatorProcess.h"
 #include "Trelvon/BARecords.h"
@@ -63,20 +64,7 @@ template <class Desc> Desc lastWeek()
     return d;
 }
 
-// A loopback port that nobody listens on (bound by us, then released).
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closedPort;
 
 // One simulator and one registry file for the whole suite; each device kind is an entry of its own.
 class MirskSim : public ::testing::Test

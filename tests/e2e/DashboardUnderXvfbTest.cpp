@@ -14,13 +14,19 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
+#include <xcb/xcb.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <string>
 
 namespace {
@@ -115,6 +121,121 @@ std::string prepareClient(const SimulatorProcess& sim, const QTemporaryDir& data
 bool xvfbInstalled()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+}
+
+// What a test reads from and asks of the X server (and its window manager), on a connection of its
+// own.
+class XClient
+{
+public:
+    explicit XClient(const QString& display)
+        : m_connection(xcb_connect(display.toLocal8Bit().constData(), nullptr))
+    {
+        if (!xcb_connection_has_error(m_connection))
+            m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~XClient() { xcb_disconnect(m_connection); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool ok() const { return m_root != 0; }
+
+    xcb_atom_t atom(const char* name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(
+                m_connection,
+                xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(strlen(name)), name),
+                nullptr),
+            &free);
+        return reply ? reply->atom : XCB_ATOM_NONE;
+    }
+
+    std::vector<uint32_t> cardinals(xcb_window_t window, const char* property, xcb_atom_t type)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, window, atom(property), type,
+                                                    0, 4096),
+                                   nullptr),
+            &free);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        return values;
+    }
+
+    // A window manager has announced itself (EWMH).
+    bool windowManagerRunning()
+    {
+        return !cardinals(m_root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty();
+    }
+
+    // The top-level windows of that process that the window manager manages.
+    std::vector<xcb_window_t> windowsOf(qint64 pid)
+    {
+        std::vector<xcb_window_t> windows;
+        for (const uint32_t w : cardinals(m_root, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            const std::vector<uint32_t> owner = cardinals(w, "_NET_WM_PID", XCB_ATOM_CARDINAL);
+            if (!owner.empty() && owner.front() == pid)
+                windows.push_back(w);
+        }
+        return windows;
+    }
+
+    // The one of them with the largest area, in screen coordinates.
+    bool largestWindowOf(qint64 pid, xcb_window_t& window, QRect& geometry)
+    {
+        int bestArea = 0;
+        for (const xcb_window_t w : windowsOf(pid)) {
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> g(
+                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, w), nullptr),
+                &free);
+            std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> at(
+                xcb_translate_coordinates_reply(
+                    m_connection, xcb_translate_coordinates(m_connection, w, m_root, 0, 0),
+                    nullptr),
+                &free);
+            if (!g || !at || g->width * g->height <= bestArea)
+                continue;
+            bestArea = g->width * g->height;
+            window = w;
+            geometry = QRect(at->dst_x, at->dst_y, g->width, g->height);
+        }
+        return bestArea > 0;
+    }
+
+    // Asks the window manager to close the window, as its own close command does; the manager
+    // then sends the window WM_DELETE_WINDOW.
+    void askWindowManagerToClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("_NET_CLOSE_WINDOW");
+        event.data.data32[0] = XCB_CURRENT_TIME;
+        event.data.data32[1] = 2; // a request from a pager or a tool, as the user's own
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+};
+
+bool runXdotool(const QProcessEnvironment& env, const QStringList& args)
+{
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(env);
+    xdotool.start(QStringLiteral("xdotool"), args);
+    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
+           xdotool.exitCode() == 0;
 }
 
 } // namespace
@@ -249,6 +370,155 @@ TEST_F(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
         // Later requests of the search were never sent.
         EXPECT_EQ(sim.requestCount("countByTask"), 0);
     }
+}
+
+// A window manager (openbox) runs on the X server; the test stops it by its pid.
+class DashboardUnderAWindowManager : public DashboardUnderXvfb
+{
+protected:
+    void SetUp() override
+    {
+        DashboardUnderXvfb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "openbox or xdotool is not installed";
+        std::vector<std::string> wmEnv;
+        for (const QString& entry : env.toStringList())
+            wmEnv.push_back(entry.toStdString());
+        std::string error;
+        wmPid = spawnTiedChild({openbox.toStdString(), "--sm-disable"}, wmEnv, ChildStream(),
+                               ChildStream(), ChildStream(), &error);
+        ASSERT_GT(wmPid, 0) << error;
+        x = std::make_unique<XClient>(server.display());
+        ASSERT_TRUE(x->ok());
+        bool running = false;
+        for (int i = 0; i < 200 && !running; ++i) {
+            running = x->windowManagerRunning();
+            if (!running)
+                QThread::msleep(50);
+        }
+        ASSERT_TRUE(running) << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        x.reset();
+        if (wmPid > 0)
+            terminateChild(wmPid);
+    }
+
+    // Starts the client with a device that takes a minute for its first count, and waits until the
+    // search waits for it (the waiting dialog is open).
+    void startWaitingClient(QProcess& client)
+    {
+        ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
+        const long long before = sim.requestCount("countByTime");
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
+                     {"--data-dir", data.path(), "--auto-setup"});
+        ASSERT_TRUE(client.waitForStarted(30000));
+        bool waiting = false;
+        for (int i = 0; i < 600 && !waiting && client.state() == QProcess::Running; ++i) {
+            waiting = sim.requestCount("countByTime") > before;
+            if (!waiting)
+                client.waitForFinished(50);
+        }
+        ASSERT_TRUE(waiting) << "the search never reached the device";
+        // The waiting dialog is mapped and managed: two windows of the client.
+        xcb_window_t window = 0;
+        QRect geometry;
+        ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
+    }
+
+    pid_t wmPid = -1;
+    std::unique_ptr<XClient> x;
+};
+
+// The client's own ✕ and the window manager's close request end the client at once while the
+// modal waiting dialog waits for a hung device, as Ctrl+Q does; the request in flight is cut off.
+TEST_F(DashboardUnderAWindowManager, CloseDuringAHungSearchEndsTheClientAtOnce)
+{
+    enum class How
+    {
+        CloseButton,
+        WindowManager
+    };
+    const std::pair<const char*, How> cases[] = {{"the title bar's close button", How::CloseButton},
+                                                 {"the window manager's close", How::WindowManager}};
+    for (const auto& [name, how] : cases) {
+        SCOPED_TRACE(name);
+        QProcess client;
+        startWaitingClient(client);
+        if (HasFatalFailure())
+            return;
+        xcb_window_t window = 0;
+        QRect geometry;
+        ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
+        QElapsedTimer clock;
+        if (how == How::CloseButton) {
+            // The ✕ is the last button of the 40-pixel title bar, 4 pixels from the right edge.
+            const QPoint closeButton(geometry.right() - 4 - 16, geometry.top() + 20);
+            ASSERT_TRUE(runXdotool(env, {"mousemove", "--sync", QString::number(closeButton.x()),
+                                         QString::number(closeButton.y())}));
+            clock.start();
+            ASSERT_TRUE(runXdotool(env, {"click", "1"}));
+        } else {
+            clock.start();
+            x->askWindowManagerToClose(window);
+        }
+        ASSERT_TRUE(client.waitForFinished(20000)) << "the client did not end";
+        const qint64 elapsed = clock.elapsed();
+        std::cout << name << ": the client ended " << elapsed << " ms after the close" << std::endl;
+        // Well under the search's own time-out (25 s), with room for a loaded machine.
+        EXPECT_LT(elapsed, 5000);
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), 0);
+        EXPECT_EQ(sim.requestCount("countByTask"), 0);
+        QFile log(data.filePath("logs/client.log"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+        EXPECT_TRUE(lines.last().contains("client stopped")) << lines.last().toStdString();
+    }
+}
+
+// Closing only the waiting dialog (through the window manager) cancels the search and leaves the
+// client running; the window's own close then ends it.
+TEST_F(DashboardUnderAWindowManager, ClosingTheWaitingDialogOnlyCancelsTheSearch)
+{
+    QProcess client;
+    startWaitingClient(client);
+    if (HasFatalFailure())
+        return;
+    xcb_window_t mainWindow = 0;
+    QRect geometry;
+    ASSERT_TRUE(x->largestWindowOf(client.processId(), mainWindow, geometry));
+    // The dialog is the client's other window.
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 200 && windows.size() < 2; ++i) {
+        windows = x->windowsOf(client.processId());
+        if (windows.size() < 2)
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(windows.size(), 2u) << "no waiting dialog";
+    const xcb_window_t dialog = windows[0] == mainWindow ? windows[1] : windows[0];
+    x->askWindowManagerToClose(dialog);
+    // The dialog goes; the client stays.
+    for (int i = 0; i < 200 && windows.size() > 1; ++i) {
+        windows = x->windowsOf(client.processId());
+        if (windows.size() > 1)
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(windows.size(), 1u) << "the waiting dialog is still open";
+    EXPECT_EQ(windows.front(), mainWindow);
+    EXPECT_FALSE(client.waitForFinished(500));
+    ASSERT_EQ(client.state(), QProcess::Running);
+    QElapsedTimer clock;
+    clock.start();
+    x->askWindowManagerToClose(mainWindow);
+    ASSERT_TRUE(client.waitForFinished(20000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(client.exitCode(), 0);
 }
 
 int main(int argc, char** argv)

@@ -37,7 +37,7 @@ Results sample(int tasks)
     r.byEventType.mapEventCount = {{"parking", 3}, {"linedetection", 2147483647}};
     for (int i = 0; i < tasks; ++i)
         r.byTask.vecTaskResult.push_back({"task" + std::to_string(i),
-                                          "Gate \"" + std::to_string(i) + "\" \\ \t Straße 北门",
+                                          "Gate \"" + std::to_string(i) + "\" \\ / \u2028 Straße 北门",
                                           {{"parking", i}, {"linedetection", 1}}});
     return r;
 }

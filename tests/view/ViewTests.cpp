@@ -738,8 +738,9 @@ TEST_F(ViewTest, SearchIsSkippedWithoutAManager)
     EXPECT_FALSE(view->refreshTimer().isActive());
 }
 
-// Each failed search's pair gets the words of its cause; the rest keep the pair's own text.
-TEST(DashboardBannerTest, EachCauseHasItsOwnWords)
+// The banner names a failure in the pair's own words (what the notice and the report say) and adds
+// the advice of its cause; the causes group the pairs.
+TEST(DashboardBannerTest, EachPairKeepsItsWordsAndGetsTheAdviceOfItsCause)
 {
     using EventDashboard::CDashboardBanner;
     using EventDashboard::FailureCause;
@@ -748,32 +749,43 @@ TEST(DashboardBannerTest, EachCauseHasItsOwnWords)
         int32_t first;
         int32_t second;
         FailureCause cause;
-        const char* key; // nullptr: the host's text of the pair
+        const char* banner; // untranslated
     };
     const Case cases[] = {
-        {1, 7, FailureCause::Unreachable, "CauseUnreachable"},
-        {1, 6, FailureCause::Unreachable, "CauseUnreachable"},
-        {1, 56, FailureCause::Unreachable, "CauseUnreachable"},
-        {4, 4, FailureCause::Unreachable, "CauseUnreachable"},
-        {2, 401, FailureCause::WrongPassword, "CauseWrongPassword"},
-        {1, 28, FailureCause::TimedOut, "CauseTimedOut"},
-        {2, 504, FailureCause::TimedOut, "CauseTimedOut"},
-        {4, 5, FailureCause::Unreadable, "CauseUnreadable"},
-        {4, 3, FailureCause::Unreadable, "CauseUnreadable"},
-        {2, 404, FailureCause::NoAnalysis, "CauseNoAnalysis"},
-        {2, 501, FailureCause::NoAnalysis, "CauseNoAnalysis"},
-        {2, 500, FailureCause::Other, nullptr},
-        {1, 60, FailureCause::Other, nullptr},
-        {3, 4, FailureCause::Other, nullptr},
+        {1, 7, FailureCause::Unreachable, "The device cannot be reached. AdviceUnreachable"},
+        {1, 6, FailureCause::Unreachable,
+         "The device address cannot be resolved. AdviceUnreachable"},
+        {1, 56, FailureCause::Unreachable,
+         "The connection to the device was broken. AdviceUnreachable"},
+        {1, 18, FailureCause::Unreachable,
+         "The connection to the device was broken. AdviceUnreachable"},
+        {1, 52, FailureCause::Unreachable,
+         "The device closed the connection without an answer. AdviceUnreachable"},
+        {4, 4, FailureCause::Unreachable, "The device is offline. AdviceUnreachable"},
+        {2, 401, FailureCause::WrongPassword,
+         "The user name or password is wrong. AdviceWrongPassword"},
+        {1, 28, FailureCause::TimedOut, "The device did not answer in time. AdviceTimedOut"},
+        {2, 504, FailureCause::TimedOut, "The device did not answer in time. AdviceTimedOut"},
+        {4, 5, FailureCause::Unreadable, "The device's answer cannot be read. AdviceUnreadable"},
+        {4, 3, FailureCause::Other, "The device's answer is too large."},
+        {1, 63, FailureCause::Other, "The device's answer is too large."},
+        {2, 404, FailureCause::NoAnalysis,
+         "The device does not support this request. AdviceNoAnalysis"},
+        {2, 501, FailureCause::NoAnalysis,
+         "The device does not support this request. AdviceNoAnalysis"},
+        {2, 500, FailureCause::Other, "The device reported an internal error."},
+        {1, 60, FailureCause::Other, "The device's certificate cannot be trusted."},
+        {3, 4, FailureCause::Other, "The device refused the request: a parameter is not valid."},
+        {3, 6, FailureCause::Other, "The device could not read the request."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.second));
         const Vorlek::Error::ErrorCode code(c.first, c.second);
         EXPECT_EQ(EventDashboard::failureCause(code), c.cause);
-        const QString expected =
-            c.key ? QString::fromLatin1(c.key)
-                  : Pelgast::CErrorInfoMgr().GetErrorInfoByCode(c.first, c.second);
-        EXPECT_EQ(CDashboardBanner::causeText(code), expected);
+        EXPECT_EQ(CDashboardBanner::causeText(code).toStdString(), c.banner);
+        // The log's words are the screen's, untranslated.
+        EXPECT_EQ(Pelgast::CErrorInfoMgr().GetLogTextByCode(c.first, c.second),
+                  Pelgast::CErrorInfoMgr().GetErrorInfoByCode(c.first, c.second));
     }
 }
 

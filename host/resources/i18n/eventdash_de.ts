@@ -16,10 +16,6 @@
         <translation>Die Geräteliste kann nicht gelesen werden: %1</translation>
     </message>
     <message>
-        <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
-        <translation>Noch ist kein Gerät registriert. Fügen Sie eines hinzu mit: eventdash-client --add-device NAME URL BENUTZER --password-env VARIABLE</translation>
-    </message>
-    <message>
         <source>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</source>
         <translation>Das Passwort des Geräts „%1“ sollte in der Umgebungsvariablen %2 stehen, die aber nicht gesetzt ist; Sie werden danach gefragt.</translation>
     </message>
@@ -38,6 +34,14 @@
     <message>
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Ereignis-Dashboard läuft bereits für „%1“; sein Fenster wurde nach vorn geholt.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>ein anderer eventdash-client (Prozess %1) verwendet den Datenordner „%2“.</translation>
     </message>
 </context>
 <context>
@@ -117,6 +121,22 @@
     <message>
         <source>Closes the client.</source>
         <translation>Schließt den Client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Lässt das Fenster den Bildschirm füllen oder stellt seine Größe wieder her.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Event Dashboard — %1</source>
+        <translation>Ereignis-Dashboard — %1</translation>
     </message>
 </context>
 <context>
@@ -310,24 +330,24 @@
 <context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
-        <source>CauseUnreachable</source>
-        <translation>Das Gerät ist nicht erreichbar. Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
+        <source>AdviceUnreachable</source>
+        <translation>Prüfen Sie, ob das Gerät eingeschaltet und erreichbar ist.</translation>
     </message>
     <message>
-        <source>CauseWrongPassword</source>
-        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
+        <source>AdviceWrongPassword</source>
+        <translation>Geben Sie das aktuelle Passwort ein, um fortzufahren.</translation>
     </message>
     <message>
-        <source>CauseTimedOut</source>
-        <translation>Das Gerät hat nicht rechtzeitig geantwortet. Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
+        <source>AdviceTimedOut</source>
+        <translation>Es ist vielleicht ausgelastet; das Dashboard versucht es erneut.</translation>
     </message>
     <message>
-        <source>CauseUnreadable</source>
-        <translation>Die Antwort des Geräts kann nicht gelesen werden. Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
+        <source>AdviceUnreadable</source>
+        <translation>Prüfen Sie, ob seine Software die Ereignisstatistik unterstützt.</translation>
     </message>
     <message>
-        <source>CauseNoAnalysis</source>
-        <translation>Das Gerät bietet keine Ereignisstatistik an. Wählen Sie in den Einstellungen ein Analysegerät.</translation>
+        <source>AdviceNoAnalysis</source>
+        <translation>Wählen Sie in den Einstellungen ein Analysegerät.</translation>
     </message>
     <message>
         <source>EnterPassword</source>
@@ -483,6 +503,10 @@
     <message>
         <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
         <translation>Trends vergleichen mit %1 bis %2, derselben Zeit %3 Tage früher.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard report — %1</source>
+        <translation>Ereignis-Dashboard-Bericht — %1</translation>
     </message>
 </context>
 <context>
@@ -985,6 +1009,26 @@
         <source>The request was cancelled.</source>
         <translation>Die Anfrage wurde abgebrochen.</translation>
     </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>Das Gerät verlangt eine veraltete, unsichere Form der Digest-Anmeldung (ohne qop=auth); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>Das Gerät verlangt einen nicht unterstützten Algorithmus für die Digest-Anmeldung (unterstützt sind nur MD5 und SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>Das Gerät bietet jetzt nur einen schwächeren Anmeldealgorithmus als zuvor an (MD5 nach SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>Die Anmeldeaufforderung des Geräts enthält Steuerzeichen; das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>Der Benutzername des Geräts enthält Steuerzeichen; korrigieren Sie ihn in der Geräteliste.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
@@ -1301,6 +1345,95 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (üblich %2–%3)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDemoDevice</name>
+    <message>
+        <source>The demo device did not start within %1 s.</source>
+        <translation>Das Demo-Gerät ist nicht innerhalb von %1 s gestartet.</translation>
+    </message>
+    <message>
+        <source>Demo device</source>
+        <translation>Demo-Gerät</translation>
+    </message>
+    <message>
+        <source>The device simulator &quot;%1&quot; cannot be started: %2</source>
+        <translation>Der Gerätesimulator „%1“ kann nicht gestartet werden: %2</translation>
+    </message>
+    <message>
+        <source>The demo device stopped at once (exit code %1). %2</source>
+        <translation>Das Demo-Gerät hat sich sofort beendet (Exit-Code %1). %2</translation>
+    </message>
+    <message>
+        <source>The demo device answered in an unknown way: %1</source>
+        <translation>Das Demo-Gerät hat unerwartet geantwortet: %1</translation>
+    </message>
+    <message>
+        <source>The demo device cannot be registered: %1</source>
+        <translation>Das Demo-Gerät kann nicht eingetragen werden: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDeviceHeader</name>
+    <message>
+        <source>Switch device</source>
+        <translation>Gerät wechseln</translation>
+    </message>
+    <message>
+        <source>Shows the dashboard of another registered device.</source>
+        <translation>Zeigt das Dashboard eines anderen eingetragenen Geräts.</translation>
+    </message>
+    <message>
+        <source>Device shown: %1</source>
+        <translation>Angezeigtes Gerät: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CFirstStartPanel</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Try a demo device</source>
+        <translation>Demo-Gerät ausprobieren</translation>
+    </message>
+    <message>
+        <source>Starts a simulated analysis device on this computer with a generated month of events, until the client quits.</source>
+        <translation>Startet auf diesem Rechner ein simuliertes Analysegerät mit einem erzeugten Monat an Ereignissen, bis der Client beendet wird.</translation>
+    </message>
+    <message>
+        <source>Choose what to show</source>
+        <translation>Auswählen, was angezeigt wird</translation>
+    </message>
+    <message>
+        <source>No device yet</source>
+        <translation>Noch kein Gerät</translation>
+    </message>
+    <message>
+        <source>Nothing chosen yet</source>
+        <translation>Noch nichts ausgewählt</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see, or try the dashboard with a simulated device first.</source>
+        <translation>Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten, oder probieren Sie das Dashboard zuerst mit einem simulierten Gerät aus.</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see.</source>
+        <translation>Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten.</translation>
+    </message>
+    <message>
+        <source>Choose the device, its event types and the period to show.</source>
+        <translation>Wählen Sie das Gerät, seine Ereignistypen und den Zeitraum.</translation>
+    </message>
+    <message>
+        <source>Starting the demo device…</source>
+        <translation>Demo-Gerät wird gestartet…</translation>
+    </message>
+    <message>
+        <source>Generating a month of events; this takes a few seconds.</source>
+        <translation>Ein Monat an Ereignissen wird erzeugt; das dauert einige Sekunden.</translation>
     </message>
 </context>
 </TS>

@@ -16,10 +16,6 @@
         <translation>The list of devices cannot be read: %1</translation>
     </message>
     <message>
-        <source>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</source>
-        <translation>No device is registered yet. Add one with: eventdash-client --add-device NAME URL USER --password-env VARIABLE</translation>
-    </message>
-    <message>
         <source>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</source>
         <translation>The password of device &quot;%1&quot; should be in the environment variable %2, which is not set; you will be asked for it.</translation>
     </message>
@@ -38,6 +34,14 @@
     <message>
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>The log file in &quot;%1&quot; cannot be written.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</translation>
     </message>
 </context>
 <context>
@@ -117,6 +121,22 @@
     <message>
         <source>Closes the client.</source>
         <translation>Closes the client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Makes the window fill the screen, or restores its size.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Event Dashboard — %1</source>
+        <translation>Event Dashboard — %1</translation>
     </message>
 </context>
 <context>
@@ -310,24 +330,24 @@
 <context>
     <name>EventDashboard::CDashboardBanner</name>
     <message>
-        <source>CauseUnreachable</source>
-        <translation>The device cannot be reached. Check that the device is on and reachable.</translation>
+        <source>AdviceUnreachable</source>
+        <translation>Check that the device is on and reachable.</translation>
     </message>
     <message>
-        <source>CauseWrongPassword</source>
-        <translation>The device refused the user name or password. Enter the current password to go on.</translation>
+        <source>AdviceWrongPassword</source>
+        <translation>Enter the current password to go on.</translation>
     </message>
     <message>
-        <source>CauseTimedOut</source>
-        <translation>The device did not answer in time. It may be busy; the dashboard tries again.</translation>
+        <source>AdviceTimedOut</source>
+        <translation>It may be busy; the dashboard tries again.</translation>
     </message>
     <message>
-        <source>CauseUnreadable</source>
-        <translation>The device&apos;s answer cannot be read. Check that its software supports the event statistics.</translation>
+        <source>AdviceUnreadable</source>
+        <translation>Check that its software supports the event statistics.</translation>
     </message>
     <message>
-        <source>CauseNoAnalysis</source>
-        <translation>The device does not offer event statistics. Choose an analysis device in the setup.</translation>
+        <source>AdviceNoAnalysis</source>
+        <translation>Choose an analysis device in the setup.</translation>
     </message>
     <message>
         <source>EnterPassword</source>
@@ -483,6 +503,10 @@
     <message>
         <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
         <translation>Trends compare with %1 to %2, the same time %3 days earlier.</translation>
+    </message>
+    <message>
+        <source>Event Dashboard report — %1</source>
+        <translation>Event Dashboard report — %1</translation>
     </message>
 </context>
 <context>
@@ -985,6 +1009,26 @@
         <source>The request was cancelled.</source>
         <translation>The request was cancelled.</translation>
     </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>The device&apos;s login request holds control characters; the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>The device&apos;s user name holds control characters; correct it in the device list.</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::CIDeviceManagerModel</name>
@@ -1301,6 +1345,95 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (usual %2–%3)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDemoDevice</name>
+    <message>
+        <source>The demo device did not start within %1 s.</source>
+        <translation>The demo device did not start within %1 s.</translation>
+    </message>
+    <message>
+        <source>Demo device</source>
+        <translation>Demo device</translation>
+    </message>
+    <message>
+        <source>The device simulator &quot;%1&quot; cannot be started: %2</source>
+        <translation>The device simulator &quot;%1&quot; cannot be started: %2</translation>
+    </message>
+    <message>
+        <source>The demo device stopped at once (exit code %1). %2</source>
+        <translation>The demo device stopped at once (exit code %1). %2</translation>
+    </message>
+    <message>
+        <source>The demo device answered in an unknown way: %1</source>
+        <translation>The demo device answered in an unknown way: %1</translation>
+    </message>
+    <message>
+        <source>The demo device cannot be registered: %1</source>
+        <translation>The demo device cannot be registered: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDeviceHeader</name>
+    <message>
+        <source>Switch device</source>
+        <translation>Switch device</translation>
+    </message>
+    <message>
+        <source>Shows the dashboard of another registered device.</source>
+        <translation>Shows the dashboard of another registered device.</translation>
+    </message>
+    <message>
+        <source>Device shown: %1</source>
+        <translation>Device shown: %1</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CFirstStartPanel</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Add a device</translation>
+    </message>
+    <message>
+        <source>Try a demo device</source>
+        <translation>Try a demo device</translation>
+    </message>
+    <message>
+        <source>Starts a simulated analysis device on this computer with a generated month of events, until the client quits.</source>
+        <translation>Starts a simulated analysis device on this computer with a generated month of events, until the client quits.</translation>
+    </message>
+    <message>
+        <source>Choose what to show</source>
+        <translation>Choose what to show</translation>
+    </message>
+    <message>
+        <source>No device yet</source>
+        <translation>No device yet</translation>
+    </message>
+    <message>
+        <source>Nothing chosen yet</source>
+        <translation>Nothing chosen yet</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see, or try the dashboard with a simulated device first.</source>
+        <translation>Add the analysis device whose events you want to see, or try the dashboard with a simulated device first.</translation>
+    </message>
+    <message>
+        <source>Add the analysis device whose events you want to see.</source>
+        <translation>Add the analysis device whose events you want to see.</translation>
+    </message>
+    <message>
+        <source>Choose the device, its event types and the period to show.</source>
+        <translation>Choose the device, its event types and the period to show.</translation>
+    </message>
+    <message>
+        <source>Starting the demo device…</source>
+        <translation>Starting the demo device…</translation>
+    </message>
+    <message>
+        <source>Generating a month of events; this takes a few seconds.</source>
+        <translation>Generating a month of events; this takes a few seconds.</translation>
     </message>
 </context>
 </TS>

@@ -9,3 +9,7 @@ target_sources(EventDashboardCore PRIVATE
 target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ResultCache.h
   ${CMAKE_CURRENT_LIST_DIR}/ResultCache.cpp)
+# The device the dashboard showed last, in a file of its own beside the settings.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShownDevice.h
+  ${CMAKE_CURRENT_LIST_DIR}/ShownDevice.cpp)

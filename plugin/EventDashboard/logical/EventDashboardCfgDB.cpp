@@ -38,6 +38,7 @@ const char* const kInsert = "INSERT INTO EventDashboardCfg (ID, EventType, Is7da
                             "EventTypes) VALUES (?,?,?,?, ?);";
 const char* const kUpdate = "UPDATE EventDashboardCfg SET EventType = ?, Is7days = ?, "
                             "IsHalfHour = ?, EventTypes = ? WHERE ID = ?;";
+const char* const kDelete = "DELETE FROM EventDashboardCfg WHERE ID = ?;";
 const int kColumnCount = 5; // ID, EventType, Is7days, IsHalfHour, EventTypes
 
 boost::mutex g_creationMutex;
@@ -321,6 +322,11 @@ bool CEventDashboardCfgDB::ModifyByDeviceGUID(const SetupParameters& struParam)
 {
     return write(kUpdate, {struParam.EventType, struParam.Is7days ? 1 : 0,
                            struParam.IsHalfHour ? 1 : 0, struParam.EventTypes, struParam.ID});
+}
+
+bool CEventDashboardCfgDB::DeleteByDeviceGUID(const std::string& strGuid)
+{
+    return write(kDelete, {strGuid});
 }
 
 } // namespace EventDashboard

@@ -47,6 +47,8 @@ public:
     bool GetConfigByDeviceGUID(SetupParameters& struParam);
     bool SaveConfigToDB(const SetupParameters& struParam);
     bool ModifyByDeviceGUID(const SetupParameters& struParam);
+    // Removes the device's row (the device itself was removed); true also when it had none.
+    bool DeleteByDeviceGUID(const std::string& strGuid);
 
     const std::string& path() const { return m_strPath; }
     // The problem found when the file was opened; Kind::None once a fresh file replaced a damaged

@@ -34,6 +34,7 @@ const char* const kHasUsual =
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
     "ByTask, Previous, Usual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char* const kDelete = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kSelect =
     "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous, Usual "
     "FROM ResultCache WHERE ID = ?";
@@ -183,6 +184,20 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
+    }
+    return false;
+}
+
+bool CResultCache::remove(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        return m_conn.Execute(kDelete, {strDeviceID});
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s: the result of %s not removed: %s", m_strPath.c_str(),
+                  strDeviceID.c_str(), e.what());
     }
     return false;
 }

@@ -52,6 +52,8 @@ public:
                const Trelvon::BAResultByEventType* previous = nullptr,
                const Trelvon::BAResultByTime* usual = nullptr);
     std::optional<CachedResult> load(const std::string& strDeviceID);
+    // Forgets the device's result (the device was removed); true also when none was kept.
+    bool remove(const std::string& strDeviceID);
     const std::string& path() const { return m_strPath; }
 
 private:

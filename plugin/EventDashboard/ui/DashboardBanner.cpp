@@ -40,8 +40,8 @@ FailureCause failureCause(const Vorlek::Error::ErrorCode& code)
         case 60:
         case 77:
             return FailureCause::Other;
-        case 63: // answer too large
-            return FailureCause::Unreadable;
+        case 63: // answer too large: nothing for the user to check on the device
+            return FailureCause::Other;
         default: // not resolved, refused, dropped: the device is not there for us
             return FailureCause::Unreachable;
         }
@@ -61,7 +61,6 @@ FailureCause failureCause(const Vorlek::Error::ErrorCode& code)
         }
     case kLocal:
         switch (code.second) {
-        case 3: // answer larger than the limit
         case 5: // answer that cannot be read
             return FailureCause::Unreadable;
         case 4: // offline in the registry
@@ -76,22 +75,32 @@ FailureCause failureCause(const Vorlek::Error::ErrorCode& code)
 
 QString CDashboardBanner::causeText(const Vorlek::Error::ErrorCode& code)
 {
+    // The failure itself in the pair's own words, as the notice, the log and the report say it;
+    // the cause only adds what the user can do.
+    const QString failure =
+        Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
+                                                                                  code.second);
+    QString advice;
     switch (failureCause(code)) {
     case FailureCause::Unreachable:
-        return tr("CauseUnreachable");
+        advice = tr("AdviceUnreachable");
+        break;
     case FailureCause::WrongPassword:
-        return tr("CauseWrongPassword");
+        advice = tr("AdviceWrongPassword");
+        break;
     case FailureCause::TimedOut:
-        return tr("CauseTimedOut");
+        advice = tr("AdviceTimedOut");
+        break;
     case FailureCause::Unreadable:
-        return tr("CauseUnreadable");
+        advice = tr("AdviceUnreadable");
+        break;
     case FailureCause::NoAnalysis:
-        return tr("CauseNoAnalysis");
+        advice = tr("AdviceNoAnalysis");
+        break;
     case FailureCause::Other:
         break;
     }
-    return Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                     code.second);
+    return advice.isEmpty() ? failure : failure + QLatin1Char(' ') + advice;
 }
 
 CDashboardBanner::CDashboardBanner(const QString& objectName, QWidget* parent) : QFrame(parent)

@@ -12,7 +12,8 @@ class QPushButton;
 
 namespace EventDashboard {
 
-// What a failed search tells the user to do; each cause has its own words.
+// What a failed search tells the user to do; each cause has its own advice after the failure's
+// own words.
 enum class FailureCause
 {
     Unreachable,
@@ -42,7 +43,8 @@ public:
 
     QString text() const;
 
-    // The sentence for a failed search's pair, with what the user can do.
+    // The pair's text (the same words as the notice, the log and the report), then what the user
+    // can do about its cause.
     static QString causeText(const Vorlek::Error::ErrorCode& code);
 
 signals:

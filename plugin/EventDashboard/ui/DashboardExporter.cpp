@@ -317,7 +317,9 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(150);
-        writer.setTitle(tr("Event Dashboard report"));
+        writer.setTitle(deviceName.isEmpty()
+                            ? tr("Event Dashboard report")
+                            : tr("Event Dashboard report — %1").arg(deviceName));
         writer.setCreator(QStringLiteral("eventdash-client"));
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -331,7 +333,9 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         painter.setFont(font);
         CPdfPages pages(writer, painter);
         const int days = model.dayCount();
-        pages.text(tr("Event Dashboard report"), 16, true);
+        pages.text(deviceName.isEmpty() ? tr("Event Dashboard report")
+                                        : tr("Event Dashboard report — %1").arg(deviceName),
+                   16, true);
         pages.space(4);
         pages.text(tr("Device: %1").arg(deviceName));
         pages.text(tr("Period: %1").arg(periodText(model)));

@@ -10,6 +10,10 @@
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
+#include "EventDashboard/ui/DeviceHeader.h"
+#include "EventDashboard/ui/FirstStartPanel.h"
+#include "EventDashboard/logical/ShownDevice.h"
+#include "Drumvel/DemoDevice.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -21,6 +25,7 @@
 #include "TarnelGUIToolkit/File.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
+#include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
 #include <QDate>
@@ -190,11 +195,26 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     } else {
         stored = store.LoadConfigFromDB(m_struSetupParam);
     }
+    // The device shown last comes back; the settings table's last row only stands in for it.
+    std::vector<std::string> registered;
+    for (const Drumvel::DeviceEntry& device : Drumvel::CDeviceRegistry::Instance().list())
+        registered.push_back(device.guid);
+    const std::string shown = chooseStartDevice(CShownDeviceStore::Instance().load(), registered,
+                                                stored ? m_struSetupParam.ID : std::string());
+    if (shown != m_struSetupParam.ID) {
+        SetupParameters row;
+        row.ID = shown;
+        row.EventType = kDefaultEventTypeCode;
+        stored = store.GetConfigByDeviceGUID(row) && !row.EventTypes.empty();
+        m_struSetupParam = row;
+    }
 
     connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
 
     buildStateWidgets();
     updateSettingsBanner();
+    setShownDevice(m_struSetupParam.ID);
+    updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
 
@@ -231,6 +251,22 @@ void CEventDashboardDlg::buildStateWidgets()
             &CEventDashboardDlg::reenterPassword);
     auto* refreshKey = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refreshKey, &QShortcut::activated, this, &CEventDashboardDlg::refreshNow);
+
+    m_pDeviceHeader = new CDeviceHeader(ui->m_pLabelCountNum->parentWidget());
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(0, m_pDeviceHeader);
+    connect(m_pDeviceHeader, &CDeviceHeader::deviceChosen, this, &CEventDashboardDlg::showDevice);
+    connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
+            &CEventDashboardDlg::shownDeviceNameChanged);
+
+    m_pFirstStart = new CFirstStartPanel(ui->m_pShowWid);
+    m_pFirstStart->hide();
+    connect(m_pFirstStart, &CFirstStartPanel::chooseSettingsRequested, this,
+            &CEventDashboardDlg::showSetupDlg);
+    connect(m_pFirstStart, &CFirstStartPanel::addDeviceRequested, this,
+            &CEventDashboardDlg::addDeviceRequested);
+    connect(m_pFirstStart, &CFirstStartPanel::demoRequested, this,
+            &CEventDashboardDlg::startDemoDevice);
 
     m_pStaleVeil = new QWidget(ui->m_pShowWid);
     m_pStaleVeil->setObjectName(QStringLiteral("m_pWidStaleVeil"));
@@ -407,8 +443,110 @@ CEventDashboardDlg::~CEventDashboardDlg()
 
 void CEventDashboardDlg::showSetupDlg()
 {
-    if (m_pSetupDlg)
+    if (!m_pSetupDlg)
+        return;
+    m_pSetupDlg->openOnDevice(m_struSetupParam.ID);
+    m_pSetupDlg->show();
+}
+
+QString CEventDashboardDlg::shownDeviceName() const
+{
+    return m_pDeviceHeader ? m_pDeviceHeader->deviceName() : QString();
+}
+
+QString CEventDashboardDlg::defaultExportBaseName() const
+{
+    const QString device = fileNamePart(shownDeviceName());
+    return QStringLiteral("event-dashboard-") +
+           (device.isEmpty() ? QString() : device + QLatin1Char('-')) +
+           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void CEventDashboardDlg::setShownDevice(const std::string& strGuid)
+{
+    m_pDeviceHeader->setDevice(strGuid);
+    CShownDeviceStore& remembered = CShownDeviceStore::Instance();
+    if (!strGuid.empty() && remembered.load() != strGuid)
+        remembered.save(strGuid);
+}
+
+void CEventDashboardDlg::showDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    SetupParameters row;
+    row.ID = guid.toStdString();
+    row.EventType = kDefaultEventTypeCode;
+    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    if (row.EventTypes.empty()) {
+        // Nothing stored for it: the settings are asked for, on that device.
+        m_pSetupDlg->openOnDevice(row.ID);
         m_pSetupDlg->show();
+        return;
+    }
+    m_struSetupParam = row;
+    setShownDevice(row.ID);
+    if (!showCachedResult())
+        showLoading();
+    updateFirstStart();
+    onRefreshTimeout();
+}
+
+void CEventDashboardDlg::onDevicesChanged()
+{
+    // A device that is no longer registered is not shown any more.
+    if (!m_struSetupParam.ID.empty() &&
+        !Drumvel::CDeviceRegistry::Instance().find(m_struSetupParam.ID)) {
+        const auto devices = Drumvel::CDeviceRegistry::Instance().list();
+        SetupParameters none;
+        none.EventType = kDefaultEventTypeCode;
+        if (!devices.empty())
+            none.ID = devices.front().guid;
+        m_timerRefresh.stop();
+        onSearchData(none);
+        m_struSetupParam = none;
+        setShownDevice(none.ID);
+    } else if (m_struSetupParam.ID.empty()) {
+        const auto devices = Drumvel::CDeviceRegistry::Instance().list();
+        if (!devices.empty())
+            m_struSetupParam.ID = devices.front().guid;
+        setShownDevice(m_struSetupParam.ID);
+    }
+    m_pDeviceHeader->updateDevices();
+    updateFirstStart();
+}
+
+void CEventDashboardDlg::updateFirstStart()
+{
+    const bool shows = !m_struSetupParam.EventTypes.empty();
+    if (shows) {
+        m_pFirstStart->hide();
+        return;
+    }
+    const bool noDevice = Drumvel::CDeviceRegistry::Instance().list().empty();
+    m_pFirstStart->showMode(noDevice ? CFirstStartPanel::Mode::NoDevice
+                                     : CFirstStartPanel::Mode::NoSettings,
+                            Drumvel::CDemoDevice::isAvailable());
+    m_pFirstStart->setGeometry(ui->m_pShowWid->rect());
+    m_pFirstStart->show();
+    m_pFirstStart->raise();
+}
+
+void CEventDashboardDlg::startDemoDevice()
+{
+    m_pFirstStart->setDemoStarting(true);
+    const QPointer<CEventDashboardDlg> self(this);
+    Drumvel::CDemoDevice::Instance().start(
+        [self](bool ok, const std::string& guid, const QString& error) {
+            if (!self)
+                return;
+            self->m_pFirstStart->setDemoStarting(false, ok ? QString() : error);
+            if (!ok)
+                return;
+            self->m_struSetupParam.ID = guid;
+            self->onDevicesChanged();
+            self->showSetupDlg();
+        });
 }
 
 // ---- Search cycle -----------------------------------------------------------------------------
@@ -445,10 +583,12 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
     m_struSetupParam.ID = struSearchParam.ID;
+    setShownDevice(struSearchParam.ID);
     m_struSetupParam.EventType = struSearchParam.EventType;
     m_struSetupParam.Is7days = struSearchParam.Is7days;
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
+    updateFirstStart();
 
     // Figures for other settings must not stand as if they answered these.
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
@@ -602,10 +742,12 @@ void CEventDashboardDlg::showSearchFailure()
     const Vorlek::Error::ErrorCode code = firstFailure();
     if (code.second == 0)
         return;
-    const QString message =
-        tr("SearchingTheDataFailed") + QLatin1Char(' ') +
-        Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(code.first,
-                                                                                  code.second);
+    const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
+    VLOG_WARN("search of device %s failed: %s (error %d-%d)", m_struSetupParam.ID.c_str(),
+              texts.GetLogTextByCode(code.first, code.second).toUtf8().constData(), code.first,
+              code.second);
+    const QString message = tr("SearchingTheDataFailed") + QLatin1Char(' ') +
+                            texts.GetErrorInfoByCode(code.first, code.second);
     TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
         .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
@@ -669,8 +811,7 @@ void CEventDashboardDlg::onExportClicked(bool csvOnly)
     const QString png = tr("PNG picture (*.png)");
     const QString pdf = tr("PDF report (*.pdf)");
     QString filter = csv;
-    const QString base = QStringLiteral("event-dashboard-") +
-                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QString base = defaultExportBaseName();
     QString filePath = QFileDialog::getSaveFileName(
         this, tr("Export the dashboard"), base + QStringLiteral(".csv"),
         csvOnly ? csv : QStringList{csv, png, pdf}.join(QStringLiteral(";;")), &filter);
@@ -684,6 +825,8 @@ void CEventDashboardDlg::onExportClicked(bool csvOnly)
     QString deviceName = QString::fromStdString(m_model.deviceId());
     if (const auto device = Drumvel::CDeviceRegistry::Instance().find(m_model.deviceId()))
         deviceName = QString::fromStdString(device->name);
+    else if (m_model.deviceId().empty())
+        deviceName = shownDeviceName();
     QString error;
     const QString message = exportTo(filePath, deviceName, error)
                                 ? tr("The dashboard was written to \"%1\".").arg(filePath)
@@ -763,6 +906,8 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
                     pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
             if (watched == ui->m_pShowWid && m_pStaleVeil)
                 m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
+            if (watched == ui->m_pShowWid && m_pFirstStart)
+                m_pFirstStart->setGeometry(ui->m_pShowWid->rect());
             if (watched == ui->m_pWidLineChart)
                 ui->m_pWidLineChart->RepaintReport();
             else if (watched == ui->m_pWidMultiBarChart)

@@ -32,6 +32,8 @@ class EventDashboardDlg;
 namespace EventDashboard {
 
 class CDashboardBanner;
+class CDeviceHeader;
+class CFirstStartPanel;
 class CDashboardStatusLine;
 class CEventDashboardLegend;
 class CChartTableToggle;
@@ -42,6 +44,8 @@ class CEventDashboardDlg : public QWidget
     Q_OBJECT
     // Read by the client (by name) to wait for the search on load before a screenshot.
     Q_PROPERTY(bool searchPending READ isSearchPending NOTIFY searchPendingChanged)
+    // The name of the device shown (empty: none yet), for the window's title.
+    Q_PROPERTY(QString shownDeviceName READ shownDeviceName NOTIFY shownDeviceNameChanged)
 
 public:
     // What the figures on screen are: none (the empty form, no settings), none yet (waiting for the
@@ -58,9 +62,17 @@ public:
     explicit CEventDashboardDlg(QWidget* parent = nullptr);
     ~CEventDashboardDlg() override;
 
-    // Shows the (non-modal) setup dialog; the setup button and the client's settings button end
-    // here.
+    // Shows the (non-modal) setup dialog on the device shown; the setup button and the client's
+    // settings button end here.
     void showSetupDlg();
+
+    // The device whose dashboard is shown (or waits for settings); empty when none is registered.
+    const std::string& shownDevice() const { return m_struSetupParam.ID; }
+    QString shownDeviceName() const;
+    CDeviceHeader* deviceHeader() const { return m_pDeviceHeader; }
+    CFirstStartPanel* firstStartPanel() const { return m_pFirstStart; }
+    // "event-dashboard-Lobby-analyser-2026-12-23" (without extension).
+    QString defaultExportBaseName() const;
 
     // Draws the results of one finished search for `struSearchParam` (its EventTypes and Is7days):
     // the line chart with its legend, the bar chart with the total, and the task table.
@@ -120,10 +132,18 @@ public slots:
     void refreshNow();
     // Asks for the device's password again (kept in memory only) and searches with it.
     void reenterPassword();
+    // Shows another device's dashboard with its stored settings, or opens the setup dialog on it
+    // when it has none.
+    void showDevice(const QString& guid);
+    // The registered devices changed (added, edited, removed): names, switcher, first steps.
+    void onDevicesChanged();
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
     void searchPendingChanged(bool pending);
+    void shownDeviceNameChanged(const QString& name);
+    // The first steps' "Add a device": whoever hosts the dashboard opens its devices dialog.
+    void addDeviceRequested();
     // A search ended: drawn (true) or failed (false).
     void searchEnded(bool ok);
     // The shown figures changed (a search was presented or the view was reset).
@@ -167,6 +187,11 @@ private:
     void restartTimer(int iMs);
     void setSearchPending(bool pending);
     void updateSettingsBanner();
+    // The device shown: header, remembered for the next start.
+    void setShownDevice(const std::string& strGuid);
+    // The first steps over the empty panels, or nothing once settings are shown.
+    void updateFirstStart();
+    void startDemoDevice();
     Vorlek::Error::ErrorCode firstFailure() const;
 
     Ui::EventDashboardDlg* ui = nullptr;
@@ -191,6 +216,8 @@ private:
     CDashboardStatusLine* m_pStatusLine = nullptr;
     CDashboardBanner* m_pSearchBanner = nullptr;
     CDashboardBanner* m_pSettingsBanner = nullptr;
+    CDeviceHeader* m_pDeviceHeader = nullptr;
+    CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
     FiguresState m_eFigures = FiguresState::Empty;

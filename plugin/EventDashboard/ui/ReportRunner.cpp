@@ -59,9 +59,11 @@ std::optional<Drumvel::DeviceEntry> findDevice(const std::vector<Drumvel::Device
 
 QString failureText(const Vorlek::Error::ErrorCode& code)
 {
-    return tr("The search failed: %1")
-        .arg(Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance().GetErrorInfoByCode(
-            code.first, code.second));
+    const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
+    VLOG_WARN("report: the search failed: %s (error %d-%d)",
+              texts.GetLogTextByCode(code.first, code.second).toUtf8().constData(), code.first,
+              code.second);
+    return tr("The search failed: %1").arg(texts.GetErrorInfoByCode(code.first, code.second));
 }
 
 } // namespace

@@ -13,3 +13,9 @@ target_sources(EventDashboardCore PRIVATE
 target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.h
   ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.cpp)
+# The header's device name and switcher, and the empty dashboard's first steps.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.h
+  ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.cpp)

@@ -178,6 +178,14 @@ bool CSetupDlg::isBusy() const
     return isAskingDevice() || (m_pDeviceModel && m_pDeviceModel->isChecking());
 }
 
+void CSetupDlg::openOnDevice(const std::string& strGuid)
+{
+    if (strGuid.empty() || strGuid == m_strDeviceGUID)
+        return;
+    m_strDeviceGUID = strGuid;
+    m_bLoadChosen = true;
+}
+
 void CSetupDlg::showEvent(QShowEvent* event)
 {
     fitToScreen();
@@ -298,8 +306,14 @@ void CSetupDlg::onDevicesChecked()
     // unsaved choices stay), else the first one that can be chosen is taken.
     const QString current = QString::fromStdString(m_strDeviceGUID);
     if (!m_strDeviceGUID.empty() && m_pDeviceModel->isUsable(m_strDeviceGUID)) {
-        const QSignalBlocker blocker(ui->m_pDeviceComboBox);
-        ui->m_pDeviceComboBox->SetCurrentIndex(m_pDeviceModel->indexOfGuid(current));
+        {
+            const QSignalBlocker blocker(ui->m_pDeviceComboBox);
+            ui->m_pDeviceComboBox->SetCurrentIndex(m_pDeviceModel->indexOfGuid(current));
+        }
+        if (m_bLoadChosen) {
+            loadDeviceConfig();
+            return;
+        }
         if (m_qstrSupportEvents.isEmpty() && !isAskingDevice())
             askSupportEvents(); // the device came back: its event types are still unknown
         return;
@@ -323,6 +337,7 @@ void CSetupDlg::loadDeviceConfig()
     // Only a device that can be chosen: one that failed its check is shown, not used.
     const QModelIndex current = ui->m_pDeviceComboBox->GetCurrentIndex();
     m_strDeviceGUID.clear();
+    m_bLoadChosen = false;
     if (current.isValid() && current.data(Pelgast::kUsableRole).toBool())
         m_strDeviceGUID = current.data(kDeviceGuidRole).toString().toStdString();
     // A fresh record, so that a device without a row shows the defaults and never what the device

@@ -39,6 +39,9 @@ public:
     bool isAskingDevice() const { return m_iPendingQuery != 0; }
     // Asking the device, or the device list is being checked.
     bool isBusy() const;
+    // The next opening chooses this device (the one the dashboard shows) once its check allows,
+    // with its stored settings.
+    void openOnDevice(const std::string& strGuid);
 
 signals:
     // The record just written, after the dialog hid: the view searches with it.
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<Ui::SetupDlg> ui;
     SetupParameters m_struSetupParam;
     std::string m_strDeviceGUID;
+    bool m_bLoadChosen = false; // m_strDeviceGUID was set from outside: load its row once usable
     int m_iCheckedCount = 0;
     std::vector<QCheckBox*> m_vecEventChk;
     QString m_qstrSupportEvents;

@@ -1,0 +1,68 @@
+// The remembered device of the dashboard, in an ini file beside the settings.
+#include "EventDashboard/logical/ShownDevice.h"
+
+#include "Kestova/UserDataPath.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/Singleton.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <algorithm>
+
+namespace EventDashboard {
+
+namespace {
+
+const char* const kKey = "dashboard/shownDevice";
+
+} // namespace
+
+CShownDeviceStore& CShownDeviceStore::Instance()
+{
+    static CShownDeviceStore store(
+        Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() +
+        "EventDashboardView.ini");
+    return store;
+}
+
+CShownDeviceStore::CShownDeviceStore(std::string strPathUtf8) : m_strPath(std::move(strPathUtf8))
+{
+}
+
+std::string CShownDeviceStore::load() const
+{
+    const QSettings settings(QString::fromStdString(m_strPath), QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return std::string();
+    return settings.value(QLatin1String(kKey)).toString().toStdString();
+}
+
+bool CShownDeviceStore::save(const std::string& strGuid)
+{
+    QSettings settings(QString::fromStdString(m_strPath), QSettings::IniFormat);
+    settings.setValue(QLatin1String(kKey), QString::fromStdString(strGuid));
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        VLOG_WARN("the device shown is not kept: %s cannot be written", m_strPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string chooseStartDevice(const std::string& strRemembered,
+                              const std::vector<std::string>& vecRegistered,
+                              const std::string& strLastRow)
+{
+    const auto registered = [&](const std::string& guid) {
+        return !guid.empty() &&
+               std::find(vecRegistered.begin(), vecRegistered.end(), guid) != vecRegistered.end();
+    };
+    if (registered(strRemembered))
+        return strRemembered;
+    if (!strLastRow.empty())
+        return strLastRow;
+    return vecRegistered.empty() ? std::string() : vecRegistered.front();
+}
+
+} // namespace EventDashboard
