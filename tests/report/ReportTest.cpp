@@ -542,7 +542,7 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
             csvtest::Records records;
             ASSERT_TRUE(csvtest::parseCsv(readAll(outFile(file)), records));
             const auto parts = csvtest::sections(records);
-            const QStringList total = parts.at(QString()).at(4);
+            const QStringList total = parts.at(QString()).at(5);
             EXPECT_EQ(total.value(0), QStringLiteral("Total"));
             EXPECT_GT(total.value(1).toLongLong(), 0);
             EXPECT_EQ(total.value(2), QStringLiteral("trend unavailable"));
