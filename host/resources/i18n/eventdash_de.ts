@@ -220,6 +220,10 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>Die Einstellungsdatei &quot;%1&quot; wird von einem anderen Programm verwendet; versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>„%1“ ist kein Ereignistyp-Schlüssel.</translation>
     </message>
@@ -553,6 +557,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>Die Einstellungsdatei %1 wird von einem anderen Programm verwendet. Das Dashboard zeigt nichts Gespeichertes, bis sie frei ist, und versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>Der Ergebnisspeicher %1 konnte nicht gelesen werden (%2); er wurde als %3 aufbewahrt und ein neuer angelegt.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>Der Ergebnisspeicher %1 wird von einem anderen Programm verwendet: Die letzten Zahlen werden weder gezeigt noch aufbewahrt, bis er frei ist. Das Dashboard versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>Der Ergebnisspeicher %1 kann nicht verwendet werden (%2): Die letzten Zahlen werden weder gezeigt noch aufbewahrt.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
