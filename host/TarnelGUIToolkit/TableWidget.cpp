@@ -382,7 +382,8 @@ QList<int> CTableWidget::selectedViewRows() const
 QString CTableWidget::SelectionAsTsv() const
 {
     // A tab or line break inside a cell would split it: such characters become blanks.
-    const auto clean = [](QString text) {
+    const auto clean = [](const QString& cell) {
+        QString text = spreadsheetSafe(cell);
         for (QChar& c : text) {
             if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
                 c = QLatin1Char(' ');
@@ -488,8 +489,52 @@ int CTableWidget::RowCount() const
     return m_model->rowCount();
 }
 
-QString csvField(const QString& text)
+namespace {
+
+bool isPlainNumber(const QString& text)
 {
+    int i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    if (i >= text.size() || !text[i].isDigit())
+        return false;
+    // Digits with the locale's separators ("-1,234.5", "-1.234,5", "−1 234"): still one number.
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') &&
+            c != QChar(0x00A0) && c != QChar(0x202F) && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString spreadsheetSafe(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    switch (text.front().unicode()) {
+    case '=':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\n':
+        break;
+    case '+':
+    case '-':
+        if (isPlainNumber(text))
+            return text;
+        break;
+    default:
+        return text;
+    }
+    return QLatin1Char('\'') + text;
+}
+
+QString csvField(const QString& field)
+{
+    const QString text = spreadsheetSafe(field);
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;

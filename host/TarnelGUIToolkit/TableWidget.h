@@ -119,8 +119,13 @@ private:
     std::function<void()> m_exportCsv;
 };
 
-// A CSV field as RFC 4180 writes it: quoted (quotes doubled) when it holds a comma, a quote, CR or
-// LF.
+// A cell's text as a spreadsheet may safely read it: text starting with =, +, -, @, tab, CR or LF
+// (which a spreadsheet would run as a formula) gets a leading apostrophe; a plain number such as
+// "-12" or "+3.5" stays a number. Every CSV and the clipboard's text go through this.
+QString spreadsheetSafe(const QString& text);
+
+// A CSV field as RFC 4180 writes it, made spreadsheetSafe first: quoted (quotes doubled) when it
+// holds a comma, a quote, CR or LF.
 QString csvField(const QString& text);
 
 } // namespace TarnelGUIToolkit

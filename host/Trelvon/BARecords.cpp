@@ -1,6 +1,8 @@
 // Request bodies and answer parsers of the analysis records, written and read with RapidJSON.
 #include "Trelvon/BARecords.h"
 
+#include "AnswerReaders.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -21,27 +23,55 @@ using rapidjson::Value;
 // Iterative: a hostile answer nested a million levels deep must not exhaust the stack.
 constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
 
-constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+using detail::clampToInt32;
+using detail::truncateToInt32;
 
-// The clamping every count goes through: integers into the signed 32-bit range, fractions
-// truncated toward zero first.
-int32_t clampToInt32(int64_t v)
+using detail::assignClean;
+
+// The parser refuses a number beyond the range of a double (a count of a hundred thousand digits,
+// 1e400) and with it the whole answer. Such an answer is read again from a copy in which each of
+// those numbers is written as +-1e300, which the clamping makes the largest count like any other.
+bool numberTooBig(const rapidjson::ParseResult& result)
 {
-    return static_cast<int32_t>(v < kMin ? kMin : (v > kMax ? kMax : v));
+    return result.Code() == rapidjson::kParseErrorNumberTooBig;
 }
-int32_t clampToInt32(uint64_t v)
+
+bool isNumberChar(char c)
 {
-    return v > static_cast<uint64_t>(kMax) ? static_cast<int32_t>(kMax) : static_cast<int32_t>(v);
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
-int32_t truncateToInt32(double d)
+
+std::string withHugeNumbersTamed(const std::string& text)
 {
-    d = std::trunc(d);
-    if (d >= static_cast<double>(kMax))
-        return static_cast<int32_t>(kMax);
-    if (d <= static_cast<double>(kMin))
-        return static_cast<int32_t>(kMin);
-    return static_cast<int32_t>(d);
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') { // a string, escapes included, as it is
+            size_t j = i + 1;
+            while (j < text.size() && text[j] != '"')
+                j += text[j] == '\\' ? 2 : 1;
+            j = std::min(j + 1, text.size());
+            out.append(text, i, j - i);
+            i = j;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < text.size() && isNumberChar(text[j]))
+                ++j;
+            const std::string number(text, i, j - i);
+            const double d = std::strtod(number.c_str(), nullptr);
+            if (std::isinf(d))
+                out += d < 0 ? "-1e300" : "1e300";
+            else
+                out += number;
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 // Builds a document from the reader's events, refusing nesting deeper than an answer can be.
@@ -92,17 +122,8 @@ public:
     {
         if (text.empty())
             return;
-        m_buffer.reset(new char[text.size() + 1]);
-        std::memcpy(m_buffer.get(), text.data(), text.size());
-        m_buffer[text.size()] = '\0';
-        auto generate = [this](rapidjson::Document& doc) {
-            CDepthLimitedBuilder builder(doc);
-            rapidjson::InsituStringStream stream(m_buffer.get());
-            rapidjson::Reader reader;
-            m_read = !reader.Parse<kParseFlags>(stream, builder).IsError();
-            return m_read;
-        };
-        m_doc.Populate(generate);
+        if (numberTooBig(parse(text)))
+            parse(withHugeNumbersTamed(text));
     }
     // Whether the text is well-formed JSON, nested no deeper than an answer can be.
     bool read() const { return m_read; }
@@ -118,6 +139,26 @@ public:
     }
 
 private:
+    rapidjson::ParseResult parse(const std::string& text)
+    {
+        // In situ strings point into the buffer: a second reading gets a buffer of its own.
+        m_doc = rapidjson::Document();
+        m_buffer.reset(new char[text.size() + 1]);
+        std::memcpy(m_buffer.get(), text.data(), text.size());
+        m_buffer[text.size()] = '\0';
+        rapidjson::ParseResult result;
+        auto generate = [this, &result](rapidjson::Document& doc) {
+            CDepthLimitedBuilder builder(doc);
+            rapidjson::InsituStringStream stream(m_buffer.get());
+            rapidjson::Reader reader;
+            result = reader.Parse<kParseFlags>(stream, builder);
+            return !result.IsError();
+        };
+        m_doc.Populate(generate);
+        m_read = !result.IsError();
+        return result;
+    }
+
     std::unique_ptr<char[]> m_buffer;
     rapidjson::Document m_doc;
     bool m_read = false;
@@ -157,8 +198,10 @@ void readStringList(const Value& owner, const char* key, std::vector<std::string
     out.reserve(list->Size());
     for (const Value& v : list->GetArray()) {
         // An empty key would make an empty item in an event type list string; it names nothing.
-        if (v.IsString() && v.GetStringLength() > 0)
-            out.emplace_back(v.GetString(), v.GetStringLength());
+        if (v.IsString() && v.GetStringLength() > 0) {
+            out.emplace_back();
+            assignClean(out.back(), v.GetString(), v.GetStringLength());
+        }
     }
 }
 
@@ -336,14 +379,20 @@ public:
     {
         if (scalarInObject()) {
             if (m_role == Role::EventType) {
+                if (assignClean(m_clean, text, len)) {
+                    ++answer().record().nCleanedTexts;
+                    text = m_clean.data();
+                    len = static_cast<rapidjson::SizeType>(m_clean.size());
+                }
                 m_keys.append(text, len);
                 m_entryTypeLen = len;
                 m_entryHasType = len > 0;
             } else if constexpr (Answer::kTextSlots > 0) {
-                if (m_role >= Role::Text)
-                    answer()
-                        .text(static_cast<int>(m_role) - static_cast<int>(Role::Text))
-                        .assign(text, len);
+                if (m_role >= Role::Text &&
+                    assignClean(answer().text(static_cast<int>(m_role) -
+                                              static_cast<int>(Role::Text)),
+                                text, len))
+                    ++answer().record().nCleanedTexts;
             }
         }
         m_role = Role::None;
@@ -354,6 +403,7 @@ public:
     bool Int64(int64_t v) { return count(clampToInt32(v)); }
     bool Uint64(uint64_t v) { return count(clampToInt32(v)); }
     bool Double(double d) { return count(truncateToInt32(d)); }
+
     bool Default() // null and booleans: a member of the wrong type
     {
         m_role = Role::None;
@@ -513,7 +563,7 @@ private:
         // While a list comes in key order, each new key goes last without a search; after the
         // first key out of order, the list is not checked again.
         if (m_inKeyOrder && (map.empty() || map.rbegin()->first < key)) {
-            map.emplace_hint(map.end(), key, count);
+            map.entries().emplace_back(key, count);
         } else {
             m_inKeyOrder = false;
             // Found without a temporary key: the node's key is made only when it is new.
@@ -586,6 +636,7 @@ private:
     bool m_slotsValid = false;
     // Scratch of buildMap, kept for its capacity.
     std::string m_entryType;
+    std::string m_clean;
     std::vector<std::string_view> m_keyViews;
     std::vector<bool> m_seenRank;
     std::vector<int32_t*> m_nodes;
@@ -617,6 +668,8 @@ public:
         return slot == 0 ? m_record.strTimeSpanType : m_record.vecTimeResult.back().strTime;
     }
 
+    BAResultByTime& record() { return m_record; }
+
 private:
     BAResultByTime& m_record;
 };
@@ -632,6 +685,8 @@ public:
     EventCountMap& resultMap() { return m_record.mapEventCount; }
     static int resultTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
     static int itemTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
+
+    BAResultByEventType& record() { return m_record; }
 
 private:
     BAResultByEventType& m_record;
@@ -659,6 +714,8 @@ public:
         return slot == 0 ? task.strTaskID : task.strTaskName;
     }
 
+    BAResultByTask& record() { return m_record; }
+
 private:
     BAResultByTask& m_record;
 };
@@ -676,12 +733,82 @@ template <class Reader, class Record> bool readAnswer(const std::string& text, R
         Reader handler(result);
         rapidjson::Reader reader;
         rapidjson::StringStream stream(text.c_str());
-        read = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
+        const rapidjson::ParseResult first =
+            reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler);
+        read = !first.IsError();
+        if (numberTooBig(first)) {
+            result = Record();
+            Reader again(result);
+            const std::string tamed = withHugeNumbersTamed(text);
+            rapidjson::StringStream restart(tamed.c_str());
+            read = !reader.Parse<rapidjson::kParseIterativeFlag>(restart, again).IsError();
+        }
     }
     if (!read)
         result = Record();
     record = std::move(result);
     return read;
+}
+
+} // namespace
+
+namespace detail {
+
+static bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// `out` = the text with each control character replaced by kReplacement; true when one was.
+bool assignClean(std::string& out, const char* text, size_t len)
+{
+    const char* end = text + len;
+    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    if (bad == end) {
+        out.assign(text, len);
+        return false;
+    }
+    out.assign(text, bad);
+    for (const char* p = bad; p != end; ++p) {
+        if (isControl(static_cast<unsigned char>(*p)))
+            out += kReplacement;
+        else
+            out += *p;
+    }
+    return true;
+}
+
+int32_t truncateToInt32(double d)
+{
+    d = std::trunc(d);
+    if (d >= static_cast<double>(kCountMax))
+        return static_cast<int32_t>(kCountMax);
+    if (d <= static_cast<double>(kCountMin))
+        return static_cast<int32_t>(kCountMin);
+    return static_cast<int32_t>(d);
+}
+
+bool referenceRead(const std::string& text, BAResultByTime& record)
+{
+    return readAnswer<CByTimeReader>(text, record);
+}
+bool referenceRead(const std::string& text, BAResultByEventType& record)
+{
+    return readAnswer<CByEventTypeReader>(text, record);
+}
+bool referenceRead(const std::string& text, BAResultByTask& record)
+{
+    return readAnswer<CByTaskReader>(text, record);
+}
+
+} // namespace detail
+
+namespace {
+
+// The fast reader decides what it is sure of; the reference reader everything else.
+template <class Record> bool parseAnswer(const std::string& text, Record& record)
+{
+    return detail::fastRead(text, record) || detail::referenceRead(text, record);
 }
 
 } // namespace
@@ -693,7 +820,7 @@ BAResultByTime::BAResultByTime(const std::string& text)
 
 bool BAResultByTime::Parse(const std::string& text)
 {
-    return readAnswer<CByTimeReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BAResultByEventType::BAResultByEventType(const std::string& text)
@@ -703,7 +830,7 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
 
 bool BAResultByEventType::Parse(const std::string& text)
 {
-    return readAnswer<CByEventTypeReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BAResultByTask::BAResultByTask(const std::string& text)
@@ -713,7 +840,7 @@ BAResultByTask::BAResultByTask(const std::string& text)
 
 bool BAResultByTask::Parse(const std::string& text)
 {
-    return readAnswer<CByTaskReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BASupportEvents::BASupportEvents(const std::string& text)

@@ -8,6 +8,10 @@
 #include "Vorlek/LogCapture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDialog>
 #include <QFrame>
 #include <QInputDialog>
@@ -19,6 +23,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
 
 #include <atomic>
 #include <thread>
@@ -28,6 +35,16 @@ using EventDashClient::ClientMessage;
 using EventDashClient::ClientWindow;
 
 namespace {
+
+std::string rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
 
 QStringList callsOf(const QWidget* widget)
 {
@@ -212,22 +229,155 @@ TEST_F(ClientWindowTest, KeepsSizeAndPositionBetweenRuns)
         ClientWindow window(testPluginDir(), settingsFile());
         window.loadModules();
         window.restoreWindowState();
+        window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
         window.show();
-        window.setGeometry(110, 120, 900, 610);
+        window.setGeometry(50, 40, 700, 500);
         QTest::mouseClick(window.findChild<QToolButton*>("m_pBtnClose"), Qt::LeftButton);
     }
     ASSERT_TRUE(QFile::exists(settingsFile()));
     ClientWindow again(testPluginDir(), settingsFile());
     again.loadModules();
+    again.setMinimumSize(400, 300);
     again.restoreWindowState();
     again.show();
-    EXPECT_EQ(again.geometry(), QRect(110, 120, 900, 610));
+    EXPECT_EQ(again.geometry(), QRect(50, 40, 700, 500));
+    EXPECT_FALSE(again.isMaximized());
 
     // Without a settings file the window picks a default size instead of a tiny one.
     ClientWindow fresh(testPluginDir(), m_data.filePath("other.ini"));
     fresh.restoreWindowState();
     EXPECT_GE(fresh.width(), 640);
     EXPECT_GE(fresh.height(), 480);
+}
+
+// The maximise button and a double-click on the title bar switch between maximised and the size
+// before; a window closed maximised starts maximised and still restores to that size.
+TEST_F(ClientWindowTest, MaximisesRestoresAndStartsMaximised)
+{
+    const QRect normal(30, 20, 700, 520);
+    {
+        ClientWindow window(testPluginDir(), settingsFile());
+        window.loadModules();
+        window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
+        window.setGeometry(normal);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* button = window.findChild<QToolButton*>("m_pBtnMaximum");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Maximise"));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Restore"));
+        EXPECT_EQ(window.resizeBorder(), 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == normal; }, 5000))
+            << rectText(window.geometry());
+        EXPECT_GT(window.resizeBorder(), 0);
+
+        auto* topBar = window.findChild<QWidget*>("m_pTopBar");
+        ASSERT_NE(topBar, nullptr);
+        QTest::mouseDClick(topBar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+        window.close();
+    }
+    ClientWindow again(testPluginDir(), settingsFile());
+    again.loadModules();
+    again.setMinimumSize(400, 300);
+    again.restoreWindowState();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }, 5000));
+    QTest::mouseDClick(again.findChild<QWidget*>("m_pTopBar"), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(300, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isMaximized(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.geometry() == normal; }, 5000))
+        << rectText(again.geometry());
+}
+
+// A position saved for a screen that is no longer there (or a larger one) comes back on the screen
+// that is, whole.
+TEST_F(ClientWindowTest, RestoresOffScreenGeometryOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* name;
+        QRect saved;
+    } cases[] = {
+        {"below the screen", QRect(100, screen.bottom() - 100, 500, 400)},
+        {"right of the screen", QRect(screen.right() + 500, 50, 500, 400)},
+        {"larger than the screen", QRect(0, 0, screen.width() + 400, screen.height() + 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue("window/rect", c.saved);
+            settings.setValue("window/maximized", false);
+        }
+        ClientWindow window(testPluginDir(), settingsFile());
+        window.setMinimumSize(400, 300);
+        window.restoreWindowState();
+        EXPECT_TRUE(screen.contains(window.geometry()))
+            << window.geometry().x() << "," << window.geometry().y() << " "
+            << window.geometry().width() << "x" << window.geometry().height();
+        EXPECT_EQ(window.size(), c.saved.size().boundedTo(screen.size()));
+    }
+}
+
+// The band along the edges resizes the frameless window (here by hand: the offscreen desktop
+// resizes nothing itself), never below the least size; inside the band nothing happens.
+TEST_F(ClientWindowTest, EdgesAndCornersResizeTheWindow)
+{
+    ClientWindow window(testPluginDir(), settingsFile());
+    window.loadModules();
+    window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
+    const QRect start(100, 80, 600, 400);
+    window.setGeometry(start);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* central = window.findChild<QWidget*>("m_pCentralWidget");
+    ASSERT_NE(central, nullptr);
+    const int w = start.width();
+    const int h = start.height();
+    const struct
+    {
+        const char* name;
+        QPoint grab;
+        QPoint by;
+        QRect expected;
+    } cases[] = {
+        {"right edge", {w - 2, h / 2}, {-60, 0}, start.adjusted(0, 0, -60, 0)},
+        {"left edge", {1, h / 2}, {40, 0}, start.adjusted(40, 0, 0, 0)},
+        {"bottom edge", {w / 2, h - 2}, {0, 30}, start.adjusted(0, 0, 0, 30)},
+        {"top edge", {w / 2, 1}, {0, -20}, start.adjusted(0, -20, 0, 0)},
+        {"top-left corner", {2, 2}, {10, 15}, start.adjusted(10, 15, 0, 0)},
+        {"bottom-right corner", {w - 2, h - 2}, {25, 35}, start.adjusted(0, 0, 25, 35)},
+        {"not below the least size",
+         {w - 2, h - 2},
+         {-2000, -2000},
+         QRect(start.topLeft(), window.minimumSize())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setGeometry(start);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == start; }, 5000))
+            << rectText(window.geometry());
+        const QPoint grab = central->mapFrom(&window, c.grab);
+        QTest::mousePress(central, Qt::LeftButton, Qt::NoModifier, grab);
+        QMouseEvent move(QEvent::MouseMove, grab + c.by, central->mapToGlobal(grab + c.by),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(central, &move);
+        QTest::mouseRelease(central, Qt::LeftButton, Qt::NoModifier, grab + c.by);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == c.expected; }, 5000))
+            << rectText(window.geometry());
+    }
+    EXPECT_FALSE(window.edgesAt(QPoint(window.width() / 2, window.height() / 2)));
+    EXPECT_EQ(window.edgesAt(QPoint(0, window.height() / 2)), Qt::LeftEdge);
+    EXPECT_EQ(window.edgesAt(QPoint(window.width() - 1, window.height() - 1)),
+              Qt::RightEdge | Qt::BottomEdge);
 }
 
 TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
@@ -287,73 +437,96 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
     }
 }
 
-// The dialog runs on the GUI thread, hides the input and names the device.
+// The dialog runs on the GUI thread, hides the input, names the device in its title and offers
+// OK only once a password is typed; "remember" comes back only when the keyring box was ticked.
 TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
 {
     struct Case
     {
         const char* name;
         bool accept;
+        bool keyring;  // a keyring is available: the box is shown
+        bool remember; // and ticked
         std::optional<std::string> expected;
     };
-    const Case cases[] = {{"typed and accepted", true, std::string("tiger-7")},
-                          {"cancelled", false, std::nullopt}};
+    const Case cases[] = {{"typed and accepted", true, false, false, std::string("tiger-7")},
+                          {"typed, remembered", true, true, true, std::string("tiger-7")},
+                          {"cancelled", false, true, false, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Drumvel::DeviceEntry device;
-        device.guid = "g-1";
-        device.name = "Lobby camera server";
-        device.user = "operator";
-        device.baseUrl = "http://127.0.0.1:9";
+        Drumvel::PasswordQuestion question;
+        question.device.guid = "g-1";
+        question.device.name = "Lobby camera server";
+        question.device.user = "operator";
+        question.device.baseUrl = "http://127.0.0.1:9";
+        question.keyringAvailable = c.keyring;
 
         // The dialog runs its own event loop, so it is answered from a timer inside that loop.
         bool seen = false;
         bool onGuiThread = false;
         bool hidden = false;
         bool named = false;
+        bool okWhileEmpty = true;
+        bool boxShown = false;
         QTimer answerer;
         answerer.setInterval(20);
         QObject::connect(&answerer, &QTimer::timeout, [&] {
-            QInputDialog* dialog = nullptr;
+            QDialog* dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible())
-                    dialog = qobject_cast<QInputDialog*>(w);
+                    dialog = qobject_cast<QDialog*>(w);
             if (!dialog)
                 return;
             answerer.stop();
             seen = true;
             onGuiThread = dialog->thread() == QApplication::instance()->thread();
-            hidden = dialog->textEchoMode() == QLineEdit::Password;
-            named = dialog->labelText().contains("Lobby camera server");
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditPassword"));
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            auto* remember = dialog->findChild<QCheckBox*>(QStringLiteral("m_pChkRememberPassword"));
+            ASSERT_TRUE(edit && box);
+            hidden = edit->echoMode() == QLineEdit::Password;
+            named = dialog->windowTitle().contains("Password") &&
+                    dialog->windowTitle().contains("Lobby camera server");
+            okWhileEmpty = box->button(QDialogButtonBox::Ok)->isEnabled();
+            boxShown = remember != nullptr;
             if (c.accept) {
-                dialog->setTextValue(QStringLiteral("tiger-7"));
-                dialog->accept();
+                QTest::keyClicks(edit, QStringLiteral("tiger-7"));
+                if (remember)
+                    remember->setChecked(c.remember);
+                box->button(QDialogButtonBox::Ok)->click();
             } else {
                 dialog->reject();
             }
         });
         answerer.start();
 
-        const std::optional<std::string> answer = EventDashClient::askDevicePassword(device);
+        const std::optional<Drumvel::PasswordAnswer> answer =
+            EventDashClient::askDevicePassword(question);
         EXPECT_TRUE(seen);
         EXPECT_TRUE(onGuiThread);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(named);
-        EXPECT_EQ(answer, c.expected);
+        EXPECT_FALSE(okWhileEmpty) << "an empty password could be confirmed";
+        EXPECT_EQ(boxShown, c.keyring);
+        EXPECT_EQ(answer.has_value(), c.expected.has_value());
+        if (answer && c.expected) {
+            EXPECT_EQ(answer->password, *c.expected);
+            EXPECT_EQ(answer->remember, c.remember);
+        }
     }
 }
 
 // Asked from a worker, it refuses at once with a log entry instead of waiting for a dialog.
 TEST(PasswordPrompt, RefusesToAskFromAWorker)
 {
-    Drumvel::DeviceEntry device;
-    device.guid = "g-2";
-    device.name = "Yard";
+    Drumvel::PasswordQuestion question;
+    question.device.guid = "g-2";
+    question.device.name = "Yard";
     Vorlek::details::CLogCapture log;
     std::atomic<bool> done{false};
-    std::optional<std::string> answer = std::string("unchanged");
+    std::optional<Drumvel::PasswordAnswer> answer = Drumvel::PasswordAnswer{"unchanged", false};
     std::thread worker([&] {
-        answer = EventDashClient::askDevicePassword(device);
+        answer = EventDashClient::askDevicePassword(question);
         done = true;
     });
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
@@ -362,7 +535,7 @@ TEST(PasswordPrompt, RefusesToAskFromAWorker)
         FAIL() << "the worker waits for a password dialog";
     }
     worker.join();
-    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(log.contains("check failed"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible());

@@ -3,6 +3,7 @@
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 
+#include "ClosedPort.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "SimulatorProcess.h"
 #include "Trelvon/BARecords.h"
@@ -63,20 +64,7 @@ template <class Desc> Desc lastWeek()
     return d;
 }
 
-// A loopback port that nobody listens on (bound by us, then released).
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
+using testsupport::closedPort;
 
 // One simulator and one registry file for the whole suite; each device kind is an entry of its own.
 class MirskSim : public ::testing::Test
@@ -467,6 +455,8 @@ TEST_P(MirskFaults, EndsInTheExpectedPair)
         break;
     case Target::WrongPassword:
         guid = s_wrongPassword;
+        // Given anew: a password the device refused in an earlier test is not sent again.
+        s_registry->setPassword(guid, s_sim->password() + "x");
         break;
     case Target::ClosedPort:
         guid = s_closed;
@@ -533,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Mirsk, MirskFaults, ::testing::ValuesIn(faultCases()),
 TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
 {
     const int threads = 8, rounds = 6;
+    s_registry->setPassword(s_wrongPassword, s_sim->password() + "x");
     std::atomic<int> good{0}, wrong{0};
     std::vector<std::thread> pool;
     const std::string body = lastWeek<Trelvon::BADescriptionByEventType>().Make();
@@ -559,9 +550,11 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                         ++wrong;
                     break;
                 default:
+                    // Refused once by the device, then refused here without being sent.
                     if (!CDataStatisticsComm::passThrough(s_wrongPassword, kCountByEventType, body,
                                                           30000, out) &&
-                        Vorlek::Error::GetLastError() == httpStatusError(kUnauthorized))
+                        (Vorlek::Error::GetLastError() == httpStatusError(kUnauthorized) ||
+                         Vorlek::Error::GetLastError() == refusedLocally(kPasswordRefused)))
                         ++good;
                     else
                         ++wrong;

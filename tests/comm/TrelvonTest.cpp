@@ -50,6 +50,11 @@ std::vector<CountCase> countCases()
         {"AboveInt64Clamped",
          byEventType(R"([{"eventType":"a","count":18446744073709551615}])"),
          {{"a", kMax}}},
+        {"HundredThousandDigitsClamped",
+         byEventType(R"([{"eventType":"a","count":)" + std::string(100000, '9') +
+                     R"(},{"eventType":"b","count":-)" + std::string(100000, '7') +
+                     R"(},{"eventType":"c","count":1e400},{"eventType":"d","count":5}])"),
+         {{"a", kMax}, {"b", kMin}, {"c", kMax}, {"d", 5}}},
         {"Int32LimitsKept",
          byEventType(
              R"([{"eventType":"a","count":2147483647},{"eventType":"b","count":-2147483648}])"),
@@ -292,7 +297,60 @@ TEST(TrelvonRobustness, EmbeddedNulAndInvalidUtf8DoNotBreakParsing)
         byEventType(std::string(R"([{"eventType":"a\u0000b","count":1},{"eventType":")") +
                     "\xff\xfe" + R"(","count":2}])");
     Trelvon::BAResultByEventType r(text);
-    EXPECT_EQ(r.mapEventCount, (EventCountMap{{std::string("a\0b", 3), 1}, {"\xff\xfe", 2}}));
+    EXPECT_EQ(r.mapEventCount, (EventCountMap{{"a\xEF\xBF\xBD" "b", 1}, {"\xff\xfe", 2}}));
+    EXPECT_EQ(r.nCleanedTexts, 1u);
+}
+
+// Names and IDs reach tables, logs and CSV files: NUL, escapes, line breaks and DEL become U+FFFD
+// and the record counts the texts that had one.
+TEST(TrelvonRobustness, ControlCharactersInNamesAndIdsAreReplaced)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const std::string text =
+        R"({"CountByTaskResult":{"results":[)"
+        R"({"taskID":"cam\u00001","taskName":"Gate\u001b[31m red","eventCount":[{"eventType":"x\ny","count":1}]},)"
+        R"({"taskID":"cam-2","taskName":"Line\r\nforged\u007f","eventCount":[]},)"
+        R"({"taskID":"cam-3","taskName":"Süd\tHalle","eventCount":[]},)"
+        R"({"taskID":"cam-4","taskName":"plain","eventCount":[]}]}})";
+    Trelvon::BAResultByTask tasks(text);
+    ASSERT_EQ(tasks.vecTaskResult.size(), 4u);
+    EXPECT_EQ(tasks.vecTaskResult[0].strTaskID, "cam" + r + "1");
+    EXPECT_EQ(tasks.vecTaskResult[0].strTaskName, "Gate" + r + "[31m red");
+    EXPECT_EQ(tasks.vecTaskResult[0].mapEventCount, (EventCountMap{{"x" + r + "y", 1}}));
+    EXPECT_EQ(tasks.vecTaskResult[1].strTaskName, "Line" + r + r + "forged" + r);
+    EXPECT_EQ(tasks.vecTaskResult[2].strTaskName, "Süd" + r + "Halle");
+    EXPECT_EQ(tasks.vecTaskResult[3].strTaskName, "plain");
+    EXPECT_EQ(tasks.nCleanedTexts, 5u);
+
+    Trelvon::BAResultByTime byTime(
+        R"({"CountByTimeResult":{"timeSpanType":"day","results":[{"time":"2026\u0000","eventCount":[]}]}})");
+    ASSERT_EQ(byTime.vecTimeResult.size(), 1u);
+    EXPECT_EQ(byTime.vecTimeResult[0].strTime, "2026" + r);
+    EXPECT_EQ(byTime.nCleanedTexts, 1u);
+}
+
+// A count of a hundred thousand digits is clamped in every answer, the rest of it read.
+TEST(TrelvonRobustness, HugeCountsAreClampedNotUnreadable)
+{
+    const std::string huge(100000, '9');
+    Trelvon::BAResultByTask tasks(
+        R"({"CountByTaskResult":{"results":[{"taskID":"a","taskName":"A","eventCount":[{"eventType":"x","count":)" +
+        huge + R"(}]},{"taskID":"b","taskName":"B","eventCount":[{"eventType":"x","count":3}]}]}})");
+    ASSERT_EQ(tasks.vecTaskResult.size(), 2u);
+    EXPECT_EQ(tasks.vecTaskResult[0].mapEventCount, (EventCountMap{{"x", kMax}}));
+    EXPECT_EQ(tasks.vecTaskResult[1].mapEventCount, (EventCountMap{{"x", 3}}));
+
+    Trelvon::BASupportEvents caps(
+        R"({"AnalysisResultCap":{"supportEventTypes":["a","b\u0000"],"maxTimeRangeDays":-)" + huge +
+        "}}");
+    EXPECT_TRUE(caps.Parse(R"({"AnalysisResultCap":{"supportEventTypes":["a","b\u0000"],"maxTimeRangeDays":-)" + huge + "}}"));
+    EXPECT_EQ(caps.iMaxTimeRangeDays, kMin);
+    EXPECT_EQ(caps.vecSupportEvents, (std::vector<std::string>{"a", "b\xEF\xBF\xBD"}));
+
+    // Still malformed: a number cut off is not a count.
+    EXPECT_FALSE(Trelvon::BAResultByTask().Parse(
+        R"({"CountByTaskResult":{"results":[{"taskID":"a","eventCount":[{"eventType":"x","count":)" +
+        huge + "e"));
 }
 
 // ---- capabilities -----------------------------------------------------------------------------

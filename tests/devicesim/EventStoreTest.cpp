@@ -400,6 +400,48 @@ TEST(EventStoreSummaries, OtherWritersAreInTheNextAnswer)
     }
 }
 
+// An import (a batch of the simulator's own) that follows rows another program wrote since the
+// store was opened keeps those rows in the counts: the batch joins counts that no longer follow
+// the events only by making them again.
+TEST(EventStoreSummaries, OtherWritersBeforeAnImportAreCounted)
+{
+    ScopedTz tz("Asia/Shanghai");
+    struct Case
+    {
+        const char* name;
+        const char* sql; // run by the other program; empty: insert one event
+    };
+    const Case cases[] = {
+        {"insert", ""},
+        {"delete", "DELETE FROM events WHERE rowid % 3 = 0"},
+        {"update time", "UPDATE events SET time = time + 40000 WHERE rowid % 7 = 0"},
+    };
+    const int64_t from = at("2024-05-01T00:00:00Z"), to = at("2024-05-20T00:00:00Z");
+    const int64_t start = localDayStart({2024, 5, 3}), end = localDayStart({2024, 5, 15}) - 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        std::string error;
+        {
+            EventStore first;
+            ASSERT_TRUE(first.open(dir.file("events.db"), &error)) << error;
+            std::mt19937 rng(5);
+            ASSERT_TRUE(first.insert(randomEvents(rng, from, to, 800), &error)) << error;
+        }
+        EventStore store;
+        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+        RawDb db(dir.file("events.db"));
+        if (*c.sql)
+            db.exec(c.sql);
+        else
+            db.insert({localDayStart({2024, 5, 8}) + 100, "task-new", "Added", "loitering"});
+        std::mt19937 rng(6);
+        ASSERT_TRUE(store.insert(randomEvents(rng, from, to, 50), &error)) << error;
+        expectAnswersMatchSql(store, db, start, end);
+        expectAnswersMatchSql(store, db, start + 5000, end - 5000);
+    }
+}
+
 // Counts made under one zone's rules are not used under another's: events written in one zone,
 // then written and answered in others.
 TEST(EventStoreSummaries, AnotherTimeZoneCountsAgain)

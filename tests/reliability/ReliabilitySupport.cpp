@@ -1,6 +1,7 @@
 // main() of the reliability tests and their helpers: data folder, simulator, module loading,
 // reading the view.
 #include "ReliabilitySupport.h"
+#include "ClosedPort.h"
 
 #include "ClientApp.h"
 #include "PluginLoader.h"
@@ -73,22 +74,7 @@ World& world()
     return w;
 }
 
-// A loopback port that nobody listens on: bound once, then released.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
+using testsupport::closedPort;
 
 std::string registerDevice(const std::string& name, const std::string& url)
 {
@@ -263,7 +249,8 @@ int64_t shownTotal(const QWidget& view)
     const QLabel* label = view.findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"));
     if (!label)
         return -1;
-    const QString text = label->text();
+    // A cut count's total is "≥ n": n all the same.
+    const QString text = label->text().remove(QChar(0x2265));
     bool ok = false;
     const int64_t n =
         QLocale().toLongLong(text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed(), &ok);

@@ -1,5 +1,6 @@
 // eventdash-client --report run as a program against the real simulator: the written figures
 // equal an SQL count over the simulator's store; failures write nothing and exit with their code.
+#include "ClosedPort.h"
 #include "CsvReader.h"
 #include "EventDb.h"
 #include "SimulatorProcess.h"
@@ -18,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sys/socket.h>
@@ -38,10 +40,16 @@ struct RunResult
     QString err;
 };
 
-// A selected type counts, and so does the device's second name of "object removal".
-bool counted(const std::string& key)
+// The row a reported key counts for: the device's second name of "object removal" is its row's.
+std::string rowKey(const std::string& key)
 {
-    return key == "attendedBaggage" || std::find(kTypes.begin(), kTypes.end(), key) != kTypes.end();
+    return key == "attendedBaggage" ? "attendedBaggages" : key;
+}
+
+// A selected type counts, and so does the second name when its row is selected.
+bool counted(const std::string& key, const std::vector<std::string>& types = kTypes)
+{
+    return std::find(types.begin(), types.end(), rowKey(key)) != types.end();
 }
 
 QString typesOption()
@@ -52,21 +60,7 @@ QString typesOption()
     return types.join(QLatin1Char(','));
 }
 
-// A loopback port that nothing listens on.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
+using testsupport::closedPort;
 
 class ReportTest : public ::testing::Test
 {
@@ -99,7 +93,10 @@ protected:
         }
     }
 
-    RunResult run(const QStringList& args) const
+    // `whileRunning` is called about every 20 ms until the client ends (it may change the
+    // simulator's faults while the report's requests run).
+    RunResult run(const QStringList& args,
+                  const std::function<void()>& whileRunning = std::function<void()>()) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
@@ -116,7 +113,16 @@ protected:
                                   QStringLiteral(EVENTDASH_PLUGIN_DIR), "--lang", "en"} +
                           args);
         RunResult result;
-        if (!process.waitForFinished(120000)) {
+        bool finished = false;
+        if (whileRunning) {
+            for (int i = 0; i < 6000 && !finished; ++i) {
+                whileRunning();
+                finished = process.waitForFinished(20);
+            }
+        } else {
+            finished = process.waitForFinished(120000);
+        }
+        if (!finished) {
             process.kill();
             process.waitForFinished();
             return result;
@@ -155,9 +161,9 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
                                   "--days", "7", "--types", typesOption()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out.trimmed(), outFile("week.csv"));
-    // One search, and the per-type count of the period before for the trend; the drawing view
-    // does not search again.
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    // One search, the per-type count of the period before for the trend and the per-day counts of
+    // the four weeks before for the usual range; the drawing view does not search again.
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
     const int64_t end = QDateTime::currentSecsSinceEpoch();
@@ -176,19 +182,20 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
                  "GROUP BY event_type",
                  start, end)) {
         if (counted(row[0])) {
-            expected[row[0]] = std::stoll(row[1]);
+            expected[rowKey(row[0])] += std::stoll(row[1]);
             total += std::stoll(row[1]);
         }
     }
     ASSERT_GT(total, 0) << "the generated week has events";
+    // The same stretch of the clock a week earlier, by local days.
     std::map<std::string, int64_t> previous;
-    const int64_t previousEnd = start - 1;
-    const int64_t previousStart = previousEnd - (end - start);
+    const int64_t previousStart = QDateTime::fromSecsSinceEpoch(start).addDays(-7).toSecsSinceEpoch();
+    const int64_t previousEnd = QDateTime::fromSecsSinceEpoch(end).addDays(-7).toSecsSinceEpoch();
     for (const auto& row :
          db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
                  "GROUP BY event_type",
                  previousStart, previousEnd))
-        previous[row[0]] = std::stoll(row[1]);
+        previous[rowKey(row[0])] += std::stoll(row[1]);
 
     std::map<std::string, int64_t> shown;
     const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
@@ -203,15 +210,15 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
     }
     EXPECT_EQ(shown, expected);
     const csvtest::Records& head = parts.at(QString());
-    EXPECT_EQ(head.at(4).value(1).toLongLong(), total);
+    EXPECT_EQ(head.at(5).value(1).toLongLong(), total);
 
-    // Per day and type (exact keys), over the local dates of the period.
+    // Per day and type (the second name in its row), over the local dates of the period.
     std::map<std::pair<QString, std::string>, int64_t> byDay;
     for (const auto& row :
          db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*) FROM "
                  "events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
                  start, end))
-        byDay[{QString::fromStdString(row[0]), row[1]}] = std::stoll(row[2]);
+        byDay[{QString::fromStdString(row[0]), rowKey(row[1])}] += std::stoll(row[2]);
     const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
     ASSERT_EQ(days.size(), 8u);
     for (size_t d = 1; d < days.size(); ++d) {
@@ -301,10 +308,13 @@ TEST_F(ReportTest, PdfShowsTheTotalAndEveryTask)
 
 TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
 {
-    // The shown week from local midnight six days ago; the previous period just as long before.
+    // The shown week from local midnight six days ago; the previous period is the same stretch of
+    // the clock a week earlier, so the last second before the shown week is not in it (unless
+    // the report runs in a day's very last second).
     const QDateTime start(QDate::currentDate().addDays(-6), QTime(0, 0));
     const QString current = start.addSecs(3600).toUTC().toString(Qt::ISODate);
-    const QString before = start.addSecs(-3600).toUTC().toString(Qt::ISODate);
+    const QString before = start.addDays(-7).addSecs(3600).toUTC().toString(Qt::ISODate);
+    const QString between = start.addSecs(-1).toUTC().toString(Qt::ISODate);
     const QString csvPath = outDir.filePath(QStringLiteral("events.csv"));
     {
         std::ofstream out(csvPath.toStdString());
@@ -319,6 +329,7 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
         events(current, "linedetection", 5);
         events(before, "linedetection", 5);
         events(current, "fielddetection", 7);
+        events(between, "parking", 100);
     }
     SimulatorOptions options;
     options.generate.clear();
@@ -332,16 +343,62 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
     csvtest::Records records;
     ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("trend.csv")), records));
     const auto parts = csvtest::sections(records);
-    EXPECT_EQ(parts.at(QString()).at(4),
-              (QStringList{"Total", "15", "▲ 36 % vs previous 7 days"})); // 15 against 11
+    EXPECT_EQ(parts.at(QString()).at(5),
+              (QStringList{"Total", "15", "▲ 36 % vs the same time 7 days earlier"})); // 15 against 11
 
     std::map<QString, QStringList> byKey;
     for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
         byKey[row.value(1)] = row;
-    EXPECT_EQ(byKey["loitering"].mid(2), (QStringList{"3", "2", "▲ 50 % vs previous 7 days"}));
-    EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs previous 7 days"}));
+    EXPECT_EQ(byKey["loitering"].mid(2), (QStringList{"3", "2", "▲ 50 % vs the same time 7 days earlier"}));
+    EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs the same time 7 days earlier"}));
     EXPECT_EQ(byKey["linedetection"].mid(2), (QStringList{"5", "5", "no change"}));
     EXPECT_EQ(byKey["fielddetection"].mid(2), (QStringList{"7", "0", "new"}));
+}
+
+// Task names come from the device: in the report's CSV every one that a spreadsheet would run as
+// a formula starts with an apostrophe; counts stay numbers.
+TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
+{
+    const QString current =
+        QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(60).toUTC().toString(Qt::ISODate);
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"\"=HYPERLINK(\"\"http://127.0.0.1/x\"\",\"\"open\"\")\"",
+         "'=HYPERLINK(\"http://127.0.0.1/x\",\"open\")"},
+        {"+1+1", "'+1+1"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"Gate north", "Gate north"},
+    };
+    const QString csvPath = outDir.filePath(QStringLiteral("events.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        int id = 0;
+        for (const auto& name : names)
+            out << current.toStdString() << ",cam-" << ++id << "," << name.first << ",loitering\n";
+    }
+    SimulatorOptions options;
+    options.generate.clear();
+    options.importCsv = csvPath.toStdString();
+    startDevices(options);
+
+    const RunResult result = run({"--report", outFile("formulas.csv"), "--device", "Report device",
+                                  "--days", "7", "--types", "loitering"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("formulas.csv")), records));
+    const auto parts = csvtest::sections(records);
+    const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
+    std::set<std::string> shown;
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        shown.insert(tasks[i].value(0).toStdString());
+        EXPECT_EQ(tasks[i].value(2), QStringLiteral("1")) << tasks[i].value(0).toStdString();
+    }
+    std::set<std::string> expected;
+    for (const auto& name : names)
+        expected.insert(name.second);
+    EXPECT_EQ(shown, expected);
 }
 
 // Without options the device's stored settings decide: its types and its period. The view that
@@ -368,7 +425,7 @@ TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
     const long long taskRequests = sim->requestCount("countByTask");
     const RunResult result = run({"--report", outFile("stored.csv")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
 
@@ -383,7 +440,6 @@ TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
     for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
         keys.insert(row.value(1));
     keys.erase(QStringLiteral("Key"));
-    keys.erase(QStringLiteral("attendedBaggage")); // counted with any selection
     EXPECT_EQ(keys, (std::set<QString>{"loitering", "parking"}));
 }
 
@@ -421,4 +477,91 @@ TEST_F(ReportTest, FailuresWriteNothingAndExitWithTheirCode)
     const RunResult badName = run({"--report", outFile("week.txt")});
     EXPECT_EQ(badName.exitCode, 2);
     EXPECT_FALSE(QFile::exists(outFile("week.txt")));
+}
+
+// A device failure of any of the three requests, the last one too, leaves no file behind and exits
+// 1 with the cause on stderr.
+TEST_F(ReportTest, DeviceFailureOfAnyRequestWritesNothingAndExitsOne)
+{
+    startDevices();
+    struct Case
+    {
+        const char* endpoint;
+        const char* file;
+    };
+    const Case cases[] = {{"countByTime", "time.pdf"},
+                          {"countByEventType", "type.csv"},
+                          {"countByTask", "task.pdf"},
+                          {"countByTask", "task.csv"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.endpoint) + " " + c.file);
+        ASSERT_TRUE(sim->reset());
+        ASSERT_TRUE(sim->setFault(std::string("{\"endpoint\":\"") + c.endpoint +
+                                  "\",\"status\":500,\"withStatusBody\":false}"));
+        const long long before = sim->requestCount(c.endpoint);
+        const RunResult result = run({"--report", outFile(c.file), "--device", "Report device"});
+        EXPECT_EQ(sim->requestCount(c.endpoint), before + 1) << "the failing request was sent";
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_FALSE(result.err.trimmed().isEmpty());
+        EXPECT_TRUE(result.out.trimmed().isEmpty()) << result.out.toStdString();
+        EXPECT_FALSE(QFile::exists(outFile(c.file)));
+        EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty())
+            << QDir(outDir.path()).entryList(QDir::Files).join(' ').toStdString();
+    }
+}
+
+// Only the count of the period before fails (it is asked last, after the three): the report is
+// written, and its trends say they are unavailable instead of comparing with nothing.
+TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
+{
+    startDevices();
+    const bool withPdf = !QString::fromLatin1(EVENTDASH_PDFTOTEXT).isEmpty();
+    for (const char* file : {"trend.csv", "trend.pdf"}) {
+        SCOPED_TRACE(file);
+        if (QString::fromLatin1(file).endsWith(".pdf") && !withPdf)
+            continue;
+        ASSERT_TRUE(sim->reset());
+        // The by-task request waits a moment at the device; once it has arrived, the per-type
+        // count (asked again only for the period before) starts failing.
+        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        const long long tasks = sim->requestCount("countByTask");
+        const long long types = sim->requestCount("countByEventType");
+        bool armed = false;
+        const RunResult result =
+            run({"--report", outFile(file), "--device", "Report device", "--days", "7", "--types",
+                 typesOption()},
+                [&] {
+                    if (!armed && sim->requestCount("countByTask") > tasks)
+                        armed = sim->setFault(
+                            R"({"endpoint":"countByEventType","status":500,"withStatusBody":false})");
+                });
+        ASSERT_TRUE(armed);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(sim->requestCount("countByEventType"), types + 2);
+        if (QString::fromLatin1(file).endsWith(".csv")) {
+            csvtest::Records records;
+            ASSERT_TRUE(csvtest::parseCsv(readAll(outFile(file)), records));
+            const auto parts = csvtest::sections(records);
+            const QStringList total = parts.at(QString()).at(5);
+            EXPECT_EQ(total.value(0), QStringLiteral("Total"));
+            EXPECT_GT(total.value(1).toLongLong(), 0);
+            EXPECT_EQ(total.value(2), QStringLiteral("trend unavailable"));
+            const csvtest::Records& byType = parts.at(QStringLiteral("Events by type"));
+            ASSERT_GT(byType.size(), 1u);
+            for (size_t i = 1; i < byType.size(); ++i) {
+                SCOPED_TRACE(byType[i].value(1).toStdString());
+                EXPECT_EQ(byType[i].value(3), QString()) << "no previous count";
+                EXPECT_EQ(byType[i].value(4), QStringLiteral("trend unavailable"));
+            }
+        } else {
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral(EVENTDASH_PDFTOTEXT),
+                            {QStringLiteral("-layout"), outFile(file), QStringLiteral("-")});
+            ASSERT_TRUE(pdftotext.waitForFinished(30000));
+            const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            EXPECT_TRUE(text.contains(QStringLiteral("trend unavailable"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("vs previous"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("no change"))) << text.toStdString();
+        }
+    }
 }

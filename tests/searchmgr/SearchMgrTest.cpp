@@ -494,6 +494,30 @@ TEST_F(SearchMgrSim, CancelSearchEndsTheWaitAndSkipsTheLaterRequests)
     EXPECT_FALSE(byTask.vecTaskResult.empty());
 }
 
+// A search the user cancels is no device failure: whichever request it waited on, the log gets
+// the one note that it was cancelled and no error entry, not even once the aborted request ends.
+TEST_F(SearchMgrSim, CancelledSearchLogsNoFailure)
+{
+    for (const char* endpoint : {"countByTime", "countByEventType", "countByTask"}) {
+        SCOPED_TRACE(endpoint);
+        ASSERT_TRUE(s_sim->reset());
+        ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + endpoint +
+                                    "\",\"delayMs\":20000}"));
+        Vorlek::details::CLogCapture log;
+        QTimer::singleShot(300, m_mgr, [this] { m_mgr->cancelSearch(); });
+        m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+        ASSERT_TRUE(m_mgr->wasCancelled());
+        // The worker logs, if at all, when its aborted request returns.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+        EXPECT_EQ(served(endpoint), 1) << "cancelled while this request waited";
+        EXPECT_TRUE(log.contains("the search was cancelled"));
+        for (const Vorlek::details::LogEntry& e : log.entries()) {
+            EXPECT_NE(e.level, "ERROR") << e.message;
+            EXPECT_EQ(e.message.find("Failed"), std::string::npos) << e.message;
+        }
+    }
+}
+
 // The owner deleted while a request waits 20 s for the device (the client closing): searchData
 // returns at once, and the task stops talking to the device.
 TEST_F(SearchMgrSim, DestroyingTheOwnerDuringASlowRequestReturnsAtOnce)

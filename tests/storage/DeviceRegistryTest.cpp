@@ -1,5 +1,6 @@
 // Tests of the device registry on real files: entries, passwords kept out of the file, atomic
 // rewrites, damaged files, probes.
+#include "ClosedPort.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 
@@ -406,11 +407,7 @@ struct Listener
     int port = 0;
 };
 
-int closedPort()
-{
-    Listener l;
-    return l.port; // closed again when l goes
-}
+using testsupport::closedPort;
 
 TEST_F(DeviceRegistryTest, ProbeFindsWhichDevicesAnswer)
 {

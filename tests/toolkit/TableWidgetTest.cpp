@@ -218,6 +218,50 @@ TEST(TableWidgetCsv, QuotesAsRfc4180AndKeepsNumbersPlain)
                                                "Empty,0,\r\n"));
 }
 
+// Device-supplied names reach spreadsheets: every start a spreadsheet runs as a formula is
+// neutralised in the CSV and in the clipboard's text, while numbers and harmless text stay as they
+// are.
+TEST(TableWidgetCsv, FormulaStartsGetAnApostropheInCsvAndClipboard)
+{
+    struct Case
+    {
+        const char* name;
+        const char* csv; // the field in AllAsCsv
+        const char* tsv; // the cell in SelectionAsTsv
+    };
+    const std::vector<Case> cases = {
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+         "'=HYPERLINK(\"http://x\",\"y\")"},
+        {"+1+1", "'+1+1", "'+1+1"},
+        {"-2+3", "'-2+3", "'-2+3"},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"\t=cmd|' /C calc'!A0", "'\t=cmd|' /C calc'!A0", "' =cmd|' /C calc'!A0"},
+        {"\r=1", "\"'\r=1\"", "' =1"},
+        {"\n=1", "\"'\n=1\"", "' =1"},
+        // Not formulas: a number with a sign, text with a formula character later on.
+        {"-12", "-12", "-12"},
+        {"+3.5", "+3.5", "+3.5"},
+        {"-1,234", "\"-1,234\"", "-1,234"},
+        {"Gate = north", "Gate = north", "Gate = north"},
+        {"a@b", "a@b", "a@b"},
+        {"'quoted", "'quoted", "'quoted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTableWidget table;
+        fill(table, {{c.name, -5, "Parking"}});
+        EXPECT_EQ(table.AllAsCsv(), QStringLiteral("Task,Events,Most frequent\r\n") +
+                                        QString::fromUtf8(c.csv) +
+                                        QStringLiteral(",-5,Parking\r\n"))
+            << table.AllAsCsv().toStdString();
+        EXPECT_EQ(table.SelectionAsTsv(), QStringLiteral("Task\tEvents\tMost frequent\n") +
+                                              QString::fromUtf8(c.tsv) +
+                                              QStringLiteral("\t-5\tParking\n"))
+            << table.SelectionAsTsv().toStdString();
+        EXPECT_EQ(TarnelGUIToolkit::csvField(QString::fromUtf8(c.name)), QString::fromUtf8(c.csv));
+    }
+}
+
 TEST(TableWidgetFit, ThreeColumnsInsideTheWidthWithLongNamesElided)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -7,6 +7,7 @@
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 
+#include "ClosedPort.h"
 #include "HungListener.h"
 #include "EventDb.h"
 #include "SimulatorDevice.h"
@@ -17,6 +18,7 @@
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -62,10 +64,15 @@ const std::map<std::string, QString> kDisplayKeys = {{"linedetection", "CrossThe
                                                      {"attendedBaggages", "ObjectRemovalDetection"},
                                                      {"getUp", "AndTesting"}};
 
+// The row a reported key counts for: "attendedBaggage" is Object Removal's second name.
+std::string rowKey(const std::string& key)
+{
+    return key == "attendedBaggage" ? "attendedBaggages" : key;
+}
+
 bool counted(const std::string& key)
 {
-    return key == "attendedBaggage" ||
-           std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
+    return std::find(kSelected.begin(), kSelected.end(), rowKey(key)) != kSelected.end();
 }
 
 std::string utcText(int64_t seconds)
@@ -111,7 +118,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " GROUP BY event_type",
                  period.start, period.end))
         if (counted(row[0]))
-            byType[row[0]] = std::stoll(row[1]);
+            byType[rowKey(row[0])] += std::stoll(row[1]);
     for (auto it = byType.rbegin(); it != byType.rend(); ++it) {
         e.barNames << kDisplayKeys.at(it->first);
         e.barValues.push_back(static_cast<double>(it->second));
@@ -126,13 +133,13 @@ Expected expectedFor(const EventDb& db, const Period& period)
         }
     }
 
-    // Lines: per local date and exact key.
+    // Lines: per local date and row.
     std::map<std::pair<std::string, std::string>, double> byDay;
     for (const auto& row :
          db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
                  " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
                  period.start, period.end))
-        byDay[{row[0], row[1]}] = std::stod(row[2]);
+        byDay[{row[0], rowKey(row[1])}] += std::stod(row[2]);
     const QStringList dates = lastDays(7);
     for (const std::string& key : kSelected) {
         std::vector<double> values;
@@ -156,7 +163,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " time <= ?2 GROUP BY task_id, event_type",
                  period.start, period.end))
         if (counted(row[1]))
-            byTask[row[0]][row[1]] = std::stoll(row[2]);
+            byTask[row[0]][rowKey(row[1])] += std::stoll(row[2]);
     for (const auto& [id, counts] : byTask) {
         int64_t sum = 0;
         int64_t best = 0;
@@ -234,11 +241,11 @@ protected:
         return param;
     }
 
-    // Requests of one search per endpoint: the per-type count is also asked for the period just
-    // before, for the trend.
+    // Requests of one search per endpoint: the per-type count is also asked for the period
+    // before, for the trend, and the per-day count for the four weeks before, for the usual range.
     static long long perSearch(const std::string& endpoint)
     {
-        return endpoint == "countByEventType" ? 2 : 1;
+        return endpoint == "countByTask" ? 1 : 2;
     }
 
     std::map<std::string, long long> counts() const
@@ -443,7 +450,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     // The next refresh, after the search, runs again.
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
-    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 4);
 }
 
 // ---- States: search on load, cached figures, retry, refresh, zero events, password --------------
@@ -582,6 +589,27 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+}
+
+// With the device offline the empty charts and the header still follow the period asked for:
+// 31 days offline give a 31-day axis, and a Save from 31 to 7 days whose search fails a 7-day one.
+TEST_F(ViewEndToEnd, FailedSearchesKeepTheAxisAndHeaderOfTheirPeriod)
+{
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+    for (const bool is7Days : {false, true}) {
+        SCOPED_TRACE(is7Days ? "7 days" : "31 days");
+        SetupParameters param = searchRecord(sevenDays(), true);
+        param.Is7days = is7Days;
+        EventDashboard::CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days)
+            .timeTexts(param.StartTime, param.EndTime);
+        searchWith(*view, param);
+        ASSERT_FALSE(view->isSearching());
+        EXPECT_NE(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(lineChart(*view)->categories(), lastDays(is7Days ? 7 : 31));
+        EXPECT_EQ(view->statusLine()->periodText(),
+                  is7Days ? QStringLiteral("PeriodLast7Days") : QStringLiteral("PeriodLast31Days"));
+        EXPECT_EQ(view->dashboardModel().dayCount(), is7Days ? 7 : 31);
+    }
 }
 
 TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)
@@ -745,6 +773,311 @@ TEST_F(ViewEndToEnd, CancelDuringEachRequestKeepsWhatTheViewShowed)
     }
 }
 
+// ---- The search cycle's corners: saves during a search, cancel, retries, the trend -------------
+
+namespace {
+
+// Presses Escape on the waiting dialog once a request to `endpoint` beyond `before` has reached
+// the device (bounded: 10 s of 50 ms looks). `pressed` tells whether it did.
+class EscapeOnceArrived
+{
+public:
+    EscapeOnceArrived(SimulatorProcess& sim, const char* endpoint, bool& pressed)
+    {
+        const long long before = sim.requestCount(endpoint);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &sim, endpoint, before, &pressed] {
+            if (++m_looks > 200) {
+                m_poll.stop();
+                return;
+            }
+            if (sim.requestCount(endpoint) <= before)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && w->inherits("TarnelGUIToolkit::CChaseDialog")) {
+                    m_poll.stop();
+                    pressed = true;
+                    QTest::keyClick(w, Qt::Key_Escape);
+                    return;
+                }
+            }
+        });
+        m_poll.start(50);
+    }
+
+private:
+    QTimer m_poll;
+    int m_looks = 0;
+};
+
+// Makes only the last request of a search fail, the per-type count of the period before: the
+// by-task request is held at the device, and once it has arrived the per-type endpoint fails.
+class FailThePreviousPeriod
+{
+public:
+    explicit FailThePreviousPeriod(SimulatorProcess& sim)
+    {
+        EXPECT_TRUE(sim.setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        const long long before = sim.requestCount("countByTask");
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &sim, before] {
+            if (++m_looks > 500 || sim.requestCount("countByTask") > before) {
+                m_poll.stop();
+                m_armed = m_looks <= 500 &&
+                          sim.setFault(
+                              R"({"endpoint":"countByEventType","status":500,"withStatusBody":false})");
+            }
+        });
+        m_poll.start(20);
+    }
+    bool armed() const { return m_armed; }
+
+private:
+    QTimer m_poll;
+    int m_looks = 0;
+    bool m_armed = false;
+};
+
+Period lastDaysPeriod(int days)
+{
+    Period p;
+    p.start = QDateTime(QDate::currentDate().addDays(1 - days), QTime(0, 0)).toSecsSinceEpoch();
+    p.end = QDateTime::currentSecsSinceEpoch();
+    return p;
+}
+
+} // namespace
+
+// Settings saved while a search runs are searched once it has ended, the latest of them only;
+// the view then shows what they asked for.
+TEST_F(ViewEndToEnd, SettingsSavedDuringASearchAreSearchedOnceItEnds)
+{
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":1500})"));
+    const auto before = counts();
+    SetupParameters first = searchRecord(lastDaysPeriod(31), true);
+    first.Is7days = false;
+    first.EventTypes = listOf({"linedetection"});
+    SetupParameters latest = searchRecord(lastDaysPeriod(31), false);
+    latest.Is7days = false;
+    latest.EventTypes = listOf({"loitering", "parking"});
+    int savedWhileSearching = 0;
+    QTimer::singleShot(300, view.get(), [&] {
+        savedWhileSearching += view->isSearching();
+        searchWith(*view, first);
+    });
+    QTimer::singleShot(600, view.get(), [&] {
+        savedWhileSearching += view->isSearching();
+        searchWith(*view, latest);
+    });
+    QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    ASSERT_EQ(savedWhileSearching, 2);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(view->dashboardModel().dayCount(), 7) << "the first search's figures";
+    ASSERT_TRUE(s_sim->reset()); // the next search need not wait
+    ASSERT_TRUE(ended.wait(30000)) << "the saved settings were never searched";
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(ended.count(), 2);
+    EXPECT_TRUE(ended.at(1).at(0).toBool());
+    const auto after = counts();
+    for (const auto& [endpoint, n] : after)
+        EXPECT_EQ(n, before.at(endpoint) + 2 * perSearch(endpoint)) << endpoint;
+    EXPECT_FALSE(view->setupParameters().Is7days);
+    EXPECT_FALSE(view->setupParameters().IsHalfHour);
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_EQ(view->dashboardModel().dayCount(), 31);
+    EXPECT_EQ(view->dashboardModel().keys(), (std::vector<std::string>{"loitering", "parking"}));
+    EXPECT_EQ(lineChart(*view)->categories(), lastDays(31));
+    EXPECT_EQ(view->refreshTimer().interval(), 3600000);
+}
+
+// Cancelling the very first search (nothing shown yet), from Save or on start-up, still leaves
+// the automatic refresh running and says when it comes.
+TEST_F(ViewEndToEnd, CancellingTheFirstSearchLeavesARefreshAndItsTime)
+{
+    for (const bool onStartUp : {false, true}) {
+        SCOPED_TRACE(onStartUp ? "search on start-up" : "search from Save");
+        view.reset();
+        ASSERT_TRUE(s_sim->reset());
+        notices().clearAll();
+        const SetupParameters settings = searchRecord(sevenDays(), true);
+        std::optional<StoredSettings> stored;
+        if (onStartUp) {
+            stored.emplace(settings);
+            ASSERT_TRUE(stored->ok());
+            // No cached figures: the search on load is the first thing the view shows.
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db),
+                      SQLITE_OK);
+            sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+        bool pressed = false;
+        EscapeOnceArrived escape(*s_sim, "countByTime", pressed);
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
+        if (onStartUp)
+            ASSERT_TRUE(waitSettled(*view));
+        else
+            ASSERT_TRUE(searchWith(*view, settings));
+        ASSERT_TRUE(pressed) << "no waiting dialog to cancel";
+        EXPECT_FALSE(view->isSearching());
+        EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("SearchCancelled")});
+        EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+
+        EXPECT_TRUE(view->refreshTimer().isActive());
+        EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+        EXPECT_GT(view->refreshTimer().remainingTime(), 1800000 - 60000);
+        EXPECT_TRUE(view->statusLine()->nextRefreshText().startsWith(QStringLiteral("NextRefreshAt")))
+            << view->statusLine()->nextRefreshText().toStdString();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
+    }
+}
+
+// At start-up the cached result of the other period is never shown as this one's, either way.
+TEST_F(ViewEndToEnd, StartUpNeverShowsACachedResultOfTheOtherPeriod)
+{
+    for (const bool cachedIs7Days : {true, false}) {
+        SCOPED_TRACE(cachedIs7Days ? "7 days cached, 31 stored" : "31 days cached, 7 stored");
+        view.reset();
+        ASSERT_TRUE(s_sim->reset());
+        SetupParameters cached = searchRecord(lastDaysPeriod(cachedIs7Days ? 7 : 31), true);
+        cached.Is7days = cachedIs7Days;
+        StoredSettings stored(cached);
+        ASSERT_TRUE(stored.ok());
+        {
+            CEventDashboardDlg first;
+            ASSERT_TRUE(waitSettled(first));
+            ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
+            ASSERT_EQ(first.dashboardModel().dayCount(), cachedIs7Days ? 7 : 31);
+        }
+        // The same device and types, the other period; the device cannot be asked.
+        SetupParameters other = cached;
+        other.Is7days = !cachedIs7Days;
+        ASSERT_TRUE(EventDashboard::CEventDashboardCfgDB::Instance().ModifyByDeviceGUID(other));
+        ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"*","status":500,"withStatusBody":false})"));
+
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
+        EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+        EXPECT_EQ(table(*view)->RowCount(), 0);
+        ASSERT_TRUE(waitSettled(*view));
+        EXPECT_NE(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+        EXPECT_NE(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_FALSE(view->dashboardModel().hasTypeCounts());
+        EXPECT_EQ(table(*view)->RowCount(), 0);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+        view.reset();
+    }
+}
+
+// After failures the next try comes after 1, 2, 5, then every 10 minutes; a good search goes back
+// to the refresh interval, and the next failure starts again at 1 minute.
+TEST_F(ViewEndToEnd, RetriesComeAfterOneTwoFiveThenTenMinutes)
+{
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"*","status":500,"withStatusBody":false})"));
+    const int expectedMs[] = {60000, 120000, 300000, 600000, 600000};
+    bool firstSearch = true;
+    for (const int ms : expectedMs) {
+        SCOPED_TRACE(ms);
+        QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+        if (firstSearch)
+            ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+        else
+            ASSERT_TRUE(fireRefresh(*view));
+        firstSearch = false;
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_FALSE(ended.at(0).at(0).toBool());
+        EXPECT_TRUE(view->refreshTimer().isActive());
+        EXPECT_EQ(view->refreshTimer().interval(), ms);
+        EXPECT_GT(view->refreshTimer().remainingTime(), ms - 30000);
+        EXPECT_FALSE(view->statusLine()->nextRefreshText().isEmpty());
+    }
+
+    ASSERT_TRUE(s_sim->reset());
+    ASSERT_TRUE(fireRefresh(*view));
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"*","status":500,"withStatusBody":false})"));
+    for (const int ms : {60000, 120000}) {
+        SCOPED_TRACE(std::string("after the recovery: ") + std::to_string(ms));
+        ASSERT_TRUE(fireRefresh(*view));
+        EXPECT_EQ(view->refreshTimer().interval(), ms);
+    }
+}
+
+// Only the count of the period before fails: the figures are drawn and every trend says it is
+// unavailable, beside the total and in the type table; it is no search failure.
+TEST_F(ViewEndToEnd, PreviousPeriodFailureSaysTrendUnavailable)
+{
+    FailThePreviousPeriod fail(*s_sim);
+    const auto before = counts();
+    QSignalSpy ended(view.get(), &CEventDashboardDlg::searchEnded);
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));
+    ASSERT_TRUE(fail.armed());
+    EXPECT_EQ(counts().at("countByEventType"), before.at("countByEventType") + 2);
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_TRUE(ended.at(0).at(0).toBool());
+    EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_GT(view->dashboardModel().total(), 0);
+    EXPECT_TRUE(hiddenInView(view->searchBanner()));
+    EXPECT_TRUE(notices().visibleTexts().isEmpty())
+        << notices().visibleTexts().join('|').toStdString();
+
+    QLabel* trend = child<QLabel>(*view, "m_pLabelTrend");
+    ASSERT_NE(trend, nullptr);
+    EXPECT_FALSE(trend->isHidden());
+    EXPECT_EQ(trend->text(), QStringLiteral("trend unavailable"));
+    auto* byType = child<QAbstractItemView>(*view, "m_pTableByType");
+    ASSERT_NE(byType, nullptr);
+    QAbstractItemModel* rows = byType->model();
+    ASSERT_GT(rows->rowCount(), 0);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        SCOPED_TRACE(rows->index(r, 0).data().toString().toStdString());
+        EXPECT_EQ(rows->index(r, 3).data().toString(), QStringLiteral("trend unavailable"));
+    }
+}
+
+// An event at the very first second of the shown period counts in it, and not also in the period
+// before that the trend compares with.
+TEST_F(ViewEndToEnd, EventAtTheFirstSecondCountsInTheShownPeriodOnly)
+{
+    // Long before the generated history, so that this is the only event around.
+    Period period;
+    period.start = QDateTime(QDate::currentDate().addDays(-300), QTime(0, 0)).toSecsSinceEpoch();
+    period.end = period.start + 7 * 86400 - 1;
+    struct Writer
+    {
+        explicit Writer(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+        ~Writer() { sqlite3_close(db); }
+        bool exec(const std::string& sql)
+        {
+            sqlite3_busy_timeout(db, 5000);
+            return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3* db = nullptr;
+    } writer(s_sim->dbPath());
+    const std::string clean = "DELETE FROM events WHERE time BETWEEN " +
+                              std::to_string(period.start - 40 * 86400) + " AND " +
+                              std::to_string(period.end + 40 * 86400);
+    ASSERT_TRUE(writer.exec(clean));
+    ASSERT_TRUE(writer.exec("INSERT INTO events(time, task_id, task_name, event_type) VALUES(" +
+                            std::to_string(period.start) + ", 'cam-1', 'Gate', 'loitering')"));
+
+    ASSERT_TRUE(searchWith(*view, searchRecord(period, true)));
+    EXPECT_TRUE(writer.exec(clean));
+
+    ASSERT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+    EXPECT_EQ(view->dashboardModel().total(), 1);
+    const EventDashboard::CountTrend& trend = view->dashboardModel().totalTrend();
+    EXPECT_EQ(trend.previous, 0) << "counted in the period before too";
+    EXPECT_EQ(trend.kind, EventDashboard::CountTrend::Kind::New);
+}
+
 // Start-up with a device that is offline or hangs costs what it costs with the simulator alone:
 // building and showing the view (its setup dialog and device list too) never waits for a device.
 TEST_F(ViewEndToEnd, StartUpDoesNotWaitForOfflineOrHungDevices)
@@ -764,11 +1097,7 @@ TEST_F(ViewEndToEnd, StartUpDoesNotWaitForOfflineOrHungDevices)
     const qint64 fast = startUpMs();
     HungListener hung;
     ASSERT_NE(hung.port(), 0);
-    std::string offline;
-    {
-        HungListener gone; // nothing listens there once it is gone
-        offline = gone.baseUrl();
-    }
+    const std::string offline = testsupport::closedPortUrl();
     std::vector<std::string> added;
     for (const std::string& url : {offline, hung.baseUrl()}) {
         Drumvel::DeviceEntry entry;
