@@ -109,18 +109,17 @@ bool editDevice(const std::string& guid, QWidget* parent)
 
 QString buttonText(DeviceFix fix)
 {
-    const char* const context = "Pelgast::DeviceFixes";
     switch (fix) {
     case kFixEnterPassword:
-        return QCoreApplication::translate(context, "Enter password…");
+        return QCoreApplication::translate("Pelgast::DeviceFixes", "Enter password…");
     case kFixTrustCertificate:
-        return QCoreApplication::translate(context, "Trust certificate…");
+        return QCoreApplication::translate("Pelgast::DeviceFixes", "Trust certificate…");
     case kFixUseCaFile:
-        return QCoreApplication::translate(context, "Use a CA file…");
+        return QCoreApplication::translate("Pelgast::DeviceFixes", "Use a CA file…");
     case kFixEditDevice:
-        return QCoreApplication::translate(context, "Edit device…");
+        return QCoreApplication::translate("Pelgast::DeviceFixes", "Edit device…");
     case kFixRetry:
-        return QCoreApplication::translate(context, "Check again");
+        return QCoreApplication::translate("Pelgast::DeviceFixes", "Check again");
     }
     return QString();
 }
@@ -142,7 +141,6 @@ CDeviceEditDialog::CDeviceEditDialog(std::optional<Drumvel::DeviceEntry> existin
 
     m_pEditName = new QLineEdit(fromStd(m_entry.name), this);
     m_pEditName->setObjectName(QStringLiteral("m_pEditDeviceName"));
-    m_pEditName->setPlaceholderText(tr("Lobby analyser"));
     m_pEditUrl = new QLineEdit(fromStd(m_entry.baseUrl), this);
     m_pEditUrl->setObjectName(QStringLiteral("m_pEditDeviceUrl"));
     m_pEditUrl->setPlaceholderText(QStringLiteral("https://analyser.example"));
@@ -156,12 +154,10 @@ CDeviceEditDialog::CDeviceEditDialog(std::optional<Drumvel::DeviceEntry> existin
                                                : tr("unchanged when left empty"));
     m_pChkRemember = new QCheckBox(tr("Remember the password in the desktop's keyring"), this);
     m_pChkRemember->setObjectName(QStringLiteral("m_pChkRememberPassword"));
+    // Offered only where a keyring answers; off unless chosen for this device before.
     const bool keyring = Drumvel::CDeviceRegistry::keyringAvailable();
     m_pChkRemember->setChecked(keyring && m_entry.keyring);
-    m_pChkRemember->setEnabled(keyring);
-    if (!keyring)
-        m_pChkRemember->setToolTip(tr("No keyring answers on this desktop: the password is kept "
-                                      "in memory until the client quits."));
+    m_pChkRemember->setVisible(keyring);
 
     m_pLabelNameProblem = problemLabel(this, "m_pLabelNameProblem");
     m_pLabelUrlProblem = problemLabel(this, "m_pLabelUrlProblem");
@@ -206,6 +202,8 @@ CDeviceEditDialog::CDeviceEditDialog(std::optional<Drumvel::DeviceEntry> existin
     layout->addWidget(m_pLabelSaveProblem);
     layout->addStretch(1);
     layout->addWidget(buttons);
+    // A test's answer makes the dialog taller rather than squeezing the fields.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     setMinimumWidth(520);
 
     // Each field says what is wrong with it as it is typed.
@@ -308,10 +306,7 @@ void CDeviceEditDialog::showTest(const DeviceStatus& status)
     if (status.state == kDeviceUsable) {
         text = tr("The device answered and can be used.");
     } else {
-        text = status.stateText();
-        if (!text.isEmpty())
-            text[0] = text[0].toUpper();
-        text += QStringLiteral(": ") + status.reason();
+        text = status.reason();
         const QString advice = status.advice();
         if (!advice.isEmpty())
             text += QLatin1Char(' ') + advice;
@@ -361,7 +356,8 @@ bool CDeviceEditDialog::save()
     m_entry = entry;
     m_bNew = false;
     const std::string password = m_pEditPassword->text().toStdString();
-    const bool remember = m_pChkRemember->isEnabled() && m_pChkRemember->isChecked();
+    const bool remember =
+        Drumvel::CDeviceRegistry::keyringAvailable() && m_pChkRemember->isChecked();
     if (!password.empty())
         registry().setPassword(entry.guid, password, remember);
     if (remember != entry.keyring && (password.empty() || !remember))

@@ -35,16 +35,15 @@ CPasswordDialog::CPasswordDialog(const Drumvel::PasswordQuestion& question, QWid
     m_pEditPassword->setAccessibleName(tr("Password"));
     text->setBuddy(m_pEditPassword);
 
-    m_pChkRemember = new QCheckBox(tr("Remember the password in the desktop's keyring"), this);
-    m_pChkRemember->setObjectName(QStringLiteral("m_pChkRememberPassword"));
-    m_pChkRemember->setChecked(false);
-    m_pChkRemember->setEnabled(question.keyringAvailable);
-    m_pChkRemember->setToolTip(
-        question.keyringAvailable
-            ? tr("Kept by the desktop's keyring, so it is not asked for after a restart. Without "
-                 "it the password is kept in memory until the client quits.")
-            : tr("No keyring answers on this desktop: the password is kept in memory until the "
-                 "client quits."));
+    // Offered only where a keyring answers; off unless ticked.
+    if (question.keyringAvailable) {
+        m_pChkRemember = new QCheckBox(tr("Remember the password in the desktop's keyring"), this);
+        m_pChkRemember->setObjectName(QStringLiteral("m_pChkRememberPassword"));
+        m_pChkRemember->setChecked(false);
+        m_pChkRemember->setToolTip(
+            tr("Kept by the desktop's keyring, so it is not asked for after a restart. Without "
+               "it the password is kept in memory until the client quits."));
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_pBtnOk = buttons->button(QDialogButtonBox::Ok);
@@ -61,7 +60,8 @@ CPasswordDialog::CPasswordDialog(const Drumvel::PasswordQuestion& question, QWid
 
     layout->addWidget(text);
     layout->addWidget(m_pEditPassword);
-    layout->addWidget(m_pChkRemember);
+    if (m_pChkRemember)
+        layout->addWidget(m_pChkRemember);
     layout->addWidget(buttons);
     setMinimumWidth(420);
 }
@@ -70,7 +70,7 @@ Drumvel::PasswordAnswer CPasswordDialog::answer() const
 {
     Drumvel::PasswordAnswer answer;
     answer.password = m_pEditPassword->text().toStdString();
-    answer.remember = m_pChkRemember->isEnabled() && m_pChkRemember->isChecked();
+    answer.remember = m_pChkRemember && m_pChkRemember->isChecked();
     return answer;
 }
 

@@ -29,6 +29,7 @@ public:
 
     Drumvel::PasswordAnswer answer() const;
     QLineEdit* passwordEdit() const { return m_pEditPassword; }
+    // Null where no keyring answers.
     QCheckBox* rememberBox() const { return m_pChkRemember; }
     QPushButton* okButton() const { return m_pBtnOk; }
 

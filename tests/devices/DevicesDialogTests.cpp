@@ -7,6 +7,7 @@
 #include "Pelgast/CertificateDialog.h"
 #include "Pelgast/DevicesDialog.h"
 #include "Pelgast/PasswordDialog.h"
+#include "resources/EventDashResources.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -439,6 +440,7 @@ TEST(PasswordQuestion, NamesTheDeviceNeverAnswersEmptyAndRemembersOnlyWhenTicked
     CPasswordDialog dialog(question);
     EXPECT_TRUE(dialog.windowTitle().contains(QStringLiteral("Password")));
     EXPECT_TRUE(dialog.windowTitle().contains(QStringLiteral("Lobby analyser")));
+    ASSERT_NE(dialog.rememberBox(), nullptr);
     EXPECT_FALSE(dialog.rememberBox()->isChecked());
     EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dialog.okButton()->isEnabled());
@@ -448,16 +450,17 @@ TEST(PasswordQuestion, NamesTheDeviceNeverAnswersEmptyAndRemembersOnlyWhenTicked
     dialog.rememberBox()->setChecked(true);
     EXPECT_TRUE(dialog.answer().remember);
 
-    // Without a keyring the box cannot be ticked, and nothing is remembered.
+    // Without a keyring there is nothing to tick, and nothing is remembered.
     question.keyringAvailable = false;
     CPasswordDialog withoutKeyring(question);
-    EXPECT_FALSE(withoutKeyring.rememberBox()->isEnabled());
-    withoutKeyring.rememberBox()->setChecked(true);
+    EXPECT_EQ(withoutKeyring.rememberBox(), nullptr);
+    withoutKeyring.passwordEdit()->setText(QStringLiteral("x"));
     EXPECT_FALSE(withoutKeyring.answer().remember);
 }
 
 TEST(PasswordQuestion, GermanTitleSaysPasswort)
 {
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
     QTranslator german;
     ASSERT_TRUE(german.load(QStringLiteral(":/i18n/eventdash_de.qm")));
     QCoreApplication::installTranslator(&german);

@@ -575,17 +575,7 @@ void CEventDashboardDlg::showDevice(const QString& guid)
 void CEventDashboardDlg::showDevicesDialog()
 {
     // What the dashboard keeps for a removed device goes with it.
-    Pelgast::CDevicesDialog::open(
-        [](const std::string& guid, QString* error) {
-            if (!CEventDashboardCfgDB::Instance().DeleteByDeviceGUID(guid)) {
-                if (error)
-                    *error = QString::fromStdString(CEventDashboardCfgDB::Instance().lastWriteError());
-                return false;
-            }
-            CResultCache::Instance().remove(guid);
-            return true;
-        },
-        this);
+    Pelgast::CDevicesDialog::open(&forgetDevice, this);
     onDevicesChanged();
 }
 
