@@ -56,6 +56,10 @@ public:
     // scrolls by wheel, drag, arrow keys and a thin scroll bar); n <= 0: as many as have room.
     void SetMaxZoomXSize(int n);
     void SetXAxisTitle(const QString& title);
+    // What a screen reader calls the values of a chart with one series (a bar chart's counts),
+    // when that series' own name says nothing; empty: the series' name.
+    void SetValueTitle(const QString& title) { m_valueTitle = title; }
+    QString valueTitle() const { return m_valueTitle; }
     void SetYAxisTitle(const QString& title);
     // Draws what was set since the last ClearData.
     bool DrawReport();
@@ -245,6 +249,7 @@ private:
     CChartData m_data;
     // Hidden series by name, so that a refresh with the same types keeps them hidden.
     QSet<QString> m_hiddenNames;
+    QString m_valueTitle;
     QString m_soloName;
     bool m_dimmed = false;
     QColor m_titleColor;

@@ -43,6 +43,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QStringList>
+#include <QTableView>
+#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -220,6 +222,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
+    applyTabOrder();
 
     // Stored settings are searched at once, through the refresh path, once the event loop runs:
     // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
@@ -229,6 +232,39 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
         setSearchPending(true);
         QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
     }
+}
+
+void CEventDashboardDlg::applyTabOrder()
+{
+    std::vector<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (widget && widget->focusPolicy() != Qt::NoFocus)
+            order.push_back(widget);
+    };
+    const auto addNamed = [this, &add](const char* name) {
+        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
+            add(widget);
+    };
+    addNamed("m_pBtnSwitchDevice");
+    add(ui->m_pBtnSetup);
+    addNamed("m_pBtnRefresh");
+    addNamed("m_pBtnEnterPassword");
+    addNamed("m_pBtnRetryNow");
+    addNamed("m_pBtnAddDevice");
+    addNamed("m_pBtnTryDemo");
+    addNamed("m_pBtnChooseSettings");
+    add(m_pTypeTable->button());
+    add(ui->m_pWidMultiBarChart);
+    add(m_pTypeTable->table());
+    add(m_pDayTable->button());
+    add(ui->m_pWidLineChart);
+    add(m_pDayTable->table());
+    for (QLabel* pTitle : m_vecTitleLabel)
+        add(pTitle);
+    add(ui->m_pTableViewData);
+    add(m_pBtnExport);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void CEventDashboardDlg::buildStateWidgets()

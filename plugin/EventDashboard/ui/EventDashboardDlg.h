@@ -175,6 +175,9 @@ private:
                  const QDate& today, const QDateTime& fetched,
                  const Trelvon::BAResultByEventType* pPreviousByEventType);
     void buildStateWidgets();
+    // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
+    // task table, and Export last.
+    void applyTabOrder();
     bool showCachedResult();
     void showLoading();
     void finishSearch(const SetupParameters& struSearchParam);
