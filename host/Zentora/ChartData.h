@@ -92,10 +92,13 @@ public:
 
     // Colour of the series at index (colour index mod n).
     QColor colorFor(int seriesIndex) const;
+    // Line style of the series at index (style index mod n; solid when none was set).
+    Qt::PenStyle lineStyleFor(int seriesIndex) const;
 
     QStringList categories;
     std::vector<Series> series;
     std::vector<int> colors;
+    std::vector<Qt::PenStyle> lineStyles;
     bool yFixed = false;
     double yMin = 0.0;
     double yMax = 100.0;
