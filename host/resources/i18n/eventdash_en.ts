@@ -220,6 +220,10 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>The settings file &quot;%1&quot; is in use by another program; try again later.</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>&quot;%1&quot; is not an event type key.</translation>
     </message>
@@ -517,6 +521,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>The settings file %1 is in use by another program. The dashboard shows nothing stored until it is free and tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>The result cache %1 could not be read (%2); it was kept as %3 and a fresh one was started.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>The result cache %1 is in use by another program: the last figures are neither shown nor kept until it is free. The dashboard tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>The result cache %1 cannot be used (%2): the last figures are neither shown nor kept.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
@@ -964,6 +984,26 @@
     <message>
         <source>The request was cancelled.</source>
         <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>The device&apos;s login request holds control characters; the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>The device&apos;s user name holds control characters; correct it in the device list.</translation>
     </message>
 </context>
 <context>
