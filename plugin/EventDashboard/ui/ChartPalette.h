@@ -1,7 +1,11 @@
 // The dashboard's fifteen chart colours (also the legend swatches) and their two-series order.
 #pragma once
 
+#include <QColor>
 #include <Qt>
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 #include <vector>
@@ -47,6 +51,41 @@ inline std::vector<Qt::PenStyle> lineStyles()
 inline std::vector<Qt::PenStyle> lineStylesForNames(int nameCount)
 {
     return inTwoNameOrder(lineStyles(), nameCount);
+}
+
+// WCAG contrast of two colours (1 to 21).
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette for paper: each colour darkened (same hue and saturation, less lightness) until it
+// stands at least 3 : 1 against white; colours that already do stay as they are.
+inline std::vector<int> printColors(const std::vector<int>& screen = colors())
+{
+    std::vector<int> paper;
+    paper.reserve(screen.size());
+    for (int rgb : screen) {
+        QColor colour = QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF));
+        const double hue = colour.hslHueF();
+        const double saturation = colour.hslSaturationF();
+        double lightness = colour.lightnessF();
+        while (contrastRatio(colour, Qt::white) < 3.05 && lightness > 0.0) {
+            lightness = std::max(0.0, lightness - 0.005);
+            colour = QColor::fromHslF(hue, saturation, lightness);
+        }
+        paper.push_back(static_cast<int>(colour.rgb() & 0xFFFFFF));
+    }
+    return paper;
 }
 
 } // namespace ChartPalette
