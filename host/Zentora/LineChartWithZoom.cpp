@@ -83,8 +83,7 @@ int CLineChartWithZoom::legendKeyWidth() const
     return 26;
 }
 
-void CLineChartWithZoom::paintLegendKey(QPainter& p, const QRect& key, int series,
-                                        bool shown) const
+void CLineChartWithZoom::paintLegendKey(QPainter& p, const QRect& key, int series, bool shown) const
 {
     QColor colour = chartData().colorFor(series);
     if (!shown)

@@ -893,8 +893,8 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
         if (!shown)
             text.setAlpha(110);
         p.setPen(text);
-        p.drawText(item.rect.adjusted(legendKeyWidth() + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   item.shownText);
+        p.drawText(item.rect.adjusted(legendKeyWidth() + 6, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter, item.shownText);
     }
 
     // Series; a scrolled window draws one category beyond each edge, clipped to the plot.

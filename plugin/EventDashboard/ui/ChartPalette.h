@@ -21,8 +21,7 @@ inline std::vector<int> colors()
 
 // With exactly two series the first two colours would be two blues; the orange goes second
 // instead, and the sixth and seventh trade places as well.
-template <typename T>
-std::vector<T> inTwoNameOrder(std::vector<T> palette, int nameCount)
+template <typename T> std::vector<T> inTwoNameOrder(std::vector<T> palette, int nameCount)
 {
     if (nameCount == 2) {
         std::swap(palette[1], palette[2]);
@@ -44,7 +43,7 @@ inline std::vector<Qt::PenStyle> lineStyles()
 {
     const Qt::PenStyle solid = Qt::SolidLine;
     const Qt::PenStyle dash = Qt::DashLine;
-    return {solid, solid, solid, solid, solid, solid,        solid, solid,
+    return {solid, solid, solid, solid, solid,       solid, solid, solid,
             dash,  dash,  dash,  dash,  Qt::DotLine, solid, dash};
 }
 

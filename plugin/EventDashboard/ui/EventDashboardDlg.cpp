@@ -912,8 +912,7 @@ void CEventDashboardDlg::showFigures()
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
                                   QString& error)
 {
-    return CDashboardExporter::write(m_model, deviceName, *this, *ui->m_pWidMultiBarChart,
-                                     *ui->m_pWidLineChart, filePath, error);
+    return CDashboardExporter::write(m_model, deviceName, filePath, error);
 }
 
 void CEventDashboardDlg::onExportClicked(bool csvOnly)
