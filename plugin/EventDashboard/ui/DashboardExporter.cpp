@@ -519,7 +519,9 @@ QImage CDashboardExporter::reportPicture(const CDashboardModel& model, const QSt
     line(tr("Period: %1").arg(periodText(model)), base);
     line(tr("Fetched: %1").arg(fetchText(model)), base);
     y += 6;
-    line(tr("Total: %1 (%2)").arg(countText(model.total()), model.totalTrend().text(days)), total);
+    line(tr("Total: %1 (%2)")
+             .arg(countText(model.total(), model.totalClamped()), model.totalTrend().text(days)),
+         total);
     y += 16;
     p.drawImage(QRect(QPoint(margin, y), kPaperBarChart),
                 paperChart(model, false, kPaperBarChart, ratio));

@@ -188,6 +188,14 @@ CEventDashboardLegend::CEventDashboardLegend(QWidget* row, const std::vector<QLa
                                              CEventDashboardLineChart* chart)
     : QObject(row), m_pRow(row), m_vecSwatch(swatches), m_vecTitle(titles), m_pChart(chart)
 {
+    // Before any entry is asked for its accessible interface, which is then kept.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(legendFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
+    for (QLabel* title : titles)
+        title->setProperty(kLegendProperty, true);
     delete row->layout();
     auto* flow = new CLegendFlowLayout(row);
     for (size_t i = 0; i < swatches.size() && i < titles.size(); ++i) {
@@ -197,18 +205,12 @@ CEventDashboardLegend::CEventDashboardLegend(QWidget* row, const std::vector<QLa
             label->installEventFilter(this);
             label->setCursor(Qt::PointingHandCursor);
         }
-        titles[i]->setProperty(kLegendProperty, true);
         titles[i]->setFocusPolicy(Qt::StrongFocus);
         titles[i]->setAccessibleDescription(tr("LegendEntryKeys"));
         // The style sheet's focus mark follows the new property only once polished again.
         titles[i]->style()->unpolish(titles[i]);
         titles[i]->style()->polish(titles[i]);
     }
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(legendFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled)
     row->setMinimumHeight(0);
     row->setMaximumHeight(QWIDGETSIZE_MAX);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
