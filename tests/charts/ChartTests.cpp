@@ -1026,6 +1026,82 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     EXPECT_EQ(days->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("9"));
 }
 
+// A screen reader walks the chart's cells by index (row by row: the day, then each series'
+// value) and by row and column alike; the cell it hears as focused is the one the chart shows.
+TEST(Accessible, CellsByIndexAndTheFocusedCellIsTheShownOne)
+{
+    const QStringList days = {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"};
+    const std::vector<std::vector<double>> values = {{1, 6, 2, 8}, {5, 2, 9, 3}};
+    CEventDashboardLineChart chart;
+    chart.SetChartAttribute(4, true);
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(values[0].begin(), values[0].end()),
+                       QVector<double>(values[1].begin(), values[1].end())},
+                      {"Intrusion", "Loitering"});
+    showAt(chart);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_EQ(table->columnCount(), 3);
+    ASSERT_EQ(iface->childCount(), 12);
+    for (int index = 0; index < iface->childCount(); ++index) {
+        SCOPED_TRACE(index);
+        const int row = index / 3;
+        const int column = index % 3;
+        QAccessibleInterface* cell = iface->child(index);
+        ASSERT_NE(cell, nullptr);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), row);
+        EXPECT_EQ(place->columnIndex(), column);
+        EXPECT_EQ(cell, table->cellAt(row, column)) << "the same cell both ways";
+        EXPECT_EQ(iface->indexOfChild(cell), index);
+        EXPECT_EQ(cell->role(), column == 0 ? QAccessible::RowHeader : QAccessible::Cell);
+        const QString expected =
+            column == 0 ? days.at(row)
+                        : QString::number(values[static_cast<size_t>(column - 1)]
+                                                [static_cast<size_t>(row)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), expected);
+    }
+    EXPECT_EQ(iface->child(-1), nullptr);
+    EXPECT_EQ(iface->child(12), nullptr);
+
+    QApplication::setActiveWindow(&chart);
+    chart.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(chart.hasFocus());
+    struct Place
+    {
+        int category;
+        int series;
+    };
+    for (const Place p : {Place{2, 1}, Place{0, 0}, Place{3, 0}, Place{1, 1}}) {
+        SCOPED_TRACE(std::to_string(p.category) + "/" + std::to_string(p.series));
+        chart.setCurrent(p.category, p.series);
+        std::vector<int> focused;
+        for (int index = 0; index < iface->childCount(); ++index)
+            if (iface->child(index)->state().focused)
+                focused.push_back(index);
+        ASSERT_EQ(focused, std::vector<int>{p.category * 3 + p.series + 1});
+        QAccessibleInterface* cell = iface->child(focused.front());
+        const QString value = QString::number(
+            values[static_cast<size_t>(p.series)][static_cast<size_t>(p.category)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), value);
+        EXPECT_TRUE(chart.isInfoShown());
+        EXPECT_TRUE(chart.currentText().endsWith(QStringLiteral(": ") + value))
+            << chart.currentText().toStdString();
+        EXPECT_TRUE(chart.currentText().startsWith(days.at(p.category)));
+        EXPECT_EQ(cell->rect().center(),
+                  chart.mapToGlobal(chart.valuePosition(p.series, p.category)));
+    }
+    chart.clearFocus();
+    QApplication::processEvents();
+    for (int index = 0; index < iface->childCount(); ++index)
+        EXPECT_FALSE(iface->child(index)->state().focused) << index << " without the focus";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pictures for a look by eye (written to the build folder)
 
