@@ -10,6 +10,7 @@
 #include "PasswordPrompt.h"
 #include "PluginLoader.h"
 #include "ReportCommand.h"
+#include "SingleInstance.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
@@ -227,6 +228,8 @@ int runClient(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("eventdash-client"));
     QApplication::setApplicationDisplayName(tr("Event Dashboard"));
+    // The desktop file's name: a Wayland desktop finds the client's name and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.eventdash.EventDashboard"));
 
     // Before any module loads: modules translate their texts while they build their widgets.
     // A language asked for by name also gives its number format ("4,269" or "4.269"); otherwise
@@ -241,6 +244,32 @@ int runClient(int argc, char** argv)
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
     if (!options.reportFile.isEmpty())
         return runReportCommand(options, pluginDir, out, err);
+    // One window per data folder: two would write the same settings and registry. A second
+    // start brings the first window to the front; a scripted run says why it cannot run.
+    const bool scripted = options.autoSetup || !options.screenshotFile.isEmpty();
+    const QString configFolder = QString::fromLocal8Bit(dataPath.configRoot().c_str());
+    QDir().mkpath(configFolder);
+    SingleInstance instance(configFolder);
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::OtherRunning) {
+        if (!scripted && instance.askOwnerToRaise()) {
+            out << tr("Event Dashboard is already running for \"%1\"; its window was brought to "
+                      "the front.")
+                       .arg(QDir::toNativeSeparators(configFolder))
+                << Qt::endl;
+            return ExitOk;
+        }
+        err << "eventdash-client: "
+            << tr("another eventdash-client (process %1) uses the data folder \"%2\".")
+                   .arg(instance.ownerPid())
+                   .arg(QDir::toNativeSeparators(configFolder))
+            << Qt::endl;
+        return ExitFailed;
+    }
+    if (claim == SingleInstance::Claim::Failed)
+        VLOG_WARN("no lock file in %s: a second client is not held off",
+                  local(configFolder).c_str());
+
     // The window state is kept with the settings.
     ClientWindow window(pluginDir, QString::fromLocal8Bit(dataPath.configRoot().c_str()) +
                                        QStringLiteral("client-window.ini"));
@@ -264,13 +293,21 @@ int runClient(int argc, char** argv)
     CloseRequestFilter closeFilter(&window, window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
     app.installNativeEventFilter(&closeFilter);
 
+    if (claim == SingleInstance::Claim::Owner)
+        instance.listen([&window] {
+            if (window.isMinimized())
+                window.showNormal();
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
+
     window.loadModules();
     window.setAutoSetupHook(makeAutoSetupHook());
     window.restoreWindowState();
     window.show();
 
     int exitCode = 0;
-    bool scripted = options.autoSetup || !options.screenshotFile.isEmpty();
     auto takeScreenshot = [&](bool setupOk) {
         QString screenshotError;
         const bool saved = window.saveScreenshot(options.screenshotFile, &screenshotError);

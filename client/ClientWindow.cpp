@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace EventDashClient {
 
 namespace {
@@ -35,6 +37,41 @@ namespace {
 std::string local(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
+}
+
+// The band along the edges that resizes the frameless window, and how far along an edge from a
+// corner the corner's diagonal resize reaches.
+constexpr int kResizeBorder = 5;
+constexpr int kResizeCorner = 14;
+
+// The least room the window keeps: at it every chart of the dashboard keeps a plot of at least
+// 80 px each way (checked by the window tests with the dashboard's own layout).
+constexpr QSize kMinimumWindowSize(1024, 600);
+
+Qt::CursorShape cursorFor(Qt::Edges edges)
+{
+    if (edges == (Qt::TopEdge | Qt::LeftEdge) || edges == (Qt::BottomEdge | Qt::RightEdge))
+        return Qt::SizeFDiagCursor;
+    if (edges == (Qt::TopEdge | Qt::RightEdge) || edges == (Qt::BottomEdge | Qt::LeftEdge))
+        return Qt::SizeBDiagCursor;
+    if (edges & (Qt::LeftEdge | Qt::RightEdge))
+        return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
+
+// A rectangle moved (and if need be shrunk) into `area`.
+QRect keptInside(QRect rect, const QRect& area)
+{
+    rect.setSize(rect.size().boundedTo(area.size()));
+    if (rect.right() > area.right())
+        rect.moveRight(area.right());
+    if (rect.bottom() > area.bottom())
+        rect.moveBottom(area.bottom());
+    if (rect.left() < area.left())
+        rect.moveLeft(area.left());
+    if (rect.top() < area.top())
+        rect.moveTop(area.top());
+    return rect;
 }
 
 // `name` is the tool tip and what a screen reader says; the icon (or the fallback text) carries
@@ -82,6 +119,11 @@ ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsF
     applyTheme();
     buildUi();
     updateMessageArea();
+    updateFrameState();
+    // Never more than the screen has: on a small one the window still fits.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    setMinimumSize(screen ? kMinimumWindowSize.boundedTo(screen->availableGeometry().size())
+                          : kMinimumWindowSize);
 
     // The desktop's quit key, seen by the whole application: a shortcut would be blocked while a
     // module's modal waiting dialog is open, which is when it is needed most.
@@ -117,6 +159,10 @@ void ClientWindow::buildUi()
 {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("m_pCentralWidget"));
+    // Its margin is the frameless window's resize band: the pointer there is over it alone.
+    central->setMouseTracking(true);
+    central->installEventFilter(this);
+    m_pCentral = central;
     auto* mainLayout = new QVBoxLayout(central);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setSpacing(0);
@@ -142,6 +188,11 @@ void ClientWindow::buildUi()
     m_pBtnMinimum =
         makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
                         tr("Minimise"), tr("Minimises the window."), QStringLiteral("_"));
+    m_pBtnMaximum = makeFrameButton(m_pTopBar, "m_pBtnMaximum",
+                                    EventDashResources::kFrameMaximumIcon, tr("Maximise"),
+                                    tr("Makes the window fill the screen, or restores its "
+                                       "size."),
+                                    QStringLiteral("[ ]"));
     m_pBtnClose = makeFrameButton(m_pTopBar, "m_pBtnClose", EventDashResources::kFrameCloseIcon,
                                   tr("Close"), tr("Closes the client."), QStringLiteral("X"));
     topLayout->addWidget(productIcon);
@@ -149,9 +200,11 @@ void ClientWindow::buildUi()
     topLayout->addStretch(1);
     topLayout->addWidget(m_pBtnConfig);
     topLayout->addWidget(m_pBtnMinimum);
+    topLayout->addWidget(m_pBtnMaximum);
     topLayout->addWidget(m_pBtnClose);
     connect(m_pBtnConfig, &QToolButton::clicked, this, &ClientWindow::onConfigClicked);
     connect(m_pBtnMinimum, &QToolButton::clicked, this, &ClientWindow::onMinimumClicked);
+    connect(m_pBtnMaximum, &QToolButton::clicked, this, &ClientWindow::toggleMaximized);
     connect(m_pBtnClose, &QToolButton::clicked, this, &ClientWindow::onCloseClicked);
     m_pBtnConfig->setEnabled(false); // until a module is shown
 
@@ -348,6 +401,126 @@ void ClientWindow::onCloseClicked()
     close();
 }
 
+void ClientWindow::toggleMaximized()
+{
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+int ClientWindow::resizeBorder() const
+{
+    return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? 0 : kResizeBorder;
+}
+
+Qt::Edges ClientWindow::edgesAt(const QPoint& pos) const
+{
+    const int border = resizeBorder();
+    Qt::Edges edges;
+    if (border == 0 || !rect().contains(pos))
+        return edges;
+    const bool left = pos.x() < border;
+    const bool right = pos.x() >= width() - border;
+    const bool top = pos.y() < border;
+    const bool bottom = pos.y() >= height() - border;
+    if (left || right) {
+        edges |= left ? Qt::LeftEdge : Qt::RightEdge;
+        if (pos.y() < kResizeCorner)
+            edges |= Qt::TopEdge;
+        else if (pos.y() >= height() - kResizeCorner)
+            edges |= Qt::BottomEdge;
+    }
+    if (top || bottom) {
+        edges |= top ? Qt::TopEdge : Qt::BottomEdge;
+        if (pos.x() < kResizeCorner)
+            edges |= Qt::LeftEdge;
+        else if (pos.x() >= width() - kResizeCorner)
+            edges |= Qt::RightEdge;
+    }
+    return edges;
+}
+
+void ClientWindow::updateFrameState()
+{
+    const int border = resizeBorder();
+    if (m_pCentral && m_pCentral->layout())
+        m_pCentral->layout()->setContentsMargins(border, border, border, border);
+    if (!m_pBtnMaximum)
+        return;
+    const bool maximized = isMaximized();
+    const QString name = maximized ? tr("Restore") : tr("Maximise");
+    m_pBtnMaximum->setToolTip(name);
+    m_pBtnMaximum->setAccessibleName(name);
+    const QPixmap pixmap(QString::fromLatin1(maximized ? EventDashResources::kFrameRestoreIcon
+                                                       : EventDashResources::kFrameMaximumIcon));
+    if (pixmap.isNull())
+        m_pBtnMaximum->setText(maximized ? QStringLiteral("[=]") : QStringLiteral("[ ]"));
+    else
+        m_pBtnMaximum->setIcon(QIcon(pixmap));
+}
+
+void ClientWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateFrameState();
+}
+
+bool ClientWindow::handleResizeBand(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_resizeEdges) {
+            // By hand: the desktop has no window manager that resizes for us.
+            const QPoint delta = mouse->globalPos() - m_resizeStartPos;
+            QRect g = m_resizeStartGeometry;
+            const QSize least = minimumSize();
+            if (m_resizeEdges & Qt::LeftEdge)
+                g.setLeft(std::min(g.left() + delta.x(), g.right() + 1 - least.width()));
+            if (m_resizeEdges & Qt::RightEdge)
+                g.setRight(std::max(g.right() + delta.x(), g.left() - 1 + least.width()));
+            if (m_resizeEdges & Qt::TopEdge)
+                g.setTop(std::min(g.top() + delta.y(), g.bottom() + 1 - least.height()));
+            if (m_resizeEdges & Qt::BottomEdge)
+                g.setBottom(std::max(g.bottom() + delta.y(), g.top() - 1 + least.height()));
+            setGeometry(g);
+            return true;
+        }
+        const Qt::Edges edges = edgesAt(m_pCentral->mapTo(this, mouse->pos()));
+        if (edges)
+            m_pCentral->setCursor(cursorFor(edges));
+        else
+            m_pCentral->unsetCursor();
+        return false;
+    }
+    case QEvent::Leave:
+        if (!m_resizeEdges)
+            m_pCentral->unsetCursor();
+        return false;
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::Edges edges = edgesAt(m_pCentral->mapTo(this, mouse->pos()));
+        if (mouse->button() != Qt::LeftButton || !edges)
+            return false;
+        if (windowHandle() && windowHandle()->startSystemResize(edges))
+            return true;
+        m_resizeEdges = edges;
+        m_resizeStartGeometry = geometry();
+        m_resizeStartPos = mouse->globalPos();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_resizeEdges)
+            return false;
+        m_resizeEdges = {};
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ClientWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_stateSaved) {
@@ -372,15 +545,31 @@ bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (watched == m_pCentral && handleResizeBand(event))
+        return true;
     // The top bar stands in for the missing window frame: drag to move, double-click to maximise.
+    // The move starts only once the pointer moves: a window manager that takes the pointer for
+    // the move at the press would swallow the second click of a double-click.
     if (watched == m_pTopBar) {
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle()) {
-            windowHandle()->startSystemMove();
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            m_topBarPress = mouse->globalPos();
             return true;
         }
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            isMaximized() ? showNormal() : showMaximized();
+        if (event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton) &&
+            !m_topBarPress.isNull() &&
+            (mouse->globalPos() - m_topBarPress).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            m_topBarPress = QPoint();
+            if (windowHandle())
+                windowHandle()->startSystemMove();
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease)
+            m_topBarPress = QPoint();
+        if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+            m_topBarPress = QPoint();
+            toggleMaximized();
             return true;
         }
     }
@@ -445,8 +634,18 @@ void ClientWindow::restoreWindowState()
 {
     if (!m_settingsFile.isEmpty()) {
         QSettings settings(m_settingsFile, QSettings::IniFormat);
-        if (restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray()))
+        // The window's own rectangle, not Qt's saved geometry: that one holds the frame's
+        // position, which a window manager offsets again at every start.
+        const QRect saved = settings.value(QStringLiteral("window/rect")).toRect();
+        if (saved.isValid()) {
+            QScreen* screen = QGuiApplication::screenAt(saved.center());
+            if (!screen)
+                screen = QGuiApplication::primaryScreen();
+            setGeometry(screen ? keptInside(saved, screen->availableGeometry()) : saved);
+            if (settings.value(QStringLiteral("window/maximized")).toBool())
+                setWindowState(windowState() | Qt::WindowMaximized);
             return;
+        }
     }
     // First run: most of the screen, since a dashboard wants room; never less than 1280 x 800
     // unless the screen is smaller.
@@ -465,7 +664,12 @@ void ClientWindow::saveWindowState() const
     if (m_settingsFile.isEmpty())
         return;
     QSettings settings(m_settingsFile, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    const bool maximized = isMaximized();
+    // A maximised window comes back maximised, and restores to the size it had before.
+    const QRect normal = maximized && normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.setValue(QStringLiteral("window/rect"), normal);
+    settings.setValue(QStringLiteral("window/maximized"), maximized);
+    settings.remove(QStringLiteral("window/geometry"));
     settings.sync();
     if (settings.status() != QSettings::NoError)
         VLOG_WARN("window settings not saved to %s", local(m_settingsFile).c_str());

@@ -78,9 +78,17 @@ public:
     // Renders the window into a PNG file. False with a readable `error` when nothing was written.
     bool saveScreenshot(const QString& filePath, QString* error) const;
 
-    // Restores the saved size and position, or a default size centred on the screen.
+    // Restores the saved size, position and maximised state (kept on a screen that is there), or
+    // a default size centred on the screen.
     void restoreWindowState();
     void saveWindowState() const;
+
+    // Maximised <-> normal, as the maximise button and a double-click on the title bar do.
+    void toggleMaximized();
+    // The width of the band along the window's edges that resizes it (0 while maximised).
+    int resizeBorder() const;
+    // The window's edges under a point of the window (none inside the band).
+    Qt::Edges edgesAt(const QPoint& pos) const;
 
 signals:
     // The window was closed (its close button, Ctrl+Q, or close()): the client quits on it.
@@ -93,12 +101,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildUi();
     void applyTheme();
     void updateMessageArea();
+    void updateFrameState();
+    bool handleResizeBand(QEvent* event);
     // "Event Dashboard — <what the module shows>".
     void updateTitle();
 
@@ -112,6 +123,13 @@ private:
     QLabel* m_pLabTitle = nullptr;
     QToolButton* m_pBtnConfig = nullptr;
     QToolButton* m_pBtnMinimum = nullptr;
+    QToolButton* m_pBtnMaximum = nullptr;
+    QWidget* m_pCentral = nullptr;
+    // A resize by hand where the desktop cannot resize the window itself.
+    Qt::Edges m_resizeEdges;
+    QRect m_resizeStartGeometry;
+    QPoint m_resizeStartPos;
+    QPoint m_topBarPress; // null when no press on the title bar may become a move
     QToolButton* m_pBtnClose = nullptr;
     QWidget* m_pModuleBar = nullptr;
     QButtonGroup* m_pModuleButtons = nullptr;

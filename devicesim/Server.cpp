@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace devicesim {
@@ -161,6 +162,16 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
         else
             return fail("body");
     }
+    const auto ch = doc.FindMember("challenges");
+    if (ch != doc.MemberEnd()) {
+        if (!ch->value.IsArray())
+            return fail("challenges");
+        for (const auto& v : ch->value.GetArray()) {
+            if (!v.IsString() || v.GetStringLength() == 0)
+                return fail("challenges");
+            fault.challenges.emplace_back(v.GetString(), v.GetStringLength());
+        }
+    }
     const auto cb = doc.FindMember("customBody");
     if (cb != doc.MemberEnd()) {
         if (!cb->value.IsString())
@@ -279,6 +290,19 @@ void DeviceServer::dropConnection(const httplib::Request& req)
 
 bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& res)
 {
+    if (req.path.compare(0, std::strlen(kBase), kBase) == 0) {
+        std::lock_guard<std::mutex> lock(m_faultMutex);
+        for (int i = 0; i < kEndpointCount; ++i) {
+            const Fault& fault = m_faults[static_cast<size_t>(i)];
+            if (req.path == std::string(kBase) + endpointName(i) && !fault.challenges.empty()) {
+                res.status = 401;
+                for (const auto& c : fault.challenges)
+                    res.headers.emplace("WWW-Authenticate", c);
+                res.body.clear();
+                return false;
+            }
+        }
+    }
     const std::string authorization = req.get_header_value("Authorization");
     if (m_options.noChallenge && authorization.empty())
         return true;

@@ -48,6 +48,9 @@ struct Fault
     bool drop = false;
     bool reset = false; // half of the answer, then the connection is reset
     int64_t errorCode = 0; // errorCode of the status body a fault adds
+    // Non-empty: every request to the endpoint is answered 401 with these WWW-Authenticate
+    // values instead of the device's own challenges (a device with an old or forged challenge).
+    std::vector<std::string> challenges;
 };
 
 // Reads a /control/fault body; the endpoint index is -1 for "*". False with a reason when invalid.

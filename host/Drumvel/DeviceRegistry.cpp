@@ -146,6 +146,15 @@ bool connectWithin(const std::string& host, int port, int timeoutMs,
     return reached;
 }
 
+// The user name goes into the digest header: CR or LF would write headers of its own.
+bool userNameSafe(const std::string& user)
+{
+    return std::none_of(user.begin(), user.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 bool isEnvName(const std::string& name)
 {
     if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
@@ -182,6 +191,8 @@ std::string CDeviceRegistry::validate(const DeviceEntry& entry)
         return "the base URL must not contain a user name or password";
     if (!entry.passwordEnv.empty() && !isEnvName(entry.passwordEnv))
         return "the password variable must be a name of letters, digits and '_'";
+    if (!userNameSafe(entry.user))
+        return "the user name must not contain control characters (line breaks, tabs)";
     return std::string();
 }
 
@@ -251,6 +262,11 @@ bool CDeviceRegistry::readFileLocked(std::string* error)
             return fail(where + " has no guid");
         if (!guids.insert(entry.guid).second)
             return fail(where + " repeats guid " + entry.guid);
+        // Kept, so that the other devices and this one's settings stay; its requests are refused
+        // with their own reason until the name is corrected.
+        if (!userNameSafe(entry.user))
+            VLOG_WARN("%s: %s has a user name with control characters; its requests are refused",
+                      m_filePath.c_str(), where.c_str());
         entries.push_back(std::move(entry));
     }
     m_entries = std::move(entries);

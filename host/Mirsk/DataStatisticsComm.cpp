@@ -390,6 +390,11 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     // know it, else goes without credentials (a device that does not challenge answers it); a 401
     // with a challenge is answered, until the device has refused answers twice without saying that
     // only the nonce ran out.
+    // A user name with CR or LF would write headers of its own into the request.
+    if (!isHeaderSafe(entry->user)) {
+        scrub(password);
+        return fail(refusedLocally(kBadUserName), what + ": the user name holds control characters");
+    }
     DigestChallenge challenge;
     bool haveChallenge = cachedChallenge(deviceGuid, challenge);
     int refusals = 0;
@@ -401,9 +406,15 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
                                                           : "Content-Type: application/json");
         std::string authorization;
         if (haveChallenge) {
-            authorization =
-                "Authorization: " + digestAuthorization(challenge, entry->user, password, rl.method,
-                                                        rl.path, nextCount(challenge.nonce));
+            authorization = digestAuthorization(challenge, entry->user, password, rl.method,
+                                                rl.path, nextCount(challenge.nonce));
+            if (authorization.empty()) { // no field may end the header early
+                curl_slist_free_all(headers);
+                scrub(password);
+                return fail(refusedLocally(kDigestControlCharacter),
+                            what + ": digest challenge with control characters");
+            }
+            authorization = "Authorization: " + authorization;
             headers = curl_slist_append(headers, authorization.c_str());
             scrub(authorization);
         }
@@ -423,9 +434,32 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         long answered = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
         DigestChallenge next;
-        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge ||
-            !pickDigestChallenge(transfer.challenges, next))
+        DigestRefusal refused = DigestRefusal::None;
+        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge)
             break;
+        if (!pickDigestChallenge(transfer.challenges, next, &refused)) {
+            // A challenge we will not answer is the reason, not the password.
+            if (refused == DigestRefusal::None)
+                break;
+            scrub(password);
+            switch (refused) {
+            case DigestRefusal::WithoutQop:
+                return fail(refusedLocally(kDigestWithoutQop),
+                            what + ": the device offers digest only without qop=auth");
+            case DigestRefusal::Unsupported:
+                return fail(refusedLocally(kDigestUnsupported),
+                            what + ": the device offers no digest algorithm but MD5 or SHA-256");
+            default:
+                return fail(refusedLocally(kDigestControlCharacter),
+                            what + ": digest challenge with control characters");
+            }
+        }
+        if (!acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
+            scrub(password);
+            return fail(refusedLocally(kDigestDowngrade),
+                        what + ": the device offers only " + next.algorithm +
+                            " after a stronger algorithm");
+        }
         if (haveChallenge && !next.stale && ++refusals >= kRefusalsOfWrongCredentials)
             break;
         challenge = next;

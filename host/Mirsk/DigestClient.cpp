@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace Mirsk {
 namespace {
@@ -103,20 +104,68 @@ std::string clientNonce()
 
 } // namespace
 
-bool pickDigestChallenge(const std::vector<std::string>& wwwAuthenticate, DigestChallenge& out)
+bool isHeaderSafe(const std::string& text)
+{
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+int algorithmRank(const std::string& algorithm)
+{
+    return algorithm == "SHA-256" ? 2 : (algorithm == "MD5" ? 1 : 0);
+}
+
+std::mutex g_strongestMutex;
+std::map<std::string, int> g_strongest; // device: rank of the strongest algorithm it offered
+
+} // namespace
+
+bool pickDigestChallenge(const std::vector<std::string>& wwwAuthenticate, DigestChallenge& out,
+                         DigestRefusal* why)
 {
     bool found = false;
+    // What the refused challenges were, the most telling kept: a forged field before a missing
+    // qop before an algorithm we do not know.
+    DigestRefusal refusal = DigestRefusal::None;
+    const auto refuse = [&refusal](DigestRefusal r) {
+        if (static_cast<int>(r) > static_cast<int>(refusal))
+            refusal = r;
+    };
     for (const std::string& value : wwwAuthenticate) {
         std::map<std::string, std::string> params;
         if (!parseChallenge(value, params))
             continue;
+        if (!isHeaderSafe(params["realm"]) || !isHeaderSafe(params["nonce"]) ||
+            !isHeaderSafe(params["opaque"]) || !isHeaderSafe(params["algorithm"])) {
+            refuse(DigestRefusal::ControlCharacter);
+            continue;
+        }
         std::string algorithm = params["algorithm"].empty() ? "MD5" : params["algorithm"];
         if (lower(algorithm) == "md5")
             algorithm = "MD5";
         else if (lower(algorithm) == "sha-256")
             algorithm = "SHA-256";
-        else
-            continue; // -sess variants and others: not offered by our devices
+        else {
+            refuse(DigestRefusal::Unsupported); // -sess variants, SHA-512-256
+            continue;
+        }
+        const std::string qop = "," + lower(params["qop"]) + ",";
+        std::string compact;
+        for (char c : qop)
+            if (c != ' ')
+                compact.push_back(c);
+        // Without qop=auth the answer has no client nonce: the RFC 2069 form, open to replay and
+        // chosen-plaintext attacks. auth-int alone we do not compute.
+        if (compact.find(",auth,") == std::string::npos) {
+            refuse(DigestRefusal::WithoutQop);
+            continue;
+        }
         if (found && !(algorithm == "SHA-256" && out.algorithm != "SHA-256"))
             continue;
         out = DigestChallenge();
@@ -124,22 +173,40 @@ bool pickDigestChallenge(const std::vector<std::string>& wwwAuthenticate, Digest
         out.nonce = params["nonce"];
         out.opaque = params["opaque"];
         out.algorithm = algorithm;
-        const std::string qop = "," + lower(params["qop"]) + ",";
-        std::string compact;
-        for (char c : qop)
-            if (c != ' ')
-                compact.push_back(c);
-        out.qopAuth = compact.find(",auth,") != std::string::npos;
+        out.qopAuth = true;
         out.stale = lower(params["stale"]) == "true";
         found = true;
     }
+    if (why)
+        *why = found ? DigestRefusal::None : refusal;
     return found;
+}
+
+bool acceptDigestAlgorithm(const std::string& device, const std::string& algorithm)
+{
+    const int rank = algorithmRank(algorithm);
+    std::lock_guard<std::mutex> lock(g_strongestMutex);
+    int& strongest = g_strongest[device];
+    if (rank < strongest)
+        return false;
+    strongest = rank;
+    return true;
+}
+
+void forgetDigestAlgorithms()
+{
+    std::lock_guard<std::mutex> lock(g_strongestMutex);
+    g_strongest.clear();
 }
 
 std::string digestAuthorization(const DigestChallenge& challenge, const std::string& user,
                                 const std::string& password, const std::string& method,
                                 const std::string& uri, uint32_t nc)
 {
+    if (!challenge.qopAuth || !isHeaderSafe(user) || !isHeaderSafe(challenge.realm) ||
+        !isHeaderSafe(challenge.nonce) || !isHeaderSafe(challenge.opaque) ||
+        !isHeaderSafe(challenge.algorithm) || !isHeaderSafe(method) || !isHeaderSafe(uri))
+        return std::string();
     const std::string& alg = challenge.algorithm;
     std::string secret = user + ":" + challenge.realm + ":" + password;
     const std::string ha1 = hashHex(alg, secret);
@@ -148,20 +215,15 @@ std::string digestAuthorization(const DigestChallenge& challenge, const std::str
         p[i] = 0;
     const std::string ha2 = hashHex(alg, method + ":" + uri);
 
+    char ncText[9];
+    std::snprintf(ncText, sizeof ncText, "%08x", nc);
+    const std::string cnonce = clientNonce();
+    const std::string response =
+        hashHex(alg, ha1 + ":" + challenge.nonce + ":" + ncText + ":" + cnonce + ":auth:" + ha2);
     std::string header = "Digest username=" + quoted(user) + ", realm=" + quoted(challenge.realm) +
                          ", nonce=" + quoted(challenge.nonce) + ", uri=" + quoted(uri) +
-                         ", algorithm=" + alg;
-    if (challenge.qopAuth) {
-        char ncText[9];
-        std::snprintf(ncText, sizeof ncText, "%08x", nc);
-        const std::string cnonce = clientNonce();
-        const std::string response = hashHex(alg, ha1 + ":" + challenge.nonce + ":" + ncText + ":" +
-                                                      cnonce + ":auth:" + ha2);
-        header += ", qop=auth, nc=" + std::string(ncText) + ", cnonce=" + quoted(cnonce) +
-                  ", response=" + quoted(response);
-    } else {
-        header += ", response=" + quoted(hashHex(alg, ha1 + ":" + challenge.nonce + ":" + ha2));
-    }
+                         ", algorithm=" + alg + ", qop=auth, nc=" + std::string(ncText) +
+                         ", cnonce=" + quoted(cnonce) + ", response=" + quoted(response);
     if (!challenge.opaque.empty())
         header += ", opaque=" + quoted(challenge.opaque);
     return header;

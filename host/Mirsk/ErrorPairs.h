@@ -27,6 +27,12 @@ enum LocalRefusal : int32_t
     kDeviceOffline = 4,
     kUnreadableAnswer = 5, // a 2xx answer whose body is malformed or cut off
     kCancelled = 6,        // the caller cancelled, or the client is quitting
+    // The device's digest challenge was not answered, so the password was never used:
+    kDigestWithoutQop = 7,     // it offers only the RFC 2069 form (no qop) or qop=auth-int
+    kDigestUnsupported = 8,    // only algorithms other than MD5 and SHA-256
+    kDigestDowngrade = 9,      // only an algorithm weaker than one it offered before
+    kDigestControlCharacter = 10, // its realm, nonce or opaque holds CR, LF or another control byte
+    kBadUserName = 11,         // the registered user name holds a control character
 };
 
 // Second numbers of kHttpStatus that the client tells apart.

@@ -120,6 +120,26 @@ const Row kRows[] = {
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The device's answer cannot be read.")},
     {kRefusedLocally, kCancelled,
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr", "The request was cancelled.")},
+    {kRefusedLocally, kDigestWithoutQop,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device asks for an outdated, unsafe form of digest login (without "
+                       "qop=auth); the password was not sent.")},
+    {kRefusedLocally, kDigestUnsupported,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device asks for a digest login algorithm that is not supported (only "
+                       "MD5 and SHA-256 are); the password was not sent.")},
+    {kRefusedLocally, kDigestDowngrade,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device now offers only a weaker login algorithm than before (MD5 "
+                       "after SHA-256); the password was not sent.")},
+    {kRefusedLocally, kDigestControlCharacter,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device's login request holds control characters; the password was "
+                       "not sent.")},
+    {kRefusedLocally, kBadUserName,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device's user name holds control characters; correct it in the "
+                       "device list.")},
 };
 
 const char kGeneric[] =

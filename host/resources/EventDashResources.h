@@ -17,6 +17,8 @@ inline constexpr const char kLoadingGif[] =
 inline constexpr const char kClientIcon[] = ":/Tarnel/Images/ClientIcon.png";
 inline constexpr const char kFrameConfigIcon[] = ":/Tarnel/Images/Frame/Config.png";
 inline constexpr const char kFrameMinimumIcon[] = ":/Tarnel/Images/Frame/Minimum.png";
+inline constexpr const char kFrameMaximumIcon[] = ":/Tarnel/Images/Frame/Maximum.png";
+inline constexpr const char kFrameRestoreIcon[] = ":/Tarnel/Images/Frame/Restore.png";
 inline constexpr const char kFrameCloseIcon[] = ":/Tarnel/Images/Frame/Close.png";
 
 // The resources register themselves when the library is loaded; calling this from the program

@@ -19,6 +19,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSettings>
 
 #include <atomic>
 #include <thread>
@@ -28,6 +31,16 @@ using EventDashClient::ClientMessage;
 using EventDashClient::ClientWindow;
 
 namespace {
+
+std::string rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
 
 QStringList callsOf(const QWidget* widget)
 {
@@ -212,22 +225,155 @@ TEST_F(ClientWindowTest, KeepsSizeAndPositionBetweenRuns)
         ClientWindow window(testPluginDir(), settingsFile());
         window.loadModules();
         window.restoreWindowState();
+        window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
         window.show();
-        window.setGeometry(110, 120, 900, 610);
+        window.setGeometry(50, 40, 700, 500);
         QTest::mouseClick(window.findChild<QToolButton*>("m_pBtnClose"), Qt::LeftButton);
     }
     ASSERT_TRUE(QFile::exists(settingsFile()));
     ClientWindow again(testPluginDir(), settingsFile());
     again.loadModules();
+    again.setMinimumSize(400, 300);
     again.restoreWindowState();
     again.show();
-    EXPECT_EQ(again.geometry(), QRect(110, 120, 900, 610));
+    EXPECT_EQ(again.geometry(), QRect(50, 40, 700, 500));
+    EXPECT_FALSE(again.isMaximized());
 
     // Without a settings file the window picks a default size instead of a tiny one.
     ClientWindow fresh(testPluginDir(), m_data.filePath("other.ini"));
     fresh.restoreWindowState();
     EXPECT_GE(fresh.width(), 640);
     EXPECT_GE(fresh.height(), 480);
+}
+
+// The maximise button and a double-click on the title bar switch between maximised and the size
+// before; a window closed maximised starts maximised and still restores to that size.
+TEST_F(ClientWindowTest, MaximisesRestoresAndStartsMaximised)
+{
+    const QRect normal(30, 20, 700, 520);
+    {
+        ClientWindow window(testPluginDir(), settingsFile());
+        window.loadModules();
+        window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
+        window.setGeometry(normal);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* button = window.findChild<QToolButton*>("m_pBtnMaximum");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Maximise"));
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("Restore"));
+        EXPECT_EQ(window.resizeBorder(), 0);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isMaximized(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == normal; }, 5000))
+            << rectText(window.geometry());
+        EXPECT_GT(window.resizeBorder(), 0);
+
+        auto* topBar = window.findChild<QWidget*>("m_pTopBar");
+        ASSERT_NE(topBar, nullptr);
+        QTest::mouseDClick(topBar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 20));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 5000));
+        window.close();
+    }
+    ClientWindow again(testPluginDir(), settingsFile());
+    again.loadModules();
+    again.setMinimumSize(400, 300);
+    again.restoreWindowState();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.isMaximized(); }, 5000));
+    QTest::mouseDClick(again.findChild<QWidget*>("m_pTopBar"), Qt::LeftButton, Qt::NoModifier,
+                       QPoint(300, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !again.isMaximized(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.geometry() == normal; }, 5000))
+        << rectText(again.geometry());
+}
+
+// A position saved for a screen that is no longer there (or a larger one) comes back on the screen
+// that is, whole.
+TEST_F(ClientWindowTest, RestoresOffScreenGeometryOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char* name;
+        QRect saved;
+    } cases[] = {
+        {"below the screen", QRect(100, screen.bottom() - 100, 500, 400)},
+        {"right of the screen", QRect(screen.right() + 500, 50, 500, 400)},
+        {"larger than the screen", QRect(0, 0, screen.width() + 400, screen.height() + 300)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings settings(settingsFile(), QSettings::IniFormat);
+            settings.setValue("window/rect", c.saved);
+            settings.setValue("window/maximized", false);
+        }
+        ClientWindow window(testPluginDir(), settingsFile());
+        window.setMinimumSize(400, 300);
+        window.restoreWindowState();
+        EXPECT_TRUE(screen.contains(window.geometry()))
+            << window.geometry().x() << "," << window.geometry().y() << " "
+            << window.geometry().width() << "x" << window.geometry().height();
+        EXPECT_EQ(window.size(), c.saved.size().boundedTo(screen.size()));
+    }
+}
+
+// The band along the edges resizes the frameless window (here by hand: the offscreen desktop
+// resizes nothing itself), never below the least size; inside the band nothing happens.
+TEST_F(ClientWindowTest, EdgesAndCornersResizeTheWindow)
+{
+    ClientWindow window(testPluginDir(), settingsFile());
+    window.loadModules();
+    window.setMinimumSize(400, 300); // the offscreen screen is 800 x 600
+    const QRect start(100, 80, 600, 400);
+    window.setGeometry(start);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* central = window.findChild<QWidget*>("m_pCentralWidget");
+    ASSERT_NE(central, nullptr);
+    const int w = start.width();
+    const int h = start.height();
+    const struct
+    {
+        const char* name;
+        QPoint grab;
+        QPoint by;
+        QRect expected;
+    } cases[] = {
+        {"right edge", {w - 2, h / 2}, {-60, 0}, start.adjusted(0, 0, -60, 0)},
+        {"left edge", {1, h / 2}, {40, 0}, start.adjusted(40, 0, 0, 0)},
+        {"bottom edge", {w / 2, h - 2}, {0, 30}, start.adjusted(0, 0, 0, 30)},
+        {"top edge", {w / 2, 1}, {0, -20}, start.adjusted(0, -20, 0, 0)},
+        {"top-left corner", {2, 2}, {10, 15}, start.adjusted(10, 15, 0, 0)},
+        {"bottom-right corner", {w - 2, h - 2}, {25, 35}, start.adjusted(0, 0, 25, 35)},
+        {"not below the least size",
+         {w - 2, h - 2},
+         {-2000, -2000},
+         QRect(start.topLeft(), window.minimumSize())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setGeometry(start);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == start; }, 5000))
+            << rectText(window.geometry());
+        const QPoint grab = central->mapFrom(&window, c.grab);
+        QTest::mousePress(central, Qt::LeftButton, Qt::NoModifier, grab);
+        QMouseEvent move(QEvent::MouseMove, grab + c.by, central->mapToGlobal(grab + c.by),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(central, &move);
+        QTest::mouseRelease(central, Qt::LeftButton, Qt::NoModifier, grab + c.by);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.geometry() == c.expected; }, 5000))
+            << rectText(window.geometry());
+    }
+    EXPECT_FALSE(window.edgesAt(QPoint(window.width() / 2, window.height() / 2)));
+    EXPECT_EQ(window.edgesAt(QPoint(0, window.height() / 2)), Qt::LeftEdge);
+    EXPECT_EQ(window.edgesAt(QPoint(window.width() - 1, window.height() - 1)),
+              Qt::RightEdge | Qt::BottomEdge);
 }
 
 TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)

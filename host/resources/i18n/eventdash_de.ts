@@ -35,6 +35,14 @@
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Ereignis-Dashboard läuft bereits für „%1“; sein Fenster wurde nach vorn geholt.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>ein anderer eventdash-client (Prozess %1) verwendet den Datenordner „%2“.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::ClientWindow</name>
@@ -113,6 +121,18 @@
     <message>
         <source>Closes the client.</source>
         <translation>Schließt den Client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximieren</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Lässt das Fenster den Bildschirm füllen oder stellt seine Größe wieder her.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
     </message>
     <message>
         <source>Event Dashboard — %1</source>
@@ -199,6 +219,10 @@
 </context>
 <context>
     <name>EventDashboard</name>
+    <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>Die Einstellungsdatei &quot;%1&quot; wird von einem anderen Programm verwendet; versuchen Sie es später erneut.</translation>
+    </message>
     <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>„%1“ ist kein Ereignistyp-Schlüssel.</translation>
@@ -497,6 +521,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>Die Einstellungsdatei %1 wird von einem anderen Programm verwendet. Das Dashboard zeigt nichts Gespeichertes, bis sie frei ist, und versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>Der Ergebnisspeicher %1 konnte nicht gelesen werden (%2); er wurde als %3 aufbewahrt und ein neuer angelegt.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>Der Ergebnisspeicher %1 wird von einem anderen Programm verwendet: Die letzten Zahlen werden weder gezeigt noch aufbewahrt, bis er frei ist. Das Dashboard versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>Der Ergebnisspeicher %1 kann nicht verwendet werden (%2): Die letzten Zahlen werden weder gezeigt noch aufbewahrt.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
@@ -944,6 +984,26 @@
     <message>
         <source>The request was cancelled.</source>
         <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>Das Gerät verlangt eine veraltete, unsichere Form der Digest-Anmeldung (ohne qop=auth); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>Das Gerät verlangt einen nicht unterstützten Algorithmus für die Digest-Anmeldung (unterstützt sind nur MD5 und SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>Das Gerät bietet jetzt nur einen schwächeren Anmeldealgorithmus als zuvor an (MD5 nach SHA-256); das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>Die Anmeldeaufforderung des Geräts enthält Steuerzeichen; das Passwort wurde nicht gesendet.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>Der Benutzername des Geräts enthält Steuerzeichen; korrigieren Sie ihn in der Geräteliste.</translation>
     </message>
 </context>
 <context>

@@ -35,6 +35,14 @@
         <source>The log file in &quot;%1&quot; cannot be written.</source>
         <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
+    <message>
+        <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
+        <translation>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</translation>
+    </message>
+    <message>
+        <source>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</source>
+        <translation>another eventdash-client (process %1) uses the data folder &quot;%2&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::ClientWindow</name>
@@ -113,6 +121,18 @@
     <message>
         <source>Closes the client.</source>
         <translation>Closes the client.</translation>
+    </message>
+    <message>
+        <source>Maximise</source>
+        <translation>Maximise</translation>
+    </message>
+    <message>
+        <source>Makes the window fill the screen, or restores its size.</source>
+        <translation>Makes the window fill the screen, or restores its size.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
     </message>
     <message>
         <source>Event Dashboard — %1</source>
@@ -199,6 +219,10 @@
 </context>
 <context>
     <name>EventDashboard</name>
+    <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>The settings file &quot;%1&quot; is in use by another program; try again later.</translation>
+    </message>
     <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>&quot;%1&quot; is not an event type key.</translation>
@@ -497,6 +521,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>The settings file %1 is in use by another program. The dashboard shows nothing stored until it is free and tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>The result cache %1 could not be read (%2); it was kept as %3 and a fresh one was started.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>The result cache %1 is in use by another program: the last figures are neither shown nor kept until it is free. The dashboard tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>The result cache %1 cannot be used (%2): the last figures are neither shown nor kept.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
@@ -944,6 +984,26 @@
     <message>
         <source>The request was cancelled.</source>
         <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
+        <translation>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</source>
+        <translation>The device asks for a digest login algorithm that is not supported (only MD5 and SHA-256 are); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</source>
+        <translation>The device now offers only a weaker login algorithm than before (MD5 after SHA-256); the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s login request holds control characters; the password was not sent.</source>
+        <translation>The device&apos;s login request holds control characters; the password was not sent.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s user name holds control characters; correct it in the device list.</source>
+        <translation>The device&apos;s user name holds control characters; correct it in the device list.</translation>
     </message>
 </context>
 <context>

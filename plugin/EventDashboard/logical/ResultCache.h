@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"
+#include "EventDashboard/logical/StoreFile.h"
 
 #include "Quarndb/SQLite3Conn.h"
 #include "Trelvon/BARecords.h"
@@ -34,6 +35,11 @@ struct CachedResult
 // A cache only: every failure (file unusable, row unreadable) reads as "nothing cached" and is
 // logged once; it never blocks the dashboard. The results are stored in the device protocol's own
 // answer form and read back with the records' own parsers.
+//
+// The file is opened on first use. A damaged file (not a database, cut off, a folder in its
+// place, a table of another shape) is moved aside to "<file>.unreadable-<time>" and a fresh one
+// is started at once. A file that another program holds is not waited for: the cache reads and
+// writes nothing and opens it again on the first use after kRetryAfterMs, or on retry().
 class CResultCache
 {
 public:
@@ -53,14 +59,31 @@ public:
     bool remove(const std::string& strDeviceID);
     const std::string& path() const { return m_strPath; }
 
+    // Opens the file now (first use, or again when another program held it); true when the cache
+    // can be used.
+    bool retry();
+    // Why the file cannot be used (Kind::None also before the first use, and once a fresh file
+    // replaced a damaged one).
+    StoreFileProblem problem();
+    // Where a damaged file was kept, and why it could not be read (empty when none was moved).
+    std::string movedAsidePath();
+    std::string movedAsideReason();
+
+    static constexpr int kRetryAfterMs = 3000;
+
 private:
     bool ready();
+    void open();
+    void noteFailure(int sqliteCode);
 
     std::string m_strPath;
     Quarndb::CSQLite3Conn m_conn;
     std::mutex m_mutex;
     bool m_bTried = false;
-    bool m_bReady = false;
+    StoreFileProblem m_problem;
+    std::string m_strMovedAside;
+    std::string m_strMovedAsideReason;
+    QDateTime m_dtNextTry; // while the file is in use
 };
 
 // The three results as the device would answer them (what Parse reads back unchanged).

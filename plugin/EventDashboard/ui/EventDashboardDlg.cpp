@@ -68,6 +68,8 @@ void returnFreedMemory()
 
 constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
+// How often a settings or cache file that another program holds is tried again.
+constexpr int kStoreRetryMs = 3000;
 constexpr int kMaxZoomXSize = 24;
 constexpr int kDefaultEventTypeCode = 32767;
 // Old figures are drawn at this opacity.
@@ -188,6 +190,31 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
             &CEventDashboardDlg::showFigures);
     showFigures();
 
+    const bool stored = loadStoredSettings();
+
+    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+
+    buildStateWidgets();
+    // Opened now, also without stored settings: a damaged or held cache is told at once.
+    CResultCache::Instance().retry();
+    updateSettingsBanner();
+    setShownDevice(m_struSetupParam.ID);
+    updateFirstStart();
+    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
+            &CEventDashboardDlg::updateSettingsBanner);
+
+    if (stored)
+        startFromStoredSettings();
+
+    // A settings or cache file that another program holds is tried again, never waited for.
+    m_timerStoreRetry.setInterval(kStoreRetryMs);
+    connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
+    if (storesInUse())
+        m_timerStoreRetry.start();
+}
+
+bool CEventDashboardDlg::loadStoredSettings()
+{
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     bool stored = false;
@@ -212,23 +239,52 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
         m_struSetupParam = row;
     }
 
-    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+    return stored;
+}
 
-    buildStateWidgets();
-    updateSettingsBanner();
-    setShownDevice(m_struSetupParam.ID);
-    updateFirstStart();
-    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
-            &CEventDashboardDlg::updateSettingsBanner);
-
+void CEventDashboardDlg::startFromStoredSettings()
+{
     // Stored settings are searched at once, through the refresh path, once the event loop runs:
     // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
-    if (stored && !m_struSetupParam.ID.empty() && !m_struSetupParam.EventTypes.empty()) {
-        if (!showCachedResult())
-            showLoading();
-        setSearchPending(true);
-        QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+    if (m_struSetupParam.ID.empty() || m_struSetupParam.EventTypes.empty())
+        return;
+    if (!showCachedResult())
+        showLoading();
+    setSearchPending(true);
+    QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+}
+
+bool CEventDashboardDlg::storesInUse()
+{
+    using Kind = StoreFileProblem::Kind;
+    return CEventDashboardCfgDB::Instance().problem().kind == Kind::InUse ||
+           CResultCache::Instance().problem().kind == Kind::InUse;
+}
+
+void CEventDashboardDlg::onStoreRetry()
+{
+    using Kind = StoreFileProblem::Kind;
+    CEventDashboardCfgDB& settings = CEventDashboardCfgDB::Instance();
+    CResultCache& cache = CResultCache::Instance();
+    const bool settingsWereInUse = settings.problem().kind == Kind::InUse;
+    const bool cacheWasInUse = cache.problem().kind == Kind::InUse;
+    const bool settingsFree = settings.retry();
+    const bool cacheFree = cache.retry();
+    // Nothing was read while the file was held: the settings come now, as at a start, unless the
+    // user has chosen some meanwhile.
+    if (settingsWereInUse && settingsFree && !isSearching() && m_eFigures == FiguresState::Empty &&
+        m_struSetupParam.EventTypes.empty()) {
+        if (loadStoredSettings())
+            startFromStoredSettings();
+        setShownDevice(m_struSetupParam.ID);
+        updateFirstStart();
+    } else if (cacheWasInUse && cacheFree && !isSearching() &&
+               m_eFigures == FiguresState::Loading) {
+        showCachedResult();
     }
+    updateSettingsBanner();
+    if (settingsFree && cacheFree)
+        m_timerStoreRetry.stop();
 }
 
 void CEventDashboardDlg::buildStateWidgets()
@@ -307,26 +363,46 @@ QString CEventDashboardDlg::statisticsDateText()
 
 void CEventDashboardDlg::updateSettingsBanner()
 {
+    using Kind = StoreFileProblem::Kind;
+    QStringList lines;
     const CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     const SettingsFileProblem problem = store.problem();
     const QString path = QString::fromStdString(store.path());
     const QString reason = QString::fromStdString(problem.reason);
     switch (problem.kind) {
-    case SettingsFileProblem::Kind::None:
-        if (store.movedAsidePath().empty())
-            m_pSettingsBanner->hide();
-        else
-            m_pSettingsBanner->showMessage(
-                tr("SettingsMovedAside").arg(path, QString::fromStdString(store.movedAsidePath())));
+    case Kind::None:
+        if (!store.movedAsidePath().empty())
+            lines << tr("SettingsMovedAside").arg(path,
+                                                  QString::fromStdString(store.movedAsidePath()));
         break;
-    case SettingsFileProblem::Kind::Damaged:
-        m_pSettingsBanner->showMessage(tr("SettingsDamaged").arg(path, reason));
+    case Kind::Damaged:
+        lines << tr("SettingsDamaged").arg(path, reason);
         break;
-    case SettingsFileProblem::Kind::ReadOnly:
-    case SettingsFileProblem::Kind::Unavailable:
-        m_pSettingsBanner->showMessage(tr("SettingsNotWritable").arg(path, reason));
+    case Kind::InUse:
+        lines << tr("SettingsInUse").arg(path);
+        break;
+    case Kind::ReadOnly:
+    case Kind::Unavailable:
+        lines << tr("SettingsNotWritable").arg(path, reason);
         break;
     }
+
+    CResultCache& cache = CResultCache::Instance();
+    const StoreFileProblem cacheProblem = cache.problem();
+    const QString cachePath = QString::fromStdString(cache.path());
+    if (!cache.movedAsidePath().empty())
+        lines << tr("CacheMovedAside")
+                     .arg(cachePath, QString::fromStdString(cache.movedAsideReason()),
+                          QString::fromStdString(cache.movedAsidePath()));
+    if (cacheProblem.kind == Kind::InUse)
+        lines << tr("CacheInUse").arg(cachePath);
+    else if (cacheProblem.kind == Kind::Unavailable || cacheProblem.kind == Kind::Damaged)
+        lines << tr("CacheUnavailable").arg(cachePath, QString::fromStdString(cacheProblem.reason));
+
+    if (lines.isEmpty())
+        m_pSettingsBanner->hide();
+    else
+        m_pSettingsBanner->showMessage(lines.join(QLatin1Char('\n')));
 }
 
 bool CEventDashboardDlg::showCachedResult()
@@ -516,7 +592,10 @@ void CEventDashboardDlg::onDevicesChanged()
 
 void CEventDashboardDlg::updateFirstStart()
 {
-    const bool shows = !m_struSetupParam.EventTypes.empty();
+    // Settings that could not be read yet are not missing ones.
+    const bool shows = !m_struSetupParam.EventTypes.empty() ||
+                       CEventDashboardCfgDB::Instance().problem().kind ==
+                           StoreFileProblem::Kind::InUse;
     if (shows) {
         m_pFirstStart->hide();
         return;
@@ -715,6 +794,10 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         // Written from the results themselves, which are freed when this block ends.
         CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
                                        struByTask, hasTrend ? &struTrend : nullptr);
+        if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
+            updateSettingsBanner();
+            m_timerStoreRetry.start();
+        }
     }
     if (ok)
         returnFreedMemory();

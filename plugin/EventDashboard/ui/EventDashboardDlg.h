@@ -183,6 +183,12 @@ private:
     void restartTimer(int iMs);
     void setSearchPending(bool pending);
     void updateSettingsBanner();
+    // The settings row to show (the device shown last, else the settings' own rule); true when one
+    // was stored.
+    bool loadStoredSettings();
+    void startFromStoredSettings();
+    static bool storesInUse();
+    void onStoreRetry();
     // The device shown: header, remembered for the next start.
     void setShownDevice(const std::string& strGuid);
     // The first steps over the empty panels, or nothing once settings are shown.
@@ -203,6 +209,7 @@ private:
     std::vector<QLabel*> m_vecTitleLabel;
     CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
+    QTimer m_timerStoreRetry; // while a store's file is held by another program
     SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
     // A record from the setup dialog that arrived during a search; searched once it has ended (the

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QThread>
 
 #include <optional>
 
@@ -115,6 +116,15 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     }
     const std::vector<Drumvel::DeviceEntry> devices = registry.list();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    // No window waits here: a file that another program holds gets a few seconds to come free,
+    // then the report says so rather than use defaults in place of the stored settings.
+    for (int i = 0; i < 50 && !store.retry(); ++i)
+        QThread::msleep(100);
+    if (store.problem().kind == SettingsFileProblem::Kind::InUse) {
+        error = tr("The settings file \"%1\" is in use by another program; try again later.")
+                    .arg(QString::fromStdString(store.path()));
+        return Olvaria::AIReportFailed;
+    }
     SetupParameters param;
     std::optional<Drumvel::DeviceEntry> device;
     if (!request.device.isEmpty()) {
