@@ -135,7 +135,8 @@ TEST(DigestClient, AnswersTheStrongestOfferedAlgorithm)
 }
 
 // qop=auth is answered only where the device offers "auth" itself: "auth-int" alone is no offer
-// of it (it asks for a hash of the body, which is not what is sent).
+// of it (it asks for a hash of the body, which is not what is sent), and such a challenge is
+// refused, not answered in another form.
 TEST(DigestClient, AnswersQopAuthOnlyWhereOffered)
 {
     struct Case
@@ -149,10 +150,11 @@ TEST(DigestClient, AnswersQopAuthOnlyWhereOffered)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.qop);
         DigestChallenge challenge;
+        Mirsk::DigestRefusal why = Mirsk::DigestRefusal::None;
         const bool picked = Mirsk::pickDigestChallenge(
             {std::string("Digest realm=\"dev\", algorithm=SHA-256, nonce=\"n1\", qop=\"") + c.qop +
              "\""},
-            challenge);
+            challenge, &why);
         if (c.auth) {
             ASSERT_TRUE(picked);
             const auto f = answer(challenge);
@@ -160,11 +162,12 @@ TEST(DigestClient, AnswersQopAuthOnlyWhereOffered)
             EXPECT_EQ(f.at("response"), expectedResponse(f));
             continue;
         }
-        // Refused, or at least never answered as if "auth" had been offered.
-        if (picked) {
-            EXPECT_FALSE(challenge.qopAuth);
-            EXPECT_EQ(answer(challenge).count("qop"), 0u);
-        }
+        EXPECT_FALSE(picked);
+        EXPECT_EQ(why, Mirsk::DigestRefusal::WithoutQop);
+        // Even handed such a challenge, no answer claims qop=auth.
+        challenge.qopAuth = false;
+        const auto f = answer(challenge);
+        EXPECT_EQ(f.count("qop"), 0u);
     }
 }
 
