@@ -322,6 +322,14 @@
         <source>Trend</source>
         <translation>Trend</translation>
     </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>CountCutTip</source>
+        <translation>At least this many: the device's answer cannot express a larger count.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -471,6 +479,34 @@
     <message>
         <source>no PDF page</source>
         <translation>no PDF page</translation>
+    </message>
+    <message>
+        <source>Compared with</source>
+        <translation>Compared with</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Unusual</source>
+        <translation>Unusual</translation>
+    </message>
+    <message>
+        <source>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
+        <translation>Trends compare with %1 to %2, the same time %3 days earlier.</translation>
     </message>
     <message>
         <source>Event Dashboard report — %1</source>
@@ -774,6 +810,14 @@
         <source>SetupButtonDescription</source>
         <translation>Choose the device, the event types, the period and the refresh interval.</translation>
     </message>
+    <message>
+        <source>NoSettingsYet</source>
+        <translation>No settings yet</translation>
+    </message>
+    <message>
+        <source>CountsCut</source>
+        <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -840,8 +884,8 @@
         <translation>new</translation>
     </message>
     <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % vs previous %3 days</translation>
+        <source>%1 %2 % vs the same time %3 days earlier</source>
+        <translation>%1 %2 % vs the same time %3 days earlier</translation>
     </message>
 </context>
 <context>
@@ -1290,6 +1334,37 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (no analysis ability)</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardModel</name>
+    <message>
+        <source>vs the same time %1 days earlier</source>
+        <translation>vs the same time %1 days earlier</translation>
+    </message>
+    <message>
+        <source>%1 events from %2 to %3</source>
+        <translation>%1 events from %2 to %3</translation>
+    </message>
+    <message>
+        <source>so far (until %1)</source>
+        <translation>so far (until %1)</translation>
+    </message>
+    <message>
+        <source>unusually low — the device may have been offline</source>
+        <translation>unusually low — the device may have been offline</translation>
+    </message>
+    <message>
+        <source>unusually high</source>
+        <translation>unusually high</translation>
+    </message>
+    <message>
+        <source>partial, %1</source>
+        <translation>partial, %1</translation>
+    </message>
+    <message>
+        <source>%1 (usual %2–%3)</source>
+        <translation>%1 (usual %2–%3)</translation>
     </message>
 </context>
 <context>
