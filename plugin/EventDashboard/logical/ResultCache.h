@@ -27,6 +27,8 @@ struct CachedResult
     Trelvon::BAResultByTask struByTask;
     // The counts per type of the period before, when the search had them (for the trend).
     std::optional<Trelvon::BAResultByEventType> optPrevious;
+    // The counts per day of the four weeks before, when the search had them (unusual days).
+    std::optional<Trelvon::BAResultByTime> optUsual;
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
@@ -53,7 +55,8 @@ public:
                const Trelvon::BAResultByTime& byTime,
                const Trelvon::BAResultByEventType& byEventType,
                const Trelvon::BAResultByTask& byTask,
-               const Trelvon::BAResultByEventType* previous = nullptr);
+               const Trelvon::BAResultByEventType* previous = nullptr,
+               const Trelvon::BAResultByTime* usual = nullptr);
     std::optional<CachedResult> load(const std::string& strDeviceID);
     // Forgets the device's result (the device was removed); true also when none was kept.
     bool remove(const std::string& strDeviceID);

@@ -122,12 +122,9 @@ CEventSearchMgr* searchMgr()
 // The dates of the period that ends today, oldest first.
 QStringList periodDateLabels(bool is7Days)
 {
-    const int days = is7Days ? 7 : 31;
-    const QDate today = QDate::currentDate();
     QStringList labels;
-    labels.reserve(days);
-    for (int i = days - 1; i >= 0; --i)
-        labels << today.addDays(-i).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QDate& day : CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days).dayList())
+        labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
 }
 
@@ -303,7 +300,8 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 2, m_pSettingsBanner);
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, QDate::currentDate());
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -353,10 +351,9 @@ void CEventDashboardDlg::buildStateWidgets()
     }
 }
 
-QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
+QString CEventDashboardDlg::totalText(std::optional<int64_t> total, bool clamped) const
 {
-    return tr("Total%1").arg(total ? QLocale().toString(static_cast<qlonglong>(*total))
-                                   : QStringLiteral("—"));
+    return tr("Total%1").arg(total ? countText(*total, clamped) : QStringLiteral("—"));
 }
 
 QString CEventDashboardDlg::statisticsDateText()
@@ -416,14 +413,15 @@ bool CEventDashboardDlg::showCachedResult()
         return false;
     present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
             cached->dtFetched.date(), cached->dtFetched,
-            cached->optPrevious ? &*cached->optPrevious : nullptr);
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+            cached->optPrevious ? &*cached->optPrevious : nullptr,
+            cached->optUsual ? &*cached->optUsual : nullptr);
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
     m_dtFiguresFetched = cached->dtFetched;
     setStale(true);
     setPanelNotices(QString(), QString());
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
+    m_pStatusLine->setPeriod(m_model.period());
     m_pStatusLine->setFetched(cached->dtFetched, false);
     cached.reset();
     returnFreedMemory();
@@ -442,6 +440,10 @@ void CEventDashboardDlg::showLoading()
     setStale(false);
     setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
     m_pStatusLine->setFetched(QDateTime(), false);
+    // The header names the period asked for, whether or not the search succeeds.
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
 void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString& tableText)
@@ -674,7 +676,8 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))
         showLoading();
-    if (m_eFigures == FiguresState::Empty)
+    // Without figures the empty charts and the header name the period now asked for.
+    if (m_eFigures == FiguresState::Empty || m_eFigures == FiguresState::Loading)
         showLoading();
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
     setSearchPending(true);
@@ -691,20 +694,20 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
-    // The trend compares with the period of the same length just before.
-    const QDateTime start =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
-    const QDateTime end =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
-    if (start.isValid() && end.isValid()) {
-        QDateTime previousStart;
-        QDateTime previousEnd;
-        previousPeriod(start, end, previousStart, previousEnd);
+    // The trend compares with the same stretch of the clock one period earlier; the usual range
+    // of each day needs the four weeks before.
+    const CStatsPeriod period = CStatsPeriod::ofTimeTexts(
+        struSearchParam.StartTime, struSearchParam.EndTime, struSearchParam.Is7days);
+    std::optional<Trelvon::BADescriptionByTime> descUsual;
+    if (period.isValid()) {
         Trelvon::BADescriptionByEventType descTrend;
-        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
-                                       previousEnd);
+        period.previous().timeTexts(descTrend.startTime, descTrend.endTime);
         pMgr->setTrendPeriod(descTrend);
+        descUsual.emplace();
+        CEventSearchMgr::makeTimeRange(descUsual->startTime, descUsual->endTime,
+                                       period.usualStart(), period.usualEnd());
     }
+    pMgr->setUsualPeriod(descUsual);
 
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
@@ -776,10 +779,15 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         pMgr->takeResultByTask(struByTask);
         Trelvon::BAResultByEventType struTrend;
         const bool hasTrend = pMgr->takeTrendResult(struTrend);
+        Trelvon::BAResultByTime struUsual;
+        const bool hasUsual = pMgr->takeUsualResult(struUsual);
         present(struByTime, struByEventType, struByTask, struSearchParam, now.date(), now,
-                hasTrend ? &struTrend : nullptr);
+                hasTrend ? &struTrend : nullptr, hasUsual ? &struUsual : nullptr);
+        if (m_model.hasClampedCount())
+            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+                .ShowInformationAtScreenRightBottom(tr("CountsCut"), this, false, false, false);
         // A period without events is a counted 0, said in words over the empty charts.
-        ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+        ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
                                                                         : tr("NoEventsLast31Days"))
                                              : QString(),
@@ -790,13 +798,14 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_dtFiguresFetched = now;
         setStale(false);
         m_pSearchBanner->hide();
-        m_pStatusLine->setPeriod(struSearchParam.Is7days, now.date());
+        m_pStatusLine->setPeriod(m_model.period());
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
         // Written from the results themselves, which are freed when this block ends.
         CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
-                                       struByTask, hasTrend ? &struTrend : nullptr);
+                                       struByTask, hasTrend ? &struTrend : nullptr,
+                                       hasUsual ? &struUsual : nullptr);
         if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
             updateSettingsBanner();
             m_timerStoreRetry.start();
@@ -833,10 +842,11 @@ void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTim
                                         const Trelvon::BAResultByEventType& struByEventType,
                                         const Trelvon::BAResultByTask& struByTask,
                                         const SetupParameters& struSearchParam,
-                                        const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                        const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                        const Trelvon::BAResultByTime* pUsualByTime)
 {
     present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
-            QDateTime::currentDateTime(), pPreviousByEventType);
+            QDateTime::currentDateTime(), pPreviousByEventType, pUsualByTime);
 }
 
 void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
@@ -844,10 +854,11 @@ void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
                                  const Trelvon::BAResultByTask& struByTask,
                                  const SetupParameters& struSearchParam, const QDate& today,
                                  const QDateTime& fetched,
-                                 const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                 const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                 const Trelvon::BAResultByTime* pUsualByTime)
 {
     m_model = CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                     today, fetched, pPreviousByEventType);
+                                     today, fetched, pPreviousByEventType, pUsualByTime);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();
@@ -868,12 +879,9 @@ void CEventDashboardDlg::showFigures()
     m_pLabelTrend->setVisible(m_model.hasTypeCounts());
     const CountTrend& trend = m_model.totalTrend();
     m_pLabelTrend->setText(trend.text(m_model.dayCount()));
-    m_pLabelTrend->setToolTip(
-        trend.kind == CountTrend::Kind::Unavailable
-            ? tr("The previous period could not be read.")
-            : tr("%1 events in the previous %2 days")
-                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
-                  .arg(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(trend.kind == CountTrend::Kind::Unavailable
+                                  ? tr("The previous period could not be read.")
+                                  : m_model.previousCountText(trend.previous));
 }
 
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
@@ -920,11 +928,8 @@ void CEventDashboardDlg::onRefreshTimeout()
     if (!pMgr || pMgr->isSearching())
         return;
 
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30),
-                          QTime(0, 0, 0));
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
-                                   end);
+    CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days)
+        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
     emit signalSearchParam(m_struSetupParam);
 }
 
@@ -1004,9 +1009,10 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEventDashboardDlg::resetView()
 {
-    m_model = CDashboardModel::empty(QDate::currentDate());
-    ui->m_pLabelCountNum->setText(totalText(0));
-    ui->m_pLabelStatisticTime->setText(statisticsDateText());
+    // The empty charts keep the stored period; before any settings nothing is counted yet.
+    m_model = CDashboardModel::empty(QDate::currentDate(), m_struSetupParam.Is7days);
+    ui->m_pLabelCountNum->setText(tr("NoSettingsYet"));
+    ui->m_pLabelStatisticTime->clear();
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -1024,7 +1030,7 @@ void CEventDashboardDlg::resetView()
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
-    showEmptyLineChart(true);
+    showEmptyLineChart(m_struSetupParam.Is7days);
 
     if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
         m_vecColorLabel = {
@@ -1162,7 +1168,7 @@ void CEventDashboardDlg::showBarChart()
             maxValue = value;
     }
 
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);
