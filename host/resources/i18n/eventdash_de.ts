@@ -1341,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 Typen, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1990,6 +1994,13 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>Check again</source>
         <translation>Erneut prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
     </message>
 </context>
 </TS>

@@ -1341,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 types, no events</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1990,6 +1994,13 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>Check again</source>
         <translation>Check again</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
 </TS>
