@@ -1708,4 +1708,15 @@
         <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+</context>
 </TS>
