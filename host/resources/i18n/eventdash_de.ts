@@ -2011,7 +2011,7 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     </message>
     <message>
         <source>Export CSV…</source>
-        <translation>CSV exportieren…</translation>
+        <translation>Als CSV exportieren…</translation>
     </message>
 </context>
 </TS>
