@@ -521,9 +521,9 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
         if (QString::fromLatin1(file).endsWith(".pdf") && !withPdf)
             continue;
         ASSERT_TRUE(sim->reset());
-        // The by-task request waits a moment at the device; once it has arrived, the per-type
+        // The by-task request waits 1.5 s at the device; once it has arrived, the per-type
         // count (asked again only for the period before) starts failing.
-        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":1500})"));
         const long long tasks = sim->requestCount("countByTask");
         const long long types = sim->requestCount("countByEventType");
         bool armed = false;
