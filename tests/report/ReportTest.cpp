@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -115,10 +116,14 @@ protected:
         RunResult result;
         bool finished = false;
         if (whileRunning) {
-            for (int i = 0; i < 6000 && !finished; ++i) {
+            // Asked by state: waitForFinished() is false for a process that has already ended.
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
                 whileRunning();
-                finished = process.waitForFinished(20);
+                process.waitForFinished(20);
             }
+            finished = process.state() == QProcess::NotRunning;
         } else {
             finished = process.waitForFinished(120000);
         }
