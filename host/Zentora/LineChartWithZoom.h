@@ -38,6 +38,10 @@ public:
 
 protected:
     void paintSeries(QPainter& painter) const override;
+
+private:
+    void paintBand(QPainter& painter, int first, int end) const;
+    void paintMarks(QPainter& painter, int first, int end) const;
 };
 
 } // namespace Zentora
