@@ -653,6 +653,11 @@ struct LabelLayoutCase
     int step;
 };
 
+void PrintTo(const LabelLayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LabelLayout : public ::testing::TestWithParam<LabelLayoutCase>
 {
 };
@@ -664,6 +669,9 @@ TEST_P(LabelLayout, FormAndStep)
     EXPECT_EQ(layout.form, c.form);
     EXPECT_EQ(layout.step, c.step);
     EXPECT_GE(layout.bandHeight, c.input.lineHeight);
+    // Two lines need a band two lines deep, or the second one runs into what lies below.
+    if (layout.form == Zentora::CategoryLabelLayout::Wrapped)
+        EXPECT_GE(layout.bandHeight, 2 * c.input.lineHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
@@ -689,6 +697,22 @@ INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
                                                            1},
                                            LabelLayoutCase{"CrowdedRotatedThinned",
                                                            {{140}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           3},
+                                           LabelLayoutCase{"ExactlyFitsItsSlot",
+                                                           {{92, 60}, {50, 30}, {}, 100, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1},
+                                           LabelLayoutCase{"ExactlyFitsInTwoLines",
+                                                           {{150, 60}, {92, 30}, {}, 100, 14},
+                                                           Zentora::CategoryLabelLayout::Wrapped,
+                                                           1},
+                                           LabelLayoutCase{"DatesFitAtEverySeventh",
+                                                           {{70, 70}, {}, {62, 62}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           7},
+                                           LabelLayoutCase{"DatesTooCrowdedEvenAtTheSeventh",
+                                                           {{70, 70}, {}, {63, 63}, 10, 14},
                                                            Zentora::CategoryLabelLayout::Rotated,
                                                            3},
                                            LabelLayoutCase{"Empty",
@@ -746,6 +770,94 @@ TEST(CountAxis, AShortPlotLabelsFewerTicksThatNeverOverlap)
         EXPECT_EQ((chart.valueScale().tickCount - 1) % chart.valueTickStride(), 0)
             << "the top tick keeps its label";
     }
+}
+
+namespace {
+
+bool isDark(QRgb c)
+{
+    return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110;
+}
+bool isPure(QRgb c, int channel) // 0 red, 1 green: that channel strong, the others weak
+{
+    const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+    return v[channel] > 150 && v[(channel + 1) % 3] < 110 && v[(channel + 2) % 3] < 110;
+}
+
+} // namespace
+
+// The top tick of a short plot keeps its grid line and its value, whatever every how-many-th
+// tick is labelled: read from the drawn picture (grid lines in pure green).
+TEST(CountAxis, AShortPlotKeepsItsTopGridLineAndValue)
+{
+    for (const double maxValue : {3400.0, 4800.0, 47.0, 9.0}) {
+        CEventDashboardMultiBarChart chart;
+        chart.SetXItemsInPC({"A", "B"});
+        chart.SetBarData({{maxValue, maxValue / 4}}, {"A", "B"}, maxValue);
+        chart.setProperty("gridColor", QColor(0, 200, 0)); // as a style sheet sets it
+        for (int height = 90; height <= 330; height += 15) {
+            SCOPED_TRACE(std::to_string(maxValue) + " at " + std::to_string(height));
+            showAt(chart, 600, height);
+            const QImage picture = chart.grab().toImage();
+            const QRect plot = chart.plotRect();
+            const QFontMetrics fm(chart.font());
+            const int top = plot.top(); // where the axis' maximum is drawn
+            int green = 0;
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                for (int y = top - 1; y <= top + 1; ++y)
+                    green += isPure(picture.pixel(x, y), 1) ? 1 : 0;
+            EXPECT_GT(green, plot.width() / 2) << "the top grid line";
+            if (plot.height() < 2 * fm.height())
+                continue; // that short, only the 0 keeps its value
+            int ink = 0;
+            for (int x = 0; x < plot.left() - 2; ++x)
+                for (int y = top - fm.height() / 2; y <= top + fm.height() / 2; ++y)
+                    ink += isDark(picture.pixel(x, y)) ? 1 : 0;
+            EXPECT_GT(ink, 3) << "the top value";
+        }
+    }
+}
+
+// Labels wrapped in two lines end above the axis title under them: read from the drawn picture
+// (title in pure red, labels dark).
+TEST(CategoryAxis, WrappedLabelsEndAboveTheTitleBelow)
+{
+    const QStringList types = {"Line Crossing",      "Region Entrance", "Unattended Baggage",
+                               "Illegal Parking",    "Object Removal",  "Leaving Position",
+                               "Sudden Sound Change"};
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC(types);
+    chart.SetBarData({QVector<double>(types.size(), 3.0)}, {types.first()}, 3);
+    chart.SetXAxisTitle(QStringLiteral("Event"));
+    chart.setProperty("titleColor", QColor(230, 0, 0));
+    bool sawWrapped = false;
+    for (int width : {1000, 1200, 1400}) {
+        SCOPED_TRACE(width);
+        showAt(chart, width, 420);
+        if (chart.categoryLabelLayout().form != Zentora::CategoryLabelLayout::Wrapped)
+            continue;
+        sawWrapped = true;
+        const QImage picture = chart.grab().toImage();
+        const QRect plot = chart.plotRect();
+        int lastLabelRow = -1;
+        int firstTitleRow = -1;
+        for (int y = plot.bottom() + 3; y < picture.height(); ++y) {
+            bool dark = false;
+            bool red = false;
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                dark = dark || isDark(picture.pixel(x, y));
+                red = red || isPure(picture.pixel(x, y), 0);
+            }
+            if (dark)
+                lastLabelRow = y;
+            if (red && firstTitleRow < 0)
+                firstTitleRow = y;
+        }
+        ASSERT_GT(lastLabelRow, plot.bottom()) << "no label drawn";
+        ASSERT_GT(firstTitleRow, 0) << "no axis title drawn";
+        EXPECT_LT(lastLabelRow, firstTitleRow) << "the second line runs into the title";
+    }
+    EXPECT_TRUE(sawWrapped) << "no width set the labels in two lines";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -913,6 +1025,82 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     EXPECT_EQ(days->columnCount(), 3);
     EXPECT_EQ(days->columnDescription(2), QStringLiteral("Loitering"));
     EXPECT_EQ(days->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("9"));
+}
+
+// A screen reader walks the chart's cells by index (row by row: the day, then each series'
+// value) and by row and column alike; the cell it hears as focused is the one the chart shows.
+TEST(Accessible, CellsByIndexAndTheFocusedCellIsTheShownOne)
+{
+    const QStringList days = {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"};
+    const std::vector<std::vector<double>> values = {{1, 6, 2, 8}, {5, 2, 9, 3}};
+    CEventDashboardLineChart chart;
+    chart.SetChartAttribute(4, true);
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(values[0].begin(), values[0].end()),
+                       QVector<double>(values[1].begin(), values[1].end())},
+                      {"Intrusion", "Loitering"});
+    showAt(chart);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_EQ(table->columnCount(), 3);
+    ASSERT_EQ(iface->childCount(), 12);
+    for (int index = 0; index < iface->childCount(); ++index) {
+        SCOPED_TRACE(index);
+        const int row = index / 3;
+        const int column = index % 3;
+        QAccessibleInterface* cell = iface->child(index);
+        ASSERT_NE(cell, nullptr);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), row);
+        EXPECT_EQ(place->columnIndex(), column);
+        EXPECT_EQ(cell, table->cellAt(row, column)) << "the same cell both ways";
+        EXPECT_EQ(iface->indexOfChild(cell), index);
+        EXPECT_EQ(cell->role(), column == 0 ? QAccessible::RowHeader : QAccessible::Cell);
+        const QString expected =
+            column == 0 ? days.at(row)
+                        : QString::number(values[static_cast<size_t>(column - 1)]
+                                                [static_cast<size_t>(row)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), expected);
+    }
+    EXPECT_EQ(iface->child(-1), nullptr);
+    EXPECT_EQ(iface->child(12), nullptr);
+
+    QApplication::setActiveWindow(&chart);
+    chart.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(chart.hasFocus());
+    struct Place
+    {
+        int category;
+        int series;
+    };
+    for (const Place p : {Place{2, 1}, Place{0, 0}, Place{3, 0}, Place{1, 1}}) {
+        SCOPED_TRACE(std::to_string(p.category) + "/" + std::to_string(p.series));
+        chart.setCurrent(p.category, p.series);
+        std::vector<int> focused;
+        for (int index = 0; index < iface->childCount(); ++index)
+            if (iface->child(index)->state().focused)
+                focused.push_back(index);
+        ASSERT_EQ(focused, std::vector<int>{p.category * 3 + p.series + 1});
+        QAccessibleInterface* cell = iface->child(focused.front());
+        const QString value = QString::number(
+            values[static_cast<size_t>(p.series)][static_cast<size_t>(p.category)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), value);
+        EXPECT_TRUE(chart.isInfoShown());
+        EXPECT_TRUE(chart.currentText().endsWith(QStringLiteral(": ") + value))
+            << chart.currentText().toStdString();
+        EXPECT_TRUE(chart.currentText().startsWith(days.at(p.category)));
+        EXPECT_EQ(cell->rect().center(),
+                  chart.mapToGlobal(chart.valuePosition(p.series, p.category)));
+    }
+    chart.clearFocus();
+    QApplication::processEvents();
+    for (int index = 0; index < iface->childCount(); ++index)
+        EXPECT_FALSE(iface->child(index)->state().focused) << index << " without the focus";
 }
 
 // ---------------------------------------------------------------------------------------------

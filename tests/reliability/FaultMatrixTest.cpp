@@ -147,7 +147,12 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          },
          nullptr, closedPortGuid(), refusedLocally(kDeviceOffline), nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
-         [&] { sim.setPassword(oldPassword); }, "", httpStatusError(kUnauthorized), nullptr},
+         // The refused password is not sent again until the user gives one.
+         [&] {
+             sim.setPassword(oldPassword);
+             Drumvel::CDeviceRegistry::Instance().setPassword(deviceGuid(), oldPassword);
+         },
+         "", httpStatusError(kUnauthorized), nullptr},
         {"404",
          [&] {
              return sim.setFault(
@@ -536,6 +541,10 @@ void heldSettingsChild()
         << storeBanner().toStdString();
     EXPECT_TRUE(view()->setupParameters().EventTypes.empty());
     EXPECT_FALSE(view()->isSearching());
+    // Nothing was counted: no 0 stands for it.
+    const auto* total = view()->findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->text().contains(QLatin1Char('0'))) << total->text().toStdString();
 
     // Once the other program lets go, the stored settings are read and searched by themselves.
     lock.release();

@@ -209,6 +209,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
     if (storesInUse())
         m_timerStoreRetry.start();
+    // Settings that could not be read have counted nothing.
+    if (CEventDashboardCfgDB::Instance().problem().kind == StoreFileProblem::Kind::InUse)
+        ui->m_pLabelCountNum->setText(totalText(std::nullopt));
 }
 
 bool CEventDashboardDlg::loadStoredSettings()

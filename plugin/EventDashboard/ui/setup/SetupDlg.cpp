@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace EventDashboard {
 
@@ -276,6 +277,12 @@ void CSetupDlg::initConnect()
     connect(&m_timerRecheck, &QTimer::timeout, this, [this] {
         if (m_pDeviceModel->isChecking())
             return;
+        // The chosen device passed its check but did not name its event types: ask it again.
+        if (m_bSupportEventsFailed && !isAskingDevice() &&
+            m_pDeviceModel->isUsable(m_strDeviceGUID)) {
+            askSupportEvents();
+            return;
+        }
         // Only while some device cannot be chosen: a list that is all usable has nothing to learn.
         for (const Drumvel::DeviceEntry& device : m_pDeviceModel->deviceManager()->devices()) {
             if (!m_pDeviceModel->isUsable(device.guid)) {
@@ -373,6 +380,7 @@ void CSetupDlg::askSupportEvents()
     m_pCancelQuery.reset();
     m_iPendingQuery = 0;
     m_qstrSupportEvents.clear();
+    m_bSupportEventsFailed = false;
     showSupportEvents(QString());
     // Without a search manager there is no dashboard to choose types for.
     if (m_strDeviceGUID.empty() || !CEventSearchMgr::getInstance())
@@ -386,26 +394,29 @@ void CSetupDlg::askSupportEvents()
     m_pLabelAsking->show();
 
     // The task owns its copies and the flag: the dialog may be gone when it answers.
-    const QFuture<QString> future = QtConcurrent::run([guid = m_strDeviceGUID, cancel] {
+    using Answer = std::pair<bool, QString>;
+    const QFuture<Answer> future = QtConcurrent::run([guid = m_strDeviceGUID, cancel] {
         QString events;
         // On failure the list stays empty: no box is shown.
-        CEventSearchMgr::getSupportEvents(events, guid, cancel.get());
-        return events;
+        const bool answered = CEventSearchMgr::getSupportEvents(events, guid, cancel.get());
+        return Answer(answered, events);
     });
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, serial] {
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, serial] {
         watcher->deleteLater();
-        onSupportEventsAnswered(serial, watcher->result());
+        const Answer answer = watcher->result();
+        onSupportEventsAnswered(serial, answer.second, answer.first);
     });
     watcher->setFuture(future);
 }
 
-void CSetupDlg::onSupportEventsAnswered(int serial, const QString& supportEvents)
+void CSetupDlg::onSupportEventsAnswered(int serial, const QString& supportEvents, bool answered)
 {
     if (serial != m_iPendingQuery)
         return; // the answer for a device no longer chosen, or an earlier question
     m_iPendingQuery = 0;
     m_pCancelQuery.reset();
+    m_bSupportEventsFailed = !answered;
     m_qstrSupportEvents = supportEvents;
     if (m_qstrEventTypes.isEmpty())
         setCheckedEventTypes(m_qstrSupportEvents);

@@ -39,6 +39,8 @@ public:
     bool isAskingDevice() const { return m_iPendingQuery != 0; }
     // Asking the device, or the device list is being checked.
     bool isBusy() const;
+    // Runs while the dialog is shown: each timeout checks again what could not be learnt yet.
+    const QTimer& recheckTimer() const { return m_timerRecheck; }
     // The next opening chooses this device (the one the dashboard shows) once its check allows,
     // with its stored settings.
     void openOnDevice(const std::string& strGuid);
@@ -69,7 +71,8 @@ private:
     // Asks the device for its event types on a worker; a later call or a device change drops the
     // answer of an earlier one.
     void askSupportEvents();
-    void onSupportEventsAnswered(int serial, const QString& supportEvents);
+    // `answered` false: the question failed (the types are unknown, not none).
+    void onSupportEventsAnswered(int serial, const QString& supportEvents, bool answered);
     void onDevicesChecked();
     void refreshDevices();
     void fillTimeRange();
@@ -98,6 +101,7 @@ private:
     int m_iCheckedCount = 0;
     std::vector<QCheckBox*> m_vecEventChk;
     QString m_qstrSupportEvents;
+    bool m_bSupportEventsFailed = false; // the chosen device did not answer the last question
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
     QLabel* m_pLabelAsking = nullptr;
@@ -105,7 +109,8 @@ private:
     int m_iPendingQuery = 0; // serial of the query whose answer is awaited, 0 when none
     std::shared_ptr<std::atomic<bool>> m_pCancelQuery;
     // While the dialog is open and a device cannot be chosen, the list is checked again now and
-    // then, so that a device that comes back appears.
+    // then, so that a device that comes back appears; so is the chosen device's question for its
+    // event types when it failed.
     QTimer m_timerRecheck;
     QLabel* m_pLabelSelectedCount = nullptr;
     QScrollArea* m_pEventScroll = nullptr;
