@@ -1,5 +1,6 @@
 // Widget tests of the chart kit and the dashboard's two chart widgets, read back from what they
 // draw.
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
 #include "Zentora/ChartAccessible.h"
@@ -239,6 +240,158 @@ TEST(PaletteRule, SeriesBeyondThePaletteWrapAround)
     chart.SetLineData(QVector<QVector<double>>(16, QVector<double>{1}), names(16));
     ASSERT_EQ(chart.chartData().series.size(), 16u);
     EXPECT_EQ(rgb(chart.seriesColor(15)), kPalette[0]);
+}
+
+namespace {
+
+struct Lab
+{
+    double L, a, b;
+};
+
+Lab toLab(int rgb)
+{
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear((rgb >> 16) & 0xFF), g = linear((rgb >> 8) & 0xFF),
+                 b = linear(rgb & 0xFF);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// CIEDE2000 (Sharma, Wu and Dalal's formulation).
+double deltaE2000(const Lab& p, const Lab& q)
+{
+    const double kPi = 3.14159265358979323846;
+    const auto rad = [kPi](double d) { return d * kPi / 180.0; };
+    const auto deg = [kPi](double r) { return r * 180.0 / kPi; };
+    const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b);
+    const double cMean = (c1 + c2) / 2.0;
+    const double g =
+        0.5 * (1.0 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25.0, 7))));
+    const double a1 = (1.0 + g) * p.a, a2 = (1.0 + g) * q.a;
+    const double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
+    const auto hue = [&deg](double b, double a) {
+        if (a == 0.0 && b == 0.0)
+            return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    const double dL = q.L - p.L, dC = c2p - c1p;
+    double dh = 0.0;
+    if (c1p * c2p != 0.0) {
+        dh = h2 - h1;
+        if (dh > 180.0)
+            dh -= 360.0;
+        else if (dh < -180.0)
+            dh += 360.0;
+    }
+    const double dH = 2.0 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2.0));
+    const double lMean = (p.L + q.L) / 2.0, cMeanP = (c1p + c2p) / 2.0;
+    double hMean = h1 + h2;
+    if (c1p * c2p != 0.0) {
+        if (std::abs(h1 - h2) <= 180.0)
+            hMean = (h1 + h2) / 2.0;
+        else
+            hMean = (h1 + h2 < 360.0) ? (h1 + h2 + 360.0) / 2.0 : (h1 + h2 - 360.0) / 2.0;
+    }
+    const double t = 1.0 - 0.17 * std::cos(rad(hMean - 30.0)) + 0.24 * std::cos(rad(2.0 * hMean)) +
+                     0.32 * std::cos(rad(3.0 * hMean + 6.0)) -
+                     0.20 * std::cos(rad(4.0 * hMean - 63.0));
+    const double dTheta = 30.0 * std::exp(-std::pow((hMean - 275.0) / 25.0, 2));
+    const double rc =
+        2.0 * std::sqrt(std::pow(cMeanP, 7) / (std::pow(cMeanP, 7) + std::pow(25.0, 7)));
+    const double sl =
+        1.0 + 0.015 * std::pow(lMean - 50.0, 2) / std::sqrt(20.0 + std::pow(lMean - 50.0, 2));
+    const double sc = 1.0 + 0.045 * cMeanP;
+    const double sh = 1.0 + 0.015 * cMeanP * t;
+    const double rt = -std::sin(rad(2.0 * dTheta)) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
+} // namespace
+
+// The colour difference the rule below relies on, against published reference pairs.
+TEST(PaletteRule, ColourDifferenceMatchesTheReferencePairs)
+{
+    const struct
+    {
+        Lab p, q;
+        double expected;
+    } pairs[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, -1.3802, -84.2814}, {50.0, 0.0, -82.7485}, 1.0000},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const auto& c : pairs)
+        EXPECT_NEAR(deltaE2000(c.p, c.q), c.expected, 1e-3);
+}
+
+// Lines whose colours look alike (CIEDE2000 below 15) differ by their pattern, in the palette's
+// order and in the two-type order; the palette itself stays as it is.
+TEST(PaletteRule, LinesOfColoursThatLookAlikeDifferByPattern)
+{
+    EXPECT_EQ(EventDashboard::ChartPalette::colors().size(), 15u);
+    for (int names : {15, 2}) {
+        SCOPED_TRACE(names);
+        const std::vector<int> colours = EventDashboard::ChartPalette::colorsForNames(names);
+        const std::vector<Qt::PenStyle> styles =
+            EventDashboard::ChartPalette::lineStylesForNames(names);
+        ASSERT_EQ(styles.size(), colours.size());
+        int close = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            for (size_t j = i + 1; j < colours.size(); ++j) {
+                if (deltaE2000(toLab(colours[i]), toLab(colours[j])) >= 15.0)
+                    continue;
+                ++close;
+                EXPECT_NE(styles[i], styles[j]) << "colours " << i + 1 << " and " << j + 1;
+            }
+        }
+        EXPECT_EQ(close, 9);
+    }
+    // The chart draws them so, and its legend key shows the same pattern.
+    EventDashboard::CEventDashboardLineChart chart(nullptr);
+    QVector<QVector<double>> series(15, QVector<double>{1, 2, 3});
+    QStringList names;
+    for (int i = 0; i < 15; ++i)
+        names << QStringLiteral("t%1").arg(i);
+    chart.SetLineData(series, names);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(chart.seriesLineStyle(i), EventDashboard::ChartPalette::lineStyles()[i]) << i;
+}
+
+// On paper every colour stands at least 3 : 1 against white, keeps its hue and its place.
+TEST(PaletteRule, PrintColoursContrastWithWhiteAndKeepTheirHues)
+{
+    const std::vector<int> screen = EventDashboard::ChartPalette::colors();
+    const std::vector<int> paper = EventDashboard::ChartPalette::printColors();
+    ASSERT_EQ(paper.size(), screen.size());
+    int darkened = 0;
+    for (size_t i = 0; i < paper.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QColor before = QColor::fromRgb(static_cast<QRgb>(screen[i]));
+        const QColor after = QColor::fromRgb(static_cast<QRgb>(paper[i]));
+        EXPECT_GE(EventDashboard::ChartPalette::contrastRatio(after, Qt::white), 3.0);
+        if (before.hslHue() >= 0)
+            EXPECT_NEAR(after.hslHue(), before.hslHue(), 3);
+        EXPECT_LE(after.lightness(), before.lightness());
+        if (paper[i] != screen[i])
+            ++darkened;
+        else
+            EXPECT_GE(EventDashboard::ChartPalette::contrastRatio(before, Qt::white), 3.0);
+    }
+    // #FFFF00 (1.07 : 1) and #FAF4E8 (1.10 : 1) among them.
+    EXPECT_NE(paper[8], screen[8]);
+    EXPECT_NE(paper[13], screen[13]);
+    EXPECT_GE(darkened, 7);
 }
 
 TEST(PaletteRule, DefaultColoursAreTheLegendPalette)

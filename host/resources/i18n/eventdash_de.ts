@@ -1345,6 +1345,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 Typen, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1699,6 +1703,13 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Ein Monat an Ereignissen wird erzeugt; das dauert einige Sekunden.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
     </message>
 </context>
 </TS>

@@ -1345,6 +1345,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 types, no events</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1699,6 +1703,13 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Generating a month of events; this takes a few seconds.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
 </TS>

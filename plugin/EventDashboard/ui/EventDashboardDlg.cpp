@@ -43,6 +43,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QStringList>
+#include <QTableView>
+#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -200,6 +202,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
+    applyTabOrder();
 
     if (stored)
         startFromStoredSettings();
@@ -286,6 +289,39 @@ void CEventDashboardDlg::onStoreRetry()
     updateSettingsBanner();
     if (settingsFree && cacheFree)
         m_timerStoreRetry.stop();
+}
+
+void CEventDashboardDlg::applyTabOrder()
+{
+    std::vector<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (widget && widget->focusPolicy() != Qt::NoFocus)
+            order.push_back(widget);
+    };
+    const auto addNamed = [this, &add](const char* name) {
+        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
+            add(widget);
+    };
+    addNamed("m_pBtnSwitchDevice");
+    add(ui->m_pBtnSetup);
+    addNamed("m_pBtnRefresh");
+    addNamed("m_pBtnEnterPassword");
+    addNamed("m_pBtnRetryNow");
+    addNamed("m_pBtnAddDevice");
+    addNamed("m_pBtnTryDemo");
+    addNamed("m_pBtnChooseSettings");
+    add(m_pTypeTable->button());
+    add(ui->m_pWidMultiBarChart);
+    add(m_pTypeTable->table());
+    add(m_pDayTable->button());
+    add(ui->m_pWidLineChart);
+    add(m_pDayTable->table());
+    for (QLabel* pTitle : m_vecTitleLabel)
+        add(pTitle);
+    add(ui->m_pTableViewData);
+    add(m_pBtnExport);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
 }
 
 void CEventDashboardDlg::buildStateWidgets()
@@ -888,8 +924,7 @@ void CEventDashboardDlg::showFigures()
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
                                   QString& error)
 {
-    return CDashboardExporter::write(m_model, deviceName, *this, *ui->m_pWidMultiBarChart,
-                                     *ui->m_pWidLineChart, filePath, error);
+    return CDashboardExporter::write(m_model, deviceName, filePath, error);
 }
 
 void CEventDashboardDlg::onExportClicked(bool csvOnly)

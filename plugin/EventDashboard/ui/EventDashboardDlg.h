@@ -182,6 +182,9 @@ private:
                  const Trelvon::BAResultByEventType* pPreviousByEventType,
                  const Trelvon::BAResultByTime* pUsualByTime = nullptr);
     void buildStateWidgets();
+    // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
+    // task table, and Export last.
+    void applyTabOrder();
     bool showCachedResult();
     void showLoading();
     void finishSearch(const SetupParameters& struSearchParam);
