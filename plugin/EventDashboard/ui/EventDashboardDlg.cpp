@@ -14,6 +14,8 @@
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "Drumvel/DemoDevice.h"
+#include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -360,7 +362,9 @@ void CEventDashboardDlg::buildStateWidgets()
     connect(m_pFirstStart, &CFirstStartPanel::chooseSettingsRequested, this,
             &CEventDashboardDlg::showSetupDlg);
     connect(m_pFirstStart, &CFirstStartPanel::addDeviceRequested, this,
-            &CEventDashboardDlg::addDeviceRequested);
+            &CEventDashboardDlg::showDevicesDialog);
+    connect(&Pelgast::CDeviceEvents::instance(), &Pelgast::CDeviceEvents::devicesChanged, this,
+            &CEventDashboardDlg::onDevicesChanged);
     connect(m_pFirstStart, &CFirstStartPanel::demoRequested, this,
             &CEventDashboardDlg::startDemoDevice);
 
@@ -608,6 +612,13 @@ void CEventDashboardDlg::showDevice(const QString& guid)
     onRefreshTimeout();
 }
 
+void CEventDashboardDlg::showDevicesDialog()
+{
+    // What the dashboard keeps for a removed device goes with it.
+    Pelgast::CDevicesDialog::open(&forgetDevice, this);
+    onDevicesChanged();
+}
+
 void CEventDashboardDlg::onDevicesChanged()
 {
     // A device that is no longer registered is not shown any more.
@@ -699,6 +710,29 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
         return;
     }
 
+    // Asked here, on the GUI thread, when no password is known yet; never again after the device
+    // refused one (the search then fails without sending it, and the banner offers to enter one).
+    // A search due while the question is open waits for its answer instead of asking again.
+    if (m_bAskingPassword) {
+        m_optPending = struSearchParam;
+        return;
+    }
+    {
+        const QPointer<CEventDashboardDlg> guard(this);
+        m_bAskingPassword = true;
+        Drumvel::CDeviceRegistry::Instance().ensurePassword(struSearchParam.ID);
+        if (!guard)
+            return;
+        m_bAskingPassword = false;
+        if (m_optPending) {
+            // Settings that came in while the question was open are the ones searched.
+            const SetupParameters next = *m_optPending;
+            m_optPending.reset();
+            QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+            return;
+        }
+    }
+
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
     m_struSetupParam.ID = struSearchParam.ID;
@@ -708,7 +742,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
     updateFirstStart();
-
     // Figures for other settings must not stand as if they answered these.
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))

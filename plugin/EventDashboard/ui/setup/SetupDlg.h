@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace Ui {
 class SetupDlg;
@@ -44,6 +46,8 @@ public:
     // The next opening chooses this device (the one the dashboard shows) once its check allows,
     // with its stored settings.
     void openOnDevice(const std::string& strGuid);
+    // The devices that failed their check, each with its reason and its fixes, below the rows.
+    QWidget* deviceProblems() const { return m_pWidDeviceProblems; }
 
 signals:
     // The record just written, after the dialog hid: the view searches with it.
@@ -74,6 +78,10 @@ private:
     // `answered` false: the question failed (the types are unknown, not none).
     void onSupportEventsAnswered(int serial, const QString& supportEvents, bool answered);
     void onDevicesChecked();
+    // Lists each device that cannot be chosen with why and what to do; asks once per opening for
+    // the password of the device about to be chosen when none is known.
+    void showDeviceProblems();
+    void runDeviceFix(const std::string& strGuid, int iFix);
     void refreshDevices();
     void fillTimeRange();
     void getCheckedEventTypes(QString& eventTypes);
@@ -113,6 +121,9 @@ private:
     // event types when it failed.
     QTimer m_timerRecheck;
     QLabel* m_pLabelSelectedCount = nullptr;
+    QWidget* m_pWidDeviceProblems = nullptr;
+    QVBoxLayout* m_pLayoutDeviceProblems = nullptr;
+    std::set<std::string> m_setAskedPassword; // asked during this opening
     QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
