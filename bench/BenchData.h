@@ -98,7 +98,8 @@ inline void appendCounts(std::string& out, const std::vector<std::string>& types
 }
 
 // countByTask answer: `tasks` tasks, each with a count for every one of `types`.
-inline std::string byTaskAnswer(int tasks, const std::vector<std::string>& types, uint64_t seed = 1)
+inline std::string byTaskAnswer(int tasks, const std::vector<std::string>& types, uint64_t seed = 1,
+                                int firstTask = 1)
 {
     Lcg rng(seed);
     std::string out;
@@ -109,7 +110,7 @@ inline std::string byTaskAnswer(int tasks, const std::vector<std::string>& types
         if (t)
             out += ',';
         std::snprintf(id, sizeof id, "{\"taskID\":\"task-%06d\",\"taskName\":\"Camera %06d\",",
-                      t + 1, t + 1);
+                      t + firstTask, t + firstTask);
         out += id;
         appendCounts(out, types, rng, 5000);
         out += '}';
@@ -171,16 +172,31 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-// Resident set of this process in bytes (VmRSS of /proc/self/status), 0 when unreadable.
-inline long long residentBytes()
+// One field of /proc/self/status in bytes ("VmRSS:", the resident set; "VmHWM:", its peak), 0 when
+// unreadable.
+inline long long statusBytes(const char* field)
 {
     std::ifstream in("/proc/self/status");
     std::string line;
+    const size_t n = std::char_traits<char>::length(field);
     while (std::getline(in, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6) * 1024LL;
+        if (line.compare(0, n, field) == 0)
+            return std::atoll(line.c_str() + n) * 1024LL;
     }
     return 0;
+}
+inline long long residentBytes()
+{
+    return statusBytes("VmRSS:");
+}
+// Starts a new peak of the resident set (VmHWM) at the present resident set; false when the kernel
+// does not offer it.
+inline bool resetPeakResident()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
 }
 
 } // namespace bench

@@ -1,6 +1,7 @@
-// Timing programs of figures 5, 6, 7, 9 and 10 and of closing during a search: the dashboard, the
-// plug-in and the simulator as the client runs them. Usage: eventdash-bench-client
-// stall|save|memory|load|startup|close [--data DIR]; prints one JSON line per figure.
+// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9 and 10 and of closing during a search: the
+// dashboard, the plug-in and the simulator as the client runs them. Usage: eventdash-bench-client
+// stall|stall100k|save|memory|http|open|load|startup|close [--data DIR]; prints one JSON line per
+// figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "HungListener.h"
@@ -14,10 +15,12 @@
 #include "resources/EventDashResources.h"
 
 #include <curl/curl.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QMetaObject>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -115,23 +119,132 @@ bool started(const SimulatorProcess& sim)
     return sim.isRunning();
 }
 
-// ---- Figure 5: longest stall of the GUI event loop while the device takes 2 s -------------------
-
-int runStall()
+size_t collect(char* data, size_t size, size_t n, void* user)
 {
-    SimulatorProcess sim(monthOfEvents());
-    if (!started(sim))
-        return 1;
-    const std::string guid = registerDevice(sim);
-    auto view = shownView();
-    const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
-    search(*view, p); // warm: first connection, first drawing
-    const double delayMs = 2000.0;
-    if (!sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
-        return 1;
+    static_cast<std::string*>(user)->append(data, size * n);
+    return size * n;
+}
 
-    std::vector<double> stalls;
-    for (int rep = 0; rep < 5; ++rep) {
+// The requests of one device with libcurl alone, on one handle: after the first exchange the
+// connection is kept alive and the digest challenge known, so this is what the device itself
+// needs for the answers (plus the loopback).
+class CurlSession
+{
+public:
+    explicit CurlSession(const SimulatorProcess& sim)
+        : m_base(sim.baseUrl()), m_user(sim.user()), m_password(sim.password())
+    {
+        m_handle = curl_easy_init();
+        m_headers = curl_slist_append(nullptr, "Expect:");
+        m_headers = curl_slist_append(m_headers, "Content-Type: application/json");
+    }
+    ~CurlSession()
+    {
+        curl_slist_free_all(m_headers);
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
+    }
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    // POST (or GET with an empty body) of `endpoint`; the answer's body, empty on failure.
+    std::string request(const std::string& endpoint, const std::string& body)
+    {
+        if (!m_handle)
+            return std::string();
+        const std::string url = m_base + kBase + endpoint + "?format=json";
+        std::string answer;
+        CURL* h = m_handle;
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
+        curl_easy_setopt(h, CURLOPT_USERNAME, m_user.c_str());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, m_password.c_str());
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, m_headers);
+        curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+        if (body.empty()) {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        } else {
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        }
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 600000L);
+        const CURLcode rc = curl_easy_perform(h);
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        if (rc != CURLE_OK || status != 200) {
+            std::fprintf(stderr, "bench: %s: %s, status %ld\n", endpoint.c_str(),
+                         curl_easy_strerror(rc), status);
+            return std::string();
+        }
+        return answer;
+    }
+
+private:
+    std::string m_base, m_user, m_password;
+    CURL* m_handle = nullptr;
+    curl_slist* m_headers = nullptr;
+};
+
+// The three count requests of a search record, as the client sends them.
+struct CountBodies
+{
+    std::string byTime, byType, byTask;
+};
+CountBodies countBodies(const SetupParameters& p)
+{
+    Trelvon::BADescriptionByTime byTime;
+    Trelvon::BADescriptionByEventType byType;
+    Trelvon::BADescriptionByTask byTask;
+    byTime.startTime = byType.startTime = byTask.startTime = p.StartTime;
+    byTime.endTime = byType.endTime = byTask.endTime = p.EndTime;
+    return {byTime.Make(), byType.Make(), byTask.Make()};
+}
+
+// Counts the paint events of every widget, to know when what a search posted has been painted.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    long long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the posted events until a pass paints nothing more (at most 50 passes); returns the time
+// at the end of the last pass that painted.
+double untilPainted(PaintCounter& counter)
+{
+    double lastPaint = nowMs();
+    for (int pass = 0; pass < 50; ++pass) {
+        const long long before = counter.paints;
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        if (counter.paints == before)
+            break;
+        lastPaint = nowMs();
+    }
+    return lastPaint;
+}
+
+// ---- Figures 5 and 5b: longest stall of the GUI event loop over one search and its drawing ------
+
+// The longest gap between ticks of a 5 ms timer (minus its period) from 100 ms before the search
+// until 100 ms after it returned, over `reps` searches.
+std::vector<double> stalls(CEventDashboardDlg& view, const SetupParameters& p, int reps)
+{
+    std::vector<double> out;
+    for (int rep = 0; rep < reps; ++rep) {
         double last = nowMs(), worst = 0.0;
         bool running = true;
         QTimer probe;
@@ -145,7 +258,7 @@ int runStall()
         probe.start(5);
         QEventLoop loop;
         QTimer::singleShot(100, &loop, [&] {
-            search(*view, p);
+            search(view, p);
             // Let the probe see the end of the drawing, then stop.
             QTimer::singleShot(100, &loop, [&] {
                 running = false;
@@ -155,49 +268,99 @@ int runStall()
         loop.exec();
         probe.stop();
         // The probe's own period is not a stall.
-        stalls.push_back(std::max(0.0, worst - 5.0));
+        out.push_back(std::max(0.0, worst - 5.0));
     }
-    printResult(5, median(stalls), delayMs, "ms");
+    return out;
+}
+
+// Figure 5: 31 days, 15 types, 1 000 tasks; the device takes 2 s for countByTime.
+int runStall()
+{
+    SimulatorProcess sim(monthOfEvents());
+    if (!started(sim))
+        return 1;
+    const std::string guid = registerDevice(sim);
+    auto view = shownView();
+    const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
+    search(*view, p); // warm: first connection, first drawing
+    const double delayMs = 2000.0;
+    if (!sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
+        return 1;
+    printResult(5, median(stalls(*view, p, 5)), delayMs, "ms");
     return 0;
 }
 
-// ---- Figure 6: Save -> dashboard drawn vs the three raw requests with libcurl -------------------
-
-size_t collect(char* data, size_t size, size_t n, void* user)
+// The store of figures 5b and 7: 100 000 tasks, each with one event of each of 10 types in 7 days.
+bool hundredThousandTasks(StoreSpec& spec, std::string& path)
 {
-    static_cast<std::string*>(user)->append(data, size * n);
-    return size * n;
-}
-
-bool rawRequest(const SimulatorProcess& sim, const std::string& endpoint, const std::string& body)
-{
-    CURL* h = curl_easy_init();
-    if (!h)
+    spec.tasks = 100000;
+    spec.types = firstTypes(10);
+    spec.perTaskType = true;
+    spec.start = fixedDayStart(0);
+    spec.end = fixedDayStart(7) - 1;
+    path = g_dataDir + "/events-100k-tasks.db";
+    std::string error;
+    if (!ensureStore(path, spec, &error)) {
+        std::fprintf(stderr, "bench: %s\n", error.c_str());
         return false;
-    const std::string url = sim.baseUrl() + kBase + endpoint + "?format=json";
-    const std::string password = sim.password();
-    std::string answer;
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-    headers = curl_slist_append(headers, "Content-Type: application/json");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
-    curl_easy_setopt(h, CURLOPT_USERNAME, sim.user().c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 30000L);
-    const CURLcode rc = curl_easy_perform(h);
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(h);
-    return rc == CURLE_OK && status == 200 && !answer.empty();
+    }
+    return true;
 }
+
+SimulatorOptions storeDevice(const std::string& path)
+{
+    SimulatorOptions options;
+    options.generate.clear();
+    options.dbPath = path;
+    options.eventTypes = listString(firstTypes(15));
+    options.eventTypes.pop_back();
+    options.startTimeoutMs = 600000;
+    return options;
+}
+
+// Figure 5b: the same stall with 100 000 tasks in the answer, against the time the product's
+// reader takes for the three answers (read in this process after the searches, median of 3).
+int runStall100k()
+{
+    StoreSpec spec;
+    std::string path;
+    if (!hundredThousandTasks(spec, path))
+        return 1;
+    SimulatorProcess sim(storeDevice(path));
+    if (!started(sim))
+        return 1;
+    const std::string guid = registerDevice(sim);
+    auto view = shownView();
+    const SetupParameters p =
+        searchRecord(guid, firstTypes(15), true, QDateTime::fromSecsSinceEpoch(spec.start),
+                     QDateTime::fromSecsSinceEpoch(spec.end));
+    search(*view, p); // warm
+    const std::vector<double> stalled = stalls(*view, p, 3);
+
+    CurlSession session(sim);
+    const CountBodies bodies = countBodies(p);
+    const std::string byTime = session.request("countByTime", bodies.byTime);
+    const std::string byType = session.request("countByEventType", bodies.byType);
+    const std::string byTask = session.request("countByTask", bodies.byTask);
+    if (byTask.empty())
+        return 1;
+    std::vector<double> parses;
+    for (int rep = 0; rep < 3; ++rep) {
+        const double t0 = nowMs();
+        {
+            Trelvon::BAResultByTime a(byTime);
+            Trelvon::BAResultByEventType b(byType);
+            Trelvon::BAResultByTask c(byTask);
+            if (c.vecTaskResult.size() != 100000)
+                std::fprintf(stderr, "bench: %zu tasks read\n", c.vecTaskResult.size());
+        }
+        parses.push_back(nowMs() - t0);
+    }
+    printResult(51, median(stalled), median(parses), "ms");
+    return 0;
+}
+
+// ---- Figure 6: Save -> the dashboard painted vs the device's own time for the three answers ------
 
 int runSave()
 {
@@ -207,59 +370,45 @@ int runSave()
     const std::string guid = registerDevice(sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
-    Trelvon::BADescriptionByTime byTime;
-    Trelvon::BADescriptionByEventType byType;
-    Trelvon::BADescriptionByTask byTask;
-    byTime.startTime = byType.startTime = byTask.startTime = p.StartTime;
-    byTime.endTime = byType.endTime = byTask.endTime = p.EndTime;
-
-    auto raw = [&] {
-        return rawRequest(sim, "countByTime", byTime.Make()) &&
-               rawRequest(sim, "countByEventType", byType.Make()) &&
-               rawRequest(sim, "countByTask", byTask.Make());
+    const CountBodies bodies = countBodies(p);
+    CurlSession session(sim);
+    auto device = [&] {
+        return !session.request("countByTime", bodies.byTime).empty() &&
+               !session.request("countByEventType", bodies.byType).empty() &&
+               !session.request("countByTask", bodies.byTask).empty();
     };
-    search(*view, p); // warm both paths: page cache of the store, first drawing
-    if (!raw())
+    PaintCounter painted;
+    search(*view, p); // warm both paths: page cache of the store, first drawing, the connection
+    untilPainted(painted);
+    if (!device())
         return 1;
 
-    std::vector<double> drawn, rawTimes;
+    std::vector<double> drawn, deviceTimes;
     for (int rep = 0; rep < 5; ++rep) {
         double t0 = nowMs();
         search(*view, p);
-        drawn.push_back(nowMs() - t0);
+        drawn.push_back(untilPainted(painted) - t0);
         t0 = nowMs();
-        if (!raw())
+        if (!device())
             return 1;
-        rawTimes.push_back(nowMs() - t0);
+        deviceTimes.push_back(nowMs() - t0);
     }
-    printResult(6, median(drawn), median(rawTimes), "ms");
+    // The script adds the paint floor to the baseline.
+    printResult(6, median(drawn), median(deviceTimes), "ms");
     return 0;
 }
 
 // clang-format off
-// ---- Figure 7: extra resident memory after drawing a 100 000-task result ------------------------
+// ---- Figure 7: peak resident memory during a 100 000-task search ---------------------------------
 // clang-format on
 
 int runMemory()
 {
     StoreSpec spec;
-    spec.tasks = 100000;
-    spec.types = firstTypes(10);
-    spec.perTaskType = true;
-    spec.start = fixedDayStart(0);
-    spec.end = fixedDayStart(7) - 1;
-    const std::string path = g_dataDir + "/events-100k-tasks.db";
-    std::string error;
-    if (!ensureStore(path, spec, &error)) {
-        std::fprintf(stderr, "bench: %s\n", error.c_str());
+    std::string path;
+    if (!hundredThousandTasks(spec, path))
         return 1;
-    }
-    SimulatorOptions options;
-    options.generate.clear();
-    options.dbPath = path;
-    options.eventTypes = listString(firstTypes(15));
-    options.eventTypes.pop_back();
-    SimulatorProcess sim(options);
+    SimulatorProcess sim(storeDevice(path));
     if (!started(sim))
         return 1;
     const std::string guid = registerDevice(sim);
@@ -271,34 +420,186 @@ int runMemory()
     search(*view, searchRecord(guid, types, true, start.addDays(-20), start.addDays(-14)));
     QApplication::processEvents();
 
+    // The peak of the resident set while the search runs and draws (the kernel's high-water mark,
+    // started again here), above the resident set before it.
     const long long before = residentBytes();
+    if (!resetPeakResident())
+        std::fprintf(stderr, "bench: the peak resident set cannot be started again\n");
     search(*view, searchRecord(guid, types, true, start, end));
     QApplication::processEvents();
     view->repaint();
-    const long long after = residentBytes();
+    const long long peak = statusBytes("VmHWM:");
 
     // The bodies the client received, fetched again only now so that they do not count above.
-    const SetupParameters p = searchRecord(guid, types, true, start, end);
-    Trelvon::BADescriptionByTime byTime;
-    Trelvon::BADescriptionByEventType byType;
-    Trelvon::BADescriptionByTask byTask;
-    byTime.startTime = byType.startTime = byTask.startTime = p.StartTime;
-    byTime.endTime = byType.endTime = byTask.endTime = p.EndTime;
-    long long bodies = 0;
-    const std::pair<const char*, std::string> requests[] = {{"countByTime", byTime.Make()},
-                                                            {"countByEventType", byType.Make()},
-                                                            {"countByTask", byTask.Make()}};
+    const CountBodies bodies = countBodies(searchRecord(guid, types, true, start, end));
+    long long answerBytes = 0;
+    const std::pair<const char*, const std::string*> requests[] = {
+        {"countByTime", &bodies.byTime},
+        {"countByEventType", &bodies.byType},
+        {"countByTask", &bodies.byTask}};
     for (const auto& [endpoint, body] : requests) {
         const SimHttpResult r =
-            sim.request("POST", std::string(kBase) + endpoint + "?format=json", body, 60000);
+            sim.request("POST", std::string(kBase) + endpoint + "?format=json", *body, 60000);
         if (r.status != 200) {
             std::fprintf(stderr, "bench: %s answered %ld\n", endpoint, r.status);
             return 1;
         }
-        bodies += static_cast<long long>(r.body.size());
+        answerBytes += static_cast<long long>(r.body.size());
     }
-    printResult(7, static_cast<double>(after - before) / 1048576.0,
-                static_cast<double>(bodies) / 1048576.0, "MiB");
+    printResult(7, static_cast<double>(peak - before) / 1048576.0,
+                static_cast<double>(answerBytes) / 1048576.0, "MiB");
+    return 0;
+}
+
+// ---- Figure 8: the simulator's four answers over HTTP, 5 000 000 events -------------------------
+
+const char* const kBigStore = "events-5m.db";
+
+StoreSpec fiveMillion()
+{
+    StoreSpec spec;
+    spec.events = 5000000;
+    spec.tasks = 1000;
+    spec.types = allEventTypes();
+    spec.start = fixedDayStart(0);
+    spec.end = fixedDayStart(31) - 1;
+    return spec;
+}
+
+// SELECT count(*) over the events of `path`, median of 3, in this process.
+double countScanMs(const std::string& path)
+{
+    std::vector<double> times;
+    for (int rep = 0; rep < 3; ++rep) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const double t0 = nowMs();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM events", -1, &st, nullptr);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+        times.push_back(nowMs() - t0);
+        sqlite3_close(db);
+    }
+    return median(times);
+}
+
+SetupParameters wholeStore(const StoreSpec& spec)
+{
+    SetupParameters p;
+    EventDashboard::CEventSearchMgr::makeTimeRange(p.StartTime, p.EndTime,
+                                                   QDateTime::fromSecsSinceEpoch(spec.start),
+                                                   QDateTime::fromSecsSinceEpoch(spec.end));
+    return p;
+}
+
+// The capability answer and the three counts over the store's 31 days, one kept-alive connection,
+// median of 5 rounds after one warm-up round.
+int runHttp()
+{
+    const StoreSpec spec = fiveMillion();
+    const std::string path = g_dataDir + "/" + kBigStore;
+    std::string error;
+    if (!ensureStore(path, spec, &error)) {
+        std::fprintf(stderr, "bench: %s\n", error.c_str());
+        return 1;
+    }
+    SimulatorOptions options = storeDevice(path);
+    options.eventTypes = listString(allEventTypes());
+    options.eventTypes.pop_back();
+    SimulatorProcess sim(options);
+    if (!started(sim))
+        return 1;
+    const CountBodies bodies = countBodies(wholeStore(spec));
+    CurlSession session(sim);
+    auto four = [&] {
+        return !session.request("capabilities", std::string()).empty() &&
+               !session.request("countByTime", bodies.byTime).empty() &&
+               !session.request("countByEventType", bodies.byType).empty() &&
+               !session.request("countByTask", bodies.byTask).empty();
+    };
+    if (!four())
+        return 1;
+    std::vector<double> times;
+    for (int rep = 0; rep < 5; ++rep) {
+        const double t0 = nowMs();
+        if (!four())
+            return 1;
+        times.push_back(nowMs() - t0);
+    }
+    printResult(8, median(times), countScanMs(path), "ms");
+    return 0;
+}
+
+// ---- Figure 8b: the simulator's first open of a store another program wrote --------------------
+
+// The events of the 5 000 000-event store alone, as a program that knows only the events table
+// writes them (no count tables, no indexes); made once and kept.
+bool foreignStore(const std::string& from, const std::string& to, std::string* error)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(to, ec))
+        return true;
+    const std::string tmp = to + ".tmp";
+    std::filesystem::remove(tmp, ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(tmp.c_str(), &db) != SQLITE_OK) {
+        *error = "cannot create " + tmp;
+        sqlite3_close(db);
+        return false;
+    }
+    const std::string sql =
+        "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; ATTACH DATABASE '" + from +
+        "' AS src; CREATE TABLE events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+        " task_name TEXT NOT NULL, event_type TEXT NOT NULL); INSERT INTO events"
+        " SELECT time, task_id, task_name, event_type FROM src.events ORDER BY rowid; DETACH src;";
+    char* msg = nullptr;
+    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) == SQLITE_OK;
+    if (!ok)
+        *error = msg ? msg : "copy failed";
+    sqlite3_free(msg);
+    sqlite3_close(db);
+    if (ok)
+        std::filesystem::rename(tmp, to, ec);
+    return ok && !ec;
+}
+
+// From starting the simulator on a fresh copy of that store until it listens (81), and until its
+// first count answer (82); median of 3.
+int runOpen()
+{
+    const std::string big = g_dataDir + "/" + kBigStore;
+    const std::string foreign = g_dataDir + "/events-5m-foreign.db";
+    std::string error;
+    if (!ensureStore(big, fiveMillion(), &error) || !foreignStore(big, foreign, &error)) {
+        std::fprintf(stderr, "bench: %s\n", error.c_str());
+        return 1;
+    }
+    QTemporaryDir dir;
+    const std::string copy = dir.path().toStdString() + "/events.db";
+    const CountBodies bodies = countBodies(wholeStore(fiveMillion()));
+    std::vector<double> listening, answered;
+    for (int rep = 0; rep < 3; ++rep) {
+        std::error_code ec;
+        std::filesystem::remove(copy, ec);
+        std::filesystem::copy_file(foreign, copy, ec);
+        if (ec) {
+            std::fprintf(stderr, "bench: copy: %s\n", ec.message().c_str());
+            return 1;
+        }
+        const double t0 = nowMs();
+        SimulatorProcess sim(storeDevice(copy));
+        if (!started(sim))
+            return 1;
+        listening.push_back(nowMs() - t0);
+        CurlSession session(sim);
+        if (session.request("countByEventType", bodies.byType).empty())
+            return 1;
+        answered.push_back(nowMs() - t0);
+    }
+    const double scan = countScanMs(foreign);
+    printResult(81, median(listening), scan, "ms");
+    printResult(82, median(answered), scan, "ms");
     return 0;
 }
 
@@ -447,7 +748,8 @@ int runClose()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: eventdash-bench-client stall|save|memory|load|startup|close "
+        std::fprintf(stderr, "usage: eventdash-bench-client "
+                             "stall|stall100k|save|memory|http|open|load|startup|close "
                              "[--data DIR]\n");
         return 2;
     }
@@ -466,6 +768,12 @@ int main(int argc, char** argv)
     int rc = 2;
     if (mode == "stall")
         rc = runStall();
+    else if (mode == "stall100k")
+        rc = runStall100k();
+    else if (mode == "http")
+        rc = runHttp();
+    else if (mode == "open")
+        rc = runOpen();
     else if (mode == "save")
         rc = runSave();
     else if (mode == "memory")

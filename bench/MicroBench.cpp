@@ -4,6 +4,7 @@
 #include "BenchStore.h"
 
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventStore.h"
 #include "resources/EventDashResources.h"
 #include "TarnelGUIToolkit/TableWidget.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
+#include <simdjson.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -192,42 +195,74 @@ struct SearchAnswers
     std::string byTime, byType, byTask;
     SetupParameters param;
 };
+// Answers of one search; `variant` gives other counts and other task names, so that no text the
+// view measured for one result is the next one's.
+SearchAnswers makeSearchAnswers(int variant)
+{
+    SearchAnswers s;
+    const auto types = firstTypes(15);
+    std::vector<std::string> dates;
+    for (int i = 30; i >= 0; --i)
+        dates.push_back(
+            QDate::currentDate().addDays(-i).toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    const auto seed = static_cast<uint64_t>(variant);
+    s.byTime = byTimeAnswer(dates, types, 2 + 3 * seed);
+    s.byType = byEventTypeAnswer(types, 3 + 3 * seed);
+    s.byTask = byTaskAnswer(1000, types, 1 + 3 * seed, 1 + 1000 * variant);
+    s.param.EventTypes = listString(types);
+    s.param.Is7days = false;
+    s.param.IsHalfHour = true;
+    return s;
+}
 const SearchAnswers& searchAnswers()
 {
-    static const SearchAnswers a = [] {
-        SearchAnswers s;
-        const auto types = firstTypes(15);
-        std::vector<std::string> dates;
-        for (int i = 30; i >= 0; --i)
-            dates.push_back(QDate::currentDate()
-                                .addDays(-i)
-                                .toString(QStringLiteral("yyyy-MM-dd"))
-                                .toStdString());
-        s.byTime = byTimeAnswer(dates, types);
-        s.byType = byEventTypeAnswer(types);
-        s.byTask = byTaskAnswer(1000, types);
-        s.param.EventTypes = listString(types);
-        s.param.Is7days = false;
-        s.param.IsHalfHour = true;
-        return s;
-    }();
+    static const SearchAnswers a = makeSearchAnswers(0);
     return a;
 }
 
+struct ParsedResult
+{
+    Trelvon::BAResultByTime byTime;
+    Trelvon::BAResultByEventType byType;
+    Trelvon::BAResultByTask byTask;
+    SetupParameters param;
+};
+
+// One presentation per iteration, each of a result the view has not shown before (a fresh
+// result as a search gives, with its own counts and task names); the results are parsed before
+// the timing.
 void BM_F4_Present(benchmark::State& state)
 {
-    const SearchAnswers& a = searchAnswers();
-    const Trelvon::BAResultByTime byTime(a.byTime);
-    const Trelvon::BAResultByEventType byType(a.byType);
-    const Trelvon::BAResultByTask byTask(a.byTask);
+    constexpr int kResults = 64;
+    std::vector<ParsedResult> results;
+    results.reserve(kResults);
+    for (int i = 0; i < kResults; ++i) {
+        const SearchAnswers a = makeSearchAnswers(i + 1);
+        results.push_back({Trelvon::BAResultByTime(a.byTime), Trelvon::BAResultByEventType(a.byType),
+                           Trelvon::BAResultByTask(a.byTask), a.param});
+    }
     EventDashboard::CEventDashboardDlg view;
     view.resize(1920, 1077);
     view.show();
     QApplication::processEvents();
     const int mode = static_cast<int>(state.range(0));
+    size_t next = 0;
     for (auto _ : state) {
-        view.presentResults(byTime, byType, byTask, a.param);
-        // 0: the view's own work only; 1: and everything it posted (layouts, the chart scenes, the
+        if (next == results.size()) {
+            state.PauseTiming();
+            // More iterations than results: the rest reuse them, read again from fresh answers.
+            for (int i = 0; i < kResults; ++i) {
+                const SearchAnswers a = makeSearchAnswers(kResults + 1 + i + static_cast<int>(state.iterations()));
+                results[static_cast<size_t>(i)] = {Trelvon::BAResultByTime(a.byTime),
+                                                   Trelvon::BAResultByEventType(a.byType),
+                                                   Trelvon::BAResultByTask(a.byTask), a.param};
+            }
+            next = 0;
+            state.ResumeTiming();
+        }
+        const ParsedResult& r = results[next++];
+        view.presentResults(r.byTime, r.byType, r.byTask, r.param);
+        // 0: the view's own work only; 1: and everything it posted (layouts, the charts, the
         // paint of what changed).
         if (mode >= 1)
             QApplication::processEvents();
@@ -235,8 +270,11 @@ void BM_F4_Present(benchmark::State& state)
 }
 
 // The paint floor: the marks that presenting one result draws (15 lines x 30 segments at 2 px
-// anti-aliased, 465 point markers, grid, 79 labels, 15 bars, the 34 visible table rows) painted with
-// plain QPainter into an image of the view's size. Nothing can present a full result faster.
+// anti-aliased, 465 point markers, grid, 79 labels, 15 bars, the 34 visible table rows) painted
+// into an image of the view's size with the primitives the charts use (straight lines as separate
+// segments with square caps, markers filled without a pen), the application's font and the texts
+// a user reads (event type names through the installed translation). Nothing can present a full
+// result faster.
 void BM_PaintFloor(benchmark::State& state)
 {
     QImage image(1920, 1077, QImage::Format_ARGB32_Premultiplied);
@@ -244,6 +282,10 @@ void BM_PaintFloor(benchmark::State& state)
     font.setPixelSize(12);
     const QRectF bars(60, 120, 1800, 300);
     const QRectF lines(60, 480, 1800, 300);
+    const auto& keys = allEventTypes();
+    QStringList names;
+    for (const std::string& key : keys)
+        names << EventDashboard::getEventTypeName(QString::fromStdString(key));
     for (auto _ : state) {
         image.fill(QColor(0x1B, 0x1F, 0x27));
         QPainter p(&image);
@@ -257,8 +299,7 @@ void BM_PaintFloor(benchmark::State& state)
         p.setPen(QColor(0xC5, 0xCA, 0xD3));
         int labels = 0;
         for (int i = 0; i < 15; ++i, ++labels)
-            p.drawText(QPointF(bars.left() + i * 120, bars.bottom() + 16),
-                       QStringLiteral("Region Exiting %1").arg(i));
+            p.drawText(QPointF(bars.left() + i * 120, bars.bottom() + 16), names.at(i));
         for (int i = 0; i < 31; ++i, ++labels)
             p.drawText(QPointF(lines.left() + i * 58, lines.bottom() + 16),
                        QStringLiteral("12-%1").arg(i + 1, 2, 10, QLatin1Char('0')));
@@ -266,31 +307,36 @@ void BM_PaintFloor(benchmark::State& state)
             p.drawText(QPointF(8, (i < 6 ? bars : lines).top() + (i % 6) * 60),
                        QString::number(i * 250));
         for (int i = 0; labels < 79; ++i, ++labels)
-            p.drawText(QPointF(60 + (i % 7) * 260, 820 + (i / 7) * 14), QStringLiteral("Legend"));
+            p.drawText(QPointF(60 + (i % 7) * 260, 820 + (i / 7) * 14), names.at(i % 15));
         for (int i = 0; i < 15; ++i)
             p.fillRect(QRectF(bars.left() + i * 120 + 30, bars.bottom() - 20 * i - 10, 60,
                               20 * i + 10),
                        QColor::fromHsv(i * 24, 160, 240));
         p.setRenderHint(QPainter::Antialiasing);
         for (int s = 0; s < 15; ++s) {
-            QPen pen(QColor::fromHsv(s * 24, 160, 240), 2.0);
-            p.setPen(pen);
-            QPolygonF polyline;
+            const QColor colour = QColor::fromHsv(s * 24, 160, 240);
+            p.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+            p.setBrush(Qt::NoBrush);
+            QVector<QPointF> points;
             for (int d = 0; d < 31; ++d)
-                polyline << QPointF(lines.left() + d * 58,
-                                    lines.bottom() - 30 - s * 15 - 20 * std::sin(d * 0.7 + s));
-            p.drawPolyline(polyline);
-            p.setBrush(pen.color());
-            for (const QPointF& point : polyline)
-                p.drawEllipse(point, 3.0, 3.0);
+                points << QPointF(lines.left() + d * 58,
+                                  lines.bottom() - 30 - s * 15 - 20 * std::sin(d * 0.7 + s));
+            QVector<QLineF> segments;
+            for (int i = 0; i + 1 < points.size(); ++i)
+                segments.append(QLineF(points.at(i), points.at(i + 1)));
+            p.drawLines(segments);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            for (const QPointF& point : points)
+                p.drawEllipse(point, 3.5, 3.5);
         }
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QColor(0xC5, 0xCA, 0xD3));
         for (int r = 0; r < 34; ++r) {
             const double y = 300 + r * 22;
-            p.drawText(QPointF(60, y), QStringLiteral("Back alley %1").arg(r));
+            p.drawText(QPointF(60, y), QStringLiteral("Camera %1").arg(r + 1, 6, 10, QLatin1Char('0')));
             p.drawText(QPointF(900, y), QString::number(r * 17));
-            p.drawText(QPointF(1400, y), QStringLiteral("Unattended Baggage"));
+            p.drawText(QPointF(1400, y), names.at(r % 15));
         }
         p.end();
         benchmark::DoNotOptimize(image.constBits());
@@ -313,6 +359,59 @@ void BM_F4_ParseThree(benchmark::State& state)
 BENCHMARK(BM_F4_Present)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 BENCHMARK(BM_PaintFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_F4_ParseThree)->Unit(benchmark::kMillisecond);
+
+// ---- Figure 11: a 100 000-task answer into the product's record vs simdjson into a flat vector ---
+
+const std::string& taskAnswer100k()
+{
+    static const std::string text = byTaskAnswer(100000, firstTypes(10));
+    return text;
+}
+
+void BM_F11_ParseByTask100k(benchmark::State& s)
+{
+    recordParse<Trelvon::BAResultByTask>(s, taskAnswer100k());
+}
+
+// The least a reader can do: simdjson On-Demand over the same text (padded once, outside the
+// timing), every count into one flat vector of (type, count) with the type a view into the
+// parser's buffer, one (id, name, first count) row per task.
+void BM_F11_SimdjsonFlat100k(benchmark::State& state)
+{
+    namespace od = simdjson::ondemand;
+    const simdjson::padded_string text(taskAnswer100k());
+    struct Count
+    {
+        std::string_view type;
+        int64_t count;
+    };
+    struct Task
+    {
+        std::string_view id, name;
+        size_t firstCount;
+    };
+    od::parser parser;
+    for (auto _ : state) {
+        std::vector<Task> tasks;
+        std::vector<Count> counts;
+        od::document doc = parser.iterate(text);
+        for (auto task : doc["CountByTaskResult"]["results"]) {
+            Task t{task["taskID"].get_string().value(), task["taskName"].get_string().value(),
+                   counts.size()};
+            for (auto entry : task["eventCount"])
+                counts.push_back(
+                    {entry["eventType"].get_string().value(), entry["count"].get_int64().value()});
+            tasks.push_back(t);
+        }
+        benchmark::DoNotOptimize(tasks.data());
+        benchmark::DoNotOptimize(counts.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_F11_ParseByTask100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_F11_SimdjsonFlat100k)->Unit(benchmark::kMillisecond);
 
 // clang-format off
 // ---- Figure 8: the simulator's three count queries over 5 000 000 events ------------------------
@@ -461,6 +560,12 @@ int main(int argc, char** argv)
     qputenv("EVENTDASH_DATA_DIR", dataDir.path().toLocal8Bit());
     QApplication app(argc, argv);
     EventDashResources::ensureRegistered();
+    // The texts a user reads, as the client installs them (the English file of the resources).
+    QTranslator translator;
+    if (translator.load(QStringLiteral(":/i18n/eventdash_en.qm")))
+        QCoreApplication::installTranslator(&translator);
+    else
+        std::fprintf(stderr, "bench: no English texts; the paint floor lays out keys\n");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,8 @@
 // Request bodies and answer parsers of the analysis records, written and read with RapidJSON.
 #include "Trelvon/BARecords.h"
 
+#include "AnswerReaders.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -21,52 +23,10 @@ using rapidjson::Value;
 // Iterative: a hostile answer nested a million levels deep must not exhaust the stack.
 constexpr unsigned kParseFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag;
 
-constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+using detail::clampToInt32;
+using detail::truncateToInt32;
 
-// The clamping every count goes through: integers into the signed 32-bit range, fractions
-// truncated toward zero first.
-int32_t clampToInt32(int64_t v)
-{
-    return static_cast<int32_t>(v < kMin ? kMin : (v > kMax ? kMax : v));
-}
-int32_t clampToInt32(uint64_t v)
-{
-    return v > static_cast<uint64_t>(kMax) ? static_cast<int32_t>(kMax) : static_cast<int32_t>(v);
-}
-int32_t truncateToInt32(double d)
-{
-    d = std::trunc(d);
-    if (d >= static_cast<double>(kMax))
-        return static_cast<int32_t>(kMax);
-    if (d <= static_cast<double>(kMin))
-        return static_cast<int32_t>(kMin);
-    return static_cast<int32_t>(d);
-}
-
-bool isControl(unsigned char c)
-{
-    return c < 0x20 || c == 0x7F;
-}
-
-// `out` = the text with each control character replaced by kReplacement; true when one was.
-bool assignClean(std::string& out, const char* text, size_t len)
-{
-    const char* end = text + len;
-    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
-    if (bad == end) {
-        out.assign(text, len);
-        return false;
-    }
-    out.assign(text, bad);
-    for (const char* p = bad; p != end; ++p) {
-        if (isControl(static_cast<unsigned char>(*p)))
-            out += kReplacement;
-        else
-            out += *p;
-    }
-    return true;
-}
+using detail::assignClean;
 
 // The parser refuses a number beyond the range of a double (a count of a hundred thousand digits,
 // 1e400) and with it the whole answer. Such an answer is read again from a copy in which each of
@@ -603,7 +563,7 @@ private:
         // While a list comes in key order, each new key goes last without a search; after the
         // first key out of order, the list is not checked again.
         if (m_inKeyOrder && (map.empty() || map.rbegin()->first < key)) {
-            map.emplace_hint(map.end(), key, count);
+            map.entries().emplace_back(key, count);
         } else {
             m_inKeyOrder = false;
             // Found without a temporary key: the node's key is made only when it is new.
@@ -792,6 +752,67 @@ template <class Reader, class Record> bool readAnswer(const std::string& text, R
 
 } // namespace
 
+namespace detail {
+
+static bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// `out` = the text with each control character replaced by kReplacement; true when one was.
+bool assignClean(std::string& out, const char* text, size_t len)
+{
+    const char* end = text + len;
+    const char* bad = std::find_if(text, end, [](char c) { return isControl(static_cast<unsigned char>(c)); });
+    if (bad == end) {
+        out.assign(text, len);
+        return false;
+    }
+    out.assign(text, bad);
+    for (const char* p = bad; p != end; ++p) {
+        if (isControl(static_cast<unsigned char>(*p)))
+            out += kReplacement;
+        else
+            out += *p;
+    }
+    return true;
+}
+
+int32_t truncateToInt32(double d)
+{
+    d = std::trunc(d);
+    if (d >= static_cast<double>(kCountMax))
+        return static_cast<int32_t>(kCountMax);
+    if (d <= static_cast<double>(kCountMin))
+        return static_cast<int32_t>(kCountMin);
+    return static_cast<int32_t>(d);
+}
+
+bool referenceRead(const std::string& text, BAResultByTime& record)
+{
+    return readAnswer<CByTimeReader>(text, record);
+}
+bool referenceRead(const std::string& text, BAResultByEventType& record)
+{
+    return readAnswer<CByEventTypeReader>(text, record);
+}
+bool referenceRead(const std::string& text, BAResultByTask& record)
+{
+    return readAnswer<CByTaskReader>(text, record);
+}
+
+} // namespace detail
+
+namespace {
+
+// The fast reader decides what it is sure of; the reference reader everything else.
+template <class Record> bool parseAnswer(const std::string& text, Record& record)
+{
+    return detail::fastRead(text, record) || detail::referenceRead(text, record);
+}
+
+} // namespace
+
 BAResultByTime::BAResultByTime(const std::string& text)
 {
     Parse(text);
@@ -799,7 +820,7 @@ BAResultByTime::BAResultByTime(const std::string& text)
 
 bool BAResultByTime::Parse(const std::string& text)
 {
-    return readAnswer<CByTimeReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BAResultByEventType::BAResultByEventType(const std::string& text)
@@ -809,7 +830,7 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
 
 bool BAResultByEventType::Parse(const std::string& text)
 {
-    return readAnswer<CByEventTypeReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BAResultByTask::BAResultByTask(const std::string& text)
@@ -819,7 +840,7 @@ BAResultByTask::BAResultByTask(const std::string& text)
 
 bool BAResultByTask::Parse(const std::string& text)
 {
-    return readAnswer<CByTaskReader>(text, *this);
+    return parseAnswer(text, *this);
 }
 
 BASupportEvents::BASupportEvents(const std::string& text)

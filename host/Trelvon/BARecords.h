@@ -2,16 +2,123 @@
 // over RapidJSON.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Trelvon {
 
 // Event type key → count. Byte-wise order of the keys; counts are clamped to the signed 32-bit
-// range.
-using EventCountMap = std::map<std::string, int32_t>;
+// range. A sorted vector rather than a tree: an answer of 100 000 tasks holds a million of these
+// entries, and one block per list (instead of one node per entry) is most of the reading's cost.
+// The part of std::map's interface the readers use; a key inserted again keeps the first value,
+// as std::map's insert does.
+class EventCountMap
+{
+public:
+    using key_type = std::string;
+    using mapped_type = int32_t;
+    using value_type = std::pair<std::string, int32_t>;
+    using Entries = std::vector<value_type>;
+    using iterator = Entries::iterator;
+    using const_iterator = Entries::const_iterator;
+    using const_reverse_iterator = Entries::const_reverse_iterator;
+    using size_type = size_t;
+
+    EventCountMap() = default;
+    EventCountMap(std::initializer_list<value_type> entries)
+    {
+        for (const value_type& e : entries)
+            insert(e);
+    }
+
+    bool empty() const { return m_entries.empty(); }
+    size_t size() const { return m_entries.size(); }
+    void clear() { m_entries.clear(); }
+    void reserve(size_t n) { m_entries.reserve(n); }
+
+    iterator begin() { return m_entries.begin(); }
+    iterator end() { return m_entries.end(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    const_iterator cbegin() const { return m_entries.begin(); }
+    const_iterator cend() const { return m_entries.end(); }
+    const_reverse_iterator rbegin() const { return m_entries.rbegin(); }
+    const_reverse_iterator rend() const { return m_entries.rend(); }
+
+    iterator find(std::string_view key)
+    {
+        auto it = lowerBound(key);
+        return it != m_entries.end() && it->first == key ? it : m_entries.end();
+    }
+    const_iterator find(std::string_view key) const
+    {
+        return const_cast<EventCountMap*>(this)->find(key);
+    }
+    size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    const int32_t& at(std::string_view key) const
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("EventCountMap::at");
+        return it->second;
+    }
+    int32_t& operator[](std::string_view key) { return try_emplace(key, 0).first->second; }
+
+    std::pair<iterator, bool> insert(const value_type& entry)
+    {
+        return try_emplace(entry.first, entry.second);
+    }
+    std::pair<iterator, bool> try_emplace(std::string_view key, int32_t value)
+    {
+        auto it = lowerBound(key);
+        if (it != m_entries.end() && it->first == key)
+            return {it, false};
+        return {m_entries.emplace(it, std::string(key), value), true};
+    }
+    size_t erase(std::string_view key)
+    {
+        const auto it = find(key);
+        if (it == m_entries.end())
+            return 0;
+        m_entries.erase(it);
+        return 1;
+    }
+    iterator erase(const_iterator it) { return m_entries.erase(it); }
+
+    // For readers that build the list themselves: entries appended in ascending key order, each
+    // key once (checked by sortedAndUnique()).
+    Entries& entries() { return m_entries; }
+    const Entries& entries() const { return m_entries; }
+    bool sortedAndUnique() const
+    {
+        for (size_t i = 1; i < m_entries.size(); ++i)
+            if (!(m_entries[i - 1].first < m_entries[i].first))
+                return false;
+        return true;
+    }
+
+    friend bool operator==(const EventCountMap& a, const EventCountMap& b)
+    {
+        return a.m_entries == b.m_entries;
+    }
+    friend bool operator!=(const EventCountMap& a, const EventCountMap& b) { return !(a == b); }
+
+private:
+    iterator lowerBound(std::string_view key)
+    {
+        return std::lower_bound(
+            m_entries.begin(), m_entries.end(), key,
+            [](const value_type& e, std::string_view k) { return std::string_view(e.first) < k; });
+    }
+
+    Entries m_entries;
+};
 
 // clang-format off
 // ---- Request descriptions -----------------------------------------------------------------------

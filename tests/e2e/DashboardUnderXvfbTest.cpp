@@ -271,8 +271,8 @@ TEST_F(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     // One search: each count request reached the device once, the per-type count once more for
-    // the period before (the trend).
-    EXPECT_EQ(sim.requestCount("countByTime"), 1);
+    // the period before (the trend), the per-day count for the four weeks before (unusual days).
+    EXPECT_EQ(sim.requestCount("countByTime"), 2);
     EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
@@ -318,10 +318,11 @@ TEST_F(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     const ClientRun run = runClient({"--data-dir", data.path(), "--screenshot", png}, env);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // One search, on load, without any click (the per-type count also for the trend's period).
+    // One search, on load, without any click (the per-type count also for the trend's period, the
+    // per-day count also for the four weeks before).
     for (const char* endpoint : endpoints)
         EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
-                  std::string(endpoint) == "countByEventType" ? 2 : 1)
+                  std::string(endpoint) == "countByTask" ? 1 : 2)
             << endpoint;
 
     QImage image;

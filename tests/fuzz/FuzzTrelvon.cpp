@@ -2,11 +2,14 @@
 // 2 by event type, 3 by task).
 #include "FuzzSupport.h"
 
+#include "Trelvon/AnswerReaders.h"
 #include "Trelvon/BARecords.h"
 
 #ifndef TRELVON_PARSER
 #error "TRELVON_PARSER must name the parser under test"
 #endif
+
+#include <type_traits>
 
 namespace {
 
@@ -96,6 +99,18 @@ template <class Record> void exercise(const std::string& text)
     Record again;
     FUZZ_CHECK(again.Parse(text) == read);
     FUZZ_CHECK(same(again, fresh));
+
+    if constexpr (!std::is_same_v<Record, BASupportEvents>) {
+        // The fast reader and the reference reader never disagree on a text the fast one decides.
+        Record reference;
+        FUZZ_CHECK(detail::referenceRead(text, reference) == read);
+        FUZZ_CHECK(same(reference, fresh));
+        Record fast;
+        if (detail::fastRead(text, fast)) {
+            FUZZ_CHECK(read);
+            FUZZ_CHECK(same(fast, reference));
+        }
+    }
 }
 
 } // namespace

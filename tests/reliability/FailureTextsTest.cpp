@@ -91,10 +91,12 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(sim.reset());
-        if (c.pair == httpStatusError(kUnauthorized))
+        if (c.pair == httpStatusError(kUnauthorized)) {
             ASSERT_TRUE(sim.setPassword("changed-" + password));
-        if (!c.fault.empty())
+        }
+        if (!c.fault.empty()) {
             ASSERT_TRUE(sim.setFault(c.fault));
+        }
         const std::string guid = c.closedPort ? closedPortGuid() : deviceGuid();
         if (c.closedPort)
             Drumvel::CDeviceRegistry::Instance().setOnline(guid, true);
@@ -127,8 +129,9 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
         EXPECT_EQ(log.count(QStringLiteral("failed: %1 (error ").arg(logWords)), 2)
             << log.toStdString();
 
-        if (c.pair == httpStatusError(kUnauthorized))
+        if (c.pair == httpStatusError(kUnauthorized)) {
             ASSERT_TRUE(sim.setPassword(password));
+        }
     }
     ASSERT_TRUE(sim.reset());
 }

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 using namespace rel;
 using namespace Mirsk::Error;
@@ -89,6 +91,8 @@ struct DeviceFault
     // Requests per endpoint the device may see. libcurl sends a request once more, on a new
     // connection, when a reused one (the digest exchange reuses it) closes without any answer.
     int maxRequests = 1;
+    // The one notice of a search that succeeds but has something to tell; null: none.
+    const char* notice = nullptr;
 };
 
 std::string faultJson(const char* endpoint, const std::string& fields)
@@ -188,9 +192,15 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          "",
          {},
          [](CEventDashboardDlg& v) {
-             // Clamped to the signed 32-bit range; the total adds up without wrapping.
+             // Clamped to the signed 32-bit range; the total adds up without wrapping and is
+             // marked as a least count.
              EXPECT_EQ(shownTotal(v), int64_t{2147483647} - int64_t{2147483648} + 3);
-         }},
+             EXPECT_TRUE(v.findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"))
+                             ->text()
+                             .contains(QChar(0x2265)));
+         },
+         1,
+         "CountsCut"},
         {"names with invalid UTF-8",
          [&] {
              return sim.setFault(faultJson(
@@ -224,7 +234,11 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
         const Served after = Served::now();
         const QStringList shown = notices();
         if (c.pair.isZero()) {
-            EXPECT_TRUE(shown.isEmpty()) << joined(shown);
+            if (c.notice)
+                EXPECT_EQ(shown, QStringList{QCoreApplication::translate(
+                                     "EventDashboard::CEventDashboardDlg", c.notice)});
+            else
+                EXPECT_TRUE(shown.isEmpty()) << joined(shown);
             if (c.check)
                 c.check(*v);
         } else {
@@ -232,8 +246,9 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
             EXPECT_EQ(shown.front(), failureNotice(c.pair.first, c.pair.second)) << joined(shown);
         }
         // One search, never repeated; the requests after the first failure are not sent. A search
-        // without failure also asks the per-type count of the period before, for the trend.
-        EXPECT_LE(after.byTime - before.byTime, c.maxRequests);
+        // without failure also asks the per-type count of the period before, for the trend, and
+        // the per-day count of the four weeks before, for the usual range.
+        EXPECT_LE(after.byTime - before.byTime, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byType - before.byType, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byTask - before.byTask, c.maxRequests);
         EXPECT_FALSE(v->isSearching());
@@ -448,18 +463,127 @@ TEST(StorageFaults, AtStartTheDashboardStillSearchesAndTellsThatSavingFailed)
     }
 }
 
-// The child's side of StorageFaults: the module loads, searches right, and saving says it failed.
-TEST(DISABLED_StorageChild, Runs)
+constexpr const char* kHeldSettingsCase = "settings file held by another program at start";
+constexpr const char* kGarbageCacheCase = "result cache is garbage at start";
+
+// A settings or cache file held or damaged when the client starts: the window comes at once, the
+// banner says why, and nothing is lost (StorageChild does the client's side).
+TEST(StorageFaults, HeldOrDamagedStoresAtStartNeverDelayTheWindow)
+{
+    for (const char* name : {kHeldSettingsCase, kGarbageCacheCase}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string dataDir = dir.path().toStdString() + "/";
+        std::string garbage;
+        if (name == kGarbageCacheCase) {
+            ASSERT_TRUE(std::filesystem::create_directory(dataDir + "components"));
+            for (int i = 0; i < 8192; ++i)
+                garbage += static_cast<char>((i * 131 + 17) & 0xff);
+            std::ofstream(dataDir + "components/EventDashboardCache", std::ios::binary) << garbage;
+        }
+        std::string output;
+        EXPECT_EQ(runChild(name, dataDir, output), 0) << output;
+        // The figure of the window's start, for the record.
+        const size_t at = output.find("dashboard shown after");
+        if (at != std::string::npos)
+            std::cout << output.substr(at, output.find('\n', at) - at) << std::endl;
+        if (name == kGarbageCacheCase) {
+            const std::string kept = movedAsideFile(dataDir + "components/EventDashboardCache");
+            ASSERT_FALSE(kept.empty()) << "the damaged cache was not kept";
+            EXPECT_EQ(readFile(kept), garbage);
+        }
+    }
+}
+
+namespace {
+
+// The banner about the settings and cache files, "" while hidden.
+QString storeBanner()
+{
+    const auto* banner = window()->findChild<QWidget*>(QStringLiteral("m_pWidSettingsBanner"));
+    const auto* text =
+        banner ? banner->findChild<QLabel*>(QStringLiteral("m_pLabelBannerText")) : nullptr;
+    return banner && text && banner->isVisible() ? text->text() : QString();
+}
+
+void heldSettingsChild()
+{
+    // The settings an earlier run saved, then another program takes the file's lock.
+    std::filesystem::create_directories(dataRoot() + "components");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(settingsDbPath().c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "CREATE TABLE EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, EventType INTEGER,"
+        " Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
+        "INSERT INTO EventDashboardCfg VALUES ('" + deviceGuid() + "', 32767, 1, 1, '" +
+        kEventTypes + ",');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    LockHolder lock(settingsDbPath(), -1);
+    ASSERT_TRUE(lock.locked());
+
+    QElapsedTimer clock;
+    clock.start();
+    std::string problem;
+    ASSERT_TRUE(openDashboard(&problem)) << problem;
+    const qint64 shownAfter = clock.elapsed();
+    std::cout << "dashboard shown after " << shownAfter << " ms with the settings file held"
+              << std::endl;
+    // It waited 6.4 s before; the lock is never waited for now (loading the module is most of it).
+    EXPECT_LT(shownAfter, 2000);
+    EXPECT_TRUE(storeBanner().contains(QStringLiteral("in use by another program")))
+        << storeBanner().toStdString();
+    EXPECT_TRUE(view()->setupParameters().EventTypes.empty());
+    EXPECT_FALSE(view()->isSearching());
+
+    // Once the other program lets go, the stored settings are read and searched by themselves.
+    lock.release();
+    ASSERT_TRUE(lock.wait());
+    ASSERT_TRUE(waitUntil([] {
+        return view()->figuresState() == CEventDashboardDlg::FiguresState::Current &&
+               !view()->isSearching();
+    }));
+    EXPECT_EQ(view()->setupParameters().ID, deviceGuid());
+    EXPECT_EQ(shownTotal(*view()), storedCount(sevenDays()));
+    EXPECT_TRUE(storeBanner().isEmpty()) << storeBanner().toStdString();
+}
+
+void garbageCacheChild()
 {
     std::string problem;
     ASSERT_TRUE(openDashboard(&problem)) << problem;
+    // Moved aside at the first look, with words: the last figures are lost, the copy is kept.
+    const QString banner = storeBanner();
+    EXPECT_TRUE(banner.contains(QStringLiteral("result cache"))) << banner.toStdString();
+    EXPECT_TRUE(banner.contains(QStringLiteral(".unreadable-"))) << banner.toStdString();
+    expectCorrectSearch("a search after the cache was moved aside");
+    // The fresh cache keeps the search's figures.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataRoot() + "components/EventDashboardCache").c_str(), &db),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ResultCache", -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// The child's side of StorageFaults: the module loads, searches right, and saving says it failed.
+TEST(DISABLED_StorageChild, Runs)
+{
+    if (childCase() == kHeldSettingsCase)
+        return heldSettingsChild();
+    if (childCase() == kGarbageCacheCase)
+        return garbageCacheChild();
+    std::string problem;
+    ASSERT_TRUE(openDashboard(&problem)) << problem;
     // The file that cannot be used is named in a banner that stays, with its path.
-    const auto settingsBanner = [] {
-        const auto* banner = window()->findChild<QWidget*>(QStringLiteral("m_pWidSettingsBanner"));
-        const auto* text =
-            banner ? banner->findChild<QLabel*>(QStringLiteral("m_pLabelBannerText")) : nullptr;
-        return banner && text && banner->isVisible() ? text->text() : QString();
-    };
+    const auto settingsBanner = [] { return storeBanner(); };
     EXPECT_TRUE(settingsBanner().contains(QStringLiteral("components")))
         << settingsBanner().toStdString();
     expectCorrectSearch("a search with an unusable settings store");

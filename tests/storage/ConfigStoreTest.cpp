@@ -7,6 +7,7 @@
 #include "EventDashboard/logical/XCSGuard.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -406,23 +407,66 @@ TEST_F(ConfigStoreTest, ReadOnlyFileIsReadButNeverWritten)
     EXPECT_EQ(readFile(db()), before);
 }
 
-TEST_F(ConfigStoreTest, FileLockedBrieflyByAnotherProcessStillSaves)
+// The store runs on the GUI thread: a lock that another program keeps is not waited for. A save
+// is refused at once with the reason, and succeeds once the lock is gone.
+TEST_F(ConfigStoreTest, FileHeldByAnotherProcessRefusesASaveAtOnce)
 {
     CEventDashboardCfgDB store(db());
-    ASSERT_TRUE(store.IsConfigTableEmpty());
+    ASSERT_TRUE(store.SaveConfigToDB(record("dev", true, false, "a,")));
     {
-        LockHolder holder(db(), 200); // well inside the 2 s busy time-out
+        LockHolder holder(db(), -1);
         ASSERT_TRUE(holder.locked());
-        EXPECT_TRUE(store.SaveConfigToDB(record("dev", true, false, "a,")));
-        EXPECT_TRUE(holder.wait());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(store.ModifyByDeviceGUID(record("dev", true, true, "b,")));
+        // Far below the 2 s that sqlite's usual busy wait took.
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_NE(store.lastWriteError().find("in use by another program"), std::string::npos)
+            << store.lastWriteError();
     }
+    EXPECT_TRUE(store.ModifyByDeviceGUID(record("dev", true, true, "b,")));
+    SetupParameters p;
+    p.ID = "dev";
+    ASSERT_TRUE(store.GetConfigByDeviceGUID(p));
+    expectSameStored(p, record("dev", true, true, "b,"));
+}
+
+// A file held when the store opens it: nothing is read (the callers keep their defaults) and
+// nothing waits; retry() opens it once it is free, and a Save tries again by itself.
+TEST_F(ConfigStoreTest, FileHeldAtOpenReadsNothingUntilARetryFindsItFree)
+{
+    using Kind = EventDashboard::SettingsFileProblem::Kind;
     {
-        LockHolder holder(db(), 200);
+        CEventDashboardCfgDB first(db());
+        ASSERT_TRUE(first.SaveConfigToDB(record("dev", false, false, "a,")));
+    }
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "opened again by a save" : "opened again by retry()");
+        LockHolder holder(db(), -1);
         ASSERT_TRUE(holder.locked());
-        SetupParameters p;
+        CEventDashboardCfgDB store(db());
+        EXPECT_EQ(store.problem().kind, Kind::InUse);
+        EXPECT_NE(store.problem().reason.find("in use by another program"), std::string::npos);
+        SetupParameters p = marked();
+        EXPECT_FALSE(store.IsConfigTableEmpty());
+        EXPECT_FALSE(store.LoadConfigFromDB(p));
+        expectSame(p, marked());
+        EXPECT_FALSE(store.retry());
+        EXPECT_FALSE(store.SaveConfigToDB(record("dev2", true, true, "b,")));
+        EXPECT_EQ(store.problem().kind, Kind::InUse);
+
+        holder.release();
+        ASSERT_TRUE(holder.wait());
+        if (bySave) {
+            EXPECT_TRUE(store.SaveConfigToDB(record("dev2", true, true, "b,")));
+        } else {
+            EXPECT_TRUE(store.retry());
+        }
+        EXPECT_EQ(store.problem().kind, Kind::None);
         p.ID = "dev";
-        EXPECT_TRUE(store.GetConfigByDeviceGUID(p));
-        EXPECT_FALSE(p.IsHalfHour);
+        ASSERT_TRUE(store.GetConfigByDeviceGUID(p));
+        expectSameStored(p, record("dev", false, false, "a,"));
+        EXPECT_TRUE(store.movedAsidePath().empty());
     }
 }
 

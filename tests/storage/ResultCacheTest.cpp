@@ -1,12 +1,23 @@
 // Tests of the result cache on real SQLite files: what is stored reads back unchanged, per device.
+#include "LockHolder.h"
 #include "TempDir.h"
 
 #include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/logical/StoreFile.h"
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
 
 using EventDashboard::CachedResult;
 using EventDashboard::CResultCache;
+using EventDashboard::StoreFileProblem;
 
 namespace {
 
@@ -158,11 +169,212 @@ TEST(ResultCache, ThePreviousPeriodIsKeptWithTheResultWhenThereIsOne)
 TEST(ResultCache, AnUnusableFileStoresNothingAndReadsAsNothingCached)
 {
     TempDir dir;
-    // A folder where the file should be: sqlite cannot open it.
-    CResultCache cache(dir.path());
+    // In a folder that does not exist: sqlite cannot create the file.
+    CResultCache cache(dir.file("gone/EventDashboardCache"));
     const Results r = sample(1);
     EXPECT_FALSE(cache.store(settings("dev-a", "parking,", true),
                              QDateTime::fromSecsSinceEpoch(1709251200), r.byTime, r.byEventType,
                              r.byTask));
     EXPECT_FALSE(cache.load("dev-a"));
+    EXPECT_EQ(cache.problem().kind, StoreFileProblem::Kind::Unavailable);
+    EXPECT_TRUE(cache.movedAsidePath().empty());
+}
+
+namespace {
+
+void rawExec(const std::string& db, const std::string& sql)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
+// What a damaged file (or folder) held.
+std::string snapshot(const std::string& path)
+{
+    if (std::filesystem::is_directory(path)) {
+        std::string listing = "folder:";
+        for (const auto& entry : std::filesystem::directory_iterator(path))
+            listing +=
+                entry.path().filename().string() + "=" + readFile(entry.path().string()) + ";";
+        return listing;
+    }
+    return readFile(path);
+}
+
+struct DamagedCache
+{
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+};
+
+std::ostream& operator<<(std::ostream& out, const DamagedCache& c)
+{
+    return out << c.name;
+}
+
+class ResultCacheDamaged : public ::testing::TestWithParam<DamagedCache>
+{
+};
+
+} // namespace
+
+// A cache file that cannot be read is kept aside as it was, with the reason, and the cache goes on
+// in a fresh file at once: the next search's figures are kept again.
+TEST_P(ResultCacheDamaged, IsKeptAsideAndAFreshFileTakesItsPlace)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    GetParam().damage(path);
+    const std::string before = snapshot(path);
+    ASSERT_FALSE(before.empty());
+
+    CResultCache cache(path);
+    EXPECT_FALSE(cache.load("dev-a"));
+    const std::string aside = cache.movedAsidePath();
+    EXPECT_EQ(aside.rfind(path + ".unreadable-", 0), 0u) << aside;
+    EXPECT_EQ(snapshot(aside), before) << "the damaged file was not kept as it was";
+    EXPECT_FALSE(cache.movedAsideReason().empty());
+    EXPECT_EQ(cache.problem().kind, StoreFileProblem::Kind::None) << cache.problem().reason;
+
+    const Results r = sample(2);
+    const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709251200);
+    ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true), fetched, r.byTime, r.byEventType,
+                            r.byTask));
+    CResultCache reopened(path);
+    const std::optional<CachedResult> got = reopened.load("dev-a");
+    ASSERT_TRUE(got);
+    expectSame(r, *got);
+    EXPECT_TRUE(reopened.movedAsidePath().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ResultCacheDamaged,
+    ::testing::Values(
+        DamagedCache{"Garbage",
+                     [](const std::string& path) {
+                         std::string bytes;
+                         for (int i = 0; i < 8192; ++i)
+                             bytes += static_cast<char>((i * 131 + 17) & 0xff);
+                         writeFile(path, bytes);
+                     }},
+        DamagedCache{"CutOff",
+                     [](const std::string& path) {
+                         {
+                             CResultCache full(path);
+                             const Results big = sample(2000);
+                             for (const char* id : {"dev-a", "dev-b", "dev-c"})
+                                 ASSERT_TRUE(full.store(settings(id, "parking,", true),
+                                                        QDateTime::fromSecsSinceEpoch(1709251200),
+                                                        big.byTime, big.byEventType, big.byTask));
+                         }
+                         std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+                     }},
+        DamagedCache{"FolderInItsPlace",
+                     [](const std::string& path) {
+                         std::filesystem::create_directory(path);
+                         writeFile(path + "/note", "kept");
+                     }},
+        DamagedCache{"TableOfAnotherShape",
+                     [](const std::string& path) {
+                         rawExec(path, "CREATE TABLE ResultCache (ID TEXT PRIMARY KEY, Figures "
+                                       "BLOB); INSERT INTO ResultCache VALUES ('dev-a', x'00');");
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An older file without the column of the period before is not damaged: it gets the column and
+// keeps its rows.
+TEST(ResultCache, AnOlderFileGetsTheNewColumnAndKeepsItsRows)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const Results r = sample(1);
+    {
+        CResultCache cache(path);
+        ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true),
+                                QDateTime::fromSecsSinceEpoch(1709251200), r.byTime,
+                                r.byEventType, r.byTask));
+    }
+    rawExec(path, "ALTER TABLE ResultCache DROP COLUMN Previous");
+    CResultCache cache(path);
+    const std::optional<CachedResult> got = cache.load("dev-a");
+    ASSERT_TRUE(got);
+    expectSame(r, *got);
+    EXPECT_TRUE(cache.movedAsidePath().empty());
+}
+
+// Another program holds the cache's lock: nothing is waited for, nothing is read or written, and
+// the file is used again once a retry finds it free.
+TEST(ResultCache, AFileHeldByAnotherProgramIsNotWaitedFor)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const Results r = sample(1);
+    const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709251200);
+    {
+        CResultCache cache(path);
+        ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true), fetched, r.byTime,
+                                r.byEventType, r.byTask));
+    }
+    LockHolder holder(path, -1);
+    ASSERT_TRUE(holder.locked());
+    CResultCache cache(path);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(cache.load("dev-a"));
+    EXPECT_FALSE(cache.store(settings("dev-b", "parking,", true), fetched, r.byTime,
+                             r.byEventType, r.byTask));
+    EXPECT_FALSE(cache.load("dev-a"));
+    // sqlite's usual busy wait took 2 s for each.
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(cache.problem().kind, StoreFileProblem::Kind::InUse);
+    EXPECT_TRUE(cache.movedAsidePath().empty());
+    EXPECT_FALSE(cache.retry());
+
+    holder.release();
+    ASSERT_TRUE(holder.wait());
+    EXPECT_TRUE(cache.retry());
+    const std::optional<CachedResult> got = cache.load("dev-a");
+    ASSERT_TRUE(got);
+    expectSame(r, *got);
+}
+
+// A second damaged file moved aside in the same second as the first (or the next one) gets a name
+// of its own: the copy kept first is never replaced.
+TEST(StoreFile, MovingAsideNeverReplacesAKeptCopy)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    // The names this second and the next one would get are taken already.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<std::string> taken;
+    for (const int ahead : {0, 1}) {
+        taken.push_back(path + ".unreadable-" +
+                        now.addSecs(ahead).toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString());
+        writeFile(taken.back(), "kept before " + std::to_string(ahead));
+    }
+    std::vector<std::string> asides;
+    for (int i = 0; i < 3; ++i) {
+        writeFile(path, "damaged " + std::to_string(i));
+        std::string aside;
+        std::string error;
+        ASSERT_TRUE(EventDashboard::moveAside(path, aside, error)) << error;
+        EXPECT_EQ(readFile(aside), "damaged " + std::to_string(i));
+        EXPECT_FALSE(std::filesystem::exists(path));
+        asides.push_back(aside);
+    }
+    for (int ahead : {0, 1})
+        EXPECT_EQ(readFile(taken[static_cast<size_t>(ahead)]), "kept before " + std::to_string(ahead));
+    std::sort(asides.begin(), asides.end());
+    EXPECT_EQ(std::unique(asides.begin(), asides.end()), asides.end());
+    // A folder in the file's place too.
+    std::filesystem::create_directory(path);
+    std::string aside;
+    std::string error;
+    ASSERT_TRUE(EventDashboard::moveAside(path, aside, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(aside));
+    EXPECT_EQ(std::count(asides.begin(), asides.end(), aside), 0);
 }

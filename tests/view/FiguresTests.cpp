@@ -66,14 +66,17 @@ TEST_F(FiguresTest, TrendBesideTheTotal)
     ASSERT_NE(trend, nullptr);
     EXPECT_TRUE(trend->isHidden()) << "no trend before the first search";
 
-    const SetupParameters param = record({"linedetection", "parking"});
+    // Shown 19 Dec 00:00 to 25 Dec 10:52: compared with 12 Dec 00:00 to 18 Dec 10:52.
+    SetupParameters param = record({"linedetection", "parking"});
+    param.StartTime = "2026-12-19T00:00:00";
+    param.EndTime = "2026-12-25T10:52:00";
     const Trelvon::BAResultByEventType previous =
         typeCounts({{"linedetection", 20}, {"parking", 10}});
     view->presentResults({}, typeCounts({{"linedetection", 30}, {"parking", 10}}), {}, param,
                          &previous);
     EXPECT_FALSE(trend->isHidden());
-    EXPECT_EQ(trend->text(), QStringLiteral("▲ 33 % vs previous 7 days"));
-    EXPECT_EQ(trend->toolTip(), QStringLiteral("30 events in the previous 7 days"));
+    EXPECT_EQ(trend->text(), QStringLiteral("▲ 33 % vs the same time 7 days earlier"));
+    EXPECT_EQ(trend->toolTip(), QStringLiteral("30 events from 12 Dec 00:00 to 18 Dec 10:52"));
 
     view->presentResults({}, typeCounts({{"linedetection", 30}}), {}, param);
     EXPECT_EQ(trend->text(), QStringLiteral("trend unavailable"));
@@ -113,9 +116,12 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_EQ(column(*byType, 0), names) << "in the chart's order";
     EXPECT_EQ(column(*byType, 1), (QStringList{"20", "100", "9"}));
     EXPECT_EQ(column(*byType, 2), (QStringList{"15.5 %", "77.5 %", "7.0 %"}));
-    EXPECT_EQ(column(*byType, 3).front(), QStringLiteral("▼ 60 % vs previous 7 days"));
-    EXPECT_EQ(byType->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
-              QStringLiteral("50 in the previous 7 days"));
+    EXPECT_EQ(column(*byType, 3).front(), QStringLiteral("▼ 60 % vs the same time 7 days earlier"));
+    EXPECT_TRUE(byType->model()
+                    ->index(0, 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("50 events from ")));
     byType->sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(column(*byType, 1), (QStringList{"100", "20", "9"})) << "by value, not by text";
     byType->sortByColumn(0, Qt::AscendingOrder);
@@ -128,18 +134,20 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_TRUE(byType->isHidden());
     EXPECT_FALSE(barChart(*view)->isHidden());
 
-    // Days × types, with the day's total.
+    // Days × types, with the day's total and a note: today is not over.
     ASSERT_EQ(byDay->model()->rowCount(), 7);
-    ASSERT_EQ(byDay->model()->columnCount(), 5);
+    ASSERT_EQ(byDay->model()->columnCount(), 6);
     EXPECT_EQ(byDay->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Total"));
     EXPECT_EQ(column(*byDay, 0), lastDays(7));
     EXPECT_EQ(column(*byDay, 3), (QStringList{"2", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(column(*byDay, 4), (QStringList{"2", "0", "0", "0", "0", "0", "9"}));
+    EXPECT_EQ(column(*byDay, 5).mid(0, 6), (QStringList{"", "", "", "", "", ""}));
+    EXPECT_TRUE(column(*byDay, 5).last().startsWith(QStringLiteral("partial, so far (until ")));
 
     // The next search refills the tables.
     view->presentResults({}, typeCounts({{"parking", 1}}), {}, record({"parking"}));
     EXPECT_EQ(column(*byType, 1), (QStringList{"1"}));
-    EXPECT_EQ(byDay->model()->columnCount(), 3);
+    EXPECT_EQ(byDay->model()->columnCount(), 4);
 }
 
 TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
@@ -165,7 +173,7 @@ TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
     // Other types: the day table's titles follow them.
     view->presentResults({}, typeCounts({{"loitering", 2}}), {}, record({"loitering"}));
     EXPECT_EQ(dayColumnsOut.count(), 1);
-    ASSERT_EQ(byDay->model()->columnCount(), 3);
+    ASSERT_EQ(byDay->model()->columnCount(), 4);
     EXPECT_EQ(byDay->model()->headerData(1, Qt::Horizontal).toString(),
               getEventTypeName("loitering"));
     EXPECT_EQ(byDay->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));

@@ -117,10 +117,9 @@ protected:
 
 TEST_F(ViewTest, NewViewShowsTheEmptyStateAndDoesNotSearch)
 {
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total0"));
-    EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"),
-              QStringLiteral("StatisticsDate") +
-                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    // Nothing was counted yet: no zero and no statistics date.
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("NoSettingsYet"));
+    EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"), QString());
 
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
     ASSERT_NE(pTable, nullptr);
@@ -231,18 +230,24 @@ TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
          {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"},
          {2, 0.05, 0.05},
          "Total2"},
-        {"attendedBaggage counts whatever is selected",
+        {"attendedBaggage without Object Removal selected counts nowhere",
          {"linedetection"},
          {{"attendedBaggage", 4}},
-         {"ObjectRemovalDetection"},
-         {4},
-         "Total4"},
-        {"attendedBaggage fills the number of selected types: no zero bar",
+         {"CrossTheCordonzUkSOYzrSg"},
+         {0.05},
+         "Total0"},
+        {"attendedBaggage never takes an unreported type's zero bar",
          {"linedetection", "fielddetection"},
          {{"attendedBaggage", 4}, {"linedetection", 1}},
+         {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"},
+         {1, 0.05},
+         "Total1"},
+        {"attendedBaggage adds to Object Removal's one bar",
+         {"linedetection", "attendedBaggages"},
+         {{"attendedBaggage", 4}, {"attendedBaggages", 1}, {"linedetection", 2}},
          {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"},
-         {1, 4},
-         "Total5"},
+         {2, 5},
+         "Total7"},
         {"all reported counts zero",
          {"linedetection", "fielddetection"},
          {{"fielddetection", 0}},
@@ -278,7 +283,7 @@ TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
 {
     present(record({"linedetection", "fielddetection"}), {},
             typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}));
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total4294967294"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total\u2265 4294967294"));
 }
 
 // The language's own words and the locale's digit groups, as the client sets them up.
@@ -291,11 +296,12 @@ TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
         const char* locale;
         const char* emptyTotal;
         const char* total;
-        const char* datePrefix;
+        const char* unknownTotal;
     };
+    // Two cut counts: their sum is 64-bit, and marked as at least that.
     const Case cases[] = {
-        {"en", "en_US", "Total: 0", "Total: 4,294,967,294", "Statistics date: "},
-        {"de", "de_DE", "Gesamt: 0", "Gesamt: 4.294.967.294", "Stand der Statistik: "},
+        {"en", "en_US", "No settings yet", "Total: \u2265 4,294,967,294", "Total: —"},
+        {"de", "de_DE", "Noch keine Einstellungen", "Gesamt: \u2265 4.294.967.294", "Gesamt: —"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -306,16 +312,13 @@ TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
         {
             CEventDashboardDlg view;
             EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.emptyTotal);
-            EXPECT_EQ(
-                labelText(view, "m_pLabelStatisticTime").toStdString(),
-                c.datePrefix +
-                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+            EXPECT_EQ(labelText(view, "m_pLabelStatisticTime").toStdString(), "");
             view.presentResults(
                 {}, typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}), {},
                 record({"linedetection", "fielddetection"}));
             EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.total);
             const std::string unknown = view.totalText(std::nullopt).toStdString();
-            EXPECT_EQ(unknown, std::string(c.emptyTotal, std::strlen(c.emptyTotal) - 1) + "—");
+            EXPECT_EQ(unknown, c.unknownTotal);
         }
         QLocale::setDefault(QLocale::c());
         QCoreApplication::removeTranslator(&translator);
@@ -374,9 +377,9 @@ TEST_F(ViewTest, LineValuesComeFromTheFirstBucketOfEachDate)
     EXPECT_EQ(series[0].values, (std::vector<double>{2, 0, 0, 0, 0, 0, 5}));
     EXPECT_EQ(series[1].name, QStringLiteral("LoiteringDetection"));
     EXPECT_EQ(series[1].values, (std::vector<double>{1, 0, 7, 0, 4, 0, 0}));
-    // Exact keys here: the "attendedBaggage" result form does not feed row 8's line.
+    // The "attendedBaggage" result form counts for row 8's line, as it does for its bar.
     EXPECT_EQ(series[2].name, QStringLiteral("ObjectRemovalDetection"));
-    EXPECT_EQ(series[2].values, (std::vector<double>(7, 0.0)));
+    EXPECT_EQ(series[2].values, (std::vector<double>{0, 0, 0, 0, 0, 0, 3}));
 }
 
 TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
@@ -623,7 +626,7 @@ TEST_F(ViewTest, TaskTableSumsSelectedTypesAndNamesTheMostFrequent)
         {"North gate", "6", "LoiteringDetection"},
         {"Mixed", "7", "StopTestingMF8GGFLC"},
         {"All zero", "0", ""},
-        {"", "5", "ObjectRemovalDetection"},
+        {"", "1", "CrossTheCordonzUkSOYzrSg"}, // Object Removal's second form is not selected
     };
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
     ASSERT_EQ(pTable->RowCount(), static_cast<int>(rows.size()));

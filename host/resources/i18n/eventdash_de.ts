@@ -220,6 +220,10 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>Die Einstellungsdatei &quot;%1&quot; wird von einem anderen Programm verwendet; versuchen Sie es später erneut.</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>„%1“ ist kein Ereignistyp-Schlüssel.</translation>
     </message>
@@ -317,6 +321,14 @@
     <message>
         <source>Trend</source>
         <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>CountCutTip</source>
+        <translation>Mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken.</translation>
     </message>
 </context>
 <context>
@@ -469,6 +481,34 @@
         <translation>keine PDF-Seite</translation>
     </message>
     <message>
+        <source>Compared with</source>
+        <translation>Verglichen mit</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Unvollständig</translation>
+    </message>
+    <message>
+        <source>Unusual</source>
+        <translation>Ungewöhnlich</translation>
+    </message>
+    <message>
+        <source>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</source>
+        <translation>Eine mit &gt;= markierte Anzahl erreichte 2147483647, das Höchste, was die Antwort des Geräts ausdrücken kann; es können mehr gewesen sein.</translation>
+    </message>
+    <message>
+        <source>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</source>
+        <translation>Eine mit ≥ markierte Anzahl erreichte 2.147.483.647, das Höchste, was die Antwort des Geräts ausdrücken kann; es können mehr gewesen sein.</translation>
+    </message>
+    <message>
+        <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
+        <translation>Trends vergleichen mit %1 bis %2, derselben Zeit %3 Tage früher.</translation>
+    </message>
+    <message>
         <source>Event Dashboard report — %1</source>
         <translation>Ereignis-Dashboard-Bericht — %1</translation>
     </message>
@@ -517,6 +557,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden; sie wurde als %2 aufbewahrt, die Einstellungen werden jetzt in einer neuen Datei gespeichert.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>Die Einstellungsdatei %1 wird von einem anderen Programm verwendet. Das Dashboard zeigt nichts Gespeichertes, bis sie frei ist, und versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>Der Ergebnisspeicher %1 konnte nicht gelesen werden (%2); er wurde als %3 aufbewahrt und ein neuer angelegt.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>Der Ergebnisspeicher %1 wird von einem anderen Programm verwendet: Die letzten Zahlen werden weder gezeigt noch aufbewahrt, bis er frei ist. Das Dashboard versucht es alle paar Sekunden erneut.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>Der Ergebnisspeicher %1 kann nicht verwendet werden (%2): Die letzten Zahlen werden weder gezeigt noch aufbewahrt.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
@@ -754,6 +810,14 @@
         <source>SetupButtonDescription</source>
         <translation>Gerät, Ereignistypen, Zeitraum und Aktualisierungsintervall wählen.</translation>
     </message>
+    <message>
+        <source>NoSettingsYet</source>
+        <translation>Noch keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>CountsCut</source>
+        <translation>Eine Anzahl überstieg, was die Antwort des Geräts ausdrücken kann (2.147.483.647); sie wird als „≥ 2.147.483.647“ angezeigt.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -820,8 +884,8 @@
         <translation>neu</translation>
     </message>
     <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+        <source>%1 %2 % vs the same time %3 days earlier</source>
+        <translation>%1 %2 % ggü. derselben Zeit %3 Tage früher</translation>
     </message>
 </context>
 <context>
@@ -1270,6 +1334,37 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (keine Analysefunktion)</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardModel</name>
+    <message>
+        <source>vs the same time %1 days earlier</source>
+        <translation>ggü. derselben Zeit %1 Tage früher</translation>
+    </message>
+    <message>
+        <source>%1 events from %2 to %3</source>
+        <translation>%1 Ereignisse vom %2 bis %3</translation>
+    </message>
+    <message>
+        <source>so far (until %1)</source>
+        <translation>bisher (bis %1)</translation>
+    </message>
+    <message>
+        <source>unusually low — the device may have been offline</source>
+        <translation>ungewöhnlich niedrig — das Gerät war vielleicht nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>unusually high</source>
+        <translation>ungewöhnlich hoch</translation>
+    </message>
+    <message>
+        <source>partial, %1</source>
+        <translation>unvollständig, %1</translation>
+    </message>
+    <message>
+        <source>%1 (usual %2–%3)</source>
+        <translation>%1 (üblich %2–%3)</translation>
     </message>
 </context>
 <context>

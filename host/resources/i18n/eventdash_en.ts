@@ -220,6 +220,10 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The settings file &quot;%1&quot; is in use by another program; try again later.</source>
+        <translation>The settings file &quot;%1&quot; is in use by another program; try again later.</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not an event type key.</source>
         <translation>&quot;%1&quot; is not an event type key.</translation>
     </message>
@@ -317,6 +321,14 @@
     <message>
         <source>Trend</source>
         <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>CountCutTip</source>
+        <translation>At least this many: the device's answer cannot express a larger count.</translation>
     </message>
 </context>
 <context>
@@ -469,6 +481,34 @@
         <translation>no PDF page</translation>
     </message>
     <message>
+        <source>Compared with</source>
+        <translation>Compared with</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Unusual</source>
+        <translation>Unusual</translation>
+    </message>
+    <message>
+        <source>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
+        <translation>Trends compare with %1 to %2, the same time %3 days earlier.</translation>
+    </message>
+    <message>
         <source>Event Dashboard report — %1</source>
         <translation>Event Dashboard report — %1</translation>
     </message>
@@ -517,6 +557,22 @@
     <message>
         <source>SettingsMovedAside</source>
         <translation>The settings file %1 could not be read; it was kept as %2 and the settings are now saved in a fresh file.</translation>
+    </message>
+    <message>
+        <source>SettingsInUse</source>
+        <translation>The settings file %1 is in use by another program. The dashboard shows nothing stored until it is free and tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheMovedAside</source>
+        <translation>The result cache %1 could not be read (%2); it was kept as %3 and a fresh one was started.</translation>
+    </message>
+    <message>
+        <source>CacheInUse</source>
+        <translation>The result cache %1 is in use by another program: the last figures are neither shown nor kept until it is free. The dashboard tries again every few seconds.</translation>
+    </message>
+    <message>
+        <source>CacheUnavailable</source>
+        <translation>The result cache %1 cannot be used (%2): the last figures are neither shown nor kept.</translation>
     </message>
     <message>
         <source>SettingsDamaged</source>
@@ -754,6 +810,14 @@
         <source>SetupButtonDescription</source>
         <translation>Choose the device, the event types, the period and the refresh interval.</translation>
     </message>
+    <message>
+        <source>NoSettingsYet</source>
+        <translation>No settings yet</translation>
+    </message>
+    <message>
+        <source>CountsCut</source>
+        <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -820,8 +884,8 @@
         <translation>new</translation>
     </message>
     <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % vs previous %3 days</translation>
+        <source>%1 %2 % vs the same time %3 days earlier</source>
+        <translation>%1 %2 % vs the same time %3 days earlier</translation>
     </message>
 </context>
 <context>
@@ -1270,6 +1334,37 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (no analysis ability)</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardModel</name>
+    <message>
+        <source>vs the same time %1 days earlier</source>
+        <translation>vs the same time %1 days earlier</translation>
+    </message>
+    <message>
+        <source>%1 events from %2 to %3</source>
+        <translation>%1 events from %2 to %3</translation>
+    </message>
+    <message>
+        <source>so far (until %1)</source>
+        <translation>so far (until %1)</translation>
+    </message>
+    <message>
+        <source>unusually low — the device may have been offline</source>
+        <translation>unusually low — the device may have been offline</translation>
+    </message>
+    <message>
+        <source>unusually high</source>
+        <translation>unusually high</translation>
+    </message>
+    <message>
+        <source>partial, %1</source>
+        <translation>partial, %1</translation>
+    </message>
+    <message>
+        <source>%1 (usual %2–%3)</source>
+        <translation>%1 (usual %2–%3)</translation>
     </message>
 </context>
 <context>

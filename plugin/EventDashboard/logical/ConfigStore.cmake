@@ -3,6 +3,8 @@ target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SetupParameters.h
   ${CMAKE_CURRENT_LIST_DIR}/XCSGuard.h
   ${CMAKE_CURRENT_LIST_DIR}/XCSGuard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StoreFile.h
+  ${CMAKE_CURRENT_LIST_DIR}/StoreFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardCfgDB.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardCfgDB.cpp)
 # The last good result of each device, in a file of its own beside the settings.

@@ -81,61 +81,36 @@ CEventDashboardCfgDB::~CEventDashboardCfgDB() = default;
 
 void CEventDashboardCfgDB::open(const std::string& strDbPathUtf8)
 {
+    using Kind = SettingsFileProblem::Kind;
     m_strPath = strDbPathUtf8;
-    m_problem = SettingsFileProblem();
-    struct stat st
-    {
-    };
-    if (::stat(m_strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        m_problem = {SettingsFileProblem::Kind::Damaged, "a folder is in the file's place"};
-    } else {
-        try {
-            m_conn.Open(m_strPath, true, "");
-            inspect();
-        } catch (const Quarndb::CSQlite3Error& e) {
-            // The store exists with a closed connection; every operation then reports false.
-            m_problem = {SettingsFileProblem::Kind::Unavailable, e.what()};
-        }
-    }
-    if (m_problem.kind != SettingsFileProblem::Kind::None)
+    m_problem = openStoreFile(m_conn, m_strPath, [](Quarndb::CSQLite3Conn& conn) {
+        // A fresh installation has no table yet.
+        Quarndb::CSQLite3Recordset rows;
+        if (!conn.Execute(kCreateTable) || !conn.Execute(kSelectAll, rows))
+            return failureOf(conn);
+        if (rows.ColumnCount() < kColumnCount)
+            return SettingsFileProblem{Kind::Damaged,
+                                       "the settings table has " +
+                                           std::to_string(rows.ColumnCount()) + " columns instead of " +
+                                           std::to_string(kColumnCount)};
+        return SettingsFileProblem();
+    });
+    if (m_problem.kind != Kind::None)
         VLOG_WARN("settings file %s cannot be used: %s", m_strPath.c_str(),
                   m_problem.reason.c_str());
 }
 
-// Reads the whole file once: a damaged one is found now, before anything relies on it.
-void CEventDashboardCfgDB::inspect()
+bool CEventDashboardCfgDB::retry()
 {
-    using Kind = SettingsFileProblem::Kind;
-    const auto failed = [this] {
-        const int code = m_conn.lastErrorCode() & 0xff;
-        const Kind kind =
-            code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Kind::Damaged : Kind::Unavailable;
-        m_problem = {kind, m_conn.lastError()};
-        if (kind == Kind::Damaged)
-            m_conn.Close(); // nothing may touch it until it is moved aside
-    };
-    Quarndb::CSQLite3Recordset rows;
-    if (!m_conn.Execute("PRAGMA quick_check", rows))
-        return failed();
-    if (rows.eof || rows.GetString(0) != "ok") {
-        m_problem = {Kind::Damaged, "the file is damaged: " + (rows.eof ? "" : rows.GetString(0))};
-        m_conn.Close();
-        return;
-    }
-    // A fresh installation has no table yet.
-    if (!m_conn.Execute(kCreateTable))
-        return failed();
-    if (!m_conn.Execute("SELECT * FROM EventDashboardCfg", rows))
-        return failed();
-    if (rows.ColumnCount() < kColumnCount) {
-        m_problem = {Kind::Damaged, "the settings table has " + std::to_string(rows.ColumnCount()) +
-                                        " columns instead of " + std::to_string(kColumnCount)};
-        m_conn.Close();
-        return;
-    }
-    // The effective user's right: the one that writes.
-    if (::faccessat(AT_FDCWD, m_strPath.c_str(), W_OK, AT_EACCESS) != 0)
-        m_problem = {Kind::ReadOnly, std::string("the file is read-only: ") + std::strerror(errno)};
+    XCS_Guard guard(&m_mutex);
+    if (m_problem.kind == SettingsFileProblem::Kind::InUse)
+        open(m_strPath);
+    return m_problem.kind != SettingsFileProblem::Kind::InUse;
+}
+
+bool CEventDashboardCfgDB::inUse() const
+{
+    return m_problem.kind == SettingsFileProblem::Kind::InUse;
 }
 
 SettingsFileProblem CEventDashboardCfgDB::problem() const
@@ -163,22 +138,20 @@ bool CEventDashboardCfgDB::prepareForWriting()
     using Kind = SettingsFileProblem::Kind;
     if (m_problem.kind == Kind::None)
         return true;
+    if (m_problem.kind == Kind::InUse)
+        open(m_strPath); // free by now?
+    if (m_problem.kind == Kind::None)
+        return true;
     if (m_problem.kind != Kind::Damaged) {
         m_strWriteError = m_strPath + ": " + m_problem.reason;
         VLOG_WARN("settings not saved to %s: %s", m_strPath.c_str(), m_problem.reason.c_str());
         return false;
     }
-    const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-    std::string aside = m_strPath + ".unreadable-" + stamp;
-    struct stat st
-    {
-    };
-    for (int n = 2; ::lstat(aside.c_str(), &st) == 0; ++n)
-        aside = m_strPath + ".unreadable-" + stamp + "-" + std::to_string(n);
     m_conn.Close();
-    if (std::rename(m_strPath.c_str(), aside.c_str()) != 0) {
-        m_strWriteError = m_strPath + ": cannot be moved aside: " + std::strerror(errno);
+    std::string aside;
+    std::string error;
+    if (!moveAside(m_strPath, aside, error)) {
+        m_strWriteError = m_strPath + ": " + error;
         VLOG_WARN("settings not saved: %s", m_strWriteError.c_str());
         return false;
     }
@@ -211,7 +184,7 @@ bool CEventDashboardCfgDB::write(const std::string& strSql, const Quarndb::CSQLi
             m_strWriteError.clear();
             return true;
         }
-        m_strWriteError = m_strPath + ": " + m_conn.lastError();
+        m_strWriteError = m_strPath + ": " + failureOf(m_conn).reason;
     } catch (const Quarndb::CSQlite3Error& e) {
         m_strWriteError = m_strPath + ": " + e.what();
     }
@@ -231,6 +204,8 @@ bool CEventDashboardCfgDB::ExecuteSQL(const std::string& strSql)
 bool CEventDashboardCfgDB::QuerySQL(const std::string& strSql, Quarndb::CSQLite3Recordset& rows)
 {
     XCS_Guard guard(&m_mutex);
+    if (inUse())
+        return false;
     try {
         return m_conn.Execute(strSql, rows);
     } catch (const Quarndb::CSQlite3Error&) {
@@ -254,6 +229,8 @@ bool CEventDashboardCfgDB::QuerySQL(const std::string& strSql,
                                     Quarndb::CSQLite3Recordset& rows)
 {
     XCS_Guard guard(&m_mutex);
+    if (inUse())
+        return false;
     try {
         return m_conn.Execute(strSql, params, rows);
     } catch (const Quarndb::CSQlite3Error&) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"
+#include "EventDashboard/logical/StoreFile.h"
 
 #include "Quarndb/SQLite3Conn.h"
 #include "Vorlek/Noncopyable.h"
@@ -12,19 +13,7 @@
 
 namespace EventDashboard {
 
-// Why the settings file cannot be used as it is, found when the store opens it.
-struct SettingsFileProblem
-{
-    enum class Kind
-    {
-        None,
-        Damaged,     // not a database, cut off, a folder in its place, a table of another shape
-        ReadOnly,    // readable, but nothing can be written to it
-        Unavailable, // cannot be opened now (missing folder, permissions, locked, I/O error)
-    };
-    Kind kind = Kind::None;
-    std::string reason; // in words, for the log and the user
-};
+using SettingsFileProblem = StoreFileProblem;
 
 // Every operation reports failure as false (unopened file, locked file, missing or damaged table):
 // the callers go on with their defaults. Statements are serialised by m_mutex.
@@ -33,6 +22,10 @@ struct SettingsFileProblem
 // aside to "<file>.unreadable-<yyyyMMdd-HHmmss>" and starts a fresh file; a read-only or
 // unavailable file refuses the write with its reason. Each problem is logged with the path and the
 // reason.
+//
+// A file whose lock another program holds is not waited for (the store runs on the GUI thread):
+// the store reads nothing from it (the callers go on with their defaults) until retry() or a
+// write finds it free.
 class CEventDashboardCfgDB : public Vorlek::CNoncopyable
 {
 public:
@@ -54,6 +47,9 @@ public:
     // The problem found when the file was opened; Kind::None once a fresh file replaced a damaged
     // one.
     SettingsFileProblem problem() const;
+    // Opens the file again when another program held it; true when it is free now (the problem
+    // is then whatever the file has). Cheap when the file is not in use.
+    bool retry();
     // Where a damaged file was moved to (empty when none was).
     std::string movedAsidePath() const;
     // Why the last write was refused or failed ("" after a successful one).
@@ -69,9 +65,9 @@ public:
 private:
     CEventDashboardCfgDB();
     void open(const std::string& strDbPathUtf8);
-    void inspect();
     bool prepareForWriting();
     bool write(const std::string& strSql, const Quarndb::CSQLite3Params& params);
+    bool inUse() const; // with m_mutex held
     static bool readRows(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam);
 
     Quarndb::CSQLite3Conn m_conn;

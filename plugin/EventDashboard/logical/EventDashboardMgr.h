@@ -69,6 +69,10 @@ public:
     // The trend's per-type counts of the last search; false (and `out` empty) when it was not
     // asked for or failed.
     bool takeTrendResult(Trelvon::BAResultByEventType& out);
+    // With a period set, the next search also asks the per-day counts of that period (the four
+    // weeks before the shown one, for the usual range of each day), like the trend's request.
+    void setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual);
+    bool takeUsualResult(Trelvon::BAResultByTime& out);
     Vorlek::Error::ErrorCode getTrendErrorCode() const { return m_struTrendErr; }
     // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
     void cancelSearch();
@@ -120,6 +124,8 @@ private:
     std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
     std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
     Vorlek::Error::ErrorCode m_struTrendErr;
+    std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
+    std::optional<Trelvon::BAResultByTime> m_struResultUsual;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
     // this object), and its waiting dialog.

@@ -9,7 +9,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace EventDashboard {
 
@@ -22,17 +26,17 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
     "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
-    "Previous TEXT)";
-// A file whose table lacks the column (kHasPrevious counts it) gets it.
+    "Previous TEXT, Usual TEXT)";
+// A file whose table lacks the column gets it. Usual holds the counts per day of the four weeks
+// before the period, for the usual range of each day; NULL when there were none.
 const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
-const char* const kHasPrevious =
-    "SELECT COUNT(*) FROM pragma_table_info('ResultCache') WHERE name = 'Previous'";
+const char* const kAddUsual = "ALTER TABLE ResultCache ADD COLUMN Usual TEXT";
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
-    "ByTask, Previous) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "ByTask, Previous, Usual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kDelete = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kSelect =
-    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous "
+    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous, Usual "
     "FROM ResultCache WHERE ID = ?";
 
 void writeString(Writer& w, const std::string& text)
@@ -128,32 +132,119 @@ CResultCache& CResultCache::Instance()
 
 CResultCache::CResultCache(const std::string& strPathUtf8) : m_strPath(strPathUtf8) {}
 
+namespace {
+
+// The columns every row is read from; Previous and Usual came later and are added to an older
+// file.
+const char* const kColumns[] = {"ID",     "EventTypes",  "Is7days", "FetchedAt",
+                                "ByTime", "ByEventType", "ByTask"};
+
+StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
+{
+    using Kind = StoreFileProblem::Kind;
+    Quarndb::CSQLite3Recordset rows;
+    if (!conn.Execute(kCreateTable) ||
+        !conn.Execute("SELECT name FROM pragma_table_info('ResultCache')", {}, rows))
+        return failureOf(conn);
+    std::vector<std::string> names;
+    for (; !rows.eof; rows.Next())
+        names.push_back(rows.GetString(0));
+    const auto has = [&](const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const char* column : kColumns)
+        if (!has(column))
+            return {Kind::Damaged, std::string("the cache table has no column ") + column};
+    if (!has("Previous") && !conn.Execute(kAddPrevious))
+        return failureOf(conn);
+    if (!has("Usual") && !conn.Execute(kAddUsual))
+        return failureOf(conn);
+    return StoreFileProblem();
+}
+
+} // namespace
+
+void CResultCache::open()
+{
+    using Kind = StoreFileProblem::Kind;
+    m_bTried = true;
+    m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
+    if (m_problem.kind == Kind::Damaged) {
+        // Nothing in it is worth waiting for: kept aside for whoever wants to look, and the
+        // cache goes on in a fresh file.
+        std::string aside;
+        std::string error;
+        if (!moveAside(m_strPath, aside, error)) {
+            VLOG_WARN("result cache %s cannot be read (%s) and %s", m_strPath.c_str(),
+                      m_problem.reason.c_str(), error.c_str());
+            m_problem = {Kind::Unavailable, m_problem.reason + "; " + error};
+            return;
+        }
+        VLOG_WARN("result cache %s could not be read (%s); kept as %s, a fresh one is started",
+                  m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
+        m_strMovedAside = aside;
+        m_strMovedAsideReason = m_problem.reason;
+        m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
+    }
+    if (m_problem.kind == Kind::InUse)
+        m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
+    if (m_problem.kind != Kind::None && m_problem.kind != Kind::ReadOnly)
+        VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(), m_problem.reason.c_str());
+}
+
+// Called with m_mutex held. Another program that took the lock after the file was opened: no
+// statement waits for it until the next try.
+void CResultCache::noteFailure(int code)
+{
+    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED)
+        return;
+    m_problem = {StoreFileProblem::Kind::InUse, "the file is in use by another program"};
+    m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
+}
+
+// Called with m_mutex held.
 bool CResultCache::ready()
 {
-    if (m_bTried)
-        return m_bReady;
-    m_bTried = true;
-    try {
-        m_conn.Open(m_strPath, true, "");
-        m_bReady = m_conn.Execute(kCreateTable);
-        Quarndb::CSQLite3Recordset rows;
-        if (m_bReady && m_conn.Execute(kHasPrevious, {}, rows) && !rows.eof &&
-            rows.GetInt64(0) == 0)
-            m_bReady = m_conn.Execute(kAddPrevious);
-        if (!m_bReady)
-            VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(),
-                      m_conn.lastError().c_str());
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s cannot be opened: %s", m_strPath.c_str(), e.what());
-    }
-    return m_bReady;
+    using Kind = StoreFileProblem::Kind;
+    if (!m_bTried ||
+        (m_problem.kind == Kind::InUse && QDateTime::currentDateTimeUtc() >= m_dtNextTry))
+        open();
+    // A read-only file still gives what it holds; writing it fails and is logged.
+    return m_problem.kind == Kind::None || m_problem.kind == Kind::ReadOnly;
+}
+
+bool CResultCache::retry()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bTried || m_problem.kind == StoreFileProblem::Kind::InUse)
+        open();
+    return m_problem.kind == StoreFileProblem::Kind::None;
+}
+
+StoreFileProblem CResultCache::problem()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problem;
+}
+
+std::string CResultCache::movedAsidePath()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strMovedAside;
+}
+
+std::string CResultCache::movedAsideReason()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strMovedAsideReason;
 }
 
 bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFetched,
                          const Trelvon::BAResultByTime& byTime,
                          const Trelvon::BAResultByEventType& byEventType,
                          const Trelvon::BAResultByTask& byTask,
-                         const Trelvon::BAResultByEventType* previous)
+                         const Trelvon::BAResultByEventType* previous,
+                         const Trelvon::BAResultByTime* usual)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
@@ -169,10 +260,13 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
         statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
         if (previous)
             statement.bind(8, Quarndb::CSQLite3Param(answerText(*previous)));
+        if (usual)
+            statement.bind(9, Quarndb::CSQLite3Param(answerText(*usual)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
+        noteFailure(e.code);
     }
     return false;
 }
@@ -198,7 +292,11 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         return std::nullopt;
     try {
         Quarndb::CSQLite3Recordset rows;
-        if (!m_conn.Execute(kSelect, {strDeviceID}, rows) || rows.eof)
+        if (!m_conn.Execute(kSelect, {strDeviceID}, rows)) {
+            noteFailure(m_conn.lastErrorCode());
+            return std::nullopt;
+        }
+        if (rows.eof)
             return std::nullopt;
         CachedResult result;
         result.strDeviceID = rows.GetString(0);
@@ -211,6 +309,10 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         if (!rows.IsNull(7)) {
             result.optPrevious.emplace();
             result.optPrevious->Parse(rows.GetString(7));
+        }
+        if (!rows.IsNull(8)) {
+            result.optUsual.emplace(std::string());
+            result.optUsual->Parse(rows.GetString(8));
         }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"
+#include "EventDashboard/logical/StoreFile.h"
 
 #include "Quarndb/SQLite3Conn.h"
 #include "Trelvon/BARecords.h"
@@ -26,6 +27,8 @@ struct CachedResult
     Trelvon::BAResultByTask struByTask;
     // The counts per type of the period before, when the search had them (for the trend).
     std::optional<Trelvon::BAResultByEventType> optPrevious;
+    // The counts per day of the four weeks before, when the search had them (unusual days).
+    std::optional<Trelvon::BAResultByTime> optUsual;
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
@@ -34,6 +37,11 @@ struct CachedResult
 // A cache only: every failure (file unusable, row unreadable) reads as "nothing cached" and is
 // logged once; it never blocks the dashboard. The results are stored in the device protocol's own
 // answer form and read back with the records' own parsers.
+//
+// The file is opened on first use. A damaged file (not a database, cut off, a folder in its
+// place, a table of another shape) is moved aside to "<file>.unreadable-<time>" and a fresh one
+// is started at once. A file that another program holds is not waited for: the cache reads and
+// writes nothing and opens it again on the first use after kRetryAfterMs, or on retry().
 class CResultCache
 {
 public:
@@ -47,20 +55,38 @@ public:
                const Trelvon::BAResultByTime& byTime,
                const Trelvon::BAResultByEventType& byEventType,
                const Trelvon::BAResultByTask& byTask,
-               const Trelvon::BAResultByEventType* previous = nullptr);
+               const Trelvon::BAResultByEventType* previous = nullptr,
+               const Trelvon::BAResultByTime* usual = nullptr);
     std::optional<CachedResult> load(const std::string& strDeviceID);
     // Forgets the device's result (the device was removed); true also when none was kept.
     bool remove(const std::string& strDeviceID);
     const std::string& path() const { return m_strPath; }
 
+    // Opens the file now (first use, or again when another program held it); true when the cache
+    // can be used.
+    bool retry();
+    // Why the file cannot be used (Kind::None also before the first use, and once a fresh file
+    // replaced a damaged one).
+    StoreFileProblem problem();
+    // Where a damaged file was kept, and why it could not be read (empty when none was moved).
+    std::string movedAsidePath();
+    std::string movedAsideReason();
+
+    static constexpr int kRetryAfterMs = 3000;
+
 private:
     bool ready();
+    void open();
+    void noteFailure(int sqliteCode);
 
     std::string m_strPath;
     Quarndb::CSQLite3Conn m_conn;
     std::mutex m_mutex;
     bool m_bTried = false;
-    bool m_bReady = false;
+    StoreFileProblem m_problem;
+    std::string m_strMovedAside;
+    std::string m_strMovedAsideReason;
+    QDateTime m_dtNextTry; // while the file is in use
 };
 
 // The three results as the device would answer them (what Parse reads back unchanged).

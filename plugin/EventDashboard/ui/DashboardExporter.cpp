@@ -181,9 +181,33 @@ private:
     int m_y = 0;
 };
 
-QString countText(int64_t count)
+// A cut count in a file: the number with ">=" before it, which no reader takes for exact.
+QString csvCount(int64_t count, bool clamped)
 {
-    return QLocale().toString(static_cast<qlonglong>(count));
+    return (clamped ? QStringLiteral(">=") : QString()) + QString::number(count);
+}
+
+QString isoTime(const QDateTime& time)
+{
+    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)
+                          : QString();
+}
+
+QString shortTime(const QDateTime& time)
+{
+    return QLocale().toString(time, QStringLiteral("d MMM yyyy HH:mm"));
+}
+
+// The days that are marked, for the report's lines: "2026-12-25: partial, so far (until 10:52)".
+QStringList dayNotes(const CDashboardModel& model)
+{
+    QStringList notes;
+    for (int day = 0; day < model.dayCount(); ++day) {
+        const QString note = model.dayNote(day);
+        if (!note.isEmpty())
+            notes << isoDate(model.days()[static_cast<size_t>(day)]) + QStringLiteral(": ") + note;
+    }
+    return notes;
 }
 
 } // namespace
@@ -209,17 +233,21 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     csv += csvLine({tr("To"), model.days().empty() ? QString() : isoDate(model.days().back())});
     // With its UTC offset: the file may be read where another time zone holds.
     const QDateTime fetched = model.fetchTime();
-    csv += csvLine(
-        {tr("Fetched"), fetched.isValid()
-                            ? fetched.toOffsetFromUtc(fetched.offsetFromUtc()).toString(Qt::ISODate)
-                            : QString()});
-    csv += csvLine({tr("Total"), QString::number(model.total()), model.totalTrend().text(days)});
+    csv += csvLine({tr("Fetched"), isoTime(fetched)});
+    // What every trend compares with: the same stretch of the clock one period earlier.
+    const CStatsPeriod previous = model.period().previous();
+    csv += csvLine({tr("Compared with"), isoTime(previous.start()), isoTime(previous.end())});
+    csv += csvLine({tr("Total"), csvCount(model.total(), model.totalClamped()),
+                    model.totalTrend().text(days)});
+    if (model.hasClampedCount())
+        csv += csvLine({tr("Note"), tr("A count marked >= reached 2147483647, the most the "
+                                       "device's answer can express; it may have been more.")});
 
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by type")});
     csv += csvLine({tr("Event type"), tr("Key"), tr("Events"), tr("Previous period"), tr("Trend")});
     for (const DashboardTypeRow& row : model.typeRows()) {
         const bool known = row.trend.kind != CountTrend::Kind::Unavailable;
-        csv += csvLine({row.name, QString::fromStdString(row.key), QString::number(row.count),
+        csv += csvLine({row.name, QString::fromStdString(row.key), csvCount(row.count, row.clamped),
                         known ? QString::number(row.trend.previous) : QString(),
                         row.trend.text(days)});
     }
@@ -227,20 +255,29 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by day")});
     QStringList titles{tr("Date")};
     titles << model.keyNames();
-    titles << tr("Total");
+    titles << tr("Total") << tr("Partial") << tr("Unusual");
     csv += csvLine(titles);
     for (int day = 0; day < days; ++day) {
         QStringList fields{isoDate(model.days()[static_cast<size_t>(day)])};
-        for (const std::vector<int64_t>& series : model.dayGrid())
-            fields << QString::number(series[static_cast<size_t>(day)]);
-        fields << QString::number(model.dayTotal(day));
+        for (size_t k = 0; k < model.dayGrid().size(); ++k)
+            fields << csvCount(model.dayGrid()[k][static_cast<size_t>(day)],
+                               model.isClampedDayCount(k, day));
+        fields << csvCount(model.dayTotal(day), model.isClampedDayTotal(day));
+        // A word a program can test for, not a translated text.
+        fields << (model.isPartialDay(day) ? QStringLiteral("partial") : QString());
+        const UsualRange::Mark mark = static_cast<size_t>(day) < model.usualRanges().size()
+                                          ? model.usualRanges()[static_cast<size_t>(day)].mark
+                                          : UsualRange::Mark::None;
+        fields << (mark == UsualRange::Mark::Low    ? QStringLiteral("low")
+                   : mark == UsualRange::Mark::High ? QStringLiteral("high")
+                                                    : QString());
         csv += csvLine(fields);
     }
 
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by task")});
     csv += csvLine({tr("Task"), tr("Task ID"), tr("Events"), tr("Most frequent event type")});
     for (const DashboardTaskRow& row : model.taskRows())
-        csv += csvLine({row.name, QString::fromStdString(row.id), QString::number(row.total),
+        csv += csvLine({row.name, QString::fromStdString(row.id), csvCount(row.total, row.clamped),
                         row.mostFrequentName});
     return csv;
 }
@@ -303,9 +340,19 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         pages.text(tr("Device: %1").arg(deviceName));
         pages.text(tr("Period: %1").arg(periodText(model)));
         pages.text(tr("Fetched: %1").arg(fetchText(model)));
-        pages.text(
-            tr("Total: %1 (%2)").arg(countText(model.total()), model.totalTrend().text(days)), 12,
-            true);
+        const CStatsPeriod previous = model.period().previous();
+        pages.text(tr("Trends compare with %1 to %2, the same time %3 days earlier.")
+                       .arg(shortTime(previous.start()), shortTime(previous.end()))
+                       .arg(days));
+        pages.text(tr("Total: %1 (%2)")
+                       .arg(countText(model.total(), model.totalClamped()),
+                            model.totalTrend().text(days)),
+                   12, true);
+        if (model.hasClampedCount())
+            pages.text(tr("A count marked ≥ reached 2,147,483,647, the most the device's "
+                          "answer can express; it may have been more."));
+        for (const QString& note : dayNotes(model))
+            pages.text(note);
         pages.space(6);
         const int chartHeight = writer.resolution() * 3; // 3 inches each: both fit the page
         pages.image(barChart, chartHeight);
@@ -316,7 +363,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         pages.text(tr("Events by type"), 12, true);
         std::vector<QStringList> typeRows;
         for (const DashboardTypeRow& row : model.typeRows())
-            typeRows.push_back({row.name, countText(row.count), row.trend.text(days)});
+            typeRows.push_back({row.name, countText(row.count, row.clamped), row.trend.text(days)});
         pages.table({tr("Event type"), tr("Events"), tr("Trend")}, typeRows, {5, 2, 4},
                     {false, true, false});
         pages.space(10);
@@ -325,7 +372,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         std::vector<QStringList> taskRows;
         taskRows.reserve(model.taskRows().size());
         for (const DashboardTaskRow& row : model.taskRows())
-            taskRows.push_back({row.name, countText(row.total), row.mostFrequentName});
+            taskRows.push_back({row.name, countText(row.total, row.clamped), row.mostFrequentName});
         pages.table({tr("Task"), tr("Events"), tr("Most frequent event type")}, taskRows, {6, 2, 4},
                     {false, true, false});
         painter.end();

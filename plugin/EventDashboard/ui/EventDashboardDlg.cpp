@@ -68,6 +68,8 @@ void returnFreedMemory()
 
 constexpr int kRefreshHalfHourMs = 1800000;
 constexpr int kRefreshOneHourMs = 3600000;
+// How often a settings or cache file that another program holds is tried again.
+constexpr int kStoreRetryMs = 3000;
 constexpr int kMaxZoomXSize = 24;
 constexpr int kDefaultEventTypeCode = 32767;
 // Old figures are drawn at this opacity.
@@ -120,12 +122,9 @@ CEventSearchMgr* searchMgr()
 // The dates of the period that ends today, oldest first.
 QStringList periodDateLabels(bool is7Days)
 {
-    const int days = is7Days ? 7 : 31;
-    const QDate today = QDate::currentDate();
     QStringList labels;
-    labels.reserve(days);
-    for (int i = days - 1; i >= 0; --i)
-        labels << today.addDays(-i).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QDate& day : CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days).dayList())
+        labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
 }
 
@@ -188,6 +187,31 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
             &CEventDashboardDlg::showFigures);
     showFigures();
 
+    const bool stored = loadStoredSettings();
+
+    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+
+    buildStateWidgets();
+    // Opened now, also without stored settings: a damaged or held cache is told at once.
+    CResultCache::Instance().retry();
+    updateSettingsBanner();
+    setShownDevice(m_struSetupParam.ID);
+    updateFirstStart();
+    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
+            &CEventDashboardDlg::updateSettingsBanner);
+
+    if (stored)
+        startFromStoredSettings();
+
+    // A settings or cache file that another program holds is tried again, never waited for.
+    m_timerStoreRetry.setInterval(kStoreRetryMs);
+    connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
+    if (storesInUse())
+        m_timerStoreRetry.start();
+}
+
+bool CEventDashboardDlg::loadStoredSettings()
+{
     m_struSetupParam = SetupParameters();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     bool stored = false;
@@ -212,23 +236,52 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
         m_struSetupParam = row;
     }
 
-    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
+    return stored;
+}
 
-    buildStateWidgets();
-    updateSettingsBanner();
-    setShownDevice(m_struSetupParam.ID);
-    updateFirstStart();
-    connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
-            &CEventDashboardDlg::updateSettingsBanner);
-
+void CEventDashboardDlg::startFromStoredSettings()
+{
     // Stored settings are searched at once, through the refresh path, once the event loop runs:
     // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
-    if (stored && !m_struSetupParam.ID.empty() && !m_struSetupParam.EventTypes.empty()) {
-        if (!showCachedResult())
-            showLoading();
-        setSearchPending(true);
-        QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+    if (m_struSetupParam.ID.empty() || m_struSetupParam.EventTypes.empty())
+        return;
+    if (!showCachedResult())
+        showLoading();
+    setSearchPending(true);
+    QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+}
+
+bool CEventDashboardDlg::storesInUse()
+{
+    using Kind = StoreFileProblem::Kind;
+    return CEventDashboardCfgDB::Instance().problem().kind == Kind::InUse ||
+           CResultCache::Instance().problem().kind == Kind::InUse;
+}
+
+void CEventDashboardDlg::onStoreRetry()
+{
+    using Kind = StoreFileProblem::Kind;
+    CEventDashboardCfgDB& settings = CEventDashboardCfgDB::Instance();
+    CResultCache& cache = CResultCache::Instance();
+    const bool settingsWereInUse = settings.problem().kind == Kind::InUse;
+    const bool cacheWasInUse = cache.problem().kind == Kind::InUse;
+    const bool settingsFree = settings.retry();
+    const bool cacheFree = cache.retry();
+    // Nothing was read while the file was held: the settings come now, as at a start, unless the
+    // user has chosen some meanwhile.
+    if (settingsWereInUse && settingsFree && !isSearching() && m_eFigures == FiguresState::Empty &&
+        m_struSetupParam.EventTypes.empty()) {
+        if (loadStoredSettings())
+            startFromStoredSettings();
+        setShownDevice(m_struSetupParam.ID);
+        updateFirstStart();
+    } else if (cacheWasInUse && cacheFree && !isSearching() &&
+               m_eFigures == FiguresState::Loading) {
+        showCachedResult();
     }
+    updateSettingsBanner();
+    if (settingsFree && cacheFree)
+        m_timerStoreRetry.stop();
 }
 
 void CEventDashboardDlg::buildStateWidgets()
@@ -244,7 +297,8 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 2, m_pSettingsBanner);
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, QDate::currentDate());
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -294,10 +348,9 @@ void CEventDashboardDlg::buildStateWidgets()
     }
 }
 
-QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
+QString CEventDashboardDlg::totalText(std::optional<int64_t> total, bool clamped) const
 {
-    return tr("Total%1").arg(total ? QLocale().toString(static_cast<qlonglong>(*total))
-                                   : QStringLiteral("—"));
+    return tr("Total%1").arg(total ? countText(*total, clamped) : QStringLiteral("—"));
 }
 
 QString CEventDashboardDlg::statisticsDateText()
@@ -307,26 +360,46 @@ QString CEventDashboardDlg::statisticsDateText()
 
 void CEventDashboardDlg::updateSettingsBanner()
 {
+    using Kind = StoreFileProblem::Kind;
+    QStringList lines;
     const CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     const SettingsFileProblem problem = store.problem();
     const QString path = QString::fromStdString(store.path());
     const QString reason = QString::fromStdString(problem.reason);
     switch (problem.kind) {
-    case SettingsFileProblem::Kind::None:
-        if (store.movedAsidePath().empty())
-            m_pSettingsBanner->hide();
-        else
-            m_pSettingsBanner->showMessage(
-                tr("SettingsMovedAside").arg(path, QString::fromStdString(store.movedAsidePath())));
+    case Kind::None:
+        if (!store.movedAsidePath().empty())
+            lines << tr("SettingsMovedAside").arg(path,
+                                                  QString::fromStdString(store.movedAsidePath()));
         break;
-    case SettingsFileProblem::Kind::Damaged:
-        m_pSettingsBanner->showMessage(tr("SettingsDamaged").arg(path, reason));
+    case Kind::Damaged:
+        lines << tr("SettingsDamaged").arg(path, reason);
         break;
-    case SettingsFileProblem::Kind::ReadOnly:
-    case SettingsFileProblem::Kind::Unavailable:
-        m_pSettingsBanner->showMessage(tr("SettingsNotWritable").arg(path, reason));
+    case Kind::InUse:
+        lines << tr("SettingsInUse").arg(path);
+        break;
+    case Kind::ReadOnly:
+    case Kind::Unavailable:
+        lines << tr("SettingsNotWritable").arg(path, reason);
         break;
     }
+
+    CResultCache& cache = CResultCache::Instance();
+    const StoreFileProblem cacheProblem = cache.problem();
+    const QString cachePath = QString::fromStdString(cache.path());
+    if (!cache.movedAsidePath().empty())
+        lines << tr("CacheMovedAside")
+                     .arg(cachePath, QString::fromStdString(cache.movedAsideReason()),
+                          QString::fromStdString(cache.movedAsidePath()));
+    if (cacheProblem.kind == Kind::InUse)
+        lines << tr("CacheInUse").arg(cachePath);
+    else if (cacheProblem.kind == Kind::Unavailable || cacheProblem.kind == Kind::Damaged)
+        lines << tr("CacheUnavailable").arg(cachePath, QString::fromStdString(cacheProblem.reason));
+
+    if (lines.isEmpty())
+        m_pSettingsBanner->hide();
+    else
+        m_pSettingsBanner->showMessage(lines.join(QLatin1Char('\n')));
 }
 
 bool CEventDashboardDlg::showCachedResult()
@@ -337,14 +410,15 @@ bool CEventDashboardDlg::showCachedResult()
         return false;
     present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
             cached->dtFetched.date(), cached->dtFetched,
-            cached->optPrevious ? &*cached->optPrevious : nullptr);
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+            cached->optPrevious ? &*cached->optPrevious : nullptr,
+            cached->optUsual ? &*cached->optUsual : nullptr);
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
     m_dtFiguresFetched = cached->dtFetched;
     setStale(true);
     setPanelNotices(QString(), QString());
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
+    m_pStatusLine->setPeriod(m_model.period());
     m_pStatusLine->setFetched(cached->dtFetched, false);
     cached.reset();
     returnFreedMemory();
@@ -363,6 +437,10 @@ void CEventDashboardDlg::showLoading()
     setStale(false);
     setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
     m_pStatusLine->setFetched(QDateTime(), false);
+    // The header names the period asked for, whether or not the search succeeds.
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
 void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString& tableText)
@@ -516,7 +594,10 @@ void CEventDashboardDlg::onDevicesChanged()
 
 void CEventDashboardDlg::updateFirstStart()
 {
-    const bool shows = !m_struSetupParam.EventTypes.empty();
+    // Settings that could not be read yet are not missing ones.
+    const bool shows = !m_struSetupParam.EventTypes.empty() ||
+                       CEventDashboardCfgDB::Instance().problem().kind ==
+                           StoreFileProblem::Kind::InUse;
     if (shows) {
         m_pFirstStart->hide();
         return;
@@ -592,7 +673,8 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))
         showLoading();
-    if (m_eFigures == FiguresState::Empty)
+    // Without figures the empty charts and the header name the period now asked for.
+    if (m_eFigures == FiguresState::Empty || m_eFigures == FiguresState::Loading)
         showLoading();
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
     setSearchPending(true);
@@ -609,20 +691,20 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
-    // The trend compares with the period of the same length just before.
-    const QDateTime start =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
-    const QDateTime end =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
-    if (start.isValid() && end.isValid()) {
-        QDateTime previousStart;
-        QDateTime previousEnd;
-        previousPeriod(start, end, previousStart, previousEnd);
+    // The trend compares with the same stretch of the clock one period earlier; the usual range
+    // of each day needs the four weeks before.
+    const CStatsPeriod period = CStatsPeriod::ofTimeTexts(
+        struSearchParam.StartTime, struSearchParam.EndTime, struSearchParam.Is7days);
+    std::optional<Trelvon::BADescriptionByTime> descUsual;
+    if (period.isValid()) {
         Trelvon::BADescriptionByEventType descTrend;
-        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
-                                       previousEnd);
+        period.previous().timeTexts(descTrend.startTime, descTrend.endTime);
         pMgr->setTrendPeriod(descTrend);
+        descUsual.emplace();
+        CEventSearchMgr::makeTimeRange(descUsual->startTime, descUsual->endTime,
+                                       period.usualStart(), period.usualEnd());
     }
+    pMgr->setUsualPeriod(descUsual);
 
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
@@ -694,10 +776,15 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         pMgr->takeResultByTask(struByTask);
         Trelvon::BAResultByEventType struTrend;
         const bool hasTrend = pMgr->takeTrendResult(struTrend);
+        Trelvon::BAResultByTime struUsual;
+        const bool hasUsual = pMgr->takeUsualResult(struUsual);
         present(struByTime, struByEventType, struByTask, struSearchParam, now.date(), now,
-                hasTrend ? &struTrend : nullptr);
+                hasTrend ? &struTrend : nullptr, hasUsual ? &struUsual : nullptr);
+        if (m_model.hasClampedCount())
+            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+                .ShowInformationAtScreenRightBottom(tr("CountsCut"), this, false, false, false);
         // A period without events is a counted 0, said in words over the empty charts.
-        ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+        ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
                                                                         : tr("NoEventsLast31Days"))
                                              : QString(),
@@ -708,13 +795,18 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_dtFiguresFetched = now;
         setStale(false);
         m_pSearchBanner->hide();
-        m_pStatusLine->setPeriod(struSearchParam.Is7days, now.date());
+        m_pStatusLine->setPeriod(m_model.period());
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
         // Written from the results themselves, which are freed when this block ends.
         CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
-                                       struByTask, hasTrend ? &struTrend : nullptr);
+                                       struByTask, hasTrend ? &struTrend : nullptr,
+                                       hasUsual ? &struUsual : nullptr);
+        if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
+            updateSettingsBanner();
+            m_timerStoreRetry.start();
+        }
     }
     if (ok)
         returnFreedMemory();
@@ -747,10 +839,11 @@ void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTim
                                         const Trelvon::BAResultByEventType& struByEventType,
                                         const Trelvon::BAResultByTask& struByTask,
                                         const SetupParameters& struSearchParam,
-                                        const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                        const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                        const Trelvon::BAResultByTime* pUsualByTime)
 {
     present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
-            QDateTime::currentDateTime(), pPreviousByEventType);
+            QDateTime::currentDateTime(), pPreviousByEventType, pUsualByTime);
 }
 
 void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
@@ -758,10 +851,11 @@ void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
                                  const Trelvon::BAResultByTask& struByTask,
                                  const SetupParameters& struSearchParam, const QDate& today,
                                  const QDateTime& fetched,
-                                 const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                 const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                 const Trelvon::BAResultByTime* pUsualByTime)
 {
     m_model = CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                     today, fetched, pPreviousByEventType);
+                                     today, fetched, pPreviousByEventType, pUsualByTime);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();
@@ -782,12 +876,9 @@ void CEventDashboardDlg::showFigures()
     m_pLabelTrend->setVisible(m_model.hasTypeCounts());
     const CountTrend& trend = m_model.totalTrend();
     m_pLabelTrend->setText(trend.text(m_model.dayCount()));
-    m_pLabelTrend->setToolTip(
-        trend.kind == CountTrend::Kind::Unavailable
-            ? tr("The previous period could not be read.")
-            : tr("%1 events in the previous %2 days")
-                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
-                  .arg(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(trend.kind == CountTrend::Kind::Unavailable
+                                  ? tr("The previous period could not be read.")
+                                  : m_model.previousCountText(trend.previous));
 }
 
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
@@ -834,11 +925,8 @@ void CEventDashboardDlg::onRefreshTimeout()
     if (!pMgr || pMgr->isSearching())
         return;
 
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30),
-                          QTime(0, 0, 0));
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
-                                   end);
+    CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days)
+        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
     emit signalSearchParam(m_struSetupParam);
 }
 
@@ -918,9 +1006,10 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEventDashboardDlg::resetView()
 {
-    m_model = CDashboardModel::empty(QDate::currentDate());
-    ui->m_pLabelCountNum->setText(totalText(0));
-    ui->m_pLabelStatisticTime->setText(statisticsDateText());
+    // The empty charts keep the stored period; before any settings nothing is counted yet.
+    m_model = CDashboardModel::empty(QDate::currentDate(), m_struSetupParam.Is7days);
+    ui->m_pLabelCountNum->setText(tr("NoSettingsYet"));
+    ui->m_pLabelStatisticTime->clear();
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -938,7 +1027,7 @@ void CEventDashboardDlg::resetView()
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
-    showEmptyLineChart(true);
+    showEmptyLineChart(m_struSetupParam.Is7days);
 
     if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
         m_vecColorLabel = {
@@ -1076,7 +1165,7 @@ void CEventDashboardDlg::showBarChart()
             maxValue = value;
     }
 
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);

@@ -79,13 +79,15 @@ public:
     // onSearchData calls it with what the search manager handed over; tests call it with results of
     // their own. The view keeps the results: pass them by move where the caller no longer needs
     // them (a task result can hold a million counts), a copy is made otherwise.
-    // `pPreviousByEventType`, the per-type counts of the period of the same length just before,
-    // gives the trend; without it the trend reads as unavailable.
+    // `pPreviousByEventType`, the per-type counts of the same stretch one period earlier, gives the
+    // trend; without it the trend reads as unavailable. `pUsualByTime`, the per-day counts of the
+    // four weeks before, gives each day's usual range.
     void presentResults(const Trelvon::BAResultByTime& struByTime,
                         const Trelvon::BAResultByEventType& struByEventType,
                         const Trelvon::BAResultByTask& struByTask,
                         const SetupParameters& struSearchParam,
-                        const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
+                        const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr,
+                        const Trelvon::BAResultByTime* pUsualByTime = nullptr);
 
     // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
     // nothing is written on failure, and `error` says why.
@@ -111,7 +113,8 @@ public:
 
     // "Total: 4,269" in the user's language and digits, or "Total: —" while no figure is known:
     // the one place of the total's text.
-    QString totalText(std::optional<int64_t> total) const;
+    // A total with a cut count in it reads "Total: ≥ 4,294,967,294".
+    QString totalText(std::optional<int64_t> total, bool clamped = false) const;
     // "Statistics date: 2026-12-23" (today).
     static QString statisticsDateText();
 
@@ -173,7 +176,8 @@ private:
                  const Trelvon::BAResultByEventType& struByEventType,
                  const Trelvon::BAResultByTask& struByTask, const SetupParameters& struSearchParam,
                  const QDate& today, const QDateTime& fetched,
-                 const Trelvon::BAResultByEventType* pPreviousByEventType);
+                 const Trelvon::BAResultByEventType* pPreviousByEventType,
+                 const Trelvon::BAResultByTime* pUsualByTime = nullptr);
     void buildStateWidgets();
     bool showCachedResult();
     void showLoading();
@@ -183,6 +187,12 @@ private:
     void restartTimer(int iMs);
     void setSearchPending(bool pending);
     void updateSettingsBanner();
+    // The settings row to show (the device shown last, else the settings' own rule); true when one
+    // was stored.
+    bool loadStoredSettings();
+    void startFromStoredSettings();
+    static bool storesInUse();
+    void onStoreRetry();
     // The device shown: header, remembered for the next start.
     void setShownDevice(const std::string& strGuid);
     // The first steps over the empty panels, or nothing once settings are shown.
@@ -203,6 +213,7 @@ private:
     std::vector<QLabel*> m_vecTitleLabel;
     CEventDashboardLegend* m_pLegend = nullptr;
     QTimer m_timerRefresh;
+    QTimer m_timerStoreRetry; // while a store's file is held by another program
     SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
     // A record from the setup dialog that arrived during a search; searched once it has ended (the

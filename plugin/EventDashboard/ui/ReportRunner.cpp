@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QThread>
 
 #include <optional>
 
@@ -115,6 +116,15 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     }
     const std::vector<Drumvel::DeviceEntry> devices = registry.list();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    // No window waits here: a file that another program holds gets a few seconds to come free,
+    // then the report says so rather than use defaults in place of the stored settings.
+    for (int i = 0; i < 50 && !store.retry(); ++i)
+        QThread::msleep(100);
+    if (store.problem().kind == SettingsFileProblem::Kind::InUse) {
+        error = tr("The settings file \"%1\" is in use by another program; try again later.")
+                    .arg(QString::fromStdString(store.path()));
+        return Olvaria::AIReportFailed;
+    }
     SetupParameters param;
     std::optional<Drumvel::DeviceEntry> device;
     if (!request.device.isEmpty()) {
@@ -148,15 +158,14 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     if (!types.empty())
         param.EventTypes = types;
 
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(param.Is7days ? -6 : -30), QTime(0, 0));
-    CEventSearchMgr::makeTimeRange(param.StartTime, param.EndTime, start, end);
-    QDateTime previousStart;
-    QDateTime previousEnd;
-    previousPeriod(start, end, previousStart, previousEnd);
+    const CStatsPeriod period =
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), param.Is7days);
+    period.timeTexts(param.StartTime, param.EndTime);
     Trelvon::BADescriptionByEventType descPrevious;
-    CEventSearchMgr::makeTimeRange(descPrevious.startTime, descPrevious.endTime, previousStart,
-                                   previousEnd);
+    period.previous().timeTexts(descPrevious.startTime, descPrevious.endTime);
+    Trelvon::BADescriptionByTime descUsual;
+    CEventSearchMgr::makeTimeRange(descUsual.startTime, descUsual.endTime, period.usualStart(),
+                                   period.usualEnd());
 
     // The requests run here, one after the other: there is no window to keep responsive.
     CEventSearchMgr mgr;
@@ -191,6 +200,12 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         mgr.takeResultByEventType(previous);
     else
         VLOG_WARN("report: the previous period could not be read; the trend is left out");
+    Trelvon::BAResultByTime usual;
+    const bool hasUsual = mgr.waitForSearchDataByTime(descUsual);
+    if (hasUsual)
+        mgr.takeResultByTime(usual);
+    else
+        VLOG_WARN("report: the four weeks before could not be read; no day is marked unusual");
 
     CEventDashboardDlg view;
     // The view only draws what was fetched above: without its search manager it neither searches
@@ -198,7 +213,8 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
     view.resize(1600, 1000);
     view.show();
-    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr);
+    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr,
+                        hasUsual ? &usual : nullptr);
     QCoreApplication::processEvents();
     if (!view.exportTo(request.filePath, QString::fromStdString(device->name), error))
         return Olvaria::AIReportFailed;

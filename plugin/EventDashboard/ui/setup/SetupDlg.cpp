@@ -4,6 +4,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/StatsPeriod.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceManagerDelegate.h"
@@ -570,12 +571,9 @@ void CSetupDlg::onBtnSave()
 
 void CSetupDlg::fillTimeRange()
 {
-    const QDateTime end = QDateTime::currentDateTime();
-    const int daysBack = ui->m_pBtn7day->isChecked() ? -6 : -30;
-    const QDateTime start(QDate::currentDate().addDays(daysBack), QTime(0, 0, 0));
     // Class-wide: the record carries its period even while no search manager is alive.
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
-                                   end);
+    CStatsPeriod::endingAt(QDateTime::currentDateTime(), ui->m_pBtn7day->isChecked())
+        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
 }
 
 void CSetupDlg::onBtnCancel()

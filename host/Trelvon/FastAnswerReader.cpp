@@ -1,0 +1,548 @@
+// The fast reader of the count answers: simdjson On-Demand straight into the records, with the
+// same rules as the reference reader (BARecords.cpp). Whatever it is not sure of it leaves to the
+// reference reader, so the two never disagree on a text it decides: malformed text, bytes that are
+// not UTF-8, a root that is not an object, nesting deeper than an answer, a fraction or a number
+// out of the 64-bit range that it cannot read exactly as RapidJSON does.
+#include "AnswerReaders.h"
+
+#include <rapidjson/reader.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <numeric>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Trelvon::detail {
+namespace {
+
+namespace od = simdjson::ondemand;
+using simdjson::error_code;
+
+#define TRELVON_TRY(expr)                                                                         \
+    do {                                                                                          \
+        if (const error_code e_ = (expr); e_ != simdjson::SUCCESS)                                \
+            return e_;                                                                            \
+    } while (0)
+
+// Not an error of the text: a case the reference reader decides.
+constexpr error_code kGiveUp = simdjson::UNSUPPORTED_ARCHITECTURE;
+
+// The parser keeps its buffers between answers; after a very large one they are given back.
+constexpr size_t kKeptCapacity = size_t{8} << 20;
+
+// Every value is read, not only skipped: On-Demand checks the structure but not the scalars it
+// steps over, and a text the reference reader refuses must not be read here.
+error_code checkValue(od::value v, int depth);
+error_code readCount(od::value v, int32_t& out);
+
+error_code checkObject(od::object object, int depth)
+{
+    for (auto member : object) {
+        od::field field;
+        TRELVON_TRY(std::move(member).get(field));
+        std::string_view key;
+        TRELVON_TRY(field.unescaped_key().get(key));
+        TRELVON_TRY(checkValue(field.value(), depth));
+    }
+    return simdjson::SUCCESS;
+}
+
+error_code checkValue(od::value v, int depth)
+{
+    od::json_type type;
+    TRELVON_TRY(v.type().get(type));
+    switch (type) {
+    case od::json_type::object: {
+        if (depth + 1 > kMaxAnswerDepth)
+            return kGiveUp;
+        od::object object;
+        TRELVON_TRY(v.get_object().get(object));
+        return checkObject(object, depth + 1);
+    }
+    case od::json_type::array: {
+        if (depth + 1 > kMaxAnswerDepth)
+            return kGiveUp;
+        od::array array;
+        TRELVON_TRY(v.get_array().get(array));
+        for (auto element : array) {
+            od::value e;
+            TRELVON_TRY(std::move(element).get(e));
+            TRELVON_TRY(checkValue(e, depth + 1));
+        }
+        return simdjson::SUCCESS;
+    }
+    case od::json_type::string: {
+        std::string_view s;
+        return v.get_string().get(s);
+    }
+    case od::json_type::number: {
+        // As a count: a number RapidJSON refuses (0e400 is too big for it) is not read here.
+        int32_t count;
+        return readCount(v, count);
+    }
+    case od::json_type::boolean: {
+        bool b;
+        return v.get_bool().get(b);
+    }
+    case od::json_type::null: {
+        bool isNull = false;
+        TRELVON_TRY(v.is_null().get(isNull));
+        return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    }
+    return kGiveUp;
+}
+
+// A number's value as RapidJSON reads it (its double conversion is not always the correctly
+// rounded one, so fractions go through RapidJSON itself).
+struct CNumberHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CNumberHandler>
+{
+    int32_t value = 0;
+    bool Int(int v) { return set(v); }
+    bool Uint(unsigned v) { return set(clampToInt32(uint64_t{v})); }
+    bool Int64(int64_t v) { return set(clampToInt32(v)); }
+    bool Uint64(uint64_t v) { return set(clampToInt32(v)); }
+    bool Double(double d) { return set(truncateToInt32(d)); }
+    bool Default() { return false; }
+    bool set(int32_t v)
+    {
+        value = v;
+        return true;
+    }
+};
+
+error_code readCount(od::value v, int32_t& out)
+{
+    od::number_type type;
+    TRELVON_TRY(v.get_number_type().get(type));
+    if (type == od::number_type::signed_integer) {
+        int64_t i;
+        TRELVON_TRY(v.get_int64().get(i));
+        out = clampToInt32(i);
+        return simdjson::SUCCESS;
+    }
+    if (type == od::number_type::unsigned_integer) {
+        uint64_t u;
+        TRELVON_TRY(v.get_uint64().get(u));
+        out = clampToInt32(u);
+        return simdjson::SUCCESS;
+    }
+    const std::string_view token = v.raw_json_token();
+    double checked;
+    TRELVON_TRY(v.get_double().get(checked));
+    const std::string copy(token);
+    CNumberHandler handler;
+    rapidjson::Reader reader;
+    rapidjson::StringStream stream(copy.c_str());
+    if (reader.Parse(stream, handler).IsError())
+        return kGiveUp;
+    out = handler.value;
+    return simdjson::SUCCESS;
+}
+
+bool hasControl(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
+// The valid entries of one eventCount list, keys pointing into the parser's string buffer.
+struct Entry
+{
+    std::string_view type;
+    int32_t count;
+};
+
+// Builds one list's map. A device sends the same types in the same order in every bucket (and
+// every task), so the order that sorts them is worked out once and reused while the keys repeat.
+class CMapBuilder
+{
+public:
+    void build(const std::vector<Entry>& list, EventCountMap& map)
+    {
+        if (!sameKeysAsLast(list)) {
+            m_lastKeys.clear();
+            for (const Entry& e : list)
+                m_lastKeys.push_back(e.type);
+            m_order.resize(list.size());
+            std::iota(m_order.begin(), m_order.end(), uint32_t{0});
+            // Stable: entries of one key add up in the order they came.
+            std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+                return list[a].type < list[b].type;
+            });
+        }
+        auto& entries = map.entries();
+        entries.clear();
+        entries.reserve(list.size());
+        for (size_t i = 0; i < m_order.size(); ++i) {
+            const Entry& e = list[m_order[i]];
+            if (!entries.empty() && i > 0 && list[m_order[i - 1]].type == e.type)
+                entries.back().second = clampToInt32(static_cast<int64_t>(entries.back().second) +
+                                                     static_cast<int64_t>(e.count));
+            else
+                entries.emplace_back(std::string(e.type), e.count);
+        }
+    }
+
+private:
+    bool sameKeysAsLast(const std::vector<Entry>& list) const
+    {
+        if (list.size() != m_lastKeys.size())
+            return false;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].type != m_lastKeys[i])
+                return false;
+        return true;
+    }
+
+    std::vector<std::string_view> m_lastKeys;
+    std::vector<uint32_t> m_order;
+};
+
+// Walks one answer. `Answer` says which members of the result object and of an item it reads.
+class CWalker
+{
+public:
+    // One eventCount list (an array at `depth` containers deep) into `map`.
+    error_code readCounts(od::array list, int depth, EventCountMap& map)
+    {
+        m_list.clear();
+        for (auto element : list) {
+            od::value v;
+            TRELVON_TRY(std::move(element).get(v));
+            od::json_type type;
+            TRELVON_TRY(v.type().get(type));
+            if (type != od::json_type::object) {
+                TRELVON_TRY(checkValue(v, depth));
+                continue;
+            }
+            if (depth + 1 > kMaxAnswerDepth)
+                return kGiveUp;
+            od::object entry;
+            TRELVON_TRY(v.get_object().get(entry));
+            TRELVON_TRY(readEntry(entry, depth + 1));
+        }
+        m_builder.build(m_list, map);
+        return simdjson::SUCCESS;
+    }
+
+    template <class Fn> error_code eachMember(od::object object, int depth, Fn&& fn)
+    {
+        for (auto member : object) {
+            od::field field;
+            TRELVON_TRY(std::move(member).get(field));
+            std::string_view key;
+            TRELVON_TRY(field.unescaped_key().get(key));
+            bool taken = false;
+            TRELVON_TRY(fn(key, field.value(), taken));
+            if (!taken)
+                TRELVON_TRY(checkValue(field.value(), depth));
+        }
+        return simdjson::SUCCESS;
+    }
+
+    // The value as an object/array/string, or not taken when it is another type.
+    static error_code asType(od::value& v, od::json_type want, bool& is)
+    {
+        od::json_type type;
+        TRELVON_TRY(v.type().get(type));
+        is = type == want;
+        return simdjson::SUCCESS;
+    }
+
+private:
+    error_code readEntry(od::object entry, int depth)
+    {
+        bool seenType = false, seenCount = false, hasType = false, hasCount = false;
+        std::string_view type;
+        int32_t count = 0;
+        TRELVON_TRY(eachMember(entry, depth, [&](std::string_view key, od::value& v, bool& taken) {
+            if (key == "eventType" && !seenType) {
+                seenType = true;
+                bool isString = false;
+                TRELVON_TRY(asType(v, od::json_type::string, isString));
+                if (isString) {
+                    TRELVON_TRY(v.get_string().get(type));
+                    std::string clean;
+                    if (hasControl(type) && assignClean(clean, type.data(), type.size())) {
+                        ++cleaned;
+                        // Kept until the answer is read: the list holds views of its keys.
+                        m_cleanKeys.push_back(std::move(clean));
+                        type = m_cleanKeys.back();
+                    }
+                    hasType = !type.empty();
+                    taken = true;
+                }
+            } else if (key == "count" && !seenCount) {
+                seenCount = true;
+                bool isNumber = false;
+                TRELVON_TRY(asType(v, od::json_type::number, isNumber));
+                if (isNumber) {
+                    TRELVON_TRY(readCount(v, count));
+                    hasCount = taken = true;
+                }
+            }
+            return simdjson::SUCCESS;
+        }));
+        if (hasType && hasCount)
+            m_list.push_back({type, count});
+        return simdjson::SUCCESS;
+    }
+
+    std::vector<Entry> m_list;
+    CMapBuilder m_builder;
+    std::deque<std::string> m_cleanKeys;
+
+public:
+    size_t cleaned = 0; // texts whose control characters were replaced
+};
+
+// A text member (first of its name) read into `out` when it is a string, its control characters
+// replaced (counted in `cleaned`).
+error_code readText(od::value& v, std::string& out, size_t& cleaned, bool& taken)
+{
+    bool isString = false;
+    TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
+    if (isString) {
+        std::string_view s;
+        TRELVON_TRY(v.get_string().get(s));
+        if (assignClean(out, s.data(), s.size()))
+            ++cleaned;
+        taken = true;
+    }
+    return simdjson::SUCCESS;
+}
+
+// A container member (first of its name) handed to `fn` when it has the wanted type.
+template <class Fn>
+error_code readContainer(od::value& v, od::json_type want, int depth, bool& taken, Fn&& fn)
+{
+    bool is = false;
+    TRELVON_TRY(CWalker::asType(v, want, is));
+    if (!is)
+        return simdjson::SUCCESS;
+    if (depth + 1 > kMaxAnswerDepth)
+        return kGiveUp;
+    taken = true;
+    if (want == od::json_type::object) {
+        od::object object;
+        TRELVON_TRY(v.get_object().get(object));
+        return fn(object, depth + 1);
+    }
+    od::array array;
+    TRELVON_TRY(v.get_array().get(array));
+    return fn(array, depth + 1);
+}
+
+// The results list: each object element is one item (`readItem` fills it).
+template <class Item, class ReadItem>
+error_code readItems(CWalker& walker, od::array list, int depth, std::vector<Item>& items,
+                     ReadItem&& readItem)
+{
+    for (auto element : list) {
+        od::value v;
+        TRELVON_TRY(std::move(element).get(v));
+        od::json_type type;
+        TRELVON_TRY(v.type().get(type));
+        if (type != od::json_type::object) {
+            TRELVON_TRY(checkValue(v, depth));
+            continue;
+        }
+        if (depth + 1 > kMaxAnswerDepth)
+            return kGiveUp;
+        od::object object;
+        TRELVON_TRY(v.get_object().get(object));
+        items.emplace_back();
+        TRELVON_TRY(readItem(walker, object, depth + 1, items.back()));
+    }
+    return simdjson::SUCCESS;
+}
+
+// The members of an item or result object: each of `names` read once, the first time.
+struct Seen
+{
+    uint32_t bits = 0;
+    bool first(int slot)
+    {
+        const uint32_t bit = 1u << slot;
+        const bool was = bits & bit;
+        bits |= bit;
+        return !was;
+    }
+};
+
+error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType& bucket)
+{
+    Seen seen;
+    return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == "time" && seen.first(0))
+            return readText(v, bucket.strTime, w.cleaned, taken);
+        if (key == "eventCount" && seen.first(1))
+            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+                if constexpr (std::is_same_v<decltype(list), od::array>)
+                    return w.readCounts(list, d, bucket.mapEventCount);
+                return kGiveUp;
+            });
+        return error_code(simdjson::SUCCESS);
+    });
+}
+
+error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
+{
+    Seen seen;
+    return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == "taskID" && seen.first(0))
+            return readText(v, task.strTaskID, w.cleaned, taken);
+        if (key == "taskName" && seen.first(1))
+            return readText(v, task.strTaskName, w.cleaned, taken);
+        if (key == "eventCount" && seen.first(2))
+            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+                if constexpr (std::is_same_v<decltype(list), od::array>)
+                    return w.readCounts(list, d, task.mapEventCount);
+                return kGiveUp;
+            });
+        return error_code(simdjson::SUCCESS);
+    });
+}
+
+error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& record)
+{
+    Seen seen;
+    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == "results" && seen.first(0))
+            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+                if constexpr (std::is_same_v<decltype(list), od::array>) {
+                    record.vecTimeResult.reserve(31);
+                    return readItems(w, list, d, record.vecTimeResult, readBucket);
+                }
+                return kGiveUp;
+            });
+        if (key == "timeSpanType" && seen.first(1))
+            return readText(v, record.strTimeSpanType, w.cleaned, taken);
+        return error_code(simdjson::SUCCESS);
+    });
+}
+
+error_code readResult(CWalker& w, od::object result, int depth, BAResultByEventType& record)
+{
+    Seen seen;
+    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == "eventCount" && seen.first(0))
+            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+                if constexpr (std::is_same_v<decltype(list), od::array>)
+                    return w.readCounts(list, d, record.mapEventCount);
+                return kGiveUp;
+            });
+        return error_code(simdjson::SUCCESS);
+    });
+}
+
+error_code readResult(CWalker& w, od::object result, int depth, BAResultByTask& record)
+{
+    Seen seen;
+    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == "results" && seen.first(0))
+            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+                if constexpr (std::is_same_v<decltype(list), od::array>)
+                    return readItems(w, list, d, record.vecTaskResult, readTask);
+                return kGiveUp;
+            });
+        return error_code(simdjson::SUCCESS);
+    });
+}
+
+template <class Record> constexpr const char* rootName();
+template <> constexpr const char* rootName<BAResultByTime>()
+{
+    return "CountByTimeResult";
+}
+template <> constexpr const char* rootName<BAResultByEventType>()
+{
+    return "CountByEventTypeResult";
+}
+template <> constexpr const char* rootName<BAResultByTask>()
+{
+    return "CountByTaskResult";
+}
+
+template <class Record> error_code readDocument(od::document& doc, Record& record)
+{
+    od::json_type type;
+    TRELVON_TRY(doc.type().get(type));
+    if (type != od::json_type::object)
+        return kGiveUp;
+    od::object root;
+    TRELVON_TRY(doc.get_object().get(root));
+    CWalker walker;
+    Seen seen;
+    TRELVON_TRY(walker.eachMember(root, 1, [&](std::string_view key, od::value& v, bool& taken) {
+        if (key == rootName<Record>() && seen.first(0))
+            return readContainer(v, od::json_type::object, 1, taken, [&](auto result, int d) {
+                if constexpr (std::is_same_v<decltype(result), od::object>)
+                    return readResult(walker, result, d, record);
+                return kGiveUp;
+            });
+        return error_code(simdjson::SUCCESS);
+    }));
+    record.nCleanedTexts = walker.cleaned;
+    // Nothing may follow the root.
+    return doc.current_location().error() == simdjson::OUT_OF_BOUNDS ? simdjson::SUCCESS : kGiveUp;
+}
+
+template <class Record> bool fastReadAnswer(const std::string& text, Record& record)
+{
+    // The text ends at its first NUL, as for the reference reader.
+    const char* nul = static_cast<const char*>(std::memchr(text.data(), '\0', text.size()));
+    const size_t length = nul ? static_cast<size_t>(nul - text.data()) : text.size();
+    if (length == 0)
+        return false;
+    thread_local od::parser parser;
+    Record result;
+    error_code error;
+    {
+        // The text is read where it is when its string has room for simdjson's padding; else
+        // from a padded copy.
+        simdjson::padded_string copy;
+        simdjson::padded_string_view view;
+        if (!nul && text.capacity() >= length + simdjson::SIMDJSON_PADDING) {
+            view = simdjson::padded_string_view(text.data(), length, text.capacity());
+        } else {
+            copy = simdjson::padded_string(text.data(), length);
+            view = copy;
+        }
+        od::document doc;
+        error = parser.iterate(view).get(doc);
+        if (!error)
+            error = readDocument(doc, result);
+    }
+    if (parser.capacity() > kKeptCapacity)
+        parser = od::parser();
+    if (error)
+        return false;
+    record = std::move(result);
+    return true;
+}
+
+} // namespace
+
+bool fastRead(const std::string& text, BAResultByTime& record)
+{
+    return fastReadAnswer(text, record);
+}
+bool fastRead(const std::string& text, BAResultByEventType& record)
+{
+    return fastReadAnswer(text, record);
+}
+bool fastRead(const std::string& text, BAResultByTask& record)
+{
+    return fastReadAnswer(text, record);
+}
+
+} // namespace Trelvon::detail
