@@ -147,7 +147,12 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          },
          nullptr, closedPortGuid(), refusedLocally(kDeviceOffline), nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
-         [&] { sim.setPassword(oldPassword); }, "", httpStatusError(kUnauthorized), nullptr},
+         // The refused password is not sent again until the user gives one.
+         [&] {
+             sim.setPassword(oldPassword);
+             Drumvel::CDeviceRegistry::Instance().setPassword(deviceGuid(), oldPassword);
+         },
+         "", httpStatusError(kUnauthorized), nullptr},
         {"404",
          [&] {
              return sim.setFault(

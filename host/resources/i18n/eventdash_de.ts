@@ -36,6 +36,22 @@
         <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
     <message>
+        <source>Password for %1</source>
+        <translation>Passwort für %1</translation>
+    </message>
+    <message>
+        <source>The device refused the last password.</source>
+        <translation>Das Gerät hat das letzte Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Passwort des Benutzers „%1“ auf dem Gerät „%2“ (%3):</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund der Arbeitsumgebung speichern</translation>
+    </message>
+    <message>
         <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
         <translation>Ereignis-Dashboard läuft bereits für „%1“; sein Fenster wurde nach vorn geholt.</translation>
     </message>
@@ -258,6 +274,18 @@
     <message>
         <source>The search failed: %1</source>
         <translation>Die Suche ist fehlgeschlagen: %1</translation>
+    </message>
+    <message>
+        <source>No device was named.</source>
+        <translation>Es wurde kein Gerät genannt.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s dashboard settings could not be deleted: %1</source>
+        <translation>Die Dashboard-Einstellungen des Geräts konnten nicht gelöscht werden: %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s stored dashboard figures could not be deleted.</source>
+        <translation>Die gespeicherten Dashboard-Zahlen des Geräts konnten nicht gelöscht werden.</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1058,18 @@
         <translation>Die Anfrage wurde abgebrochen.</translation>
     </message>
     <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>Das Gerät verlangt ein Passwort, und es wurde noch keines eingegeben.</translation>
+    </message>
+    <message>
+        <source>The device refused the password; nothing is sent to it until another password is entered.</source>
+        <translation>Das Gerät hat das Passwort abgelehnt; bis ein anderes Passwort eingegeben wird, wird ihm nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one trusted for it; nothing was sent.</source>
+        <translation>Das Gerät zeigt ein anderes Zertifikat als das, dem für es vertraut wird; es wurde nichts gesendet.</translation>
+    </message>
+    <message>
         <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
         <translation>Das Gerät verlangt eine veraltete, unsichere Form der Digest-Anmeldung (ohne qop=auth); das Passwort wurde nicht gesendet.</translation>
     </message>
@@ -1334,6 +1374,207 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (keine Analysefunktion)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDeviceRegistry</name>
+    <message>
+        <source>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</source>
+        <translation>Geben Sie die Adresse des Geräts ein, etwa https://analyser.example oder http://192.0.2.10:8080.</translation>
+    </message>
+    <message>
+        <source>The address must start with http:// or https://.</source>
+        <translation>Die Adresse muss mit http:// oder https:// beginnen.</translation>
+    </message>
+    <message>
+        <source>The address has no valid host name after http:// or https://.</source>
+        <translation>Die Adresse hat nach http:// oder https:// keinen gültigen Hostnamen.</translation>
+    </message>
+    <message>
+        <source>The address may not contain a user name or password; enter them in their own fields.</source>
+        <translation>Die Adresse darf keinen Benutzernamen und kein Passwort enthalten; geben Sie diese in den eigenen Feldern ein.</translation>
+    </message>
+    <message>
+        <source>The port after the host must be a number from 1 to 65535.</source>
+        <translation>Der Port nach dem Host muss eine Zahl von 1 bis 65535 sein.</translation>
+    </message>
+    <message>
+        <source>The address must be the device&apos;s base address, without ? or #.</source>
+        <translation>Die Adresse muss die Basisadresse des Geräts sein, ohne ? oder #.</translation>
+    </message>
+    <message>
+        <source>The device needs a name.</source>
+        <translation>Das Gerät braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The device needs a user name.</source>
+        <translation>Das Gerät braucht einen Benutzernamen.</translation>
+    </message>
+    <message>
+        <source>The password variable must be a name of letters, digits and &apos;_&apos;.</source>
+        <translation>Die Passwortvariable muss ein Name aus Buchstaben, Ziffern und „_“ sein.</translation>
+    </message>
+    <message>
+        <source>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</source>
+        <translation>Der Fingerabdruck des vertrauten Zertifikats ist kein SHA-256-Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>A device named &quot;%1&quot; is already registered; choose another name.</source>
+        <translation>Ein Gerät namens „%1“ ist bereits registriert; wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>Die CA-Datei „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The user name must not contain control characters (line breaks, tabs).</source>
+        <translation>Der Benutzername darf keine Steuerzeichen (Zeilenumbrüche, Tabulatoren) enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>Mirsk</name>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>Die CA-Datei „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a CA file.</source>
+        <translation>Die Datei „%1“ ist für eine CA-Datei zu groß.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</source>
+        <translation>Die Datei „%1“ enthält kein Zertifikat im PEM-Format (-----BEGIN CERTIFICATE-----).</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceStatus</name>
+    <message>
+        <source>checking…</source>
+        <translation>wird geprüft…</translation>
+    </message>
+    <message>
+        <source>reachable</source>
+        <translation>erreichbar</translation>
+    </message>
+    <message>
+        <source>cannot be reached</source>
+        <translation>nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>wrong password</source>
+        <translation>falsches Passwort</translation>
+    </message>
+    <message>
+        <source>no analysis ability</source>
+        <translation>keine Analysefunktion</translation>
+    </message>
+    <message>
+        <source>password needed</source>
+        <translation>Passwort erforderlich</translation>
+    </message>
+    <message>
+        <source>certificate not trusted</source>
+        <translation>Zertifikat nicht vertraut</translation>
+    </message>
+    <message>
+        <source>certificate changed</source>
+        <translation>Zertifikat geändert</translation>
+    </message>
+    <message>
+        <source>unexpected answer</source>
+        <translation>unerwartete Antwort</translation>
+    </message>
+    <message>
+        <source>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</source>
+        <translation>Zertifikat: %1, ausgestellt von %2; SHA-256-Fingerabdruck %3.</translation>
+    </message>
+    <message>
+        <source>The device is being checked.</source>
+        <translation>Das Gerät wird geprüft.</translation>
+    </message>
+    <message>
+        <source>The device answers and offers analysis results.</source>
+        <translation>Das Gerät antwortet und bietet Analyseergebnisse.</translation>
+    </message>
+    <message>
+        <source>The device refused the user name or password. It is not sent again until you enter another password.</source>
+        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Es wird erst wieder gesendet, wenn Sie ein anderes Passwort eingeben.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>Das Gerät verlangt ein Passwort, und es wurde noch keines eingegeben.</translation>
+    </message>
+    <message>
+        <source>The device answered, but offers no analysis results: %1</source>
+        <translation>Das Gerät hat geantwortet, bietet aber keine Analyseergebnisse: %1</translation>
+    </message>
+    <message>
+        <source>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</source>
+        <translation>Die Adresse antwortet mit einer Weiterleitung (HTTP %1) statt mit der Antwort des Geräts.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is not the one of an analysis device: %1</source>
+        <translation>Die Antwort ist nicht die eines Analysegeräts: %1</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one you trusted for it.</source>
+        <translation>Das Gerät zeigt ein anderes Zertifikat als das, dem Sie für es vertraut haben.</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>es ist selbst signiert</translation>
+    </message>
+    <message>
+        <source>its issuer is not a trusted authority</source>
+        <translation>sein Aussteller ist keine vertrauenswürdige Stelle</translation>
+    </message>
+    <message>
+        <source>it is issued for another name than %1</source>
+        <translation>es ist für einen anderen Namen als %1 ausgestellt</translation>
+    </message>
+    <message>
+        <source>it expired on %1</source>
+        <translation>es ist am %1 abgelaufen</translation>
+    </message>
+    <message>
+        <source>it is valid only from %1</source>
+        <translation>es ist erst ab %1 gültig</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted.</source>
+        <translation>Dem Zertifikat des Geräts wird nicht vertraut.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted: %1.</source>
+        <translation>Dem Zertifikat des Geräts wird nicht vertraut: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the device is switched on and that its address and port are right, then try again.</source>
+        <translation>Prüfen Sie, ob das Gerät eingeschaltet ist und Adresse und Port stimmen, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Enter the password of the device&apos;s user.</source>
+        <translation>Geben Sie das Passwort des Gerätebenutzers ein.</translation>
+    </message>
+    <message>
+        <source>Check that the address is the one of an analysis device (http or https, port).</source>
+        <translation>Prüfen Sie, ob die Adresse die eines Analysegeräts ist (http oder https, Port).</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</source>
+        <translation>Wenn der Fingerabdruck der des Zertifikats Ihres Geräts ist, vertrauen Sie diesem Zertifikat; oder wählen Sie die CA-Datei der Stelle, die es ausgestellt hat.</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</source>
+        <translation>Wenn der Fingerabdruck der des Zertifikats Ihres Geräts ist, vertrauen Sie diesem Zertifikat; andernfalls korrigieren Sie die Adresse des Geräts.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</source>
+        <translation>Vertrauen Sie dem neuen Zertifikat nur, wenn Sie wissen, dass das Zertifikat des Geräts ersetzt wurde; andernfalls antwortet womöglich ein anderer Rechner an seiner Stelle.</translation>
     </message>
 </context>
 <context>

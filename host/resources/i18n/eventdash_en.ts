@@ -36,6 +36,22 @@
         <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
     <message>
+        <source>Password for %1</source>
+        <translation>Password for %1</translation>
+    </message>
+    <message>
+        <source>The device refused the last password.</source>
+        <translation>The device refused the last password.</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
         <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
         <translation>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</translation>
     </message>
@@ -258,6 +274,18 @@
     <message>
         <source>The search failed: %1</source>
         <translation>The search failed: %1</translation>
+    </message>
+    <message>
+        <source>No device was named.</source>
+        <translation>No device was named.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s dashboard settings could not be deleted: %1</source>
+        <translation>The device&apos;s dashboard settings could not be deleted: %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s stored dashboard figures could not be deleted.</source>
+        <translation>The device&apos;s stored dashboard figures could not be deleted.</translation>
     </message>
 </context>
 <context>
@@ -1030,6 +1058,18 @@
         <translation>The request was cancelled.</translation>
     </message>
     <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>The device asks for a password, and none has been entered yet.</translation>
+    </message>
+    <message>
+        <source>The device refused the password; nothing is sent to it until another password is entered.</source>
+        <translation>The device refused the password; nothing is sent to it until another password is entered.</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one trusted for it; nothing was sent.</source>
+        <translation>The device shows another certificate than the one trusted for it; nothing was sent.</translation>
+    </message>
+    <message>
         <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
         <translation>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</translation>
     </message>
@@ -1334,6 +1374,207 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (no analysis ability)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDeviceRegistry</name>
+    <message>
+        <source>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</source>
+        <translation>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</translation>
+    </message>
+    <message>
+        <source>The address must start with http:// or https://.</source>
+        <translation>The address must start with http:// or https://.</translation>
+    </message>
+    <message>
+        <source>The address has no valid host name after http:// or https://.</source>
+        <translation>The address has no valid host name after http:// or https://.</translation>
+    </message>
+    <message>
+        <source>The address may not contain a user name or password; enter them in their own fields.</source>
+        <translation>The address may not contain a user name or password; enter them in their own fields.</translation>
+    </message>
+    <message>
+        <source>The port after the host must be a number from 1 to 65535.</source>
+        <translation>The port after the host must be a number from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>The address must be the device&apos;s base address, without ? or #.</source>
+        <translation>The address must be the device&apos;s base address, without ? or #.</translation>
+    </message>
+    <message>
+        <source>The device needs a name.</source>
+        <translation>The device needs a name.</translation>
+    </message>
+    <message>
+        <source>The device needs a user name.</source>
+        <translation>The device needs a user name.</translation>
+    </message>
+    <message>
+        <source>The password variable must be a name of letters, digits and &apos;_&apos;.</source>
+        <translation>The password variable must be a name of letters, digits and &apos;_&apos;.</translation>
+    </message>
+    <message>
+        <source>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</source>
+        <translation>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</translation>
+    </message>
+    <message>
+        <source>A device named &quot;%1&quot; is already registered; choose another name.</source>
+        <translation>A device named &quot;%1&quot; is already registered; choose another name.</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>The CA file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>The user name must not contain control characters (line breaks, tabs).</source>
+        <translation>The user name must not contain control characters (line breaks, tabs).</translation>
+    </message>
+</context>
+<context>
+    <name>Mirsk</name>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>The CA file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a CA file.</source>
+        <translation>The file &quot;%1&quot; is too large for a CA file.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</source>
+        <translation>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceStatus</name>
+    <message>
+        <source>checking…</source>
+        <translation>checking…</translation>
+    </message>
+    <message>
+        <source>reachable</source>
+        <translation>reachable</translation>
+    </message>
+    <message>
+        <source>cannot be reached</source>
+        <translation>cannot be reached</translation>
+    </message>
+    <message>
+        <source>wrong password</source>
+        <translation>wrong password</translation>
+    </message>
+    <message>
+        <source>no analysis ability</source>
+        <translation>no analysis ability</translation>
+    </message>
+    <message>
+        <source>password needed</source>
+        <translation>password needed</translation>
+    </message>
+    <message>
+        <source>certificate not trusted</source>
+        <translation>certificate not trusted</translation>
+    </message>
+    <message>
+        <source>certificate changed</source>
+        <translation>certificate changed</translation>
+    </message>
+    <message>
+        <source>unexpected answer</source>
+        <translation>unexpected answer</translation>
+    </message>
+    <message>
+        <source>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</source>
+        <translation>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</translation>
+    </message>
+    <message>
+        <source>The device is being checked.</source>
+        <translation>The device is being checked.</translation>
+    </message>
+    <message>
+        <source>The device answers and offers analysis results.</source>
+        <translation>The device answers and offers analysis results.</translation>
+    </message>
+    <message>
+        <source>The device refused the user name or password. It is not sent again until you enter another password.</source>
+        <translation>The device refused the user name or password. It is not sent again until you enter another password.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>The device asks for a password, and none has been entered yet.</translation>
+    </message>
+    <message>
+        <source>The device answered, but offers no analysis results: %1</source>
+        <translation>The device answered, but offers no analysis results: %1</translation>
+    </message>
+    <message>
+        <source>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</source>
+        <translation>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is not the one of an analysis device: %1</source>
+        <translation>The device&apos;s answer is not the one of an analysis device: %1</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one you trusted for it.</source>
+        <translation>The device shows another certificate than the one you trusted for it.</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>it is self-signed</translation>
+    </message>
+    <message>
+        <source>its issuer is not a trusted authority</source>
+        <translation>its issuer is not a trusted authority</translation>
+    </message>
+    <message>
+        <source>it is issued for another name than %1</source>
+        <translation>it is issued for another name than %1</translation>
+    </message>
+    <message>
+        <source>it expired on %1</source>
+        <translation>it expired on %1</translation>
+    </message>
+    <message>
+        <source>it is valid only from %1</source>
+        <translation>it is valid only from %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted.</source>
+        <translation>The device&apos;s certificate is not trusted.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted: %1.</source>
+        <translation>The device&apos;s certificate is not trusted: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the device is switched on and that its address and port are right, then try again.</source>
+        <translation>Check that the device is switched on and that its address and port are right, then try again.</translation>
+    </message>
+    <message>
+        <source>Enter the password of the device&apos;s user.</source>
+        <translation>Enter the password of the device&apos;s user.</translation>
+    </message>
+    <message>
+        <source>Check that the address is the one of an analysis device (http or https, port).</source>
+        <translation>Check that the address is the one of an analysis device (http or https, port).</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</source>
+        <translation>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</source>
+        <translation>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</source>
+        <translation>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</translation>
     </message>
 </context>
 <context>

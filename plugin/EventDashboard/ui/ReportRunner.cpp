@@ -78,6 +78,8 @@ int reportResultOfError(const Vorlek::Error::ErrorCode& code)
         return Olvaria::AIReportUnreachable;
     if ((code.first == kHttpStatus || code.first == kDeviceStatus) && code.second == kUnauthorized)
         return Olvaria::AIReportWrongPassword;
+    if (code == refusedLocally(kNoPassword) || code == refusedLocally(kPasswordRefused))
+        return Olvaria::AIReportWrongPassword;
     return Olvaria::AIReportFailed;
 }
 
@@ -143,6 +145,9 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         }
     }
     param.ID = device->guid;
+    // Asked here, on the main thread, when the client can ask (a terminal); the requests run
+    // without a question and send no empty password.
+    registry.ensurePassword(param.ID);
     param.Is7days = true;
     param.IsHalfHour = true;
     param.EventTypes = defaultEventTypeList();
