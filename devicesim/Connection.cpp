@@ -351,10 +351,13 @@ void ConnectionGate::setState(int fd, State state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_entries.find(fd);
-    if (it != m_entries.end() && it->second.state != state) {
-        it->second.state = state;
+    if (it == m_entries.end())
+        return;
+    // A wait starts when a connection is admitted or its last answer went out; sending a head
+    // slowly is still waiting.
+    if (it->second.state == State::Busy && state != State::Busy)
         it->second.since = Clock::now();
-    }
+    it->second.state = state;
 }
 
 void ConnectionGate::leave(int fd)

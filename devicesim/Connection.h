@@ -49,7 +49,8 @@ private:
     struct Entry
     {
         State state = State::Idle;
-        std::chrono::steady_clock::time_point since;
+        std::chrono::steady_clock::time_point since; // admitted, or its last answer sent
+
     };
     mutable std::mutex m_mutex;
     std::map<int, Entry> m_entries;

@@ -4,7 +4,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME eventdash)
 set(CPACK_PACKAGE_VENDOR "Event Dashboard")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "event statistics of AI analysis devices")
 set(CPACK_PACKAGE_CONTACT "Event Dashboard maintainers <maintainers@eventdash.invalid>")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
@@ -19,7 +18,8 @@ set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME eventdash)
 set(CPACK_DEBIAN_DEVICESIM_PACKAGE_NAME eventdash-devicesim)
 set(CPACK_DEBIAN_CLIENT_PACKAGE_RECOMMENDS eventdash-devicesim)
 set(CPACK_DEBIAN_DEVICESIM_PACKAGE_SECTION net)
-# Below the summary line; CPack indents each line as the control file wants.
+# The first line is the package's summary (no package-wide summary, which CPack would put before
+# each); CPack indents the rest as the control file wants.
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION
   "event statistics of AI analysis devices
 Event Dashboard shows, for one AI analysis device, the statistics of the

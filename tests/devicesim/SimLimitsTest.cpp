@@ -223,12 +223,11 @@ TEST_F(GuardedSim, AtTheCapTheOldestSlowConnectionIsShed)
         ASSERT_GE(fd, 0);
         sendSome(fd, "GET " + kCaps + " HTTP/1.1\r\nX-Slow: ");
         slow.push_back(fd);
-        std::this_thread::sleep_for(milliseconds(5)); // a definite order of age
+        // Admitted before the next one connects (bounded wait): a definite order of age.
+        for (int n = 0; n < 500 && server->openConnections() < slow.size(); ++n)
+            std::this_thread::sleep_for(milliseconds(10));
+        ASSERT_EQ(server->openConnections(), slow.size());
     }
-    // Wait (bounded) until the simulator holds all eight.
-    for (int i = 0; i < 200 && server->openConnections() < 8; ++i)
-        std::this_thread::sleep_for(milliseconds(10));
-    ASSERT_EQ(server->openConnections(), 8u);
 
     EXPECT_EQ(normalRequest(), "HTTP/1.1 200 OK");
     bool closed = false;
