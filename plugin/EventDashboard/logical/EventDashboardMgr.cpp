@@ -92,7 +92,8 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
                   const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
-                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr)
+                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr,
+                  std::string* keep = nullptr)
 {
     result = Result(std::string());
     std::string answer;
@@ -103,6 +104,8 @@ bool countRequest(const std::string& device, const char* requestUrl, const char*
             logFailure(operation, err, where);
         return false;
     }
+    if (keep)
+        *keep = std::move(answer);
     return true;
 }
 
@@ -144,6 +147,8 @@ struct SearchOutcome
     Vorlek::Error::ErrorCode taskErr;
     std::optional<Trelvon::BAResultByEventType> trend; // set when asked for and answered
     Vorlek::Error::ErrorCode trendErr;
+    // The answers as received, for the result cache (which then need not write the records).
+    AnswerTexts texts;
 };
 
 // The worker's part: by time, by event type, by task, stopping at the first failure or once
@@ -160,17 +165,20 @@ runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
     auto outcome = std::make_shared<SearchOutcome>();
     SearchOutcome& o = *outcome;
     const std::atomic<bool>* flag = cancel.get();
+    std::string previous;
     countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime, o.byTime,
-                 o.timeErr, flag) &&
+                 o.timeErr, flag, &o.texts.byTime) &&
         countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
-                     byEventType, o.byEventType, o.eventTypeErr, flag) &&
+                     byEventType, o.byEventType, o.eventTypeErr, flag, &o.texts.byEventType) &&
         countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
-                     o.taskErr, flag) &&
+                     o.taskErr, flag, &o.texts.byTask) &&
         trend&& countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
                              VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr,
-                             flag);
+                             flag, &previous);
     if (o.trendErr.second != 0)
         o.trend.reset();
+    else if (o.trend)
+        o.texts.previous = std::move(previous);
     return outcome;
 }
 
@@ -279,7 +287,16 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_struTaskErr = outcome.taskErr;
     m_struResultTrend = std::move(outcome.trend);
     m_struTrendErr = outcome.trendErr;
+    m_struAnswerTexts = std::move(outcome.texts);
     m_eSearchState = SearchState::Idle;
+}
+
+AnswerTexts CEventSearchMgr::takeAnswerTexts()
+{
+    AnswerTexts out;
+    if (!isSearching())
+        std::swap(out, m_struAnswerTexts);
+    return out;
 }
 
 void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious)
@@ -335,6 +352,7 @@ void CEventSearchMgr::clearResults()
     m_struTaskErr = Vorlek::Error::ErrorCode();
     m_struResultTrend.reset();
     m_struTrendErr = Vorlek::Error::ErrorCode();
+    m_struAnswerTexts = AnswerTexts();
     m_strDeviceID.clear();
 }
 

@@ -2,6 +2,7 @@
 // behind a waiting dialog.
 #pragma once
 
+#include "EventDashboard/logical/ResultCache.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "Trelvon/BARecords.h"
 #include "Vorlek/Error.h"
@@ -69,6 +70,9 @@ public:
     // The trend's per-type counts of the last search; false (and `out` empty) when it was not
     // asked for or failed.
     bool takeTrendResult(Trelvon::BAResultByEventType& out);
+    // The answers of the last search as the device sent them (empty texts for a failed one),
+    // handed over like the results.
+    AnswerTexts takeAnswerTexts();
     Vorlek::Error::ErrorCode getTrendErrorCode() const { return m_struTrendErr; }
     // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
     void cancelSearch();
@@ -119,6 +123,7 @@ private:
     Vorlek::Error::ErrorCode m_struTaskErr;
     std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
     std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
+    AnswerTexts m_struAnswerTexts;
     Vorlek::Error::ErrorCode m_struTrendErr;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive

@@ -209,6 +209,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     // A settings or cache file that another program holds is tried again, never waited for.
     m_timerStoreRetry.setInterval(kStoreRetryMs);
     connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
+    // Sent from the cache's writer thread: queued to this one.
+    connect(&CResultCache::Instance().events(), &CResultCacheEvents::written, this,
+            &CEventDashboardDlg::onCacheWritten, Qt::QueuedConnection);
     if (storesInUse())
         m_timerStoreRetry.start();
 }
@@ -791,13 +794,9 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
-        // Written from the results themselves, which are freed when this block ends.
-        CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
-                                       struByTask, hasTrend ? &struTrend : nullptr);
-        if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
-            updateSettingsBanner();
-            m_timerStoreRetry.start();
-        }
+        // The answers as the device sent them, written on the cache's own thread (see
+        // onCacheWritten).
+        CResultCache::Instance().storeLater(struSearchParam, now, pMgr->takeAnswerTexts());
     }
     if (ok)
         returnFreedMemory();
@@ -808,6 +807,14 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         const SetupParameters next = *m_optPending;
         m_optPending.reset();
         QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+    }
+}
+
+void CEventDashboardDlg::onCacheWritten()
+{
+    if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
+        updateSettingsBanner();
+        m_timerStoreRetry.start();
     }
 }
 

@@ -189,6 +189,8 @@ private:
     void startFromStoredSettings();
     static bool storesInUse();
     void onStoreRetry();
+    // A write of the result cache ended (on its thread): a held file shows in the banner.
+    void onCacheWritten();
     // The device shown: header, remembered for the next start.
     void setShownDevice(const std::string& strGuid);
     // The first steps over the empty panels, or nothing once settings are shown.
