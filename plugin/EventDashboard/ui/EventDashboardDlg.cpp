@@ -31,6 +31,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileDialog>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
@@ -636,7 +639,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     // The waiting dialog's event loop still delivers timers and signals; the running search
     // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (pMgr && pMgr->isSearching()) {
+    if (isSearching()) {
         // Settings saved meanwhile are searched once this search has ended.
         m_optPending = struSearchParam;
         return;
@@ -767,17 +770,22 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
                                            m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
                                                                              : QDateTime());
     } else {
-        Trelvon::BAResultByTime struByTime;
-        Trelvon::BAResultByEventType struByEventType;
-        Trelvon::BAResultByTask struByTask;
         // Handed over, not copied: the manager's results are cleared before the next search.
-        pMgr->takeResultByTime(struByTime);
-        pMgr->takeResultByEventType(struByEventType);
-        pMgr->takeResultByTask(struByTask);
+        auto results = std::make_shared<SearchResults>();
+        pMgr->takeResultByTime(results->byTime);
+        pMgr->takeResultByEventType(results->byEventType);
+        pMgr->takeResultByTask(results->byTask);
         Trelvon::BAResultByEventType struTrend;
-        const bool hasTrend = pMgr->takeTrendResult(struTrend);
-        present(struByTime, struByEventType, struByTask, struSearchParam, now.date(), now,
-                hasTrend ? &struTrend : nullptr);
+        if (pMgr->takeTrendResult(struTrend))
+            results->trend = std::move(struTrend);
+        // The cache's copy goes first: it is written meanwhile on its own thread.
+        CResultCache::Instance().storeLater(struSearchParam, now, pMgr->takeAnswerTexts());
+        const QPointer<CEventDashboardDlg> self(this);
+        CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
+        // The client may have closed while the model was built.
+        if (!self)
+            return;
+        presentModel(std::move(model));
         // A period without events is a counted 0, said in words over the empty charts.
         ui->m_pLabelCountNum->setText(totalText(m_model.total()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
@@ -794,12 +802,7 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
-        // The answers as the device sent them, written on the cache's own thread (see
-        // onCacheWritten).
-        CResultCache::Instance().storeLater(struSearchParam, now, pMgr->takeAnswerTexts());
     }
-    if (ok)
-        returnFreedMemory();
     setSearchPending(false);
     emit searchEnded(ok);
 
@@ -850,8 +853,44 @@ void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
                                  const QDateTime& fetched,
                                  const Trelvon::BAResultByEventType* pPreviousByEventType)
 {
-    m_model = CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                     today, fetched, pPreviousByEventType);
+    presentModel(CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
+                                        today, fetched, pPreviousByEventType));
+}
+
+CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResults> results,
+                                                     const SetupParameters& struSearchParam,
+                                                     const QDateTime& fetched)
+{
+    // A result of 100 000 tasks takes a tenth of a second to model and as long to free: both on a
+    // worker, while this thread keeps painting and answering. The view counts as searching
+    // meanwhile (a Save waits for the end), and the worker owns all it reads.
+    const QFuture<CDashboardModel> future =
+        QtConcurrent::run([results = std::move(results), param = struSearchParam, fetched] {
+            CDashboardModel model = CDashboardModel::build(
+                results->byTime, results->byEventType, results->byTask, param, fetched.date(),
+                fetched, results->trend ? &*results->trend : nullptr);
+            results->byTask = Trelvon::BAResultByTask();
+            returnFreedMemory();
+            return model;
+        });
+    if (!future.isFinished()) {
+        m_bModelling = true;
+        QFutureWatcher<CDashboardModel> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        const QPointer<CEventDashboardDlg> self(this);
+        if (!future.isFinished())
+            loop.exec();
+        if (self)
+            m_bModelling = false;
+    }
+    return future.result();
+}
+
+void CEventDashboardDlg::presentModel(CDashboardModel model)
+{
+    m_model = std::move(model);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();

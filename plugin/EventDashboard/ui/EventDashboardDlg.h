@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,7 +122,11 @@ public:
     const QTimer& refreshTimer() const { return m_timerRefresh; }
     int eventTypeCount() const { return m_iEventTypeCount; }
     // The manager's search state (the one guard against a second search).
-    bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
+    // Also while the answers of the search that ended are being modelled.
+    bool isSearching() const
+    {
+        return m_bModelling || (m_pSearchMgr && m_pSearchMgr->isSearching());
+    }
 
 public slots:
     // Searches at once with the current settings (Refresh, F5, Retry now); the timer restarts when
@@ -174,6 +179,21 @@ private:
                  const Trelvon::BAResultByTask& struByTask, const SetupParameters& struSearchParam,
                  const QDate& today, const QDateTime& fetched,
                  const Trelvon::BAResultByEventType* pPreviousByEventType);
+    // What a search handed over, owned by the worker that models it.
+    struct SearchResults
+    {
+        Trelvon::BAResultByTime byTime;
+        Trelvon::BAResultByEventType byEventType;
+        Trelvon::BAResultByTask byTask;
+        std::optional<Trelvon::BAResultByEventType> trend;
+    };
+    // The model of a search's results, built (and the results freed) on a worker; this thread
+    // runs its events meanwhile.
+    CDashboardModel buildModelAside(std::shared_ptr<SearchResults> results,
+                                    const SetupParameters& struSearchParam,
+                                    const QDateTime& fetched);
+    // Shows `model`: charts, table, figures.
+    void presentModel(CDashboardModel model);
     void buildStateWidgets();
     bool showCachedResult();
     void showLoading();
@@ -217,6 +237,7 @@ private:
     // A record from the setup dialog that arrived during a search; searched once it has ended (the
     // latest one wins). A refresh due during a search is dropped.
     std::optional<SetupParameters> m_optPending;
+    bool m_bModelling = false; // buildModelAside runs
 
     CDashboardStatusLine* m_pStatusLine = nullptr;
     CDashboardBanner* m_pSearchBanner = nullptr;
