@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -106,7 +107,12 @@ public:
     const std::vector<std::vector<int64_t>>& dayGrid() const { return m_dayGrid; }
     int64_t dayTotal(int day) const;
 
-    const std::vector<DashboardTaskRow>& taskRows() const { return m_taskRows; }
+    const std::vector<DashboardTaskRow>& taskRows() const;
+    // The same rows, shared: they never change once built (a table reads them as it paints).
+    std::shared_ptr<const std::vector<DashboardTaskRow>> sharedTaskRows() const
+    {
+        return m_taskRows;
+    }
 
     const QDateTime& fetchTime() const { return m_fetchTime; }
     const std::string& deviceId() const { return m_strDeviceId; }
@@ -128,7 +134,7 @@ private:
     bool m_bIs7Days = true;
     bool m_bHasDayCounts = false;
     std::vector<std::vector<int64_t>> m_dayGrid;
-    std::vector<DashboardTaskRow> m_taskRows;
+    std::shared_ptr<const std::vector<DashboardTaskRow>> m_taskRows;
     QDateTime m_fetchTime;
     std::string m_strDeviceId;
 };

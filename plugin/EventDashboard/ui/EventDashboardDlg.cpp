@@ -70,6 +70,8 @@ void returnFreedMemory()
 }
 
 constexpr int kRefreshHalfHourMs = 1800000;
+// A model with more task rows than this is freed on a worker.
+constexpr size_t kFreeAsideRows = 10000;
 constexpr int kRefreshOneHourMs = 3600000;
 // How often a settings or cache file that another program holds is tried again.
 constexpr int kStoreRetryMs = 3000;
@@ -890,6 +892,9 @@ CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResult
 
 void CEventDashboardDlg::presentModel(CDashboardModel model)
 {
+    // The model shown so far is freed on a worker (a large one takes tens of milliseconds); the
+    // table lets go of its rows when it takes the new ones.
+    auto previous = std::make_shared<CDashboardModel>(std::move(m_model));
     m_model = std::move(model);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
@@ -897,6 +902,11 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
     showBarChart();
     showTaskTable();
     emit dashboardModelChanged();
+    if (previous->taskRows().size() > kFreeAsideRows)
+        QtConcurrent::run([previous = std::move(previous)]() mutable {
+            previous.reset();
+            returnFreedMemory();
+        });
 }
 
 void CEventDashboardDlg::showFigures()
@@ -1215,17 +1225,38 @@ void CEventDashboardDlg::showBarChart()
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
 }
 
+namespace {
+
+// The task table reads the model's rows as it paints them: a result of 100 000 tasks makes no
+// 300 000 texts, only those of the rows shown.
+class CTaskTableRows : public TarnelGUIToolkit::CTableRows
+{
+public:
+    explicit CTaskTableRows(std::shared_ptr<const std::vector<DashboardTaskRow>> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    int rowCount() const override { return m_rows ? static_cast<int>(m_rows->size()) : 0; }
+    QString text(int row, int column) const override
+    {
+        const DashboardTaskRow& task = m_rows->at(static_cast<size_t>(row));
+        return column == 0 ? task.name : column == 2 ? task.mostFrequentName : QString();
+    }
+    bool isNumberColumn(int column) const override { return column == 1; }
+    qint64 number(int row, int) const override
+    {
+        return m_rows->at(static_cast<size_t>(row)).total;
+    }
+
+private:
+    std::shared_ptr<const std::vector<DashboardTaskRow>> m_rows;
+};
+
+} // namespace
+
 void CEventDashboardDlg::showTaskTable()
 {
-    TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
-    pTable->Clear();
-    for (const DashboardTaskRow& task : m_model.taskRows()) {
-        const int row = pTable->AddBottomLevelItem();
-        if (!task.name.isEmpty())
-            pTable->SetText(row, 0, task.name);
-        pTable->SetNumber(row, 1, task.total);
-        pTable->SetText(row, 2, task.mostFrequentName);
-    }
+    ui->m_pTableViewData->SetRows(std::make_shared<CTaskTableRows>(m_model.sharedTaskRows()));
 }
 
 } // namespace EventDashboard
