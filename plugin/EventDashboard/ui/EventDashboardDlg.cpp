@@ -780,10 +780,12 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         Trelvon::BAResultByEventType struTrend;
         if (pMgr->takeTrendResult(struTrend))
             results->trend = std::move(struTrend);
-        // The cache's copy goes first: it is written meanwhile on its own thread.
-        CResultCache::Instance().storeLater(struSearchParam, now, pMgr->takeAnswerTexts());
+        AnswerTexts answers = pMgr->takeAnswerTexts();
         const QPointer<CEventDashboardDlg> self(this);
         CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
+        // The answers as the device sent them go to the cache's own thread once the records are
+        // freed, so that the two large copies are not held at once.
+        CResultCache::Instance().storeLater(struSearchParam, now, std::move(answers));
         // The client may have closed while the model was built.
         if (!self)
             return;
