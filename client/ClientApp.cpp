@@ -242,8 +242,10 @@ int runClient(int argc, char** argv)
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
-    if (!options.reportFile.isEmpty())
+    if (!options.reportFile.isEmpty()) {
+        installTerminalPasswordPrompt(Drumvel::CDeviceRegistry::Instance());
         return runReportCommand(options, pluginDir, out, err);
+    }
     // One window per data folder: two would write the same settings and registry. A second
     // start brings the first window to the front; a scripted run says why it cannot run.
     const bool scripted = options.autoSetup || !options.screenshotFile.isEmpty();

@@ -2,6 +2,7 @@
 #include "ReportCommand.h"
 
 #include "ClientOptions.h"
+#include "DeviceData.h"
 #include "PluginLoader.h"
 
 #include "Olvaria/AIReport.h"
@@ -23,30 +24,9 @@ QString tr(const char* text)
 // The first acceptable module of the folder that exports a report writer; it stays loaded.
 Olvaria::WriteAIReportFn findReportWriter(const QString& folder, QString& problem)
 {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("lib*.so")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        const QString filePath = dir.absoluteFilePath(name);
-        const QString refused = PluginLoader::checkCandidate(filePath);
-        if (!refused.isEmpty()) {
-            VLOG_WARN("report: module \"%s\" skipped: %s", filePath.toLocal8Bit().constData(),
-                      refused.toLocal8Bit().constData());
-            continue;
-        }
-        auto* library = new QLibrary(filePath, QCoreApplication::instance());
-        if (!library->load()) {
-            VLOG_WARN("report: module \"%s\" failed to load: %s",
-                      filePath.toLocal8Bit().constData(),
-                      library->errorString().toLocal8Bit().constData());
-            delete library;
-            continue;
-        }
-        if (auto writer =
-                reinterpret_cast<Olvaria::WriteAIReportFn>(library->resolve("writeAIReport")))
-            return writer;
-        library->unload();
-        delete library;
-    }
+    const std::vector<QFunctionPointer> writers = moduleFunctions(folder, "writeAIReport");
+    if (!writers.empty())
+        return reinterpret_cast<Olvaria::WriteAIReportFn>(writers.front());
     problem = tr("No AI module in \"%1\" can write a report.").arg(folder);
     return nullptr;
 }

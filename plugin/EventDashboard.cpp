@@ -3,6 +3,7 @@
 #include "EventDashboardInterface.h"
 #include "EventDashboardWid.h"
 
+#include "EventDashboard/logical/ShownDevice.h"
 #include "EventDashboard/ui/ReportRunner.h"
 #include "Olvaria/AIReport.h"
 
@@ -34,6 +35,11 @@ extern "C" int writeAIReport(const Olvaria::AIReportRequest* request, QString* e
     if (!request || !error)
         return Olvaria::AIReportBadArguments;
     return EventDashboard::runReport(*request, *error);
+}
+
+extern "C" bool forgetAIDevice(const char* guid, QString* error)
+{
+    return EventDashboard::forgetDevice(guid ? std::string(guid) : std::string(), error);
 }
 
 namespace EventDashboard {

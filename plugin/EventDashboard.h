@@ -19,4 +19,6 @@ EVENTDASHBOARD_EXPORT Olvaria::IAIInterface* getAIInterface();
 EVENTDASHBOARD_EXPORT Olvaria::IAIWidget* getAIWidget(QWidget* parent);
 // Searches a device once and writes the dashboard to a file, without a window (Olvaria/AIReport.h).
 EVENTDASHBOARD_EXPORT int writeAIReport(const Olvaria::AIReportRequest* request, QString* error);
+// Deletes the settings row and the cached result of a removed device (Olvaria/AIDeviceData.h).
+EVENTDASHBOARD_EXPORT bool forgetAIDevice(const char* guid, QString* error);
 }

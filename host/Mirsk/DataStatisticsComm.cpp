@@ -4,6 +4,7 @@
 #include "Mirsk/DigestClient.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Mirsk/RequestLine.h"
+#include "Mirsk/Trust.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Vorlek/Error.h"
@@ -14,11 +15,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include <strings.h>
@@ -32,10 +36,8 @@ using namespace Mirsk::Error;
 // how late a cancelled request ends.
 constexpr int kCancelPollMs = 50;
 // Attempts of one request: without credentials or with the device's last challenge, then the
-// answers to the challenges it sends. A device refuses an answer twice before the credentials count
-// as wrong: once can be a count that arrived after a later one of another request.
+// answers to the challenges it sends (a stale nonce is answered again).
 constexpr int kMaxAttempts = 4;
-constexpr int kRefusalsOfWrongCredentials = 2;
 
 std::atomic<bool> g_abortAll{false};
 
@@ -71,6 +73,38 @@ uint32_t nextCount(const std::string& nonce)
         g_nonceCounts.clear();
     return ++g_nonceCounts[nonce];
 }
+
+// A password the device has not accepted yet goes out in one request at a time per device: a
+// wrong one then costs one refused login, not one per request running at that moment. The others
+// wait here, then find it accepted or refused.
+std::mutex g_loginMutex;
+std::condition_variable g_loginDone;
+std::set<std::string> g_loginsInFlight;
+
+class CLoginGate
+{
+public:
+    CLoginGate() = default;
+    CLoginGate(const CLoginGate&) = delete;
+    CLoginGate& operator=(const CLoginGate&) = delete;
+    ~CLoginGate() { leave(); }
+    // false: cancelled while waiting.
+    bool enter(const std::string& guid, const std::atomic<bool>* cancel);
+    void leave()
+    {
+        if (m_guid.empty())
+            return;
+        {
+            std::lock_guard<std::mutex> lock(g_loginMutex);
+            g_loginsInFlight.erase(m_guid);
+        }
+        g_loginDone.notify_all();
+        m_guid.clear();
+    }
+
+private:
+    std::string m_guid;
+};
 
 // A device that stops sending for this long is given up even when the total time-out is longer.
 constexpr long kLowSpeedLimitBytes = 1;
@@ -234,6 +268,19 @@ bool cancelRequested(const std::atomic<bool>* cancel)
            (cancel && cancel->load(std::memory_order_relaxed));
 }
 
+bool CLoginGate::enter(const std::string& guid, const std::atomic<bool>* cancel)
+{
+    std::unique_lock<std::mutex> lock(g_loginMutex);
+    while (g_loginsInFlight.count(guid) != 0) {
+        if (cancelRequested(cancel))
+            return false;
+        g_loginDone.wait_for(lock, std::chrono::milliseconds(kCancelPollMs));
+    }
+    g_loginsInFlight.insert(guid);
+    m_guid = guid;
+    return true;
+}
+
 // One transfer on the multi handle (whose connection cache the next attempt reuses), looking at the
 // cancel flags at least every kCancelPollMs. `cancelled` true: the transfer was dropped unfinished
 // (its socket closed by the removal).
@@ -303,16 +350,49 @@ void CDataStatisticsComm::setRegistry(Drumvel::CDeviceRegistry* r)
     g_registry.store(r, std::memory_order_release);
 }
 
+Drumvel::CDeviceRegistry& CDataStatisticsComm::deviceRegistry()
+{
+    return registry();
+}
+
 void CDataStatisticsComm::abortAll(bool abort)
 {
     g_abortAll.store(abort);
 }
+
+namespace {
+
+// Where a request goes and with which password; `registry` null: a device not registered (yet),
+// whose login outcome nobody keeps.
+struct Target
+{
+    Drumvel::DeviceEntry entry;
+    Drumvel::CDeviceRegistry* registry = nullptr;
+    std::optional<std::string> password;
+    uint64_t passwordVersion = 0;
+    bool passwordAccepted = false; // the device took it before: its last challenge may be answered
+};
+
+enum class Login
+{
+    kNotAsked, // the device answered without asking for one
+    kAccepted,
+    kWrong,    // the device refused the password in answer to a fresh challenge
+    kNeeded,   // the device asked, and no password is known
+    kUnsettled // refused, but only with nonces that may have been used up meanwhile
+};
+
+bool request(Target& target, const RequestLine& rl, const std::string& body, int recvTimeOutMs,
+             PassThroughResult& out, const std::atomic<bool>* cancel);
+
+} // namespace
 
 bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::string& requestLine,
                                       const std::string& body, int recvTimeOutMs,
                                       PassThroughResult& out, const std::atomic<bool>* cancel)
 {
     initCurlOnce();
+    setLastCertificate(CertificateInfo());
 
     RequestLine rl;
     if (!parseRequestLine(requestLine, rl))
@@ -328,8 +408,74 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return fail(refusedLocally(kDeviceOffline), what + ": device offline");
     if (cancelRequested(cancel))
         return fail(refusedLocally(kCancelled), what + ": cancelled before it was sent");
+
+    Target target;
+    target.entry = *entry;
+    target.registry = &reg;
+    // On the GUI thread this may ask the user, also after a refusal; elsewhere it never asks.
+    target.password = reg.password(deviceGuid, target.passwordVersion);
+    CLoginGate gate;
+    if (target.password && reg.passwordState(deviceGuid) == Drumvel::PasswordState::kGiven) {
+        if (!gate.enter(deviceGuid, cancel))
+            return fail(refusedLocally(kCancelled), what + ": cancelled");
+        // Another request may have settled it meanwhile.
+        const Drumvel::PasswordState now = reg.passwordState(deviceGuid);
+        if (now == Drumvel::PasswordState::kRefused)
+            return fail(refusedLocally(kPasswordRefused),
+                        what + ": not sent, the device refused this password before");
+        target.password = reg.password(deviceGuid, target.passwordVersion);
+        if (now == Drumvel::PasswordState::kAccepted)
+            gate.leave();
+    }
+    if (!target.password && reg.passwordState(deviceGuid) == Drumvel::PasswordState::kRefused)
+        return fail(refusedLocally(kPasswordRefused),
+                    what + ": not sent, the device refused this password before");
+    target.passwordAccepted =
+        reg.passwordState(deviceGuid) == Drumvel::PasswordState::kAccepted;
+    return request(target, rl, body, recvTimeOutMs, out, cancel);
+}
+
+bool CDataStatisticsComm::passThroughTo(const Drumvel::DeviceEntry& device,
+                                        const std::string& password,
+                                        const std::string& requestLine, const std::string& body,
+                                        int recvTimeOutMs, PassThroughResult& out,
+                                        const std::atomic<bool>* cancel)
+{
+    initCurlOnce();
+    setLastCertificate(CertificateInfo());
+    RequestLine rl;
+    if (!parseRequestLine(requestLine, rl))
+        return fail(refusedLocally(kBadRequestLine),
+                    "refused a malformed request line \"" + excerpt(requestLine) + "\"");
+    if (cancelRequested(cancel))
+        return fail(refusedLocally(kCancelled), "request cancelled before it was sent");
+    Target target;
+    target.entry = device;
+    if (!password.empty())
+        target.password = password;
+    return request(target, rl, body, recvTimeOutMs, out, cancel);
+}
+
+namespace {
+
+bool request(Target& target, const RequestLine& rl, const std::string& body, int recvTimeOutMs,
+             PassThroughResult& out, const std::atomic<bool>* cancel)
+{
+    const Drumvel::DeviceEntry& entry = target.entry;
+    const std::string deviceGuid = entry.guid;
+    const std::string what = rl.method + " " + rl.path + " to device " + excerpt(deviceGuid);
     if (g_curlInitResult != CURLE_OK)
         return fail(transportError(g_curlInitResult), what + ": libcurl could not start");
+
+    // A device known to ask for a login is not asked without a password: the answer is known.
+    DigestChallenge challenge;
+    bool haveChallenge = target.registry && cachedChallenge(deviceGuid, challenge);
+    if (!target.password && haveChallenge)
+        return fail(refusedLocally(kNoPassword), what + ": not sent, no password is known");
+    // A password the device has not taken yet answers a challenge of this request only: a
+    // refusal then means the password is wrong, not that a nonce was used up meanwhile.
+    if (!target.passwordAccepted)
+        haveChallenge = false;
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
@@ -337,19 +483,15 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return fail(transportError(CURLE_FAILED_INIT), what + ": no libcurl handle");
     CURL* h = curl.get();
 
-    std::string url = entry->baseUrl;
+    std::string url = entry.baseUrl;
     while (!url.empty() && url.back() == '/')
         url.pop_back();
     url += rl.path;
 
-    // A device without a known password is asked with an empty one: it answers 401, which tells the
-    // user what is wrong.
-    uint64_t passwordVersion = 0;
-    std::string password = reg.password(deviceGuid, passwordVersion).value_or(std::string());
-
+    std::string password = target.password.value_or(std::string());
     Transfer transfer;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
-    const long timeOutMs = recvTimeOutMs > 0 ? recvTimeOutMs : kDefaultTimeOutMs;
+    const long timeOutMs = recvTimeOutMs > 0 ? recvTimeOutMs : CDataStatisticsComm::kDefaultTimeOutMs;
 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
@@ -358,15 +500,15 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!entry->caFile.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, entry->caFile.c_str());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(kConnectTimeOutMs));
+    CTrustCheck trust(TrustSettings::of(entry));
+    trust.apply(h);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(CDataStatisticsComm::kConnectTimeOutMs));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeOutMs);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(CDataStatisticsComm::kMaxAnswerBytes));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &onHeader);
@@ -386,27 +528,29 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
 
-    // Every attempt carries the body. The first one answers the device's last challenge when we
-    // know it, else goes without credentials (a device that does not challenge answers it); a 401
-    // with a challenge is answered, until the device has refused answers twice without saying that
-    // only the nonce ran out.
     // A user name with CR or LF would write headers of its own into the request.
-    if (!isHeaderSafe(entry->user)) {
+    if (!isHeaderSafe(entry.user)) {
         scrub(password);
         return fail(refusedLocally(kBadUserName), what + ": the user name holds control characters");
     }
-    DigestChallenge challenge;
-    bool haveChallenge = cachedChallenge(deviceGuid, challenge);
-    int refusals = 0;
+    // Every attempt carries the body. The first one answers the device's last challenge when the
+    // password is one it took, else goes without credentials (a device that does not challenge
+    // answers it); a 401 with a challenge is answered. The refusal of an answer to a challenge
+    // of this very request settles it: the password is wrong. The refusal of an answer to an
+    // older challenge is answered once more with the fresh one (its count may have come after a
+    // later one of another request).
+    Login login = Login::kNotAsked;
+    bool answersFresh = false; // the challenge in hand came with an answer of this request
     CURLcode rc = CURLE_OK;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         curl_slist* headers = nullptr;
         headers = curl_slist_append(headers, "Expect:");
         headers = curl_slist_append(headers, body.empty() ? "Content-Type:"
                                                           : "Content-Type: application/json");
+        const bool sentCredentials = haveChallenge && target.password;
         std::string authorization;
-        if (haveChallenge) {
-            authorization = digestAuthorization(challenge, entry->user, password, rl.method,
+        if (sentCredentials) {
+            authorization = digestAuthorization(challenge, entry.user, password, rl.method,
                                                 rl.path, nextCount(challenge.nonce));
             if (authorization.empty()) { // no field may end the header early
                 curl_slist_free_all(headers);
@@ -433,14 +577,21 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         }
         long answered = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        login = sentCredentials ? Login::kAccepted : Login::kNotAsked;
         DigestChallenge next;
         DigestRefusal refused = DigestRefusal::None;
-        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge)
+        if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge) {
+            if (rc == CURLE_OK && answered == kUnauthorized && sentCredentials)
+                login = Login::kUnsettled;
             break;
+        }
         if (!pickDigestChallenge(transfer.challenges, next, &refused)) {
             // A challenge we will not answer is the reason, not the password.
-            if (refused == DigestRefusal::None)
+            if (refused == DigestRefusal::None) {
+                if (sentCredentials)
+                    login = Login::kUnsettled;
                 break;
+            }
             scrub(password);
             switch (refused) {
             case DigestRefusal::WithoutQop:
@@ -454,26 +605,57 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
                             what + ": digest challenge with control characters");
             }
         }
-        if (!acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
+        if (target.registry && !acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
             scrub(password);
             return fail(refusedLocally(kDigestDowngrade),
                         what + ": the device offers only " + next.algorithm +
                             " after a stronger algorithm");
         }
-        if (haveChallenge && !next.stale && ++refusals >= kRefusalsOfWrongCredentials)
+        if (!target.password) {
+            login = Login::kNeeded;
+            if (target.registry)
+                keepChallenge(deviceGuid, next);
             break;
+        }
+        if (sentCredentials && !next.stale) {
+            if (answersFresh) {
+                login = Login::kWrong;
+                break;
+            }
+            login = Login::kUnsettled;
+        }
         challenge = next;
         haveChallenge = true;
+        answersFresh = true;
         transfer = Transfer();
     }
     scrub(password);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    // A nonce the device took stays in use for the next requests.
-    if (haveChallenge && rc == CURLE_OK && status != kUnauthorized)
-        keepChallenge(deviceGuid, challenge);
+    if (target.registry) {
+        // A nonce the device took stays in use for the next requests.
+        if (haveChallenge && rc == CURLE_OK && status != kUnauthorized)
+            keepChallenge(deviceGuid, challenge);
+        if (login == Login::kAccepted && status != kUnauthorized)
+            target.registry->confirmPassword(deviceGuid, target.passwordVersion);
+        else if (login == Login::kWrong)
+            // Not sent again until the user gives another one: a device that locks an account
+            // after a few failures must not lock the user out.
+            target.registry->refusePassword(deviceGuid, target.passwordVersion);
+    }
 
+    if (trust.refused()) {
+        setLastCertificate(trust.certificate());
+        const CertificateInfo& cert = trust.certificate();
+        if (cert.problems & kCertPinChanged)
+            return fail(refusedLocally(kCertificateChanged),
+                        what + ": the device's certificate (SHA-256 " + cert.sha256 +
+                            ") is not the one trusted for it");
+        return fail(transportError(CURLE_PEER_FAILED_VERIFICATION),
+                    what + ": certificate not trusted (" + cert.subject + ", SHA-256 " +
+                        cert.sha256 + ")");
+    }
     if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED)
         return fail(refusedLocally(kAnswerTooLarge), what + ": answer larger than 64 MiB");
     if (rc != CURLE_OK) {
@@ -482,11 +664,10 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     }
     if (status == 0) // cannot happen for HTTP; never report success or a zero pair for it
         return fail(transportError(CURLE_GOT_NOTHING), what + ": no HTTP status");
+    if (login == Login::kNeeded)
+        return fail(refusedLocally(kNoPassword), what + ": the device asks for a login and no "
+                                                        "password is known");
     if (status < 200 || status > 299) {
-        if (status == kUnauthorized)
-            // A prompted password that the device refused is asked again; one typed in while
-            // this request ran stays.
-            reg.forgetPassword(deviceGuid, passwordVersion);
         const int32_t deviceCode = deviceStatusCode(transfer.body);
         const std::string answer =
             what + ": " +
@@ -504,5 +685,7 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
     Vorlek::Error::ClearLastError();
     return true;
 }
+
+} // namespace
 
 } // namespace Mirsk

@@ -6,7 +6,8 @@
 
 namespace Drumvel {
 class CDeviceRegistry;
-}
+struct DeviceEntry;
+} // namespace Drumvel
 
 namespace Mirsk {
 
@@ -27,7 +28,10 @@ struct PassThroughResult
 //   1-<libcurl code>  transport (7 refused, 28 timed out, 35/60 TLS, 52 empty answer, 56 broken,
 //   ...) 2-<HTTP status>   a non-2xx answer without a device status body 3-<code>          a
 //   non-2xx answer with a device status body: its errorCode, else its statusCode 4-1 unknown device
-//   GUID, 4-2 malformed request line, 4-3 answer above 64 MiB, 4-4 device offline, 4-6 cancelled
+//   GUID, 4-2 malformed request line, 4-3 answer above 64 MiB, 4-4 device offline, 4-6 cancelled,
+//   4-7 a login is needed and no password is known, 4-8 the password was refused before (not
+//   sent again), 4-9 the device shows another certificate than the one trusted for it
+// A certificate that is not trusted is 1-60; Mirsk::lastCertificate() (Trust.h) then says why.
 // The second number of a failure is never 0. Each failure is logged once, never with the password,
 // the digest header or more of a body than a short excerpt.
 class CDataStatisticsComm
@@ -48,6 +52,20 @@ public:
     static bool passThrough(const std::string& deviceGuid, const std::string& requestLine,
                             const std::string& body, int recvTimeOutMs, PassThroughResult& out,
                             const std::atomic<bool>* cancel = nullptr);
+
+    // The password rules: nothing is sent with a password the device refused (4-8) until the
+    // registry has another one; without a password a device is asked once without credentials,
+    // and once it asked for a login nothing more is sent (4-7). A password the device has not
+    // accepted yet goes out in one request at a time per device, answering a challenge of that
+    // request, so a wrong one costs the device one refused login.
+
+    // The same request to a device that need not be registered (a test of fields not saved yet):
+    // its URL, user, caFile and pinnedSha256 as given, `password` ("" = none). Nothing is kept:
+    // no challenge, no password state.
+    static bool passThroughTo(const Drumvel::DeviceEntry& device, const std::string& password,
+                              const std::string& requestLine, const std::string& body,
+                              int recvTimeOutMs, PassThroughResult& out,
+                              const std::atomic<bool>* cancel = nullptr);
 
     // The pass-through over the message structures (any types with requestUrl, inBuffer,
     // recvTimeOut and isapiPassThroughRsp.outBuffer/statusBuffer). On false rspData is left as it
@@ -71,6 +89,8 @@ public:
 
     // The registry that devices are looked up in (tests); nullptr or never set: Instance().
     static void setRegistry(Drumvel::CDeviceRegistry* registry);
+    // The registry requests look devices up in (the one set, else Instance()).
+    static Drumvel::CDeviceRegistry& deviceRegistry();
 };
 
 } // namespace Mirsk

@@ -33,6 +33,9 @@ enum LocalRefusal : int32_t
     kDigestDowngrade = 9,      // only an algorithm weaker than one it offered before
     kDigestControlCharacter = 10, // its realm, nonce or opaque holds CR, LF or another control byte
     kBadUserName = 11,         // the registered user name holds a control character
+    kNoPassword = 12,          // the device wants a login and no password is known: nothing sent
+    kPasswordRefused = 13,     // the device refused this password before: it is not sent again
+    kCertificateChanged = 14,  // another certificate than the one trusted for the device
 };
 
 // Second numbers of kHttpStatus that the client tells apart.

@@ -25,27 +25,26 @@ constexpr int kDefaultAbilityTimeOutMs = 3000;
 
 // One device's check on a worker: reachable (from the probe just made), then asked for the
 // analysis ability where required.
-DeviceState checkDevice(const std::string& guid, bool reachable, bool askAbility, int timeOutMs,
-                        const std::atomic<bool>* cancel)
+DeviceStatus checkOne(const std::string& guid, bool reachable, bool askAbility, int timeOutMs,
+                      const std::atomic<bool>* cancel)
 {
     if (!reachable)
-        return kDeviceUnreachable;
-    if (!askAbility)
-        return kDeviceUsable;
+        return statusOfFailure(Mirsk::Error::transportError(CURLE_COULDNT_CONNECT), {}, false);
+    DeviceStatus status;
+    if (!askAbility) {
+        status.state = kDeviceUsable;
+        return status;
+    }
     Mirsk::PassThroughResult out;
     if (Mirsk::CDataStatisticsComm::passThrough(guid, kCapabilityRequest, std::string(), timeOutMs,
-                                                out, cancel))
-        return kDeviceUsable;
+                                                out, cancel)) {
+        status.state = kDeviceUsable;
+        return status;
+    }
     const Vorlek::Error::ErrorCode err = Vorlek::Error::GetLastError();
     VLOG_INFO("device %s cannot be chosen: no analysis ability answer, Code[%d-%d]", guid.c_str(),
               err.first, err.second);
-    if (err == Mirsk::Error::httpStatusError(Mirsk::Error::kUnauthorized))
-        return kDeviceWrongPassword;
-    if (err.first == Mirsk::Error::kTransport ||
-        err == Mirsk::Error::refusedLocally(Mirsk::Error::kDeviceOffline) ||
-        err == Mirsk::Error::refusedLocally(Mirsk::Error::kUnknownDevice))
-        return kDeviceUnreachable;
-    return kDeviceNoAbility;
+    return statusOfFailure(err, Mirsk::lastCertificate(), false);
 }
 
 } // namespace
@@ -194,10 +193,18 @@ void BAAbilityFilterDeviceManagerModel::refresh()
 
 DeviceState BAAbilityFilterDeviceManagerModel::deviceState(const std::string& guid) const
 {
-    if (!m_filterOnline && !m_abilityFilter)
-        return kDeviceUsable;
+    return deviceStatus(guid).state;
+}
+
+DeviceStatus BAAbilityFilterDeviceManagerModel::deviceStatus(const std::string& guid) const
+{
+    DeviceStatus status;
+    if (!m_filterOnline && !m_abilityFilter) {
+        status.state = kDeviceUsable;
+        return status;
+    }
     const auto it = m_states.find(guid);
-    return it == m_states.end() ? kDeviceChecking : it->second;
+    return it == m_states.end() ? status : it->second;
 }
 
 QModelIndex BAAbilityFilterDeviceManagerModel::firstUsableIndex() const
@@ -218,13 +225,23 @@ QModelIndex BAAbilityFilterDeviceManagerModel::firstUsableIndex() const
 QVariant BAAbilityFilterDeviceManagerModel::data(const QModelIndex& index, int role) const
 {
     const QVariant guid = CIDeviceManagerModel::data(index, kGuidRole);
-    if (!guid.isValid() || (role != Qt::DisplayRole && role != kUsableRole && role != kStateRole))
+    if (!guid.isValid() || (role != Qt::DisplayRole && role != kUsableRole && role != kStateRole &&
+                            role != kStatusTextRole && role != kFixesRole))
         return CIDeviceManagerModel::data(index, role);
-    const DeviceState state = deviceState(guid.toString().toStdString());
+    const DeviceStatus status = deviceStatus(guid.toString().toStdString());
+    const DeviceState state = status.state;
     if (role == kUsableRole)
         return state == kDeviceUsable;
     if (role == kStateRole)
         return static_cast<int>(state);
+    if (role == kStatusTextRole)
+        return state == kDeviceUsable ? QString() : status.reason();
+    if (role == kFixesRole) {
+        QVariantList fixes;
+        for (const DeviceFix fix : status.fixes())
+            fixes << static_cast<int>(fix);
+        return fixes;
+    }
     const QString name = CIDeviceManagerModel::data(index, role).toString();
     switch (state) {
     case kDeviceUsable:
@@ -245,6 +262,12 @@ QVariant BAAbilityFilterDeviceManagerModel::data(const QModelIndex& index, int r
         return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel",
                                            "%1 (no analysis ability)")
             .arg(name);
+    case kDeviceNoPassword:
+    case kDeviceCertificateUntrusted:
+    case kDeviceCertificateChanged:
+    case kDeviceBadAnswer:
+        return QCoreApplication::translate("Pelgast::BAAbilityFilterDeviceManagerModel", "%1 (%2)")
+            .arg(name, status.stateText());
     }
     return name;
 }
@@ -278,7 +301,7 @@ void BAAbilityFilterDeviceManagerModel::startCheck()
     const bool probe = m_filterOnline;
 
     // The task owns everything it uses: the manager is shared, the cancel flag too.
-    using States = std::map<std::string, DeviceState>;
+    using States = std::map<std::string, DeviceStatus>;
     QFuture<States> future = QtConcurrent::run([manager, cancel, probe, askAbility, timeOut] {
         States states;
         if (!manager)
@@ -286,7 +309,7 @@ void BAAbilityFilterDeviceManagerModel::startCheck()
         if (probe)
             manager->probe(cancel.get());
         const std::vector<Drumvel::DeviceEntry> devices = manager->devices();
-        std::vector<DeviceState> found(devices.size(), kDeviceChecking);
+        std::vector<DeviceStatus> found(devices.size());
         // All devices at once: a few silent ones cost one time-out, not one each.
         std::vector<std::thread> askers;
         askers.reserve(devices.size());
@@ -294,13 +317,16 @@ void BAAbilityFilterDeviceManagerModel::startCheck()
             const bool reachable = !probe || manager->isOnline(devices[i].guid);
             askers.emplace_back([&found, i, guid = devices[i].guid, reachable, askAbility, timeOut,
                                  flag = cancel.get()] {
-                found[i] = checkDevice(guid, reachable, askAbility, timeOut, flag);
+                found[i] = checkOne(guid, reachable, askAbility, timeOut, flag);
             });
         }
         for (std::thread& t : askers)
             t.join();
-        for (size_t i = 0; i < devices.size(); ++i)
+        for (size_t i = 0; i < devices.size(); ++i) {
+            found[i].httpsDevice = QString::fromStdString(devices[i].baseUrl)
+                                       .startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
             states[devices[i].guid] = found[i];
+        }
         return states;
     });
     auto* watcher = new QFutureWatcher<States>(this);
@@ -312,7 +338,7 @@ void BAAbilityFilterDeviceManagerModel::startCheck()
 }
 
 void BAAbilityFilterDeviceManagerModel::applyCheck(int serial,
-                                                   const std::map<std::string, DeviceState>& states)
+                                                   const std::map<std::string, DeviceStatus>& states)
 {
     if (serial != m_pendingCheck)
         return; // superseded by a later check

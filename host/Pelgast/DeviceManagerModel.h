@@ -2,6 +2,7 @@
 // tarnel::IAbstractDeviceManager.
 #pragma once
 
+#include "Pelgast/DeviceStatus.h"
 #include "Pelgast/VideoDeviceNodeParam.h"
 #include "TarnelGUIToolkit/CombinationModel.h"
 
@@ -24,16 +25,8 @@ enum DeviceModelRole : int
     kSiteRole = 709,     // the site text ("" for "All devices")
     kUsableRole = 710,   // device rows: whether the device can be chosen (bool)
     kStateRole = 711,    // device rows: its DeviceState (int)
-};
-
-// What the last check found out about a device.
-enum DeviceState : int
-{
-    kDeviceChecking = 0,      // not known yet
-    kDeviceUsable = 1,        // reachable and, where asked, with the abilities
-    kDeviceUnreachable = 2,   // no connection, no answer in time, or offline
-    kDeviceWrongPassword = 3, // the device refused the credentials
-    kDeviceNoAbility = 4,     // the device answered without the abilities
+    kStatusTextRole = 712, // device rows: why it cannot be chosen, in words (QString)
+    kFixesRole = 713,      // device rows: the DeviceFix values to offer (QVariantList of int)
 };
 
 // Base of the device models: the site/device tree built from the manager's device list.
@@ -96,6 +89,8 @@ public:
     void refresh() override;
     bool isChecking() const { return m_pendingCheck != 0; }
     DeviceState deviceState(const std::string& guid) const;
+    // The whole outcome of the last check of the device (state kDeviceChecking before one).
+    DeviceStatus deviceStatus(const std::string& guid) const;
     bool isUsable(const std::string& guid) const { return deviceState(guid) == kDeviceUsable; }
     // The first usable device in list order (invalid when there is none).
     QModelIndex firstUsableIndex() const;
@@ -109,11 +104,11 @@ signals:
 
 private:
     void startCheck();
-    void applyCheck(int serial, const std::map<std::string, DeviceState>& states);
+    void applyCheck(int serial, const std::map<std::string, DeviceStatus>& states);
 
     bool m_filterOnline = false;
     bool m_abilityFilter = false;
-    std::map<std::string, DeviceState> m_states;
+    std::map<std::string, DeviceStatus> m_states;
     int m_checkSerial = 0;
     int m_pendingCheck = 0; // serial of the check whose answer is awaited, 0 when none
     std::shared_ptr<std::atomic<bool>> m_pCancelCheck;

@@ -140,6 +140,17 @@ const Row kRows[] = {
      QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
                        "The device's user name holds control characters; correct it in the "
                        "device list.")},
+    {kRefusedLocally, kNoPassword,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device asks for a password, and none has been entered yet.")},
+    {kRefusedLocally, kPasswordRefused,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device refused the password; nothing is sent to it until another "
+                       "password is entered.")},
+    {kRefusedLocally, kCertificateChanged,
+     QT_TRANSLATE_NOOP("Pelgast::CErrorInfoMgr",
+                       "The device shows another certificate than the one trusted for it; "
+                       "nothing was sent.")},
 };
 
 const char kGeneric[] =

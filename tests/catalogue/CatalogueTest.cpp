@@ -172,8 +172,12 @@ TEST(Catalogue, IsSelectedEventType)
 {
     const std::vector<std::string> selected = {"linedetection", "getUp"};
     EXPECT_TRUE(isSelectedEventType("linedetection", selected));
-    EXPECT_TRUE(isSelectedEventType(kAttendedBaggageResultKey, {"linedetection"}));
+    // The second form of row 8's key counts exactly when row 8 is selected.
+    EXPECT_FALSE(isSelectedEventType(kAttendedBaggageResultKey, {"linedetection"}));
+    EXPECT_TRUE(isSelectedEventType(kAttendedBaggageResultKey, {"linedetection", "attendedBaggages"}));
     EXPECT_FALSE(isSelectedEventType(kAttendedBaggageResultKey, {}));
+    EXPECT_EQ(resultKeyOfRow(kAttendedBaggageResultKey), "attendedBaggages");
+    EXPECT_EQ(resultKeyOfRow("attendedBaggages"), "attendedBaggages");
     EXPECT_FALSE(isSelectedEventType("linedetection", {}));
     EXPECT_FALSE(isSelectedEventType("keyPersonGetUp", selected)); // exact, not a substring
     EXPECT_FALSE(isSelectedEventType("getup", selected));

@@ -8,6 +8,10 @@
 #include "Vorlek/LogCapture.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDialog>
 #include <QFrame>
 #include <QInputDialog>
@@ -433,73 +437,96 @@ TEST_F(ClientWindowTest, AutoSetupHookFinishesOnceWhateverTheHookDoes)
     }
 }
 
-// The dialog runs on the GUI thread, hides the input and names the device.
+// The dialog runs on the GUI thread, hides the input, names the device in its title and offers
+// OK only once a password is typed; "remember" comes back only when the keyring box was ticked.
 TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
 {
     struct Case
     {
         const char* name;
         bool accept;
+        bool keyring;  // a keyring is available: the box is shown
+        bool remember; // and ticked
         std::optional<std::string> expected;
     };
-    const Case cases[] = {{"typed and accepted", true, std::string("tiger-7")},
-                          {"cancelled", false, std::nullopt}};
+    const Case cases[] = {{"typed and accepted", true, false, false, std::string("tiger-7")},
+                          {"typed, remembered", true, true, true, std::string("tiger-7")},
+                          {"cancelled", false, true, false, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Drumvel::DeviceEntry device;
-        device.guid = "g-1";
-        device.name = "Lobby camera server";
-        device.user = "operator";
-        device.baseUrl = "http://127.0.0.1:9";
+        Drumvel::PasswordQuestion question;
+        question.device.guid = "g-1";
+        question.device.name = "Lobby camera server";
+        question.device.user = "operator";
+        question.device.baseUrl = "http://127.0.0.1:9";
+        question.keyringAvailable = c.keyring;
 
         // The dialog runs its own event loop, so it is answered from a timer inside that loop.
         bool seen = false;
         bool onGuiThread = false;
         bool hidden = false;
         bool named = false;
+        bool okWhileEmpty = true;
+        bool boxShown = false;
         QTimer answerer;
         answerer.setInterval(20);
         QObject::connect(&answerer, &QTimer::timeout, [&] {
-            QInputDialog* dialog = nullptr;
+            QDialog* dialog = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible())
-                    dialog = qobject_cast<QInputDialog*>(w);
+                    dialog = qobject_cast<QDialog*>(w);
             if (!dialog)
                 return;
             answerer.stop();
             seen = true;
             onGuiThread = dialog->thread() == QApplication::instance()->thread();
-            hidden = dialog->textEchoMode() == QLineEdit::Password;
-            named = dialog->labelText().contains("Lobby camera server");
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditPassword"));
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            auto* remember = dialog->findChild<QCheckBox*>(QStringLiteral("m_pChkRememberPassword"));
+            ASSERT_TRUE(edit && box);
+            hidden = edit->echoMode() == QLineEdit::Password;
+            named = dialog->windowTitle().contains("Password") &&
+                    dialog->windowTitle().contains("Lobby camera server");
+            okWhileEmpty = box->button(QDialogButtonBox::Ok)->isEnabled();
+            boxShown = remember != nullptr;
             if (c.accept) {
-                dialog->setTextValue(QStringLiteral("tiger-7"));
-                dialog->accept();
+                QTest::keyClicks(edit, QStringLiteral("tiger-7"));
+                if (remember)
+                    remember->setChecked(c.remember);
+                box->button(QDialogButtonBox::Ok)->click();
             } else {
                 dialog->reject();
             }
         });
         answerer.start();
 
-        const std::optional<std::string> answer = EventDashClient::askDevicePassword(device);
+        const std::optional<Drumvel::PasswordAnswer> answer =
+            EventDashClient::askDevicePassword(question);
         EXPECT_TRUE(seen);
         EXPECT_TRUE(onGuiThread);
         EXPECT_TRUE(hidden);
         EXPECT_TRUE(named);
-        EXPECT_EQ(answer, c.expected);
+        EXPECT_FALSE(okWhileEmpty) << "an empty password could be confirmed";
+        EXPECT_EQ(boxShown, c.keyring);
+        EXPECT_EQ(answer.has_value(), c.expected.has_value());
+        if (answer && c.expected) {
+            EXPECT_EQ(answer->password, *c.expected);
+            EXPECT_EQ(answer->remember, c.remember);
+        }
     }
 }
 
 // Asked from a worker, it refuses at once with a log entry instead of waiting for a dialog.
 TEST(PasswordPrompt, RefusesToAskFromAWorker)
 {
-    Drumvel::DeviceEntry device;
-    device.guid = "g-2";
-    device.name = "Yard";
+    Drumvel::PasswordQuestion question;
+    question.device.guid = "g-2";
+    question.device.name = "Yard";
     Vorlek::details::CLogCapture log;
     std::atomic<bool> done{false};
-    std::optional<std::string> answer = std::string("unchanged");
+    std::optional<Drumvel::PasswordAnswer> answer = Drumvel::PasswordAnswer{"unchanged", false};
     std::thread worker([&] {
-        answer = EventDashClient::askDevicePassword(device);
+        answer = EventDashClient::askDevicePassword(question);
         done = true;
     });
     const bool finished = QTest::qWaitFor([&] { return done.load(); }, 30000);
@@ -508,7 +535,7 @@ TEST(PasswordPrompt, RefusesToAskFromAWorker)
         FAIL() << "the worker waits for a password dialog";
     }
     worker.join();
-    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_FALSE(answer.has_value());
     EXPECT_TRUE(log.contains("check failed"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible());

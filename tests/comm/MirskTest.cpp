@@ -455,6 +455,8 @@ TEST_P(MirskFaults, EndsInTheExpectedPair)
         break;
     case Target::WrongPassword:
         guid = s_wrongPassword;
+        // Given anew: a password the device refused in an earlier test is not sent again.
+        s_registry->setPassword(guid, s_sim->password() + "x");
         break;
     case Target::ClosedPort:
         guid = s_closed;
@@ -521,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Mirsk, MirskFaults, ::testing::ValuesIn(faultCases()),
 TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
 {
     const int threads = 8, rounds = 6;
+    s_registry->setPassword(s_wrongPassword, s_sim->password() + "x");
     std::atomic<int> good{0}, wrong{0};
     std::vector<std::thread> pool;
     const std::string body = lastWeek<Trelvon::BADescriptionByEventType>().Make();
@@ -547,9 +550,11 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
                         ++wrong;
                     break;
                 default:
+                    // Refused once by the device, then refused here without being sent.
                     if (!CDataStatisticsComm::passThrough(s_wrongPassword, kCountByEventType, body,
                                                           30000, out) &&
-                        Vorlek::Error::GetLastError() == httpStatusError(kUnauthorized))
+                        (Vorlek::Error::GetLastError() == httpStatusError(kUnauthorized) ||
+                         Vorlek::Error::GetLastError() == refusedLocally(kPasswordRefused)))
                         ++good;
                     else
                         ++wrong;

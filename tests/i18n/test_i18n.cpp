@@ -67,7 +67,8 @@ const Catalogue& scannedTexts()
         lupdate.setWorkingDirectory(QStringLiteral(EVENTDASH_SOURCE_DIR));
         lupdate.start(EVENTDASH_LUPDATE,
                       {"-no-obsolete", "-locations", "none", "-I", "plugin", "-I", "host", "plugin",
-                       "host/Drumvel", "host/Pelgast", "host/TarnelGUIToolkit", "host/Zentora", "client", "-ts",
+                       "host/Drumvel", "host/Mirsk", "host/Pelgast", "host/TarnelGUIToolkit",
+                       "host/Zentora", "client", "-ts",
                        fresh});
         if (!dir.isValid() || !lupdate.waitForFinished(120000) || lupdate.exitCode() != 0)
             ADD_FAILURE() << "lupdate failed: " << lupdate.readAllStandardError().toStdString();

@@ -176,7 +176,35 @@ std::vector<ModelCase> modelCases()
          2,
          false,
          {},
-         {{"North gate", 6, "loitering"}, {"All zero", 0, ""}, {"Bag", 8, "attendedBaggage"}}});
+         {{"North gate", 6, "loitering"}, {"All zero", 0, ""}, {"Bag", 4, "linedetection"}}});
+    // "attendedBaggage" is Object Removal's second form: without row 8 selected it counts nowhere
+    // (the total stays the sum of the bars and of the days) ...
+    cases.push_back({"SecondFormWithoutObjectRemoval",
+                     {"linedetection"},
+                     true,
+                     days({{6, {{"linedetection", 3}, {"attendedBaggage", 5}}}}),
+                     {{"linedetection", 3}, {"attendedBaggage", 5}},
+                     {task("Bag", {{"attendedBaggage", 5}})},
+                     true,
+                     {{"linedetection", 3}},
+                     3,
+                     true,
+                     {{0, 0, 3}},
+                     {}});
+    // ... and with it selected it adds to row 8's bar, line and tasks.
+    cases.push_back({"SecondFormCountsForObjectRemoval",
+                     {"linedetection", "attendedBaggages"},
+                     true,
+                     days({{6, {{"attendedBaggages", 2}, {"attendedBaggage", 5}}},
+                           {5, {{"linedetection", 1}}}}),
+                     {{"linedetection", 1}, {"attendedBaggage", 5}, {"attendedBaggages", 2}},
+                     {task("Bag", {{"attendedBaggage", 5}, {"linedetection", 1}})},
+                     true,
+                     {{"linedetection", 1}, {"attendedBaggages", 7}},
+                     8,
+                     true,
+                     {{1, 0, 7}, {0, 1, 1}},
+                     {{"Bag", 6, "attendedBaggages"}}});
     cases.push_back({"TypeMissingOnSomeDays",
                      {"linedetection", "parking"},
                      true,
@@ -303,15 +331,15 @@ TEST_P(TrendCases, ChangeInWordsAndArrow)
 INSTANTIATE_TEST_SUITE_P(
     Counts, TrendCases,
     ::testing::Values(
-        TrendCase{"Up", 112, 100, CountTrend::Kind::Up, 12, "▲ 12 % vs previous 7 days"},
-        TrendCase{"Down", 50, 200, CountTrend::Kind::Down, 75, "▼ 75 % vs previous 7 days"},
-        TrendCase{"RoundsHalfUp", 1005, 1000, CountTrend::Kind::Up, 1, "▲ 1 % vs previous 7 days"},
+        TrendCase{"Up", 112, 100, CountTrend::Kind::Up, 12, "▲ 12 % vs the same time 7 days earlier"},
+        TrendCase{"Down", 50, 200, CountTrend::Kind::Down, 75, "▼ 75 % vs the same time 7 days earlier"},
+        TrendCase{"RoundsHalfUp", 1005, 1000, CountTrend::Kind::Up, 1, "▲ 1 % vs the same time 7 days earlier"},
         TrendCase{"TinyChangeIsNeverZeroPercent", 100001, 100000, CountTrend::Kind::Up, 1,
-                  "▲ 1 % vs previous 7 days"},
+                  "▲ 1 % vs the same time 7 days earlier"},
         TrendCase{"ThousandsSeparated", 30000, 100, CountTrend::Kind::Up, 29900,
-                  "▲ 29,900 % vs previous 7 days"},
+                  "▲ 29,900 % vs the same time 7 days earlier"},
         TrendCase{"New", 5, 0, CountTrend::Kind::New, 0, "new"},
-        TrendCase{"GoneToZero", 0, 8, CountTrend::Kind::Down, 100, "▼ 100 % vs previous 7 days"},
+        TrendCase{"GoneToZero", 0, 8, CountTrend::Kind::Down, 100, "▼ 100 % vs the same time 7 days earlier"},
         TrendCase{"NoChange", 9, 9, CountTrend::Kind::NoChange, 0, "no change"},
         TrendCase{"BothZero", 0, 0, CountTrend::Kind::NoChange, 0, "no change"},
         TrendCase{"Unavailable", 9, std::nullopt, CountTrend::Kind::Unavailable, 0,

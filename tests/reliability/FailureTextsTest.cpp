@@ -131,6 +131,8 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
 
         if (c.pair == httpStatusError(kUnauthorized)) {
             ASSERT_TRUE(sim.setPassword(password));
+            // The refused password is not sent again until the user gives it anew.
+            Drumvel::CDeviceRegistry::Instance().setPassword(deviceGuid(), password);
         }
     }
     ASSERT_TRUE(sim.reset());

@@ -91,6 +91,8 @@ struct DeviceFault
     // Requests per endpoint the device may see. libcurl sends a request once more, on a new
     // connection, when a reused one (the digest exchange reuses it) closes without any answer.
     int maxRequests = 1;
+    // The one notice of a search that succeeds but has something to tell; null: none.
+    const char* notice = nullptr;
 };
 
 std::string faultJson(const char* endpoint, const std::string& fields)
@@ -145,7 +147,12 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          },
          nullptr, closedPortGuid(), refusedLocally(kDeviceOffline), nullptr},
         {"401 after a password change", [&] { return sim.setPassword("changed-" + oldPassword); },
-         [&] { sim.setPassword(oldPassword); }, "", httpStatusError(kUnauthorized), nullptr},
+         // The refused password is not sent again until the user gives one.
+         [&] {
+             sim.setPassword(oldPassword);
+             Drumvel::CDeviceRegistry::Instance().setPassword(deviceGuid(), oldPassword);
+         },
+         "", httpStatusError(kUnauthorized), nullptr},
         {"404",
          [&] {
              return sim.setFault(
@@ -190,9 +197,15 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          "",
          {},
          [](CEventDashboardDlg& v) {
-             // Clamped to the signed 32-bit range; the total adds up without wrapping.
+             // Clamped to the signed 32-bit range; the total adds up without wrapping and is
+             // marked as a least count.
              EXPECT_EQ(shownTotal(v), int64_t{2147483647} - int64_t{2147483648} + 3);
-         }},
+             EXPECT_TRUE(v.findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"))
+                             ->text()
+                             .contains(QChar(0x2265)));
+         },
+         1,
+         "CountsCut"},
         {"names with invalid UTF-8",
          [&] {
              return sim.setFault(faultJson(
@@ -226,7 +239,11 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
         const Served after = Served::now();
         const QStringList shown = notices();
         if (c.pair.isZero()) {
-            EXPECT_TRUE(shown.isEmpty()) << joined(shown);
+            if (c.notice)
+                EXPECT_EQ(shown, QStringList{QCoreApplication::translate(
+                                     "EventDashboard::CEventDashboardDlg", c.notice)});
+            else
+                EXPECT_TRUE(shown.isEmpty()) << joined(shown);
             if (c.check)
                 c.check(*v);
         } else {
@@ -234,8 +251,9 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
             EXPECT_EQ(shown.front(), failureNotice(c.pair.first, c.pair.second)) << joined(shown);
         }
         // One search, never repeated; the requests after the first failure are not sent. A search
-        // without failure also asks the per-type count of the period before, for the trend.
-        EXPECT_LE(after.byTime - before.byTime, c.maxRequests);
+        // without failure also asks the per-type count of the period before, for the trend, and
+        // the per-day count of the four weeks before, for the usual range.
+        EXPECT_LE(after.byTime - before.byTime, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byType - before.byType, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byTask - before.byTask, c.maxRequests);
         EXPECT_FALSE(v->isSearching());
@@ -523,6 +541,10 @@ void heldSettingsChild()
         << storeBanner().toStdString();
     EXPECT_TRUE(view()->setupParameters().EventTypes.empty());
     EXPECT_FALSE(view()->isSearching());
+    // Nothing was counted: no 0 stands for it.
+    const auto* total = view()->findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->text().contains(QLatin1Char('0'))) << total->text().toStdString();
 
     // Once the other program lets go, the stored settings are read and searched by themselves.
     lock.release();

@@ -249,7 +249,8 @@ int64_t shownTotal(const QWidget& view)
     const QLabel* label = view.findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"));
     if (!label)
         return -1;
-    const QString text = label->text();
+    // A cut count's total is "≥ n": n all the same.
+    const QString text = label->text().remove(QChar(0x2265));
     bool ok = false;
     const int64_t n =
         QLocale().toLongLong(text.mid(text.lastIndexOf(QLatin1Char(':')) + 1).trimmed(), &ok);

@@ -121,7 +121,7 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
     ASSERT_EQ(parts.size(), 4u);
 
     const csvtest::Records& head = parts.at(QString());
-    ASSERT_EQ(head.size(), 5u);
+    ASSERT_EQ(head.size(), 6u);
     EXPECT_EQ(head[0], (QStringList{"Device", kDevice}));
     EXPECT_EQ(head[1], (QStringList{"From", "2026-12-17"}));
     EXPECT_EQ(head[2], (QStringList{"To", "2026-12-23"}));
@@ -132,22 +132,32 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
         << head[3][1].toStdString();
     EXPECT_EQ(QDateTime::fromString(head[3][1], Qt::ISODate), model.fetchTime())
         << "the same instant, with its offset";
-    EXPECT_EQ(head[4], (QStringList{"Total", "1242", "▲ 23 % vs previous 7 days"}));
+    // The same stretch of the clock a week earlier: 10 Dec 00:00 to 16 Dec 09:30:15.
+    ASSERT_EQ(head[4].size(), 3);
+    EXPECT_EQ(head[4][0], QStringLiteral("Compared with"));
+    EXPECT_EQ(QDateTime::fromString(head[4][1], Qt::ISODate),
+              QDateTime(kToday.addDays(-13), QTime(0, 0)));
+    EXPECT_EQ(QDateTime::fromString(head[4][2], Qt::ISODate),
+              QDateTime(kToday.addDays(-7), QTime(9, 30, 15)));
+    EXPECT_EQ(head[5], (QStringList{"Total", "1242", "▲ 23 % vs the same time 7 days earlier"}));
 
     const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
     ASSERT_EQ(types.size(), 3u);
     EXPECT_EQ(types[0], (QStringList{"Event type", "Key", "Events", "Previous period", "Trend"}));
     EXPECT_EQ(types[1], (QStringList{model.typeRows()[0].name, "parking", "8", "8", "no change"}));
     EXPECT_EQ(types[2], (QStringList{model.typeRows()[1].name, "linedetection", "1234", "1000",
-                                     "▲ 23 % vs previous 7 days"}));
+                                     "▲ 23 % vs the same time 7 days earlier"}));
 
     const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
     ASSERT_EQ(days.size(), 8u);
-    EXPECT_EQ(days[0], (QStringList{"Date"} + model.keyNames() + QStringList{"Total"}));
-    EXPECT_EQ(days[1], (QStringList{"2026-12-17", "16", "6", "22"}));
-    EXPECT_EQ(days[2], (QStringList{"2026-12-18", "0", "0", "0"})) << "a day without a bucket";
-    EXPECT_EQ(days[5], (QStringList{"2026-12-21", "12", "2", "14"}));
-    EXPECT_EQ(days[7], (QStringList{"2026-12-23", "10", "0", "10"}));
+    EXPECT_EQ(days[0], (QStringList{"Date"} + model.keyNames() +
+                        QStringList{"Total", "Partial", "Unusual"}));
+    EXPECT_EQ(days[1], (QStringList{"2026-12-17", "16", "6", "22", "", ""}));
+    EXPECT_EQ(days[2], (QStringList{"2026-12-18", "0", "0", "0", "", ""}))
+        << "a day without a bucket";
+    EXPECT_EQ(days[5], (QStringList{"2026-12-21", "12", "2", "14", "", ""}));
+    EXPECT_EQ(days[7], (QStringList{"2026-12-23", "10", "0", "10", "partial", ""}))
+        << "fetched at 09:30: the day was not over";
 
     const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
     ASSERT_EQ(tasks.size(), 3u);
@@ -171,7 +181,7 @@ TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)
     for (const QString& expected :
          {QStringLiteral("Event Dashboard report"), QStringLiteral("Device: ") + kDevice,
           QStringLiteral("Period: 12/17/26 to 12/23/26 (7 days)"),
-          QStringLiteral("Total: 1,242 (▲ 23 % vs previous 7 days)"),
+          QStringLiteral("Total: 1,242 (▲ 23 % vs the same time 7 days earlier)"),
           QStringLiteral("Events by type"), QStringLiteral("Lobby")}) {
         SCOPED_TRACE(expected.toStdString());
         EXPECT_TRUE(first.contains(expected)) << first.toStdString();

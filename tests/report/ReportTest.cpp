@@ -40,10 +40,16 @@ struct RunResult
     QString err;
 };
 
-// A selected type counts, and so does the device's second name of "object removal".
-bool counted(const std::string& key)
+// The row a reported key counts for: the device's second name of "object removal" is its row's.
+std::string rowKey(const std::string& key)
 {
-    return key == "attendedBaggage" || std::find(kTypes.begin(), kTypes.end(), key) != kTypes.end();
+    return key == "attendedBaggage" ? "attendedBaggages" : key;
+}
+
+// A selected type counts, and so does the second name when its row is selected.
+bool counted(const std::string& key, const std::vector<std::string>& types = kTypes)
+{
+    return std::find(types.begin(), types.end(), rowKey(key)) != types.end();
 }
 
 QString typesOption()
@@ -155,9 +161,9 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
                                   "--days", "7", "--types", typesOption()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out.trimmed(), outFile("week.csv"));
-    // One search, and the per-type count of the period before for the trend; the drawing view
-    // does not search again.
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    // One search, the per-type count of the period before for the trend and the per-day counts of
+    // the four weeks before for the usual range; the drawing view does not search again.
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
     const int64_t end = QDateTime::currentSecsSinceEpoch();
@@ -176,19 +182,20 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
                  "GROUP BY event_type",
                  start, end)) {
         if (counted(row[0])) {
-            expected[row[0]] = std::stoll(row[1]);
+            expected[rowKey(row[0])] += std::stoll(row[1]);
             total += std::stoll(row[1]);
         }
     }
     ASSERT_GT(total, 0) << "the generated week has events";
+    // The same stretch of the clock a week earlier, by local days.
     std::map<std::string, int64_t> previous;
-    const int64_t previousEnd = start - 1;
-    const int64_t previousStart = previousEnd - (end - start);
+    const int64_t previousStart = QDateTime::fromSecsSinceEpoch(start).addDays(-7).toSecsSinceEpoch();
+    const int64_t previousEnd = QDateTime::fromSecsSinceEpoch(end).addDays(-7).toSecsSinceEpoch();
     for (const auto& row :
          db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
                  "GROUP BY event_type",
                  previousStart, previousEnd))
-        previous[row[0]] = std::stoll(row[1]);
+        previous[rowKey(row[0])] += std::stoll(row[1]);
 
     std::map<std::string, int64_t> shown;
     const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
@@ -203,15 +210,15 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
     }
     EXPECT_EQ(shown, expected);
     const csvtest::Records& head = parts.at(QString());
-    EXPECT_EQ(head.at(4).value(1).toLongLong(), total);
+    EXPECT_EQ(head.at(5).value(1).toLongLong(), total);
 
-    // Per day and type (exact keys), over the local dates of the period.
+    // Per day and type (the second name in its row), over the local dates of the period.
     std::map<std::pair<QString, std::string>, int64_t> byDay;
     for (const auto& row :
          db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*) FROM "
                  "events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
                  start, end))
-        byDay[{QString::fromStdString(row[0]), row[1]}] = std::stoll(row[2]);
+        byDay[{QString::fromStdString(row[0]), rowKey(row[1])}] += std::stoll(row[2]);
     const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
     ASSERT_EQ(days.size(), 8u);
     for (size_t d = 1; d < days.size(); ++d) {
@@ -301,10 +308,13 @@ TEST_F(ReportTest, PdfShowsTheTotalAndEveryTask)
 
 TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
 {
-    // The shown week from local midnight six days ago; the previous period just as long before.
+    // The shown week from local midnight six days ago; the previous period is the same stretch of
+    // the clock a week earlier, so the last second before the shown week is not in it (unless
+    // the report runs in a day's very last second).
     const QDateTime start(QDate::currentDate().addDays(-6), QTime(0, 0));
     const QString current = start.addSecs(3600).toUTC().toString(Qt::ISODate);
-    const QString before = start.addSecs(-3600).toUTC().toString(Qt::ISODate);
+    const QString before = start.addDays(-7).addSecs(3600).toUTC().toString(Qt::ISODate);
+    const QString between = start.addSecs(-1).toUTC().toString(Qt::ISODate);
     const QString csvPath = outDir.filePath(QStringLiteral("events.csv"));
     {
         std::ofstream out(csvPath.toStdString());
@@ -319,6 +329,7 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
         events(current, "linedetection", 5);
         events(before, "linedetection", 5);
         events(current, "fielddetection", 7);
+        events(between, "parking", 100);
     }
     SimulatorOptions options;
     options.generate.clear();
@@ -332,14 +343,14 @@ TEST_F(ReportTest, TrendAgainstKnownCountsInBothPeriods)
     csvtest::Records records;
     ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("trend.csv")), records));
     const auto parts = csvtest::sections(records);
-    EXPECT_EQ(parts.at(QString()).at(4),
-              (QStringList{"Total", "15", "▲ 36 % vs previous 7 days"})); // 15 against 11
+    EXPECT_EQ(parts.at(QString()).at(5),
+              (QStringList{"Total", "15", "▲ 36 % vs the same time 7 days earlier"})); // 15 against 11
 
     std::map<QString, QStringList> byKey;
     for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
         byKey[row.value(1)] = row;
-    EXPECT_EQ(byKey["loitering"].mid(2), (QStringList{"3", "2", "▲ 50 % vs previous 7 days"}));
-    EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs previous 7 days"}));
+    EXPECT_EQ(byKey["loitering"].mid(2), (QStringList{"3", "2", "▲ 50 % vs the same time 7 days earlier"}));
+    EXPECT_EQ(byKey["parking"].mid(2), (QStringList{"0", "4", "▼ 100 % vs the same time 7 days earlier"}));
     EXPECT_EQ(byKey["linedetection"].mid(2), (QStringList{"5", "5", "no change"}));
     EXPECT_EQ(byKey["fielddetection"].mid(2), (QStringList{"7", "0", "new"}));
 }
@@ -414,7 +425,7 @@ TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
     const long long taskRequests = sim->requestCount("countByTask");
     const RunResult result = run({"--report", outFile("stored.csv")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 1);
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
 
@@ -429,7 +440,6 @@ TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
     for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
         keys.insert(row.value(1));
     keys.erase(QStringLiteral("Key"));
-    keys.erase(QStringLiteral("attendedBaggage")); // counted with any selection
     EXPECT_EQ(keys, (std::set<QString>{"loitering", "parking"}));
 }
 
@@ -532,7 +542,7 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
             csvtest::Records records;
             ASSERT_TRUE(csvtest::parseCsv(readAll(outFile(file)), records));
             const auto parts = csvtest::sections(records);
-            const QStringList total = parts.at(QString()).at(4);
+            const QStringList total = parts.at(QString()).at(5);
             EXPECT_EQ(total.value(0), QStringLiteral("Total"));
             EXPECT_GT(total.value(1).toLongLong(), 0);
             EXPECT_EQ(total.value(2), QStringLiteral("trend unavailable"));

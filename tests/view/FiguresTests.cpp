@@ -2,6 +2,7 @@
 // (toggle, rows, sorting by value), and the export from the view.
 #include "ViewTestSupport.h"
 
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 
 #include <QFile>
@@ -11,6 +12,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdlib>
+#include <QItemSelectionModel>
 
 using namespace viewtest;
 using EventDashboard::getEventTypeName;
@@ -66,14 +72,17 @@ TEST_F(FiguresTest, TrendBesideTheTotal)
     ASSERT_NE(trend, nullptr);
     EXPECT_TRUE(trend->isHidden()) << "no trend before the first search";
 
-    const SetupParameters param = record({"linedetection", "parking"});
+    // Shown 19 Dec 00:00 to 25 Dec 10:52: compared with 12 Dec 00:00 to 18 Dec 10:52.
+    SetupParameters param = record({"linedetection", "parking"});
+    param.StartTime = "2026-12-19T00:00:00";
+    param.EndTime = "2026-12-25T10:52:00";
     const Trelvon::BAResultByEventType previous =
         typeCounts({{"linedetection", 20}, {"parking", 10}});
     view->presentResults({}, typeCounts({{"linedetection", 30}, {"parking", 10}}), {}, param,
                          &previous);
     EXPECT_FALSE(trend->isHidden());
-    EXPECT_EQ(trend->text(), QStringLiteral("▲ 33 % vs previous 7 days"));
-    EXPECT_EQ(trend->toolTip(), QStringLiteral("30 events in the previous 7 days"));
+    EXPECT_EQ(trend->text(), QStringLiteral("▲ 33 % vs the same time 7 days earlier"));
+    EXPECT_EQ(trend->toolTip(), QStringLiteral("30 events from 12 Dec 00:00 to 18 Dec 10:52"));
 
     view->presentResults({}, typeCounts({{"linedetection", 30}}), {}, param);
     EXPECT_EQ(trend->text(), QStringLiteral("trend unavailable"));
@@ -113,9 +122,12 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_EQ(column(*byType, 0), names) << "in the chart's order";
     EXPECT_EQ(column(*byType, 1), (QStringList{"20", "100", "9"}));
     EXPECT_EQ(column(*byType, 2), (QStringList{"15.5 %", "77.5 %", "7.0 %"}));
-    EXPECT_EQ(column(*byType, 3).front(), QStringLiteral("▼ 60 % vs previous 7 days"));
-    EXPECT_EQ(byType->model()->index(0, 1).data(Qt::ToolTipRole).toString(),
-              QStringLiteral("50 in the previous 7 days"));
+    EXPECT_EQ(column(*byType, 3).front(), QStringLiteral("▼ 60 % vs the same time 7 days earlier"));
+    EXPECT_TRUE(byType->model()
+                    ->index(0, 1)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("50 events from ")));
     byType->sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(column(*byType, 1), (QStringList{"100", "20", "9"})) << "by value, not by text";
     byType->sortByColumn(0, Qt::AscendingOrder);
@@ -128,18 +140,20 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_TRUE(byType->isHidden());
     EXPECT_FALSE(barChart(*view)->isHidden());
 
-    // Days × types, with the day's total.
+    // Days × types, with the day's total and a note: today is not over.
     ASSERT_EQ(byDay->model()->rowCount(), 7);
-    ASSERT_EQ(byDay->model()->columnCount(), 5);
+    ASSERT_EQ(byDay->model()->columnCount(), 6);
     EXPECT_EQ(byDay->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Total"));
     EXPECT_EQ(column(*byDay, 0), lastDays(7));
     EXPECT_EQ(column(*byDay, 3), (QStringList{"2", "0", "0", "0", "0", "0", "0"}));
     EXPECT_EQ(column(*byDay, 4), (QStringList{"2", "0", "0", "0", "0", "0", "9"}));
+    EXPECT_EQ(column(*byDay, 5).mid(0, 6), (QStringList{"", "", "", "", "", ""}));
+    EXPECT_TRUE(column(*byDay, 5).last().startsWith(QStringLiteral("partial, so far (until ")));
 
     // The next search refills the tables.
     view->presentResults({}, typeCounts({{"parking", 1}}), {}, record({"parking"}));
     EXPECT_EQ(column(*byType, 1), (QStringList{"1"}));
-    EXPECT_EQ(byDay->model()->columnCount(), 3);
+    EXPECT_EQ(byDay->model()->columnCount(), 4);
 }
 
 TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
@@ -165,7 +179,7 @@ TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
     // Other types: the day table's titles follow them.
     view->presentResults({}, typeCounts({{"loitering", 2}}), {}, record({"loitering"}));
     EXPECT_EQ(dayColumnsOut.count(), 1);
-    ASSERT_EQ(byDay->model()->columnCount(), 3);
+    ASSERT_EQ(byDay->model()->columnCount(), 4);
     EXPECT_EQ(byDay->model()->headerData(1, Qt::Horizontal).toString(),
               getEventTypeName("loitering"));
     EXPECT_EQ(byDay->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
@@ -197,4 +211,77 @@ TEST_F(FiguresTest, ExportWritesTheShownFiguresInTheFormatOfTheName)
     EXPECT_FALSE(view->exportTo(dir.filePath("d.doc"), QStringLiteral("Dev"), error));
     EXPECT_FALSE(QFile::exists(dir.filePath("d.doc")));
     EXPECT_FALSE(child<QWidget>(*view, "m_pBtnExport")->isHidden());
+}
+
+// The PNG is composed from the figures, not grabbed: a chart shown as a table, a scrolled chart,
+// hidden lines and a selected task row leave it as it is; it is white paper with the print
+// palette's first colour (the bars) and none of the window's dark theme.
+TEST_F(FiguresTest, ExportedPictureIgnoresWhatTheScreenShows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::pair<int, Trelvon::EventCountMap>> days;
+    for (int d = 0; d < 31; ++d)
+        days.push_back({d, {{"parking", d % 7}, {"loitering", 3 + d % 5}, {"linedetection", 2}}});
+    Trelvon::BAResultByTask tasks;
+    for (int t = 0; t < 12; ++t) {
+        Trelvon::BAResultTask task;
+        task.strTaskID = "t" + std::to_string(t);
+        task.strTaskName = "Camera " + std::to_string(t);
+        task.mapEventCount = {{"parking", t + 1}};
+        tasks.vecTaskResult.push_back(task);
+    }
+    const SetupParameters param = record({"parking", "loitering", "linedetection"}, false);
+    view->show();
+    view->presentResults(dayCounts(days),
+                         typeCounts({{"parking", 90}, {"loitering", 150}, {"linedetection", 62}}),
+                         tasks, param);
+    QApplication::processEvents();
+    QString error;
+    const QString before = dir.filePath("before.png");
+    ASSERT_TRUE(view->exportTo(before, QStringLiteral("Dev"), error)) << error.toStdString();
+
+    // What a user may have done on screen meanwhile.
+    auto* line = child<CEventDashboardLineChart>(*view, "m_pWidLineChart");
+    line->SetMaxZoomXSize(7);
+    line->scrollToCategory(3);
+    line->ToggleSeries(1);
+    child<QToolButton>(*view, "m_pBtnShowTable")->click(); // the bar chart as a table
+    auto* taskTable = child<QTreeView>(*view, "m_pTableViewData");
+    taskTable->selectionModel()->select(taskTable->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->resize(1100, 640);
+    QApplication::processEvents();
+    const QString after = dir.filePath("after.png");
+    ASSERT_TRUE(view->exportTo(after, QStringLiteral("Dev"), error)) << error.toStdString();
+
+    const QImage a(before);
+    const QImage b(after);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    // Text edges may come out a shade different from one drawing to the next; a line, a bar or a
+    // label that moved changes thousands of pixels by far more.
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            changed += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))}) > 64;
+        }
+    EXPECT_LT(changed, 200) << "the picture changed with the screen";
+    EXPECT_GE(a.width(), 2000) << "print resolution";
+    EXPECT_EQ(a.pixelColor(4, 4), QColor(Qt::white));
+    const QColor bars =
+        QColor::fromRgb(static_cast<QRgb>(EventDashboard::ChartPalette::printColors().front()));
+    int barPixels = 0;
+    int darkTheme = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3) {
+            const QColor c = a.pixelColor(x, y);
+            barPixels += c == bars;
+            darkTheme += c.lightness() < 40 && c.saturation() < 40 && c.blue() > c.red() + 8;
+        }
+    EXPECT_GT(barPixels, 1000);
+    EXPECT_LT(darkTheme, 50);
 }

@@ -64,10 +64,15 @@ const std::map<std::string, QString> kDisplayKeys = {{"linedetection", "CrossThe
                                                      {"attendedBaggages", "ObjectRemovalDetection"},
                                                      {"getUp", "AndTesting"}};
 
+// The row a reported key counts for: "attendedBaggage" is Object Removal's second name.
+std::string rowKey(const std::string& key)
+{
+    return key == "attendedBaggage" ? "attendedBaggages" : key;
+}
+
 bool counted(const std::string& key)
 {
-    return key == "attendedBaggage" ||
-           std::find(kSelected.begin(), kSelected.end(), key) != kSelected.end();
+    return std::find(kSelected.begin(), kSelected.end(), rowKey(key)) != kSelected.end();
 }
 
 std::string utcText(int64_t seconds)
@@ -113,7 +118,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " GROUP BY event_type",
                  period.start, period.end))
         if (counted(row[0]))
-            byType[row[0]] = std::stoll(row[1]);
+            byType[rowKey(row[0])] += std::stoll(row[1]);
     for (auto it = byType.rbegin(); it != byType.rend(); ++it) {
         e.barNames << kDisplayKeys.at(it->first);
         e.barValues.push_back(static_cast<double>(it->second));
@@ -128,13 +133,13 @@ Expected expectedFor(const EventDb& db, const Period& period)
         }
     }
 
-    // Lines: per local date and exact key.
+    // Lines: per local date and row.
     std::map<std::pair<std::string, std::string>, double> byDay;
     for (const auto& row :
          db.rows("SELECT date(time, 'unixepoch', 'localtime') AS d, event_type, COUNT(*)"
                  " FROM events WHERE time >= ?1 AND time <= ?2 GROUP BY d, event_type",
                  period.start, period.end))
-        byDay[{row[0], row[1]}] = std::stod(row[2]);
+        byDay[{row[0], rowKey(row[1])}] += std::stod(row[2]);
     const QStringList dates = lastDays(7);
     for (const std::string& key : kSelected) {
         std::vector<double> values;
@@ -158,7 +163,7 @@ Expected expectedFor(const EventDb& db, const Period& period)
                  " time <= ?2 GROUP BY task_id, event_type",
                  period.start, period.end))
         if (counted(row[1]))
-            byTask[row[0]][row[1]] = std::stoll(row[2]);
+            byTask[row[0]][rowKey(row[1])] += std::stoll(row[2]);
     for (const auto& [id, counts] : byTask) {
         int64_t sum = 0;
         int64_t best = 0;
@@ -236,11 +241,11 @@ protected:
         return param;
     }
 
-    // Requests of one search per endpoint: the per-type count is also asked for the period just
-    // before, for the trend.
+    // Requests of one search per endpoint: the per-type count is also asked for the period
+    // before, for the trend, and the per-day count for the four weeks before, for the usual range.
     static long long perSearch(const std::string& endpoint)
     {
-        return endpoint == "countByEventType" ? 2 : 1;
+        return endpoint == "countByTask" ? 1 : 2;
     }
 
     std::map<std::string, long long> counts() const
@@ -445,7 +450,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     // The next refresh, after the search, runs again.
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
-    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2);
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 4);
 }
 
 // ---- States: search on load, cached figures, retry, refresh, zero events, password --------------
@@ -586,6 +591,27 @@ TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)
     EXPECT_TRUE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("UpdatedAt")));
     EXPECT_EQ(view->refreshTimer().interval(), 1800000);
+}
+
+// With the device offline the empty charts and the header still follow the period asked for:
+// 31 days offline give a 31-day axis, and a Save from 31 to 7 days whose search fails a 7-day one.
+TEST_F(ViewEndToEnd, FailedSearchesKeepTheAxisAndHeaderOfTheirPeriod)
+{
+    ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+    for (const bool is7Days : {false, true}) {
+        SCOPED_TRACE(is7Days ? "7 days" : "31 days");
+        SetupParameters param = searchRecord(sevenDays(), true);
+        param.Is7days = is7Days;
+        EventDashboard::CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days)
+            .timeTexts(param.StartTime, param.EndTime);
+        searchWith(*view, param);
+        ASSERT_FALSE(view->isSearching());
+        EXPECT_NE(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(lineChart(*view)->categories(), lastDays(is7Days ? 7 : 31));
+        EXPECT_EQ(view->statusLine()->periodText(),
+                  is7Days ? QStringLiteral("PeriodLast7Days") : QStringLiteral("PeriodLast31Days"));
+        EXPECT_EQ(view->dashboardModel().dayCount(), is7Days ? 7 : 31);
+    }
 }
 
 TEST_F(ViewEndToEnd, RefreshButtonAndF5SearchAtOnce)

@@ -7,7 +7,9 @@
 #include "Pelgast/ErrorInfoMgr.h"
 #include "resources/EventDashResources.h"
 
+#include <QAccessible>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QPushButton>
@@ -117,10 +119,9 @@ protected:
 
 TEST_F(ViewTest, NewViewShowsTheEmptyStateAndDoesNotSearch)
 {
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total0"));
-    EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"),
-              QStringLiteral("StatisticsDate") +
-                  QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    // Nothing was counted yet: no zero and no statistics date.
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("NoSettingsYet"));
+    EXPECT_EQ(labelText(*view, "m_pLabelStatisticTime"), QString());
 
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
     ASSERT_NE(pTable, nullptr);
@@ -231,18 +232,24 @@ TEST_F(ViewTest, BarsComeInDescendingKeyTextWithZeroBarsAfter)
          {"StopTestingMF8GGFLC", "CrossTheCordonzUkSOYzrSg", "LoiteringDetection"},
          {2, 0.05, 0.05},
          "Total2"},
-        {"attendedBaggage counts whatever is selected",
+        {"attendedBaggage without Object Removal selected counts nowhere",
          {"linedetection"},
          {{"attendedBaggage", 4}},
-         {"ObjectRemovalDetection"},
-         {4},
-         "Total4"},
-        {"attendedBaggage fills the number of selected types: no zero bar",
+         {"CrossTheCordonzUkSOYzrSg"},
+         {0.05},
+         "Total0"},
+        {"attendedBaggage never takes an unreported type's zero bar",
          {"linedetection", "fielddetection"},
          {{"attendedBaggage", 4}, {"linedetection", 1}},
+         {"CrossTheCordonzUkSOYzrSg", "IntrusionDetection"},
+         {1, 0.05},
+         "Total1"},
+        {"attendedBaggage adds to Object Removal's one bar",
+         {"linedetection", "attendedBaggages"},
+         {{"attendedBaggage", 4}, {"attendedBaggages", 1}, {"linedetection", 2}},
          {"CrossTheCordonzUkSOYzrSg", "ObjectRemovalDetection"},
-         {1, 4},
-         "Total5"},
+         {2, 5},
+         "Total7"},
         {"all reported counts zero",
          {"linedetection", "fielddetection"},
          {{"fielddetection", 0}},
@@ -278,7 +285,7 @@ TEST_F(ViewTest, TotalDoesNotWrapAroundPast32Bits)
 {
     present(record({"linedetection", "fielddetection"}), {},
             typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}));
-    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total4294967294"));
+    EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), QStringLiteral("Total\u2265 4294967294"));
 }
 
 // The language's own words and the locale's digit groups, as the client sets them up.
@@ -291,11 +298,12 @@ TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
         const char* locale;
         const char* emptyTotal;
         const char* total;
-        const char* datePrefix;
+        const char* unknownTotal;
     };
+    // Two cut counts: their sum is 64-bit, and marked as at least that.
     const Case cases[] = {
-        {"en", "en_US", "Total: 0", "Total: 4,294,967,294", "Statistics date: "},
-        {"de", "de_DE", "Gesamt: 0", "Gesamt: 4.294.967.294", "Stand der Statistik: "},
+        {"en", "en_US", "No settings yet", "Total: \u2265 4,294,967,294", "Total: —"},
+        {"de", "de_DE", "Noch keine Einstellungen", "Gesamt: \u2265 4.294.967.294", "Gesamt: —"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -306,16 +314,13 @@ TEST(ViewLanguage, TotalAndDateReadInTheUsersLanguage)
         {
             CEventDashboardDlg view;
             EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.emptyTotal);
-            EXPECT_EQ(
-                labelText(view, "m_pLabelStatisticTime").toStdString(),
-                c.datePrefix +
-                    QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+            EXPECT_EQ(labelText(view, "m_pLabelStatisticTime").toStdString(), "");
             view.presentResults(
                 {}, typeResult({{"fielddetection", 2147483647}, {"linedetection", 2147483647}}), {},
                 record({"linedetection", "fielddetection"}));
             EXPECT_EQ(labelText(view, "m_pLabelCountNum").toStdString(), c.total);
             const std::string unknown = view.totalText(std::nullopt).toStdString();
-            EXPECT_EQ(unknown, std::string(c.emptyTotal, std::strlen(c.emptyTotal) - 1) + "—");
+            EXPECT_EQ(unknown, c.unknownTotal);
         }
         QLocale::setDefault(QLocale::c());
         QCoreApplication::removeTranslator(&translator);
@@ -374,9 +379,9 @@ TEST_F(ViewTest, LineValuesComeFromTheFirstBucketOfEachDate)
     EXPECT_EQ(series[0].values, (std::vector<double>{2, 0, 0, 0, 0, 0, 5}));
     EXPECT_EQ(series[1].name, QStringLiteral("LoiteringDetection"));
     EXPECT_EQ(series[1].values, (std::vector<double>{1, 0, 7, 0, 4, 0, 0}));
-    // Exact keys here: the "attendedBaggage" result form does not feed row 8's line.
+    // The "attendedBaggage" result form counts for row 8's line, as it does for its bar.
     EXPECT_EQ(series[2].name, QStringLiteral("ObjectRemovalDetection"));
-    EXPECT_EQ(series[2].values, (std::vector<double>(7, 0.0)));
+    EXPECT_EQ(series[2].values, (std::vector<double>{0, 0, 0, 0, 0, 0, 3}));
 }
 
 TEST_F(ViewTest, LegendShowsOneEntryPerSelectedType)
@@ -516,6 +521,113 @@ TEST_F(ViewTest, LegendClickHidesALineDoubleClickShowsItAloneAndAgainShowsAll)
         EXPECT_TRUE(pLine->isSeriesVisible(s)) << s;
 }
 
+// The same from the keyboard: the entries take the focus, Space hides or shows a line, Enter
+// shows it alone (again: all); a screen reader finds a check box named after the line, checked
+// while the line is drawn, whose action toggles it.
+TEST_F(ViewTest, LegendEntriesAreKeyboardTogglesWithNamesAndStates)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    present(record(keys), everyDay(keys, 7));
+    view->show();
+    QApplication::processEvents();
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    QLabel* second = child<QLabel>(*view, kTitleNames[1]);
+    EXPECT_NE(second->focusPolicy() & Qt::TabFocus, 0);
+
+    const auto key = [](QWidget* target, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    const struct
+    {
+        const char* name;
+        int key;
+        std::vector<bool> shown;
+    } steps[] = {
+        {"Space hides", Qt::Key_Space, {true, false, true}},
+        {"Space shows again", Qt::Key_Space, {true, true, true}},
+        {"Enter isolates", Qt::Key_Return, {false, true, false}},
+        {"Enter again shows all", Qt::Key_Enter, {true, true, true}},
+        {"other keys do nothing", Qt::Key_A, {true, true, true}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        key(second, step.key);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(pLine->isSeriesVisible(s), step.shown[static_cast<size_t>(s)]) << s;
+    }
+
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(second);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::CheckBox);
+    EXPECT_EQ(entry->text(QAccessible::Name), second->toolTip());
+    EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(entry->state().checkable);
+    EXPECT_TRUE(entry->state().checked);
+    ASSERT_NE(entry->actionInterface(), nullptr);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(pLine->isSeriesVisible(1));
+    EXPECT_FALSE(entry->state().checked);
+}
+
+// Tab walks the dashboard as it reads: the header's controls, then each chart panel (toggle,
+// chart), the legend's entries, the task table, and Export last.
+TEST_F(ViewTest, TabFollowsTheLayout)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    present(record(keys), everyDay(keys, 7));
+    view->show();
+    QApplication::processEvents();
+    QPushButton* setup = child<QPushButton>(*view, "m_pBtnSetup");
+    QStringList visited;
+    QWidget* at = setup;
+    for (int i = 0; i < 40 && at; ++i) {
+        visited << (at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                               : at->objectName());
+        at = at->nextInFocusChain();
+        while (at && (!at->isVisibleTo(view.get()) || !(at->focusPolicy() & Qt::TabFocus) ||
+                      !view->isAncestorOf(at)))
+            at = at->nextInFocusChain();
+        if (at == setup)
+            break;
+    }
+    const auto position = [&visited](const char* name) {
+        return visited.indexOf(QString::fromLatin1(name));
+    };
+    const char* const expected[] = {"m_pBtnSetup",         "m_pBtnRefresh",   "m_pBtnShowTable",
+                                    "m_pWidMultiBarChart", "m_pWidLineChart", kTitleNames[0],
+                                    kTitleNames[1],        kTitleNames[2],    "m_pTableViewData",
+                                    "m_pBtnExport"};
+    int last = -1;
+    for (const char* name : expected) {
+        const int p = position(name);
+        EXPECT_GT(p, last) << name << " in " << visited.join(QStringLiteral(" > ")).toStdString();
+        last = std::max(last, p);
+    }
+    // The hidden tables and the unused legend entries are skipped.
+    EXPECT_EQ(position(kTitleNames[3]), -1);
+    EXPECT_EQ(position("m_pTableByType"), -1);
+}
+
+// The bar chart's one series carries the first type's name; a screen reader calls its values
+// "Events".
+TEST_F(ViewTest, BarChartsValueColumnIsEvents)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    Trelvon::EventCountMap counts;
+    for (const std::string& k : keys)
+        counts[k] = 5;
+    present(record(keys), everyDay(keys, 7), typeResult(counts));
+    view->show();
+    QApplication::processEvents();
+    QAccessibleInterface* chart =
+        QAccessible::queryAccessibleInterface(child<QWidget>(*view, "m_pWidMultiBarChart"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->tableInterface(), nullptr);
+    ASSERT_EQ(chart->tableInterface()->columnCount(), 2);
+    EXPECT_EQ(chart->tableInterface()->columnDescription(1), QStringLiteral("Events"));
+}
+
 TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
@@ -623,7 +735,7 @@ TEST_F(ViewTest, TaskTableSumsSelectedTypesAndNamesTheMostFrequent)
         {"North gate", "6", "LoiteringDetection"},
         {"Mixed", "7", "StopTestingMF8GGFLC"},
         {"All zero", "0", ""},
-        {"", "5", "ObjectRemovalDetection"},
+        {"", "1", "CrossTheCordonzUkSOYzrSg"}, // Object Removal's second form is not selected
     };
     TarnelGUIToolkit::CTableWidget* pTable = table(*view);
     ASSERT_EQ(pTable->RowCount(), static_cast<int>(rows.size()));

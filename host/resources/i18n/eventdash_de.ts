@@ -36,6 +36,22 @@
         <translation>Die Protokolldatei in „%1“ kann nicht geschrieben werden.</translation>
     </message>
     <message>
+        <source>Password for %1</source>
+        <translation>Passwort für %1</translation>
+    </message>
+    <message>
+        <source>The device refused the last password.</source>
+        <translation>Das Gerät hat das letzte Passwort abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Passwort des Benutzers „%1“ auf dem Gerät „%2“ (%3):</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund der Arbeitsumgebung speichern</translation>
+    </message>
+    <message>
         <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
         <translation>Ereignis-Dashboard läuft bereits für „%1“; sein Fenster wurde nach vorn geholt.</translation>
     </message>
@@ -259,6 +275,18 @@
         <source>The search failed: %1</source>
         <translation>Die Suche ist fehlgeschlagen: %1</translation>
     </message>
+    <message>
+        <source>No device was named.</source>
+        <translation>Es wurde kein Gerät genannt.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s dashboard settings could not be deleted: %1</source>
+        <translation>Die Dashboard-Einstellungen des Geräts konnten nicht gelöscht werden: %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s stored dashboard figures could not be deleted.</source>
+        <translation>Die gespeicherten Dashboard-Zahlen des Geräts konnten nicht gelöscht werden.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CChartTableToggle</name>
@@ -321,6 +349,14 @@
     <message>
         <source>Trend</source>
         <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>CountCutTip</source>
+        <translation>Mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken.</translation>
     </message>
 </context>
 <context>
@@ -471,6 +507,34 @@
     <message>
         <source>no PDF page</source>
         <translation>keine PDF-Seite</translation>
+    </message>
+    <message>
+        <source>Compared with</source>
+        <translation>Verglichen mit</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Hinweis</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Unvollständig</translation>
+    </message>
+    <message>
+        <source>Unusual</source>
+        <translation>Ungewöhnlich</translation>
+    </message>
+    <message>
+        <source>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</source>
+        <translation>Eine mit &gt;= markierte Anzahl erreichte 2147483647, das Höchste, was die Antwort des Geräts ausdrücken kann; es können mehr gewesen sein.</translation>
+    </message>
+    <message>
+        <source>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</source>
+        <translation>Eine mit ≥ markierte Anzahl erreichte 2.147.483.647, das Höchste, was die Antwort des Geräts ausdrücken kann; es können mehr gewesen sein.</translation>
+    </message>
+    <message>
+        <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
+        <translation>Trends vergleichen mit %1 bis %2, derselben Zeit %3 Tage früher.</translation>
     </message>
     <message>
         <source>Event Dashboard report — %1</source>
@@ -774,6 +838,14 @@
         <source>SetupButtonDescription</source>
         <translation>Gerät, Ereignistypen, Zeitraum und Aktualisierungsintervall wählen.</translation>
     </message>
+    <message>
+        <source>NoSettingsYet</source>
+        <translation>Noch keine Einstellungen</translation>
+    </message>
+    <message>
+        <source>CountsCut</source>
+        <translation>Eine Anzahl überstieg, was die Antwort des Geräts ausdrücken kann (2.147.483.647); sie wird als „≥ 2.147.483.647“ angezeigt.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -840,8 +912,8 @@
         <translation>neu</translation>
     </message>
     <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % ggü. den vorigen %3 Tagen</translation>
+        <source>%1 %2 % vs the same time %3 days earlier</source>
+        <translation>%1 %2 % ggü. derselben Zeit %3 Tage früher</translation>
     </message>
 </context>
 <context>
@@ -984,6 +1056,18 @@
     <message>
         <source>The request was cancelled.</source>
         <translation>Die Anfrage wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>Das Gerät verlangt ein Passwort, und es wurde noch keines eingegeben.</translation>
+    </message>
+    <message>
+        <source>The device refused the password; nothing is sent to it until another password is entered.</source>
+        <translation>Das Gerät hat das Passwort abgelehnt; bis ein anderes Passwort eingegeben wird, wird ihm nichts gesendet.</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one trusted for it; nothing was sent.</source>
+        <translation>Das Gerät zeigt ein anderes Zertifikat als das, dem für es vertraut wird; es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
@@ -1257,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 Typen, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1290,6 +1378,238 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (keine Analysefunktion)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDeviceRegistry</name>
+    <message>
+        <source>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</source>
+        <translation>Geben Sie die Adresse des Geräts ein, etwa https://analyser.example oder http://192.0.2.10:8080.</translation>
+    </message>
+    <message>
+        <source>The address must start with http:// or https://.</source>
+        <translation>Die Adresse muss mit http:// oder https:// beginnen.</translation>
+    </message>
+    <message>
+        <source>The address has no valid host name after http:// or https://.</source>
+        <translation>Die Adresse hat nach http:// oder https:// keinen gültigen Hostnamen.</translation>
+    </message>
+    <message>
+        <source>The address may not contain a user name or password; enter them in their own fields.</source>
+        <translation>Die Adresse darf keinen Benutzernamen und kein Passwort enthalten; geben Sie diese in den eigenen Feldern ein.</translation>
+    </message>
+    <message>
+        <source>The port after the host must be a number from 1 to 65535.</source>
+        <translation>Der Port nach dem Host muss eine Zahl von 1 bis 65535 sein.</translation>
+    </message>
+    <message>
+        <source>The address must be the device&apos;s base address, without ? or #.</source>
+        <translation>Die Adresse muss die Basisadresse des Geräts sein, ohne ? oder #.</translation>
+    </message>
+    <message>
+        <source>The device needs a name.</source>
+        <translation>Das Gerät braucht einen Namen.</translation>
+    </message>
+    <message>
+        <source>The device needs a user name.</source>
+        <translation>Das Gerät braucht einen Benutzernamen.</translation>
+    </message>
+    <message>
+        <source>The password variable must be a name of letters, digits and &apos;_&apos;.</source>
+        <translation>Die Passwortvariable muss ein Name aus Buchstaben, Ziffern und „_“ sein.</translation>
+    </message>
+    <message>
+        <source>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</source>
+        <translation>Der Fingerabdruck des vertrauten Zertifikats ist kein SHA-256-Fingerabdruck.</translation>
+    </message>
+    <message>
+        <source>A device named &quot;%1&quot; is already registered; choose another name.</source>
+        <translation>Ein Gerät namens „%1“ ist bereits registriert; wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>Die CA-Datei „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The user name must not contain control characters (line breaks, tabs).</source>
+        <translation>Der Benutzername darf keine Steuerzeichen (Zeilenumbrüche, Tabulatoren) enthalten.</translation>
+    </message>
+</context>
+<context>
+    <name>Mirsk</name>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>Die CA-Datei „%1“ kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a CA file.</source>
+        <translation>Die Datei „%1“ ist für eine CA-Datei zu groß.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</source>
+        <translation>Die Datei „%1“ enthält kein Zertifikat im PEM-Format (-----BEGIN CERTIFICATE-----).</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceStatus</name>
+    <message>
+        <source>checking…</source>
+        <translation>wird geprüft…</translation>
+    </message>
+    <message>
+        <source>reachable</source>
+        <translation>erreichbar</translation>
+    </message>
+    <message>
+        <source>cannot be reached</source>
+        <translation>nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>wrong password</source>
+        <translation>falsches Passwort</translation>
+    </message>
+    <message>
+        <source>no analysis ability</source>
+        <translation>keine Analysefunktion</translation>
+    </message>
+    <message>
+        <source>password needed</source>
+        <translation>Passwort erforderlich</translation>
+    </message>
+    <message>
+        <source>certificate not trusted</source>
+        <translation>Zertifikat nicht vertraut</translation>
+    </message>
+    <message>
+        <source>certificate changed</source>
+        <translation>Zertifikat geändert</translation>
+    </message>
+    <message>
+        <source>unexpected answer</source>
+        <translation>unerwartete Antwort</translation>
+    </message>
+    <message>
+        <source>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</source>
+        <translation>Zertifikat: %1, ausgestellt von %2; SHA-256-Fingerabdruck %3.</translation>
+    </message>
+    <message>
+        <source>The device is being checked.</source>
+        <translation>Das Gerät wird geprüft.</translation>
+    </message>
+    <message>
+        <source>The device answers and offers analysis results.</source>
+        <translation>Das Gerät antwortet und bietet Analyseergebnisse.</translation>
+    </message>
+    <message>
+        <source>The device refused the user name or password. It is not sent again until you enter another password.</source>
+        <translation>Das Gerät hat Benutzername oder Passwort abgelehnt. Es wird erst wieder gesendet, wenn Sie ein anderes Passwort eingeben.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>Das Gerät verlangt ein Passwort, und es wurde noch keines eingegeben.</translation>
+    </message>
+    <message>
+        <source>The device answered, but offers no analysis results: %1</source>
+        <translation>Das Gerät hat geantwortet, bietet aber keine Analyseergebnisse: %1</translation>
+    </message>
+    <message>
+        <source>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</source>
+        <translation>Die Adresse antwortet mit einer Weiterleitung (HTTP %1) statt mit der Antwort des Geräts.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is not the one of an analysis device: %1</source>
+        <translation>Die Antwort ist nicht die eines Analysegeräts: %1</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one you trusted for it.</source>
+        <translation>Das Gerät zeigt ein anderes Zertifikat als das, dem Sie für es vertraut haben.</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>es ist selbst signiert</translation>
+    </message>
+    <message>
+        <source>its issuer is not a trusted authority</source>
+        <translation>sein Aussteller ist keine vertrauenswürdige Stelle</translation>
+    </message>
+    <message>
+        <source>it is issued for another name than %1</source>
+        <translation>es ist für einen anderen Namen als %1 ausgestellt</translation>
+    </message>
+    <message>
+        <source>it expired on %1</source>
+        <translation>es ist am %1 abgelaufen</translation>
+    </message>
+    <message>
+        <source>it is valid only from %1</source>
+        <translation>es ist erst ab %1 gültig</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted.</source>
+        <translation>Dem Zertifikat des Geräts wird nicht vertraut.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted: %1.</source>
+        <translation>Dem Zertifikat des Geräts wird nicht vertraut: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the device is switched on and that its address and port are right, then try again.</source>
+        <translation>Prüfen Sie, ob das Gerät eingeschaltet ist und Adresse und Port stimmen, und versuchen Sie es dann erneut.</translation>
+    </message>
+    <message>
+        <source>Enter the password of the device&apos;s user.</source>
+        <translation>Geben Sie das Passwort des Gerätebenutzers ein.</translation>
+    </message>
+    <message>
+        <source>Check that the address is the one of an analysis device (http or https, port).</source>
+        <translation>Prüfen Sie, ob die Adresse die eines Analysegeräts ist (http oder https, Port).</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</source>
+        <translation>Wenn der Fingerabdruck der des Zertifikats Ihres Geräts ist, vertrauen Sie diesem Zertifikat; oder wählen Sie die CA-Datei der Stelle, die es ausgestellt hat.</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</source>
+        <translation>Wenn der Fingerabdruck der des Zertifikats Ihres Geräts ist, vertrauen Sie diesem Zertifikat; andernfalls korrigieren Sie die Adresse des Geräts.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</source>
+        <translation>Vertrauen Sie dem neuen Zertifikat nur, wenn Sie wissen, dass das Zertifikat des Geräts ersetzt wurde; andernfalls antwortet womöglich ein anderer Rechner an seiner Stelle.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardModel</name>
+    <message>
+        <source>vs the same time %1 days earlier</source>
+        <translation>ggü. derselben Zeit %1 Tage früher</translation>
+    </message>
+    <message>
+        <source>%1 events from %2 to %3</source>
+        <translation>%1 Ereignisse vom %2 bis %3</translation>
+    </message>
+    <message>
+        <source>so far (until %1)</source>
+        <translation>bisher (bis %1)</translation>
+    </message>
+    <message>
+        <source>unusually low — the device may have been offline</source>
+        <translation>ungewöhnlich niedrig — das Gerät war vielleicht nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>unusually high</source>
+        <translation>ungewöhnlich hoch</translation>
+    </message>
+    <message>
+        <source>partial, %1</source>
+        <translation>unvollständig, %1</translation>
+    </message>
+    <message>
+        <source>%1 (usual %2–%3)</source>
+        <translation>%1 (üblich %2–%3)</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1699,308 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Ein Monat an Ereignissen wird erzeugt; das dauert einige Sekunden.</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CCertificateDialog</name>
+    <message>
+        <source>CA file of the device&apos;s certificate</source>
+        <translation>CA-Datei für das Zertifikat des Geräts</translation>
+    </message>
+    <message>
+        <source>Certificate of &quot;%1&quot; not trusted</source>
+        <translation>Zertifikat von „%1“ nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt *.cer);;All files (*)</source>
+        <translation>Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>Ausgestellt von</translation>
+    </message>
+    <message>
+        <source>Issued to</source>
+        <translation>Ausgestellt für</translation>
+    </message>
+    <message>
+        <source>It cannot be checked.</source>
+        <translation>Es kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>It cannot be checked: %1</source>
+        <translation>Es kann nicht geprüft werden: %1</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>Es ist am %1 abgelaufen.</translation>
+    </message>
+    <message>
+        <source>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</source>
+        <translation>Es ist nicht das Zertifikat, dem Sie für dieses Gerät vertraut haben. Das Gerät hat vielleicht ein neues Zertifikat erhalten – oder ein anderer Rechner antwortet an seiner Stelle.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no certificate authority vouches for it.</source>
+        <translation>Es ist selbstsigniert: Keine Zertifizierungsstelle bürgt dafür.</translation>
+    </message>
+    <message>
+        <source>It is valid only from %1.</source>
+        <translation>Es ist erst ab %1 gültig.</translation>
+    </message>
+    <message>
+        <source>It was issued for another name than &quot;%1&quot;.</source>
+        <translation>Es wurde für einen anderen Namen als „%1“ ausgestellt.</translation>
+    </message>
+    <message>
+        <source>Its issuer is not a certificate authority this computer trusts.</source>
+        <translation>Sein Aussteller ist keine Zertifizierungsstelle, der dieser Rechner vertraut.</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256-Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; presented a certificate that this computer does not trust:</source>
+        <translation>Das Gerät „%1“ hat ein Zertifikat vorgelegt, dem dieser Rechner nicht vertraut:</translation>
+    </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Diesem Zertifikat vertrauen</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</source>
+        <translation>Vertrauen Sie diesem Zertifikat nur, wenn sein Fingerabdruck der ist, den das Gerät in seinen eigenen Einstellungen zeigt oder den Ihnen sein Administrator genannt hat. Mit einer CA-Datei wird jedem Zertifikat vertraut, das diese Stelle für das Gerät ausgestellt hat.</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>CA-Datei verwenden…</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Gültig</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>von %1 bis %2</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDeviceEditDialog</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Address (URL)</source>
+        <translation>Adresse (URL)</translation>
+    </message>
+    <message>
+        <source>Asking the device…</source>
+        <translation>Das Gerät wird gefragt…</translation>
+    </message>
+    <message>
+        <source>Edit device &quot;%1&quot;</source>
+        <translation>Gerät „%1“ bearbeiten</translation>
+    </message>
+    <message>
+        <source>Enter the user name the device knows.</source>
+        <translation>Geben Sie den Benutzernamen ein, den das Gerät kennt.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund des Desktops merken</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>Verbindung testen</translation>
+    </message>
+    <message>
+        <source>The device answered and can be used.</source>
+        <translation>Das Gerät hat geantwortet und kann verwendet werden.</translation>
+    </message>
+    <message>
+        <source>The device refused this password; type another one.</source>
+        <translation>Das Gerät hat dieses Passwort abgelehnt; geben Sie ein anderes ein.</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Zertifikat vertrauen…</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>asked for at first use when left empty</source>
+        <translation>leer: wird bei der ersten Verwendung erfragt</translation>
+    </message>
+    <message>
+        <source>unchanged when left empty</source>
+        <translation>leer: bleibt unverändert</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDevicesDialog</name>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add the analysis device whose events you want to see.</source>
+        <translation>Noch ist kein Gerät eingetragen. Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten.</translation>
+    </message>
+    <message>
+        <source>Registered devices</source>
+        <translation>Eingetragene Geräte</translation>
+    </message>
+    <message>
+        <source>Remove device</source>
+        <translation>Gerät entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</source>
+        <translation>Das Gerät „%1“ entfernen?
+
+Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am Gerät selbst ändert sich nichts.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Entfernen…</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; stays: %2</source>
+        <translation>Das Gerät „%1“ bleibt: %2</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>changed since it was trusted</source>
+        <translation>seit dem Vertrauen geändert</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>wird geprüft…</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>issued for another name</source>
+        <translation>für einen anderen Namen ausgestellt</translation>
+    </message>
+    <message>
+        <source>not yet valid</source>
+        <translation>noch nicht gültig</translation>
+    </message>
+    <message>
+        <source>reachable; it can be used.</source>
+        <translation>erreichbar; es kann verwendet werden.</translation>
+    </message>
+    <message>
+        <source>self-signed</source>
+        <translation>selbstsigniert</translation>
+    </message>
+    <message>
+        <source>unknown issuer</source>
+        <translation>unbekannter Aussteller</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CPasswordDialog</name>
+    <message>
+        <source>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</source>
+        <translation>Vom Schlüsselbund des Desktops aufbewahrt, damit es nach einem Neustart nicht erfragt wird. Ohne ihn bleibt das Passwort im Speicher, bis der Client beendet wird.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</source>
+        <translation>Passwort des Benutzers „%2“ auf dem Gerät „%1“ (%3):</translation>
+    </message>
+    <message>
+        <source>Password — %1</source>
+        <translation>Passwort — %1</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund des Desktops merken</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</source>
+        <translation>Das Gerät „%1“ hat das letzte Passwort abgelehnt. Passwort des Benutzers „%2“ auf %3:</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceFixes</name>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Zertifikat nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>Enter password…</source>
+        <translation>Passwort eingeben…</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Zertifikat vertrauen…</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>CA-Datei verwenden…</translation>
+    </message>
+    <message>
+        <source>Edit device…</source>
+        <translation>Gerät bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Erneut prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
     </message>
 </context>
 </TS>

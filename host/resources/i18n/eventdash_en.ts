@@ -36,6 +36,22 @@
         <translation>The log file in &quot;%1&quot; cannot be written.</translation>
     </message>
     <message>
+        <source>Password for %1</source>
+        <translation>Password for %1</translation>
+    </message>
+    <message>
+        <source>The device refused the last password.</source>
+        <translation>The device refused the last password.</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</source>
+        <translation>Password of user &quot;%1&quot; on device &quot;%2&quot; (%3):</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
         <source>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</source>
         <translation>Event Dashboard is already running for &quot;%1&quot;; its window was brought to the front.</translation>
     </message>
@@ -259,6 +275,18 @@
         <source>The search failed: %1</source>
         <translation>The search failed: %1</translation>
     </message>
+    <message>
+        <source>No device was named.</source>
+        <translation>No device was named.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s dashboard settings could not be deleted: %1</source>
+        <translation>The device&apos;s dashboard settings could not be deleted: %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s stored dashboard figures could not be deleted.</source>
+        <translation>The device&apos;s stored dashboard figures could not be deleted.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CChartTableToggle</name>
@@ -321,6 +349,14 @@
     <message>
         <source>Trend</source>
         <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>CountCutTip</source>
+        <translation>At least this many: the device's answer cannot express a larger count.</translation>
     </message>
 </context>
 <context>
@@ -471,6 +507,34 @@
     <message>
         <source>no PDF page</source>
         <translation>no PDF page</translation>
+    </message>
+    <message>
+        <source>Compared with</source>
+        <translation>Compared with</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Partial</source>
+        <translation>Partial</translation>
+    </message>
+    <message>
+        <source>Unusual</source>
+        <translation>Unusual</translation>
+    </message>
+    <message>
+        <source>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked &gt;= reached 2147483647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</source>
+        <translation>A count marked ≥ reached 2,147,483,647, the most the device's answer can express; it may have been more.</translation>
+    </message>
+    <message>
+        <source>Trends compare with %1 to %2, the same time %3 days earlier.</source>
+        <translation>Trends compare with %1 to %2, the same time %3 days earlier.</translation>
     </message>
     <message>
         <source>Event Dashboard report — %1</source>
@@ -774,6 +838,14 @@
         <source>SetupButtonDescription</source>
         <translation>Choose the device, the event types, the period and the refresh interval.</translation>
     </message>
+    <message>
+        <source>NoSettingsYet</source>
+        <translation>No settings yet</translation>
+    </message>
+    <message>
+        <source>CountsCut</source>
+        <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -840,8 +912,8 @@
         <translation>new</translation>
     </message>
     <message>
-        <source>%1 %2 % vs previous %3 days</source>
-        <translation>%1 %2 % vs previous %3 days</translation>
+        <source>%1 %2 % vs the same time %3 days earlier</source>
+        <translation>%1 %2 % vs the same time %3 days earlier</translation>
     </message>
 </context>
 <context>
@@ -984,6 +1056,18 @@
     <message>
         <source>The request was cancelled.</source>
         <translation>The request was cancelled.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>The device asks for a password, and none has been entered yet.</translation>
+    </message>
+    <message>
+        <source>The device refused the password; nothing is sent to it until another password is entered.</source>
+        <translation>The device refused the password; nothing is sent to it until another password is entered.</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one trusted for it; nothing was sent.</source>
+        <translation>The device shows another certificate than the one trusted for it; nothing was sent.</translation>
     </message>
     <message>
         <source>The device asks for an outdated, unsafe form of digest login (without qop=auth); the password was not sent.</source>
@@ -1257,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 types, no events</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1290,6 +1378,238 @@
     <message>
         <source>%1 (no analysis ability)</source>
         <translation>%1 (no analysis ability)</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>Drumvel::CDeviceRegistry</name>
+    <message>
+        <source>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</source>
+        <translation>Enter the device&apos;s address, such as https://analyser.example or http://192.0.2.10:8080.</translation>
+    </message>
+    <message>
+        <source>The address must start with http:// or https://.</source>
+        <translation>The address must start with http:// or https://.</translation>
+    </message>
+    <message>
+        <source>The address has no valid host name after http:// or https://.</source>
+        <translation>The address has no valid host name after http:// or https://.</translation>
+    </message>
+    <message>
+        <source>The address may not contain a user name or password; enter them in their own fields.</source>
+        <translation>The address may not contain a user name or password; enter them in their own fields.</translation>
+    </message>
+    <message>
+        <source>The port after the host must be a number from 1 to 65535.</source>
+        <translation>The port after the host must be a number from 1 to 65535.</translation>
+    </message>
+    <message>
+        <source>The address must be the device&apos;s base address, without ? or #.</source>
+        <translation>The address must be the device&apos;s base address, without ? or #.</translation>
+    </message>
+    <message>
+        <source>The device needs a name.</source>
+        <translation>The device needs a name.</translation>
+    </message>
+    <message>
+        <source>The device needs a user name.</source>
+        <translation>The device needs a user name.</translation>
+    </message>
+    <message>
+        <source>The password variable must be a name of letters, digits and &apos;_&apos;.</source>
+        <translation>The password variable must be a name of letters, digits and &apos;_&apos;.</translation>
+    </message>
+    <message>
+        <source>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</source>
+        <translation>The trusted certificate&apos;s fingerprint is not a SHA-256 fingerprint.</translation>
+    </message>
+    <message>
+        <source>A device named &quot;%1&quot; is already registered; choose another name.</source>
+        <translation>A device named &quot;%1&quot; is already registered; choose another name.</translation>
+    </message>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>The CA file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>The user name must not contain control characters (line breaks, tabs).</source>
+        <translation>The user name must not contain control characters (line breaks, tabs).</translation>
+    </message>
+</context>
+<context>
+    <name>Mirsk</name>
+    <message>
+        <source>The CA file &quot;%1&quot; cannot be read.</source>
+        <translation>The CA file &quot;%1&quot; cannot be read.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is too large for a CA file.</source>
+        <translation>The file &quot;%1&quot; is too large for a CA file.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</source>
+        <translation>The file &quot;%1&quot; holds no certificate in PEM form (-----BEGIN CERTIFICATE-----).</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceStatus</name>
+    <message>
+        <source>checking…</source>
+        <translation>checking…</translation>
+    </message>
+    <message>
+        <source>reachable</source>
+        <translation>reachable</translation>
+    </message>
+    <message>
+        <source>cannot be reached</source>
+        <translation>cannot be reached</translation>
+    </message>
+    <message>
+        <source>wrong password</source>
+        <translation>wrong password</translation>
+    </message>
+    <message>
+        <source>no analysis ability</source>
+        <translation>no analysis ability</translation>
+    </message>
+    <message>
+        <source>password needed</source>
+        <translation>password needed</translation>
+    </message>
+    <message>
+        <source>certificate not trusted</source>
+        <translation>certificate not trusted</translation>
+    </message>
+    <message>
+        <source>certificate changed</source>
+        <translation>certificate changed</translation>
+    </message>
+    <message>
+        <source>unexpected answer</source>
+        <translation>unexpected answer</translation>
+    </message>
+    <message>
+        <source>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</source>
+        <translation>Certificate: %1, issued by %2; SHA-256 fingerprint %3.</translation>
+    </message>
+    <message>
+        <source>The device is being checked.</source>
+        <translation>The device is being checked.</translation>
+    </message>
+    <message>
+        <source>The device answers and offers analysis results.</source>
+        <translation>The device answers and offers analysis results.</translation>
+    </message>
+    <message>
+        <source>The device refused the user name or password. It is not sent again until you enter another password.</source>
+        <translation>The device refused the user name or password. It is not sent again until you enter another password.</translation>
+    </message>
+    <message>
+        <source>The device asks for a password, and none has been entered yet.</source>
+        <translation>The device asks for a password, and none has been entered yet.</translation>
+    </message>
+    <message>
+        <source>The device answered, but offers no analysis results: %1</source>
+        <translation>The device answered, but offers no analysis results: %1</translation>
+    </message>
+    <message>
+        <source>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</source>
+        <translation>The address answers with a redirect (HTTP %1) instead of the device&apos;s answer.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s answer is not the one of an analysis device: %1</source>
+        <translation>The device&apos;s answer is not the one of an analysis device: %1</translation>
+    </message>
+    <message>
+        <source>The device shows another certificate than the one you trusted for it.</source>
+        <translation>The device shows another certificate than the one you trusted for it.</translation>
+    </message>
+    <message>
+        <source>it is self-signed</source>
+        <translation>it is self-signed</translation>
+    </message>
+    <message>
+        <source>its issuer is not a trusted authority</source>
+        <translation>its issuer is not a trusted authority</translation>
+    </message>
+    <message>
+        <source>it is issued for another name than %1</source>
+        <translation>it is issued for another name than %1</translation>
+    </message>
+    <message>
+        <source>it expired on %1</source>
+        <translation>it expired on %1</translation>
+    </message>
+    <message>
+        <source>it is valid only from %1</source>
+        <translation>it is valid only from %1</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted.</source>
+        <translation>The device&apos;s certificate is not trusted.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s certificate is not trusted: %1.</source>
+        <translation>The device&apos;s certificate is not trusted: %1.</translation>
+    </message>
+    <message>
+        <source>Check that the device is switched on and that its address and port are right, then try again.</source>
+        <translation>Check that the device is switched on and that its address and port are right, then try again.</translation>
+    </message>
+    <message>
+        <source>Enter the password of the device&apos;s user.</source>
+        <translation>Enter the password of the device&apos;s user.</translation>
+    </message>
+    <message>
+        <source>Check that the address is the one of an analysis device (http or https, port).</source>
+        <translation>Check that the address is the one of an analysis device (http or https, port).</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</source>
+        <translation>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; or choose the CA file of the authority that issued it.</translation>
+    </message>
+    <message>
+        <source>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</source>
+        <translation>If the fingerprint is the one of your device&apos;s certificate, trust this certificate; otherwise correct the device&apos;s address.</translation>
+    </message>
+    <message>
+        <source>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</source>
+        <translation>Trust the new certificate only if you know that the device&apos;s certificate was replaced; otherwise another machine may be answering in its place.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CDashboardModel</name>
+    <message>
+        <source>vs the same time %1 days earlier</source>
+        <translation>vs the same time %1 days earlier</translation>
+    </message>
+    <message>
+        <source>%1 events from %2 to %3</source>
+        <translation>%1 events from %2 to %3</translation>
+    </message>
+    <message>
+        <source>so far (until %1)</source>
+        <translation>so far (until %1)</translation>
+    </message>
+    <message>
+        <source>unusually low — the device may have been offline</source>
+        <translation>unusually low — the device may have been offline</translation>
+    </message>
+    <message>
+        <source>unusually high</source>
+        <translation>unusually high</translation>
+    </message>
+    <message>
+        <source>partial, %1</source>
+        <translation>partial, %1</translation>
+    </message>
+    <message>
+        <source>%1 (usual %2–%3)</source>
+        <translation>%1 (usual %2–%3)</translation>
     </message>
 </context>
 <context>
@@ -1379,6 +1699,308 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Generating a month of events; this takes a few seconds.</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CCertificateDialog</name>
+    <message>
+        <source>CA file of the device&apos;s certificate</source>
+        <translation>CA file of the device&apos;s certificate</translation>
+    </message>
+    <message>
+        <source>Certificate of &quot;%1&quot; not trusted</source>
+        <translation>Certificate of &quot;%1&quot; not trusted</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt *.cer);;All files (*)</source>
+        <translation>Certificates (*.pem *.crt *.cer);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>Issued by</translation>
+    </message>
+    <message>
+        <source>Issued to</source>
+        <translation>Issued to</translation>
+    </message>
+    <message>
+        <source>It cannot be checked.</source>
+        <translation>It cannot be checked.</translation>
+    </message>
+    <message>
+        <source>It cannot be checked: %1</source>
+        <translation>It cannot be checked: %1</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>It expired on %1.</translation>
+    </message>
+    <message>
+        <source>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</source>
+        <translation>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no certificate authority vouches for it.</source>
+        <translation>It is self-signed: no certificate authority vouches for it.</translation>
+    </message>
+    <message>
+        <source>It is valid only from %1.</source>
+        <translation>It is valid only from %1.</translation>
+    </message>
+    <message>
+        <source>It was issued for another name than &quot;%1&quot;.</source>
+        <translation>It was issued for another name than &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Its issuer is not a certificate authority this computer trusts.</source>
+        <translation>Its issuer is not a certificate authority this computer trusts.</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256 fingerprint</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; presented a certificate that this computer does not trust:</source>
+        <translation>The device &quot;%1&quot; presented a certificate that this computer does not trust:</translation>
+    </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Trust this certificate</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</source>
+        <translation>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>Use a CA file…</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Valid</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDeviceEditDialog</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Add a device</translation>
+    </message>
+    <message>
+        <source>Address (URL)</source>
+        <translation>Address (URL)</translation>
+    </message>
+    <message>
+        <source>Asking the device…</source>
+        <translation>Asking the device…</translation>
+    </message>
+    <message>
+        <source>Edit device &quot;%1&quot;</source>
+        <translation>Edit device &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Enter the user name the device knows.</source>
+        <translation>Enter the user name the device knows.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>The device answered and can be used.</source>
+        <translation>The device answered and can be used.</translation>
+    </message>
+    <message>
+        <source>The device refused this password; type another one.</source>
+        <translation>The device refused this password; type another one.</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Trust certificate…</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>asked for at first use when left empty</source>
+        <translation>asked for at first use when left empty</translation>
+    </message>
+    <message>
+        <source>unchanged when left empty</source>
+        <translation>unchanged when left empty</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDevicesDialog</name>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add the analysis device whose events you want to see.</source>
+        <translation>No device is registered yet. Add the analysis device whose events you want to see.</translation>
+    </message>
+    <message>
+        <source>Registered devices</source>
+        <translation>Registered devices</translation>
+    </message>
+    <message>
+        <source>Remove device</source>
+        <translation>Remove device</translation>
+    </message>
+    <message>
+        <source>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</source>
+        <translation>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Remove…</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; stays: %2</source>
+        <translation>The device &quot;%1&quot; stays: %2</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>changed since it was trusted</source>
+        <translation>changed since it was trusted</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>checking…</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>issued for another name</source>
+        <translation>issued for another name</translation>
+    </message>
+    <message>
+        <source>not yet valid</source>
+        <translation>not yet valid</translation>
+    </message>
+    <message>
+        <source>reachable; it can be used.</source>
+        <translation>reachable; it can be used.</translation>
+    </message>
+    <message>
+        <source>self-signed</source>
+        <translation>self-signed</translation>
+    </message>
+    <message>
+        <source>unknown issuer</source>
+        <translation>unknown issuer</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CPasswordDialog</name>
+    <message>
+        <source>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</source>
+        <translation>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</source>
+        <translation>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</translation>
+    </message>
+    <message>
+        <source>Password — %1</source>
+        <translation>Password — %1</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</source>
+        <translation>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceFixes</name>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+    <message>
+        <source>Enter password…</source>
+        <translation>Enter password…</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Trust certificate…</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>Use a CA file…</translation>
+    </message>
+    <message>
+        <source>Edit device…</source>
+        <translation>Edit device…</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
 </TS>

@@ -6,5 +6,5 @@ top=$(cd "$(dirname "$0")/../../.." && pwd)
 cd "$top"
 for ts in host/resources/i18n/*.ts; do
   lupdate -no-obsolete -locations none -I plugin -I host \
-    plugin host/Drumvel host/Pelgast host/TarnelGUIToolkit host/Zentora client -ts "$ts"
+    plugin host/Drumvel host/Mirsk host/Pelgast host/TarnelGUIToolkit host/Zentora client -ts "$ts"
 done

@@ -147,6 +147,8 @@ struct SearchOutcome
     Vorlek::Error::ErrorCode taskErr;
     std::optional<Trelvon::BAResultByEventType> trend; // set when asked for and answered
     Vorlek::Error::ErrorCode trendErr;
+    std::optional<Trelvon::BAResultByTime> usual; // the same
+    Vorlek::Error::ErrorCode usualErr;
     // The answers as received, for the result cache (which then need not write the records).
     AnswerTexts texts;
 };
@@ -158,6 +160,7 @@ runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
           const Trelvon::BADescriptionByEventType& byEventType,
           const Trelvon::BADescriptionByTask& byTask,
           const std::optional<Trelvon::BADescriptionByEventType>& trend,
+          const std::optional<Trelvon::BADescriptionByTime>& usual,
           const std::shared_ptr<std::atomic<bool>>& cancel)
 {
     // Handed back by pointer: a future's result is copied, and a task answer can hold a million
@@ -165,20 +168,29 @@ runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
     auto outcome = std::make_shared<SearchOutcome>();
     SearchOutcome& o = *outcome;
     const std::atomic<bool>* flag = cancel.get();
-    std::string previous;
-    countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime, o.byTime,
-                 o.timeErr, flag, &o.texts.byTime) &&
+    const bool counted =
+        countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime,
+                     o.byTime, o.timeErr, flag, &o.texts.byTime) &&
         countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
                      byEventType, o.byEventType, o.eventTypeErr, flag, &o.texts.byEventType) &&
         countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
-                     o.taskErr, flag, &o.texts.byTask) &&
-        trend&& countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
-                             VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr,
-                             flag, &previous);
-    if (o.trendErr.second != 0)
+                     o.taskErr, flag, &o.texts.byTask);
+    // The two comparisons only add to the figures: either may fail on its own.
+    std::string previous;
+    if (counted && trend &&
+        !countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
+                      VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag,
+                      &previous))
         o.trend.reset();
-    else if (o.trend)
+    if (o.trend)
         o.texts.previous = std::move(previous);
+    std::string usualText;
+    if (counted && usual && !(cancel && cancel->load()) &&
+        !countRequest(device, kCountByTimeUrl, "SearchDataOfTheFourWeeksBefore", VORLEK_LOCATION,
+                      *usual, o.usual.emplace(std::string()), o.usualErr, flag, &usualText))
+        o.usual.reset();
+    if (o.usual)
+        o.texts.usual = std::move(usualText);
     return outcome;
 }
 
@@ -258,8 +270,8 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_pCancel = cancel;
     const QFuture<std::shared_ptr<SearchOutcome>> future = QtConcurrent::run(
         [device = m_strDeviceID, byTime = m_struDescByTime, byEventType = m_struDescByEventType,
-         byTask = m_struDescByTask, trend = m_struDescTrend,
-         cancel] { return runSearch(device, byTime, byEventType, byTask, trend, cancel); });
+         byTask = m_struDescByTask, trend = m_struDescTrend, usual = m_struDescUsual,
+         cancel] { return runSearch(device, byTime, byEventType, byTask, trend, usual, cancel); });
 
     const QPointer<CEventSearchMgr> self(this);
     const bool finished =
@@ -287,6 +299,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_struTaskErr = outcome.taskErr;
     m_struResultTrend = std::move(outcome.trend);
     m_struTrendErr = outcome.trendErr;
+    m_struResultUsual = std::move(outcome.usual);
     m_struAnswerTexts = std::move(outcome.texts);
     m_eSearchState = SearchState::Idle;
 }
@@ -311,6 +324,21 @@ bool CEventSearchMgr::takeTrendResult(Trelvon::BAResultByEventType& out)
         return false;
     out = std::move(*m_struResultTrend);
     m_struResultTrend.reset();
+    return true;
+}
+
+void CEventSearchMgr::setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual)
+{
+    m_struDescUsual = descUsual;
+}
+
+bool CEventSearchMgr::takeUsualResult(Trelvon::BAResultByTime& out)
+{
+    out = Trelvon::BAResultByTime(std::string());
+    if (isSearching() || !m_struResultUsual)
+        return false;
+    out = std::move(*m_struResultUsual);
+    m_struResultUsual.reset();
     return true;
 }
 
@@ -352,6 +380,7 @@ void CEventSearchMgr::clearResults()
     m_struTaskErr = Vorlek::Error::ErrorCode();
     m_struResultTrend.reset();
     m_struTrendErr = Vorlek::Error::ErrorCode();
+    m_struResultUsual.reset();
     m_struAnswerTexts = AnswerTexts();
     m_strDeviceID.clear();
 }

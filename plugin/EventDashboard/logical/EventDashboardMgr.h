@@ -73,6 +73,10 @@ public:
     // The answers of the last search as the device sent them (empty texts for a failed one),
     // handed over like the results.
     AnswerTexts takeAnswerTexts();
+    // With a period set, the next search also asks the per-day counts of that period (the four
+    // weeks before the shown one, for the usual range of each day), like the trend's request.
+    void setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual);
+    bool takeUsualResult(Trelvon::BAResultByTime& out);
     Vorlek::Error::ErrorCode getTrendErrorCode() const { return m_struTrendErr; }
     // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
     void cancelSearch();
@@ -125,6 +129,8 @@ private:
     std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
     AnswerTexts m_struAnswerTexts;
     Vorlek::Error::ErrorCode m_struTrendErr;
+    std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
+    std::optional<Trelvon::BAResultByTime> m_struResultUsual;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
     // this object), and its waiting dialog.

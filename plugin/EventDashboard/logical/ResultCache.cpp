@@ -26,15 +26,17 @@ using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
     "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
-    "Previous TEXT)";
-// A file whose table lacks the column gets it.
+    "Previous TEXT, Usual TEXT)";
+// A file whose table lacks the column gets it. Usual holds the counts per day of the four weeks
+// before the period, for the usual range of each day; NULL when there were none.
 const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
+const char* const kAddUsual = "ALTER TABLE ResultCache ADD COLUMN Usual TEXT";
 const char* const kReplace =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
-    "ByTask, Previous) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    "ByTask, Previous, Usual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char* const kDelete = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kSelect =
-    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous "
+    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous, Usual "
     "FROM ResultCache WHERE ID = ?";
 
 void writeString(Writer& w, const std::string& text)
@@ -186,7 +188,8 @@ void CResultCache::waitForWrites()
 
 namespace {
 
-// The columns every row is read from; Previous came later and is added to an older file.
+// The columns every row is read from; Previous and Usual came later and are added to an older
+// file.
 const char* const kColumns[] = {"ID",     "EventTypes",  "Is7days", "FetchedAt",
                                 "ByTime", "ByEventType", "ByTask"};
 
@@ -207,6 +210,8 @@ StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
         if (!has(column))
             return {Kind::Damaged, std::string("the cache table has no column ") + column};
     if (!has("Previous") && !conn.Execute(kAddPrevious))
+        return failureOf(conn);
+    if (!has("Usual") && !conn.Execute(kAddUsual))
         return failureOf(conn);
     return StoreFileProblem();
 }
@@ -292,7 +297,8 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
                          const Trelvon::BAResultByTime& byTime,
                          const Trelvon::BAResultByEventType& byEventType,
                          const Trelvon::BAResultByTask& byTask,
-                         const Trelvon::BAResultByEventType* previous)
+                         const Trelvon::BAResultByEventType* previous,
+                         const Trelvon::BAResultByTime* usual)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
@@ -308,6 +314,8 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
         statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
         if (previous)
             statement.bind(8, Quarndb::CSQLite3Param(answerText(*previous)));
+        if (usual)
+            statement.bind(9, Quarndb::CSQLite3Param(answerText(*usual)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
@@ -335,6 +343,8 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
         statement.bind(7, Quarndb::CSQLite3Param(std::move(answers.byTask)));
         if (answers.previous)
             statement.bind(8, Quarndb::CSQLite3Param(std::move(*answers.previous)));
+        if (answers.usual)
+            statement.bind(9, Quarndb::CSQLite3Param(std::move(*answers.usual)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
@@ -384,6 +394,10 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         if (!rows.IsNull(7)) {
             result.optPrevious.emplace();
             result.optPrevious->Parse(rows.GetString(7));
+        }
+        if (!rows.IsNull(8)) {
+            result.optUsual.emplace(std::string());
+            result.optUsual->Parse(rows.GetString(8));
         }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {

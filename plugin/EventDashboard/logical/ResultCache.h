@@ -33,6 +33,8 @@ struct CachedResult
     Trelvon::BAResultByTask struByTask;
     // The counts per type of the period before, when the search had them (for the trend).
     std::optional<Trelvon::BAResultByEventType> optPrevious;
+    // The counts per day of the four weeks before, when the search had them (unusual days).
+    std::optional<Trelvon::BAResultByTime> optUsual;
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
@@ -45,6 +47,7 @@ struct AnswerTexts
     std::string byEventType;
     std::string byTask;
     std::optional<std::string> previous; // the counts per type of the period before
+    std::optional<std::string> usual;    // the counts per day of the four weeks before
 };
 
 // Tells, in the thread the cache was made in, that a write of storeLater ended.
@@ -79,7 +82,8 @@ public:
                const Trelvon::BAResultByTime& byTime,
                const Trelvon::BAResultByEventType& byEventType,
                const Trelvon::BAResultByTask& byTask,
-               const Trelvon::BAResultByEventType* previous = nullptr);
+               const Trelvon::BAResultByEventType* previous = nullptr,
+               const Trelvon::BAResultByTime* usual = nullptr);
     // The same from the answers as the device sent them, without writing them again; each text
     // is freed once sqlite holds it.
     bool storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,

@@ -2,3 +2,7 @@
 target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMgr.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMgr.cpp)
+# The period of the figures and the periods compared with it.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.h
+  ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.cpp)

@@ -28,12 +28,15 @@ QStandardItem* textItem(const QString& text)
     return item;
 }
 
-QStandardItem* countItem(qint64 count, const QString& toolTip = QString())
+QStandardItem* countItem(qint64 count, const QString& toolTip = QString(), bool clamped = false)
 {
-    auto* item = new QStandardItem(QLocale().toString(count));
+    auto* item = new QStandardItem(countText(count, clamped));
     item->setData(count, kSortRole);
     item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    item->setToolTip(toolTip.isEmpty() ? item->text() : toolTip);
+    QString tip = toolTip.isEmpty() ? item->text() : toolTip;
+    if (clamped)
+        tip += QStringLiteral("\n") + CChartTableToggle::tr("CountCutTip");
+    item->setToolTip(tip);
     item->setEditable(false);
     return item;
 }
@@ -104,27 +107,26 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
             shareItem->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
             shareItem->setEditable(false);
             const QString trend = row.trend.text(days);
-            const QString previous =
-                row.trend.kind == CountTrend::Kind::Unavailable
-                    ? trend
-                    : tr("%1 in the previous %2 days")
-                          .arg(QLocale().toString(static_cast<qlonglong>(row.trend.previous)))
-                          .arg(days);
+            const QString previous = row.trend.kind == CountTrend::Kind::Unavailable
+                                         ? trend
+                                         : model.previousCountText(row.trend.previous);
             auto* trendItem = textItem(trend);
             trendItem->setToolTip(previous);
-            m_pItems->appendRow(
-                {textItem(row.name), countItem(row.count, previous), shareItem, trendItem});
+            m_pItems->appendRow({textItem(row.name), countItem(row.count, previous, row.clamped),
+                                 shareItem, trendItem});
         }
     } else {
         QStringList titles{tr("Date")};
-        titles << model.keyNames() << tr("Total");
+        titles << model.keyNames() << tr("Total") << tr("Note");
         setTitles(titles);
         const QStringList labels = model.dayLabels();
         for (int day = 0; day < days; ++day) {
             QList<QStandardItem*> items{textItem(labels.at(day))};
-            for (const std::vector<int64_t>& series : model.dayGrid())
-                items << countItem(series[static_cast<size_t>(day)]);
-            items << countItem(model.dayTotal(day));
+            for (size_t k = 0; k < model.dayGrid().size(); ++k)
+                items << countItem(model.dayGrid()[k][static_cast<size_t>(day)], QString(),
+                                   model.isClampedDayCount(k, day));
+            items << countItem(model.dayTotal(day), QString(), model.isClampedDayTotal(day));
+            items << textItem(model.dayNote(day));
             m_pItems->appendRow(items);
         }
     }

@@ -22,7 +22,7 @@ public:
     enum class Kind
     {
         ByType, // one row per bar: event type, events, share of the total, trend
-        ByDay   // one row per day: date, one column per type, total
+        ByDay   // one row per day: date, one column per type, total, note (partial, unusual)
     };
 
     // Puts the table next to `chart` in the chart's layout (hidden) and the toggle at the end of

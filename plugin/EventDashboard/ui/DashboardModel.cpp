@@ -24,16 +24,6 @@ QString nameOfKey(const std::string& key)
     return getEventTypeName(QString::fromUtf8(key.c_str()));
 }
 
-std::vector<QDate> periodDays(const QDate& today, bool is7Days)
-{
-    const int count = is7Days ? 7 : 31;
-    std::vector<QDate> days;
-    days.reserve(count);
-    for (int i = count - 1; i >= 0; --i)
-        days.push_back(today.addDays(-i));
-    return days;
-}
-
 // A bucket's date: its time text up to the first 'T' (the whole text without one).
 std::string dateOfTime(const std::string& time)
 {
@@ -42,14 +32,10 @@ std::string dateOfTime(const std::string& time)
 
 } // namespace
 
-void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
-                    QDateTime& previousEnd)
+QString countText(int64_t count, bool clamped)
 {
-    // Same duration, not the same number of calendar days: a week that is only partly through its
-    // last day is compared with a period just as long, not with seven whole days.
-    const qint64 seconds = start.secsTo(end);
-    previousEnd = start.addSecs(-1);
-    previousStart = previousEnd.addSecs(-seconds);
+    const QString number = QLocale().toString(static_cast<qlonglong>(count));
+    return clamped ? QStringLiteral("\u2265 ") + number : number;
 }
 
 CountTrend CountTrend::of(int64_t current, std::optional<int64_t> previous)
@@ -86,7 +72,7 @@ QString CountTrend::text(int days) const
         break;
     }
     const QString arrow = kind == Kind::Up ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC");
-    return tr("%1 %2 % vs previous %3 days")
+    return tr("%1 %2 % vs the same time %3 days earlier")
         .arg(arrow, QLocale().toString(percent), QLocale().toString(days));
 }
 
@@ -97,12 +83,21 @@ bool CountTrend::operator==(const CountTrend& other) const
 
 CDashboardModel CDashboardModel::empty(const QDate& today)
 {
+    return empty(today, true);
+}
+
+CDashboardModel CDashboardModel::empty(const QDate& today, bool is7Days)
+{
     CDashboardModel model;
     model.m_keys = getEventTypeList(defaultEventTypeList());
     for (const std::string& key : model.m_keys)
-        model.m_typeRows.push_back(DashboardTypeRow{key, nameOfKey(key), 0, CountTrend()});
-    model.m_days = periodDays(today, true);
+        model.m_typeRows.push_back(DashboardTypeRow{key, nameOfKey(key), 0, CountTrend(), false});
+    model.m_bIs7Days = is7Days;
+    model.m_period = CStatsPeriod::endingAt(QDateTime(today, QTime(23, 59, 59)), is7Days);
+    model.m_days = model.m_period.dayList();
     model.m_dayGrid.assign(model.m_keys.size(), std::vector<int64_t>(model.m_days.size(), 0));
+    model.m_dayClamped.assign(model.m_keys.size(), std::vector<char>(model.m_days.size(), 0));
+    model.m_usual.assign(model.m_days.size(), UsualRange());
     return model;
 }
 
@@ -112,18 +107,85 @@ const std::vector<DashboardTaskRow>& CDashboardModel::taskRows() const
     return m_taskRows ? *m_taskRows : none;
 }
 
+namespace {
+
+// The selected key that a reported key counts for ("attendedBaggage" for row 8), or empty.
+std::string countedKey(const std::string& key, const std::vector<std::string>& keys)
+{
+    if (!isSelectedEventType(key, keys))
+        return std::string();
+    return resultKeyOfRow(key);
+}
+
+// A bucket's counts per selected key, the second forms added to their row (64-bit, so that two
+// cut counts do not wrap); `clamped` gets the keys whose count was cut.
+std::map<std::string, int64_t> countsOfSelection(const Trelvon::EventCountMap& counts,
+                                                 const std::vector<std::string>& keys,
+                                                 std::map<std::string, bool>* clamped = nullptr)
+{
+    std::map<std::string, int64_t> out;
+    for (const auto& [key, count] : counts) {
+        const std::string counted = countedKey(key, keys);
+        if (counted.empty())
+            continue;
+        out[counted] += count;
+        if (clamped && reachesClamp(count))
+            (*clamped)[counted] = true;
+    }
+    return out;
+}
+
+int64_t totalOf(const Trelvon::EventCountMap& counts, const std::vector<std::string>& keys)
+{
+    int64_t sum = 0;
+    for (const auto& [key, count] : countsOfSelection(counts, keys))
+        sum += count;
+    return sum;
+}
+
+} // namespace
+
+UsualRange CDashboardModel::usualRange(int64_t total, const std::vector<int64_t>& fourWeeks)
+{
+    UsualRange range;
+    if (fourWeeks.size() != static_cast<size_t>(CStatsPeriod::kUsualWeeks))
+        return range;
+    std::vector<int64_t> sorted = fourWeeks;
+    std::sort(sorted.begin(), sorted.end());
+    range.low = sorted.front();
+    range.high = sorted.back();
+    range.usual = (sorted[1] + sorted[2]) / 2;
+    // Four weeks without events say nothing about what is usual (a new device, a new type).
+    range.known = range.usual > 0;
+    if (!range.known)
+        return range;
+    if (total * 10 < range.usual)
+        range.mark = UsualRange::Mark::Low;
+    else if (total > 2 * range.high && total - range.high >= kUnusualHighMargin)
+        range.mark = UsualRange::Mark::High;
+    return range;
+}
+
 CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
                                        const Trelvon::BAResultByEventType& byEventType,
                                        const Trelvon::BAResultByTask& byTask,
                                        const SetupParameters& searchParam, const QDate& today,
                                        const QDateTime& fetchTime,
-                                       const Trelvon::BAResultByEventType* previousByEventType)
+                                       const Trelvon::BAResultByEventType* previousByEventType,
+                                       const Trelvon::BAResultByTime* usualByTime)
 {
     CDashboardModel model;
     model.m_keys = getEventTypeList(searchParam.EventTypes);
     model.m_bIs7Days = searchParam.Is7days;
     model.m_fetchTime = fetchTime;
     model.m_strDeviceId = searchParam.ID;
+    model.m_period = CStatsPeriod::ofTimeTexts(searchParam.StartTime, searchParam.EndTime,
+                                               searchParam.Is7days);
+    if (!model.m_period.isValid())
+        model.m_period = CStatsPeriod::endingAt(
+            fetchTime.isValid() && fetchTime.date() == today ? fetchTime
+                                                             : QDateTime(today, QTime(23, 59, 59)),
+            searchParam.Is7days);
     const std::vector<std::string>& keys = model.m_keys;
 
     // Per type. With no per-type count at all the bars are the selected types, empty.
@@ -133,32 +195,34 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
         buildTypeCounts(typeCounts, keys, byEventType.mapEventCount);
     } else {
         for (const std::string& key : keys)
-            typeCounts.push_back(EventTypeCount{key, 0});
+            typeCounts.push_back(EventTypeCount{key, 0, false});
     }
+    std::optional<std::map<std::string, int64_t>> previousCounts;
     std::optional<int64_t> previousTotal;
     if (previousByEventType) {
+        previousCounts = countsOfSelection(previousByEventType->mapEventCount, keys);
         previousTotal = 0;
-        for (const auto& [key, count] : previousByEventType->mapEventCount) {
-            if (isSelectedEventType(key, keys))
-                *previousTotal += count;
-        }
+        for (const auto& [key, count] : *previousCounts)
+            *previousTotal += count;
     }
     for (const EventTypeCount& typeCount : typeCounts) {
         std::optional<int64_t> previous;
-        if (previousByEventType) {
-            const auto it = previousByEventType->mapEventCount.find(typeCount.strEventType);
-            previous = it == previousByEventType->mapEventCount.end() ? 0 : it->second;
+        if (previousCounts) {
+            const auto it = previousCounts->find(typeCount.strEventType);
+            previous = it == previousCounts->end() ? 0 : it->second;
         }
-        model.m_typeRows.push_back(
-            DashboardTypeRow{typeCount.strEventType, nameOfKey(typeCount.strEventType),
-                             typeCount.iCount, CountTrend::of(typeCount.iCount, previous)});
+        model.m_typeRows.push_back(DashboardTypeRow{
+            typeCount.strEventType, nameOfKey(typeCount.strEventType), typeCount.iCount,
+            CountTrend::of(typeCount.iCount, previous), typeCount.bClamped});
         model.m_iTotal += typeCount.iCount;
+        model.m_bTotalClamped = model.m_bTotalClamped || typeCount.bClamped;
     }
+    model.m_bAnyClamped = model.m_bTotalClamped;
     model.m_totalTrend = CountTrend::of(model.m_iTotal, previousTotal);
 
     // Per day: each day's value comes from the first bucket of that date in the device's order;
     // buckets of dates outside the period are not shown.
-    model.m_days = periodDays(today, model.m_bIs7Days);
+    model.m_days = model.m_period.dayList();
     model.m_bHasDayCounts = !byTime.vecTimeResult.empty();
     std::vector<const Trelvon::BAResultEventType*> bucketOfDay(model.m_days.size(), nullptr);
     if (model.m_bHasDayCounts) {
@@ -173,13 +237,55 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
         }
     }
     model.m_dayGrid.assign(keys.size(), std::vector<int64_t>(model.m_days.size(), 0));
-    for (size_t k = 0; k < keys.size(); ++k) {
-        for (size_t d = 0; d < bucketOfDay.size(); ++d) {
-            if (!bucketOfDay[d])
-                continue;
-            const auto it = bucketOfDay[d]->mapEventCount.find(keys[k]);
-            if (it != bucketOfDay[d]->mapEventCount.end())
+    model.m_dayClamped.assign(keys.size(), std::vector<char>(model.m_days.size(), 0));
+    for (size_t d = 0; d < bucketOfDay.size(); ++d) {
+        if (!bucketOfDay[d])
+            continue;
+        std::map<std::string, bool> clamped;
+        const std::map<std::string, int64_t> counts =
+            countsOfSelection(bucketOfDay[d]->mapEventCount, keys, &clamped);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const auto it = counts.find(keys[k]);
+            if (it != counts.end())
                 model.m_dayGrid[k][d] = it->second;
+            if (clamped.count(keys[k])) {
+                model.m_dayClamped[k][d] = 1;
+                model.m_bAnyClamped = true;
+            }
+        }
+    }
+
+    // Unusual days: each whole day against the same weekday of the four weeks before, read from
+    // this answer and the one of the four weeks before the first day. Today's so far is no day
+    // yet to judge.
+    model.m_usual.assign(model.m_days.size(), UsualRange());
+    if (usualByTime && model.m_bHasDayCounts) {
+        model.m_bHasUsual = true;
+        std::map<QDate, int64_t> totalOfDay;
+        auto addBuckets = [&](const Trelvon::BAResultByTime& result) {
+            for (const Trelvon::BAResultEventType& bucket : result.vecTimeResult) {
+                const QDate date = QDate::fromString(
+                    QString::fromStdString(dateOfTime(bucket.strTime)), Qt::ISODate);
+                if (date.isValid())
+                    totalOfDay.emplace(date, totalOf(bucket.mapEventCount, keys));
+            }
+        };
+        addBuckets(byTime);
+        addBuckets(*usualByTime);
+        const QDate firstRead = model.m_period.usualStart().date();
+        for (size_t d = 0; d < model.m_days.size(); ++d) {
+            if (model.isPartialDay(static_cast<int>(d)))
+                continue;
+            std::vector<int64_t> weeks;
+            for (int w = 1; w <= CStatsPeriod::kUsualWeeks; ++w) {
+                const QDate earlier = model.m_days[d].addDays(-7 * w);
+                if (earlier < firstRead)
+                    break;
+                const auto it = totalOfDay.find(earlier);
+                // A day the device answered no bucket for held no events.
+                weeks.push_back(it == totalOfDay.end() ? 0 : it->second);
+            }
+            model.m_usual[d] = usualRange(model.dayTotal(static_cast<int>(d)), weeks);
         }
     }
 
@@ -189,20 +295,21 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
     taskRows->reserve(byTask.vecTaskResult.size());
     for (const Trelvon::BAResultTask& task : byTask.vecTaskResult) {
         DashboardTaskRow row;
-        bool counted = false;
-        int32_t maxCount = 0;
-        for (const auto& [key, count] : task.mapEventCount) {
-            if (!isSelectedEventType(key, keys))
-                continue;
-            counted = true;
+        std::map<std::string, bool> clamped;
+        const std::map<std::string, int64_t> counts =
+            countsOfSelection(task.mapEventCount, keys, &clamped);
+        if (counts.empty())
+            continue;
+        int64_t maxCount = 0;
+        for (const auto& [key, count] : counts) {
             row.total += count;
             if (count > maxCount) {
                 maxCount = count;
                 row.mostFrequentKey = key;
             }
         }
-        if (!counted)
-            continue;
+        row.clamped = !clamped.empty();
+        model.m_bAnyClamped = model.m_bAnyClamped || row.clamped;
         row.id = task.strTaskID;
         row.name = QString::fromUtf8(task.strTaskName.c_str());
         if (!row.mostFrequentKey.empty())
@@ -218,22 +325,19 @@ void CDashboardModel::buildTypeCounts(std::vector<EventTypeCount>& typeCounts,
                                       const Trelvon::EventCountMap& counts)
 {
     typeCounts.clear();
+    std::map<std::string, bool> clamped;
     std::vector<std::string> reported;
-    for (const auto& [key, count] : counts) {
-        if (isSelectedEventType(key, keys)) {
-            typeCounts.push_back(EventTypeCount{key, count});
-            reported.push_back(key);
-        }
+    for (const auto& [key, count] : countsOfSelection(counts, keys, &clamped)) {
+        typeCounts.push_back(EventTypeCount{key, count, clamped.count(key) != 0});
+        reported.push_back(key);
     }
     if (!typeCounts.empty())
         sortTypeCounts(typeCounts);
 
     // Selected types that the device did not report still get their (empty) bar, after the others.
-    if (typeCounts.size() < keys.size()) {
-        for (const std::string& key : keys) {
-            if (!isSelectedEventType(key, reported))
-                typeCounts.push_back(EventTypeCount{key, 0});
-        }
+    for (const std::string& key : keys) {
+        if (std::find(reported.begin(), reported.end(), key) == reported.end())
+            typeCounts.push_back(EventTypeCount{key, 0, false});
     }
 }
 
@@ -262,6 +366,76 @@ QStringList CDashboardModel::dayLabels() const
     for (const QDate& day : m_days)
         labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
+}
+
+bool CDashboardModel::isClampedDayCount(size_t key, int day) const
+{
+    return key < m_dayClamped.size() && day >= 0 &&
+           static_cast<size_t>(day) < m_dayClamped[key].size() &&
+           m_dayClamped[key][static_cast<size_t>(day)] != 0;
+}
+
+bool CDashboardModel::isClampedDayTotal(int day) const
+{
+    for (size_t k = 0; k < m_dayClamped.size(); ++k)
+        if (isClampedDayCount(k, day))
+            return true;
+    return false;
+}
+
+bool CDashboardModel::isPartialDay(int day) const
+{
+    return day == dayCount() - 1 && day >= 0 && m_period.lastDayIsPartial();
+}
+
+QString CDashboardModel::partialText() const
+{
+    return QCoreApplication::translate("EventDashboard::CDashboardModel", "so far (until %1)")
+        .arg(QLocale().toString(m_period.end().time(), QStringLiteral("HH:mm")));
+}
+
+QString CDashboardModel::usualMarkText(UsualRange::Mark mark)
+{
+    switch (mark) {
+    case UsualRange::Mark::Low:
+        return QCoreApplication::translate("EventDashboard::CDashboardModel", "unusually low — the device may have been offline");
+    case UsualRange::Mark::High:
+        return QCoreApplication::translate("EventDashboard::CDashboardModel", "unusually high");
+    case UsualRange::Mark::None:
+        break;
+    }
+    return QString();
+}
+
+QString CDashboardModel::dayNote(int day) const
+{
+    QStringList notes;
+    if (isPartialDay(day))
+        notes << QCoreApplication::translate("EventDashboard::CDashboardModel", "partial, %1")
+                     .arg(partialText());
+    if (day >= 0 && static_cast<size_t>(day) < m_usual.size() &&
+        m_usual[static_cast<size_t>(day)].mark != UsualRange::Mark::None) {
+        const UsualRange& range = m_usual[static_cast<size_t>(day)];
+        notes << QCoreApplication::translate("EventDashboard::CDashboardModel", "%1 (usual %2–%3)")
+                     .arg(usualMarkText(range.mark),
+                          QLocale().toString(static_cast<qlonglong>(range.low)),
+                          QLocale().toString(static_cast<qlonglong>(range.high)));
+    }
+    return notes.join(QStringLiteral("; "));
+}
+
+QString CDashboardModel::trendBasisText() const
+{
+    return QCoreApplication::translate("EventDashboard::CDashboardModel", "vs the same time %1 days earlier").arg(QLocale().toString(dayCount()));
+}
+
+QString CDashboardModel::previousCountText(int64_t previous) const
+{
+    const CStatsPeriod before = m_period.previous();
+    const QString format = QStringLiteral("d MMM HH:mm");
+    return QCoreApplication::translate("EventDashboard::CDashboardModel", "%1 events from %2 to %3")
+        .arg(QLocale().toString(static_cast<qlonglong>(previous)),
+             QLocale().toString(before.start(), format), QLocale().toString(before.end(), format));
 }
 
 int64_t CDashboardModel::dayTotal(int day) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "EventDashboard/logical/SetupParameters.h"
+#include "EventDashboard/logical/StatsPeriod.h"
 
 #include "Trelvon/BARecords.h"
 
@@ -24,10 +25,20 @@ namespace EventDashboard {
 struct EventTypeCount
 {
     std::string strEventType;
-    int iCount = 0;
+    int64_t iCount = 0;
+    bool bClamped = false; // the device's answer was cut at its largest number
 };
 
-// The change of one count against the period of the same length just before.
+// The largest count a device's answer can express: a count read as this may have been cut.
+constexpr int64_t kClampedCount = 2147483647;
+inline bool reachesClamp(int64_t count)
+{
+    return count >= kClampedCount;
+}
+// A count as shown: "4,269", or "≥ 2,147,483,647" for one that was cut.
+QString countText(int64_t count, bool clamped);
+
+// The change of one count against the same stretch of the clock one period earlier.
 struct CountTrend
 {
     enum class Kind
@@ -43,8 +54,8 @@ struct CountTrend
     int percent = 0; // rounded magnitude of the change, at least 1 when there is one
 
     static CountTrend of(int64_t current, std::optional<int64_t> previous);
-    // "▲ 12 % vs previous 7 days", "▼ 3 % vs previous 31 days", "new", "no change",
-    // "trend unavailable"
+    // "▲ 12 % vs the same time 7 days earlier", "▼ 3 % vs the same time 31 days earlier", "new",
+    // "no change", "trend unavailable"
     QString text(int days) const;
     bool operator==(const CountTrend& other) const;
 };
@@ -55,6 +66,7 @@ struct DashboardTypeRow
     QString name;
     int64_t count = 0;
     CountTrend trend;
+    bool clamped = false;
 };
 
 struct DashboardTaskRow
@@ -64,12 +76,26 @@ struct DashboardTaskRow
     int64_t total = 0;
     std::string mostFrequentKey; // empty when every count is 0
     QString mostFrequentName;
+    bool clamped = false;
 };
 
-// The period of the same duration that ends one second before `start`: the trend compares the
-// shown period with it.
-void previousPeriod(const QDateTime& start, const QDateTime& end, QDateTime& previousStart,
-                    QDateTime& previousEnd);
+// A day whose total lies far outside what the same weekday held in the four weeks before: low
+// below a tenth of their median, high above twice the most of them and at least this many more.
+constexpr int64_t kUnusualHighMargin = 10;
+struct UsualRange
+{
+    bool known = false; // all four weeks were read and held events
+    int64_t low = 0;    // the least and the most of the four
+    int64_t high = 0;
+    int64_t usual = 0; // their median
+    enum class Mark
+    {
+        None,
+        Low,
+        High
+    };
+    Mark mark = Mark::None;
+};
 
 class CDashboardModel
 {
@@ -77,14 +103,24 @@ public:
     // The empty dashboard: the 15 default types, the 7 days up to `today`, nothing counted.
     static CDashboardModel empty(const QDate& today);
 
-    // `previousByEventType` is the per-type result of the period of the same length just before
-    // the shown one; absent when that request failed (every trend then says so).
+    // The empty dashboard of a stored period (7 or 31 days up to `today`).
+    static CDashboardModel empty(const QDate& today, bool is7Days);
+
+    // `previousByEventType` is the per-type result of CStatsPeriod::previous() of the shown
+    // period; absent when that request failed (every trend then says so). `usualByTime` is the
+    // per-day result of the four weeks before the first day; absent, no day is marked.
+    // The period is the record's (StartTime, EndTime); without valid texts, the days up to
+    // `today` ending at `fetchTime`.
     static CDashboardModel build(const Trelvon::BAResultByTime& byTime,
                                  const Trelvon::BAResultByEventType& byEventType,
                                  const Trelvon::BAResultByTask& byTask,
                                  const SetupParameters& searchParam, const QDate& today,
                                  const QDateTime& fetchTime,
-                                 const Trelvon::BAResultByEventType* previousByEventType = nullptr);
+                                 const Trelvon::BAResultByEventType* previousByEventType = nullptr,
+                                 const Trelvon::BAResultByTime* usualByTime = nullptr);
+
+    // The rule of an unusual day: `total` against the same weekday of the four weeks before.
+    static UsualRange usualRange(int64_t total, const std::vector<int64_t>& fourWeeks);
 
     // Selected keys in catalogue order: the lines and the legend follow it.
     const std::vector<std::string>& keys() const { return m_keys; }
@@ -94,7 +130,15 @@ public:
     bool hasTypeCounts() const { return m_bHasTypeCounts; }
     const std::vector<DashboardTypeRow>& typeRows() const { return m_typeRows; }
     int64_t total() const { return m_iTotal; }
+    // Some count of the total reached the largest number the device's answer can express.
+    bool totalClamped() const { return m_bTotalClamped; }
+    // Any count shown anywhere was cut so.
+    bool hasClampedCount() const { return m_bAnyClamped; }
     const CountTrend& totalTrend() const { return m_totalTrend; }
+    // "vs the same time 7 days earlier": what every trend compares with.
+    QString trendBasisText() const;
+    // "1,182 events from 12 Dec 00:00 to 18 Dec 10:52": a previous count and its stretch.
+    QString previousCountText(int64_t previous) const;
 
     // The days of the period, oldest first, ending today.
     const std::vector<QDate>& days() const { return m_days; }
@@ -106,6 +150,23 @@ public:
     // One row per key of keys(), one value per day of days().
     const std::vector<std::vector<int64_t>>& dayGrid() const { return m_dayGrid; }
     int64_t dayTotal(int day) const;
+    bool isClampedDayCount(size_t key, int day) const;
+    bool isClampedDayTotal(int day) const;
+
+    // The period the figures cover and the stretch the trend compares with.
+    const CStatsPeriod& period() const { return m_period; }
+    // The day that was not over when the figures were asked for (today's so far).
+    bool isPartialDay(int day) const;
+    // "so far (until 10:52)"
+    QString partialText() const;
+    // Per day of days(): the usual range and its mark; all unknown without the four weeks before.
+    const std::vector<UsualRange>& usualRanges() const { return m_usual; }
+    bool hasUsualRanges() const { return m_bHasUsual; }
+    // What a day's row notes: "partial, so far (until 10:52)", "unusually high (usual 80–120)";
+    // empty for a plain day.
+    QString dayNote(int day) const;
+    // "unusually low — the device may have been offline", "unusually high", or empty.
+    static QString usualMarkText(UsualRange::Mark mark);
 
     const std::vector<DashboardTaskRow>& taskRows() const;
     // The same rows, shared: they never change once built (a table reads them as it paints).
@@ -129,7 +190,13 @@ private:
     bool m_bHasTypeCounts = false;
     std::vector<DashboardTypeRow> m_typeRows;
     int64_t m_iTotal = 0;
+    bool m_bTotalClamped = false;
+    bool m_bAnyClamped = false;
     CountTrend m_totalTrend;
+    CStatsPeriod m_period;
+    std::vector<std::vector<char>> m_dayClamped;
+    std::vector<UsualRange> m_usual;
+    bool m_bHasUsual = false;
     std::vector<QDate> m_days;
     bool m_bIs7Days = true;
     bool m_bHasDayCounts = false;

@@ -69,12 +69,11 @@ QString CDashboardStatusLine::periodDays(const QDate& first, const QDate& last)
     return QString::number(first.day()) + QStringLiteral("–") + shortDate(last);
 }
 
-void CDashboardStatusLine::setPeriod(bool is7Days, const QDate& end)
+void CDashboardStatusLine::setPeriod(const CStatsPeriod& period)
 {
-    const QDate first = end.addDays(is7Days ? -6 : -30);
-    const QString days = periodDays(first, end);
-    m_pLabelPeriod->setText(is7Days ? tr("PeriodLast7Days").arg(days)
-                                    : tr("PeriodLast31Days").arg(days));
+    const QString days = periodDays(period.firstDay(), period.lastDay());
+    m_pLabelPeriod->setText(period.is7Days() ? tr("PeriodLast7Days").arg(days)
+                                             : tr("PeriodLast31Days").arg(days));
 }
 
 void CDashboardStatusLine::setFetched(const QDateTime& fetched, bool current)

@@ -2,6 +2,8 @@
 // a Refresh button.
 #pragma once
 
+#include "EventDashboard/logical/StatsPeriod.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QWidget>
@@ -18,8 +20,8 @@ class CDashboardStatusLine : public QWidget
 public:
     explicit CDashboardStatusLine(QWidget* parent = nullptr);
 
-    // "Last 7 days, 17–23 Dec": the period of the figures shown, ending on `end`.
-    void setPeriod(bool is7Days, const QDate& end);
+    // "Last 7 days, 17–23 Dec": the period of the figures shown.
+    void setPeriod(const CStatsPeriod& period);
     // "Updated 14:05" for figures of the last search, "As of 14:05 (22 Dec)" for older ones;
     // an invalid time hides it.
     void setFetched(const QDateTime& fetched, bool current);

@@ -14,6 +14,8 @@
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "Drumvel/DemoDevice.h"
+#include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -46,6 +48,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QStringList>
+#include <QTableView>
+#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -127,12 +131,9 @@ CEventSearchMgr* searchMgr()
 // The dates of the period that ends today, oldest first.
 QStringList periodDateLabels(bool is7Days)
 {
-    const int days = is7Days ? 7 : 31;
-    const QDate today = QDate::currentDate();
     QStringList labels;
-    labels.reserve(days);
-    for (int i = days - 1; i >= 0; --i)
-        labels << today.addDays(-i).toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QDate& day : CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days).dayList())
+        labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
 }
 
@@ -207,6 +208,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
+    applyTabOrder();
 
     if (stored)
         startFromStoredSettings();
@@ -219,6 +221,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
             &CEventDashboardDlg::onCacheWritten, Qt::QueuedConnection);
     if (storesInUse())
         m_timerStoreRetry.start();
+    // Settings that could not be read have counted nothing.
+    if (CEventDashboardCfgDB::Instance().problem().kind == StoreFileProblem::Kind::InUse)
+        ui->m_pLabelCountNum->setText(totalText(std::nullopt));
 }
 
 bool CEventDashboardDlg::loadStoredSettings()
@@ -295,6 +300,39 @@ void CEventDashboardDlg::onStoreRetry()
         m_timerStoreRetry.stop();
 }
 
+void CEventDashboardDlg::applyTabOrder()
+{
+    std::vector<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (widget && widget->focusPolicy() != Qt::NoFocus)
+            order.push_back(widget);
+    };
+    const auto addNamed = [this, &add](const char* name) {
+        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
+            add(widget);
+    };
+    addNamed("m_pBtnSwitchDevice");
+    add(ui->m_pBtnSetup);
+    addNamed("m_pBtnRefresh");
+    addNamed("m_pBtnEnterPassword");
+    addNamed("m_pBtnRetryNow");
+    addNamed("m_pBtnAddDevice");
+    addNamed("m_pBtnTryDemo");
+    addNamed("m_pBtnChooseSettings");
+    add(m_pTypeTable->button());
+    add(ui->m_pWidMultiBarChart);
+    add(m_pTypeTable->table());
+    add(m_pDayTable->button());
+    add(ui->m_pWidLineChart);
+    add(m_pDayTable->table());
+    for (QLabel* pTitle : m_vecTitleLabel)
+        add(pTitle);
+    add(ui->m_pTableViewData);
+    add(m_pBtnExport);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
 void CEventDashboardDlg::buildStateWidgets()
 {
     m_pStatusLine = new CDashboardStatusLine(ui->m_pWidBg);
@@ -308,7 +346,8 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 2, m_pSettingsBanner);
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, QDate::currentDate());
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -330,7 +369,9 @@ void CEventDashboardDlg::buildStateWidgets()
     connect(m_pFirstStart, &CFirstStartPanel::chooseSettingsRequested, this,
             &CEventDashboardDlg::showSetupDlg);
     connect(m_pFirstStart, &CFirstStartPanel::addDeviceRequested, this,
-            &CEventDashboardDlg::addDeviceRequested);
+            &CEventDashboardDlg::showDevicesDialog);
+    connect(&Pelgast::CDeviceEvents::instance(), &Pelgast::CDeviceEvents::devicesChanged, this,
+            &CEventDashboardDlg::onDevicesChanged);
     connect(m_pFirstStart, &CFirstStartPanel::demoRequested, this,
             &CEventDashboardDlg::startDemoDevice);
 
@@ -358,10 +399,9 @@ void CEventDashboardDlg::buildStateWidgets()
     }
 }
 
-QString CEventDashboardDlg::totalText(std::optional<int64_t> total) const
+QString CEventDashboardDlg::totalText(std::optional<int64_t> total, bool clamped) const
 {
-    return tr("Total%1").arg(total ? QLocale().toString(static_cast<qlonglong>(*total))
-                                   : QStringLiteral("—"));
+    return tr("Total%1").arg(total ? countText(*total, clamped) : QStringLiteral("—"));
 }
 
 QString CEventDashboardDlg::statisticsDateText()
@@ -421,14 +461,15 @@ bool CEventDashboardDlg::showCachedResult()
         return false;
     present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
             cached->dtFetched.date(), cached->dtFetched,
-            cached->optPrevious ? &*cached->optPrevious : nullptr);
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+            cached->optPrevious ? &*cached->optPrevious : nullptr,
+            cached->optUsual ? &*cached->optUsual : nullptr);
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
     m_dtFiguresFetched = cached->dtFetched;
     setStale(true);
     setPanelNotices(QString(), QString());
-    m_pStatusLine->setPeriod(m_struSetupParam.Is7days, cached->dtFetched.date());
+    m_pStatusLine->setPeriod(m_model.period());
     m_pStatusLine->setFetched(cached->dtFetched, false);
     cached.reset();
     returnFreedMemory();
@@ -447,6 +488,10 @@ void CEventDashboardDlg::showLoading()
     setStale(false);
     setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
     m_pStatusLine->setFetched(QDateTime(), false);
+    // The header names the period asked for, whether or not the search succeeds.
+    m_pStatusLine->setPeriod(
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
+    ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
 void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString& tableText)
@@ -574,6 +619,13 @@ void CEventDashboardDlg::showDevice(const QString& guid)
     onRefreshTimeout();
 }
 
+void CEventDashboardDlg::showDevicesDialog()
+{
+    // What the dashboard keeps for a removed device goes with it.
+    Pelgast::CDevicesDialog::open(&forgetDevice, this);
+    onDevicesChanged();
+}
+
 void CEventDashboardDlg::onDevicesChanged()
 {
     // A device that is no longer registered is not shown any more.
@@ -665,6 +717,29 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
         return;
     }
 
+    // Asked here, on the GUI thread, when no password is known yet; never again after the device
+    // refused one (the search then fails without sending it, and the banner offers to enter one).
+    // A search due while the question is open waits for its answer instead of asking again.
+    if (m_bAskingPassword) {
+        m_optPending = struSearchParam;
+        return;
+    }
+    {
+        const QPointer<CEventDashboardDlg> guard(this);
+        m_bAskingPassword = true;
+        Drumvel::CDeviceRegistry::Instance().ensurePassword(struSearchParam.ID);
+        if (!guard)
+            return;
+        m_bAskingPassword = false;
+        if (m_optPending) {
+            // Settings that came in while the question was open are the ones searched.
+            const SetupParameters next = *m_optPending;
+            m_optPending.reset();
+            QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+            return;
+        }
+    }
+
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
     m_struSetupParam.ID = struSearchParam.ID;
@@ -674,12 +749,12 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
     updateFirstStart();
-
     // Figures for other settings must not stand as if they answered these.
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))
         showLoading();
-    if (m_eFigures == FiguresState::Empty)
+    // Without figures the empty charts and the header name the period now asked for.
+    if (m_eFigures == FiguresState::Empty || m_eFigures == FiguresState::Loading)
         showLoading();
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
     setSearchPending(true);
@@ -696,20 +771,20 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     descByTask.startTime = struSearchParam.StartTime;
     descByTask.endTime = struSearchParam.EndTime;
 
-    // The trend compares with the period of the same length just before.
-    const QDateTime start =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.StartTime), Qt::ISODate);
-    const QDateTime end =
-        QDateTime::fromString(QString::fromStdString(struSearchParam.EndTime), Qt::ISODate);
-    if (start.isValid() && end.isValid()) {
-        QDateTime previousStart;
-        QDateTime previousEnd;
-        previousPeriod(start, end, previousStart, previousEnd);
+    // The trend compares with the same stretch of the clock one period earlier; the usual range
+    // of each day needs the four weeks before.
+    const CStatsPeriod period = CStatsPeriod::ofTimeTexts(
+        struSearchParam.StartTime, struSearchParam.EndTime, struSearchParam.Is7days);
+    std::optional<Trelvon::BADescriptionByTime> descUsual;
+    if (period.isValid()) {
         Trelvon::BADescriptionByEventType descTrend;
-        CEventSearchMgr::makeTimeRange(descTrend.startTime, descTrend.endTime, previousStart,
-                                       previousEnd);
+        period.previous().timeTexts(descTrend.startTime, descTrend.endTime);
         pMgr->setTrendPeriod(descTrend);
+        descUsual.emplace();
+        CEventSearchMgr::makeTimeRange(descUsual->startTime, descUsual->endTime,
+                                       period.usualStart(), period.usualEnd());
     }
+    pMgr->setUsualPeriod(descUsual);
 
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
@@ -780,6 +855,9 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         Trelvon::BAResultByEventType struTrend;
         if (pMgr->takeTrendResult(struTrend))
             results->trend = std::move(struTrend);
+        Trelvon::BAResultByTime struUsual;
+        if (pMgr->takeUsualResult(struUsual))
+            results->usual = std::move(struUsual);
         AnswerTexts answers = pMgr->takeAnswerTexts();
         const QPointer<CEventDashboardDlg> self(this);
         CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
@@ -790,8 +868,11 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         if (!self)
             return;
         presentModel(std::move(model));
+        if (m_model.hasClampedCount())
+            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+                .ShowInformationAtScreenRightBottom(tr("CountsCut"), this, false, false, false);
         // A period without events is a counted 0, said in words over the empty charts.
-        ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+        ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
         setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
                                                                         : tr("NoEventsLast31Days"))
                                              : QString(),
@@ -802,7 +883,7 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_dtFiguresFetched = now;
         setStale(false);
         m_pSearchBanner->hide();
-        m_pStatusLine->setPeriod(struSearchParam.Is7days, now.date());
+        m_pStatusLine->setPeriod(m_model.period());
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
@@ -844,10 +925,11 @@ void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTim
                                         const Trelvon::BAResultByEventType& struByEventType,
                                         const Trelvon::BAResultByTask& struByTask,
                                         const SetupParameters& struSearchParam,
-                                        const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                        const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                        const Trelvon::BAResultByTime* pUsualByTime)
 {
     present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
-            QDateTime::currentDateTime(), pPreviousByEventType);
+            QDateTime::currentDateTime(), pPreviousByEventType, pUsualByTime);
 }
 
 void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
@@ -855,10 +937,11 @@ void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
                                  const Trelvon::BAResultByTask& struByTask,
                                  const SetupParameters& struSearchParam, const QDate& today,
                                  const QDateTime& fetched,
-                                 const Trelvon::BAResultByEventType* pPreviousByEventType)
+                                 const Trelvon::BAResultByEventType* pPreviousByEventType,
+                                 const Trelvon::BAResultByTime* pUsualByTime)
 {
     presentModel(CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                        today, fetched, pPreviousByEventType));
+                                        today, fetched, pPreviousByEventType, pUsualByTime));
 }
 
 CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResults> results,
@@ -872,7 +955,8 @@ CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResult
         QtConcurrent::run([results = std::move(results), param = struSearchParam, fetched] {
             CDashboardModel model = CDashboardModel::build(
                 results->byTime, results->byEventType, results->byTask, param, fetched.date(),
-                fetched, results->trend ? &*results->trend : nullptr);
+                fetched, results->trend ? &*results->trend : nullptr,
+                results->usual ? &*results->usual : nullptr);
             results->byTask = Trelvon::BAResultByTask();
             returnFreedMemory();
             return model;
@@ -923,19 +1007,15 @@ void CEventDashboardDlg::showFigures()
     m_pLabelTrend->setVisible(m_model.hasTypeCounts());
     const CountTrend& trend = m_model.totalTrend();
     m_pLabelTrend->setText(trend.text(m_model.dayCount()));
-    m_pLabelTrend->setToolTip(
-        trend.kind == CountTrend::Kind::Unavailable
-            ? tr("The previous period could not be read.")
-            : tr("%1 events in the previous %2 days")
-                  .arg(QLocale().toString(static_cast<qlonglong>(trend.previous)))
-                  .arg(m_model.dayCount()));
+    m_pLabelTrend->setToolTip(trend.kind == CountTrend::Kind::Unavailable
+                                  ? tr("The previous period could not be read.")
+                                  : m_model.previousCountText(trend.previous));
 }
 
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
                                   QString& error)
 {
-    return CDashboardExporter::write(m_model, deviceName, *this, *ui->m_pWidMultiBarChart,
-                                     *ui->m_pWidLineChart, filePath, error);
+    return CDashboardExporter::write(m_model, deviceName, filePath, error);
 }
 
 void CEventDashboardDlg::onExportClicked(bool csvOnly)
@@ -975,11 +1055,8 @@ void CEventDashboardDlg::onRefreshTimeout()
     if (!pMgr || pMgr->isSearching())
         return;
 
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(m_struSetupParam.Is7days ? -6 : -30),
-                          QTime(0, 0, 0));
-    CEventSearchMgr::makeTimeRange(m_struSetupParam.StartTime, m_struSetupParam.EndTime, start,
-                                   end);
+    CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days)
+        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
     emit signalSearchParam(m_struSetupParam);
 }
 
@@ -1059,9 +1136,10 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEventDashboardDlg::resetView()
 {
-    m_model = CDashboardModel::empty(QDate::currentDate());
-    ui->m_pLabelCountNum->setText(totalText(0));
-    ui->m_pLabelStatisticTime->setText(statisticsDateText());
+    // The empty charts keep the stored period; before any settings nothing is counted yet.
+    m_model = CDashboardModel::empty(QDate::currentDate(), m_struSetupParam.Is7days);
+    ui->m_pLabelCountNum->setText(tr("NoSettingsYet"));
+    ui->m_pLabelStatisticTime->clear();
 
     if (Vorlek::CSingleton<Drumvel::CConfigMgr>::Instance().iCompactLayout != 1)
         ui->m_pWidMultiBarChart->setChartMargin(60, 60, 60, 133);
@@ -1079,7 +1157,7 @@ void CEventDashboardDlg::resetView()
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
-    showEmptyLineChart(true);
+    showEmptyLineChart(m_struSetupParam.Is7days);
 
     if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
         m_vecColorLabel = {
@@ -1217,7 +1295,7 @@ void CEventDashboardDlg::showBarChart()
             maxValue = value;
     }
 
-    ui->m_pLabelCountNum->setText(totalText(m_model.total()));
+    ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
 
     if (!names.isEmpty())
         pChart->SetXItemsInPC(names);

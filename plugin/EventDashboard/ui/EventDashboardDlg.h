@@ -80,13 +80,15 @@ public:
     // onSearchData calls it with what the search manager handed over; tests call it with results of
     // their own. The view keeps the results: pass them by move where the caller no longer needs
     // them (a task result can hold a million counts), a copy is made otherwise.
-    // `pPreviousByEventType`, the per-type counts of the period of the same length just before,
-    // gives the trend; without it the trend reads as unavailable.
+    // `pPreviousByEventType`, the per-type counts of the same stretch one period earlier, gives the
+    // trend; without it the trend reads as unavailable. `pUsualByTime`, the per-day counts of the
+    // four weeks before, gives each day's usual range.
     void presentResults(const Trelvon::BAResultByTime& struByTime,
                         const Trelvon::BAResultByEventType& struByEventType,
                         const Trelvon::BAResultByTask& struByTask,
                         const SetupParameters& struSearchParam,
-                        const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr);
+                        const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr,
+                        const Trelvon::BAResultByTime* pUsualByTime = nullptr);
 
     // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
     // nothing is written on failure, and `error` says why.
@@ -112,7 +114,8 @@ public:
 
     // "Total: 4,269" in the user's language and digits, or "Total: —" while no figure is known:
     // the one place of the total's text.
-    QString totalText(std::optional<int64_t> total) const;
+    // A total with a cut count in it reads "Total: ≥ 4,294,967,294".
+    QString totalText(std::optional<int64_t> total, bool clamped = false) const;
     // "Statistics date: 2026-12-23" (today).
     static QString statisticsDateText();
 
@@ -139,13 +142,14 @@ public slots:
     void showDevice(const QString& guid);
     // The registered devices changed (added, edited, removed): names, switcher, first steps.
     void onDevicesChanged();
+    // The devices dialog (the first steps' "Add a device"); a removed device's settings and
+    // stored figures go with it.
+    void showDevicesDialog();
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
     void searchPendingChanged(bool pending);
     void shownDeviceNameChanged(const QString& name);
-    // The first steps' "Add a device": whoever hosts the dashboard opens its devices dialog.
-    void addDeviceRequested();
     // A search ended: drawn (true) or failed (false).
     void searchEnded(bool ok);
     // The shown figures changed (a search was presented or the view was reset).
@@ -178,7 +182,8 @@ private:
                  const Trelvon::BAResultByEventType& struByEventType,
                  const Trelvon::BAResultByTask& struByTask, const SetupParameters& struSearchParam,
                  const QDate& today, const QDateTime& fetched,
-                 const Trelvon::BAResultByEventType* pPreviousByEventType);
+                 const Trelvon::BAResultByEventType* pPreviousByEventType,
+                 const Trelvon::BAResultByTime* pUsualByTime = nullptr);
     // What a search handed over, owned by the worker that models it.
     struct SearchResults
     {
@@ -186,6 +191,7 @@ private:
         Trelvon::BAResultByEventType byEventType;
         Trelvon::BAResultByTask byTask;
         std::optional<Trelvon::BAResultByEventType> trend;
+        std::optional<Trelvon::BAResultByTime> usual;
     };
     // The model of a search's results, built (and the results freed) on a worker; this thread
     // runs its events meanwhile.
@@ -195,6 +201,9 @@ private:
     // Shows `model`: charts, table, figures.
     void presentModel(CDashboardModel model);
     void buildStateWidgets();
+    // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
+    // task table, and Export last.
+    void applyTabOrder();
     bool showCachedResult();
     void showLoading();
     void finishSearch(const SetupParameters& struSearchParam);
@@ -252,6 +261,7 @@ private:
     QDateTime m_dtNextSearch;
     int m_iFailures = 0; // failed searches in a row
     bool m_bSearchPending = false;
+    bool m_bAskingPassword = false; // the password question is open (a nested event loop)
 };
 
 } // namespace EventDashboard

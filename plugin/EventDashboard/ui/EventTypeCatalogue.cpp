@@ -186,14 +186,18 @@ std::vector<std::string> getEventTypeList(const std::string& eventTypes)
 
 bool isSelectedEventType(const std::string& key, const std::vector<std::string>& selected)
 {
-    if (selected.empty())
-        return false;
-    if (key == kAttendedBaggageResultKey)
-        return true;
+    // The second form counts for its row only: counted with any selection it would make the
+    // total disagree with the bars, the days and the tasks.
+    const std::string row = resultKeyOfRow(key);
     for (const std::string& s : selected)
-        if (s == key)
+        if (s == row)
             return true;
     return false;
+}
+
+std::string resultKeyOfRow(const std::string& key)
+{
+    return key == kAttendedBaggageResultKey ? std::string(kTable[7].key) : key;
 }
 
 std::string joinEventTypeRows(const std::vector<bool>& rowTaken)

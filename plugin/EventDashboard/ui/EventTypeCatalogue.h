@@ -48,8 +48,11 @@ QString getEventTypeName(const QString& key);
 // Keys that a list string holds, in table order, each once; unknown keys dropped.
 std::vector<std::string> getEventTypeList(const std::string& eventTypes);
 
-// Whether a key reported in a result belongs to the selection (see the "attendedBaggage" rule).
+// Whether a key reported in a result belongs to the selection: exact byte equality with one of
+// its keys, and "attendedBaggage" when row 8 ("attendedBaggages") is selected.
 bool isSelectedEventType(const std::string& key, const std::vector<std::string>& selected);
+// The row key a reported key counts for: "attendedBaggages" for "attendedBaggage", else the key.
+std::string resultKeyOfRow(const std::string& key);
 
 // List string of a set of rows: each chosen row's key and one comma, in table order.
 // `rows` holds 0-based row indexes in any order; duplicates and out-of-range indexes are ignored.
@@ -79,6 +82,7 @@ using EventTypeCatalogue::eventTypeTable;
 using EventTypeCatalogue::getEventTypeList;
 using EventTypeCatalogue::getEventTypeName;
 using EventTypeCatalogue::isSelectedEventType;
+using EventTypeCatalogue::resultKeyOfRow;
 using EventTypeCatalogue::joinEventTypeRows;
 using EventTypeCatalogue::listHoldsKey;
 using EventTypeCatalogue::selectEventTypeRows;

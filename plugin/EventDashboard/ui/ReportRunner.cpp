@@ -78,6 +78,8 @@ int reportResultOfError(const Vorlek::Error::ErrorCode& code)
         return Olvaria::AIReportUnreachable;
     if ((code.first == kHttpStatus || code.first == kDeviceStatus) && code.second == kUnauthorized)
         return Olvaria::AIReportWrongPassword;
+    if (code == refusedLocally(kNoPassword) || code == refusedLocally(kPasswordRefused))
+        return Olvaria::AIReportWrongPassword;
     return Olvaria::AIReportFailed;
 }
 
@@ -143,6 +145,9 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         }
     }
     param.ID = device->guid;
+    // Asked here, on the main thread, when the client can ask (a terminal); the requests run
+    // without a question and send no empty password.
+    registry.ensurePassword(param.ID);
     param.Is7days = true;
     param.IsHalfHour = true;
     param.EventTypes = defaultEventTypeList();
@@ -158,15 +163,14 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     if (!types.empty())
         param.EventTypes = types;
 
-    const QDateTime end = QDateTime::currentDateTime();
-    const QDateTime start(QDate::currentDate().addDays(param.Is7days ? -6 : -30), QTime(0, 0));
-    CEventSearchMgr::makeTimeRange(param.StartTime, param.EndTime, start, end);
-    QDateTime previousStart;
-    QDateTime previousEnd;
-    previousPeriod(start, end, previousStart, previousEnd);
+    const CStatsPeriod period =
+        CStatsPeriod::endingAt(QDateTime::currentDateTime(), param.Is7days);
+    period.timeTexts(param.StartTime, param.EndTime);
     Trelvon::BADescriptionByEventType descPrevious;
-    CEventSearchMgr::makeTimeRange(descPrevious.startTime, descPrevious.endTime, previousStart,
-                                   previousEnd);
+    period.previous().timeTexts(descPrevious.startTime, descPrevious.endTime);
+    Trelvon::BADescriptionByTime descUsual;
+    CEventSearchMgr::makeTimeRange(descUsual.startTime, descUsual.endTime, period.usualStart(),
+                                   period.usualEnd());
 
     // The requests run here, one after the other: there is no window to keep responsive.
     CEventSearchMgr mgr;
@@ -201,6 +205,12 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         mgr.takeResultByEventType(previous);
     else
         VLOG_WARN("report: the previous period could not be read; the trend is left out");
+    Trelvon::BAResultByTime usual;
+    const bool hasUsual = mgr.waitForSearchDataByTime(descUsual);
+    if (hasUsual)
+        mgr.takeResultByTime(usual);
+    else
+        VLOG_WARN("report: the four weeks before could not be read; no day is marked unusual");
 
     CEventDashboardDlg view;
     // The view only draws what was fetched above: without its search manager it neither searches
@@ -208,7 +218,8 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
     view.resize(1600, 1000);
     view.show();
-    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr);
+    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr,
+                        hasUsual ? &usual : nullptr);
     QCoreApplication::processEvents();
     if (!view.exportTo(request.filePath, QString::fromStdString(device->name), error))
         return Olvaria::AIReportFailed;
