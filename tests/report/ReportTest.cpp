@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
@@ -115,10 +116,14 @@ protected:
         RunResult result;
         bool finished = false;
         if (whileRunning) {
-            for (int i = 0; i < 6000 && !finished; ++i) {
+            // Asked by state: waitForFinished() is false for a process that has already ended.
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
                 whileRunning();
-                finished = process.waitForFinished(20);
+                process.waitForFinished(20);
             }
+            finished = process.state() == QProcess::NotRunning;
         } else {
             finished = process.waitForFinished(120000);
         }
@@ -521,9 +526,9 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
         if (QString::fromLatin1(file).endsWith(".pdf") && !withPdf)
             continue;
         ASSERT_TRUE(sim->reset());
-        // The by-task request waits a moment at the device; once it has arrived, the per-type
+        // The by-task request waits 1.5 s at the device; once it has arrived, the per-type
         // count (asked again only for the period before) starts failing.
-        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":1500})"));
         const long long tasks = sim->requestCount("countByTask");
         const long long types = sim->requestCount("countByEventType");
         bool armed = false;

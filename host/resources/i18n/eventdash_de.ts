@@ -2003,4 +2003,15 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
         <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
     </message>
 </context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+</context>
 </TS>

@@ -2003,4 +2003,15 @@ Its dashboard settings and stored figures are removed with it; the device itself
         <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+</context>
 </TS>

@@ -192,6 +192,8 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     m_pDayTable = new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
                                         ui->m_pLineChartTitle->layout(),
                                         QStringLiteral("m_pTableByDay"), this);
+    m_pTypeTable->setExportCsvHandler([this] { onExportClicked(true); });
+    m_pDayTable->setExportCsvHandler([this] { onExportClicked(true); });
     connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
             &CEventDashboardDlg::showFigures);
     showFigures();
