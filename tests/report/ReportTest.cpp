@@ -3,6 +3,7 @@
 #include "ClosedPort.h"
 #include "CsvReader.h"
 #include "EventDb.h"
+#include "ScopedTimeZone.h"
 #include "SimulatorProcess.h"
 
 #include <QDate>
@@ -405,6 +406,69 @@ TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
         expected.insert(name.second);
     EXPECT_EQ(shown, expected);
 }
+
+// The report's previous period in a zone with daylight saving time and in one with a half-hour
+// offset, the client and the simulator in that zone: the stretch 31 local days earlier, from
+// midnight to the same wall-clock time, with each end's own offset (run in December, the New York
+// one holds the change of 1 Nov). Events just inside and just outside its ends pin it.
+class ReportZones : public ReportTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ReportZones, PreviousPeriodIsTheSameWallClockStretch31DaysEarlier)
+{
+    ScopedTz tz(GetParam()); // the client started by run() inherits it
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime previousStart(QDate::currentDate().addDays(-30 - 31), QTime(0, 0));
+    const QDateTime previousEnd = now.addDays(-31);
+    const QString csvPath = outDir.filePath(QStringLiteral("zone.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        const auto events = [&out](const QDateTime& when, const char* type, int n) {
+            for (int i = 0; i < n; ++i)
+                out << when.toUTC().toString(Qt::ISODate).toStdString() << ",cam-1,Gate," << type
+                    << "\n";
+        };
+        events(previousStart.addSecs(1800), "loitering", 3);
+        events(previousStart.addSecs(-1800), "loitering", 4);
+        events(previousEnd.addSecs(-7200), "parking", 5);
+        events(previousEnd.addSecs(7200), "parking", 6);
+    }
+    SimulatorOptions options;
+    options.generate.clear();
+    options.importCsv = csvPath.toStdString();
+    options.env["TZ"] = GetParam();
+    startDevices(options);
+    const RunResult result = run({"--report", outFile("zone.csv"), "--device", "Report device",
+                                  "--days", "31", "--types", "loitering,parking"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("zone.csv")), records));
+    const auto parts = csvtest::sections(records);
+    const QStringList compared = parts.at(QString()).at(4);
+    ASSERT_EQ(compared.value(0), QStringLiteral("Compared with"));
+    const auto withOffset = [](const QDateTime& t) {
+        return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    };
+    EXPECT_EQ(compared.value(1), withOffset(previousStart));
+    const QDateTime shownEnd = QDateTime::fromString(compared.value(2), Qt::ISODate);
+    EXPECT_LE(std::llabs(shownEnd.secsTo(previousEnd)), 60) << compared.value(2).toStdString();
+    EXPECT_EQ(compared.value(2).right(6), withOffset(previousEnd).right(6))
+        << "the end's own offset";
+    std::map<QString, QString> previous;
+    for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
+        previous[row.value(1)] = row.value(3);
+    EXPECT_EQ(previous[QStringLiteral("loitering")], QStringLiteral("3"));
+    EXPECT_EQ(previous[QStringLiteral("parking")], QStringLiteral("5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ReportZones,
+                         ::testing::Values("America/New_York", "Asia/Kolkata"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(
+                                 std::string(info.param).find('/') + 1);
+                         });
 
 // Unusual days from a store of known counts: 100 events at noon of every day of the four weeks
 // before, then a day of the shown week at 5 % and one at 300 % of that; today holds what it has
