@@ -64,6 +64,12 @@ QString typesOption()
 
 using testsupport::closedPort;
 
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 class ReportTest : public ::testing::Test
 {
 protected:
@@ -93,6 +99,31 @@ protected:
             if (guid.isEmpty())
                 guid = added.out.trimmed();
         }
+    }
+
+    // The simulator with only the events of a CSV file (in `tz` when given).
+    void startDevicesWithEvents(const QString& csvPath, const char* tz = nullptr)
+    {
+        SimulatorOptions options;
+        options.generate.clear();
+        options.importCsv = csvPath.toStdString();
+        if (tz)
+            options.env["TZ"] = tz;
+        startDevices(options);
+    }
+
+    // A CSV report of the registered simulator, read back by section; empty (and a failure
+    // recorded) when it was not written.
+    std::map<QString, csvtest::Records> csvReport(const char* name, const QStringList& options) const
+    {
+        const RunResult result =
+            run(QStringList{"--report", outFile(name), "--device", "Report device"} + options);
+        csvtest::Records records;
+        if (result.exitCode != 0 || !csvtest::parseCsv(readAll(outFile(name)), records)) {
+            ADD_FAILURE() << "no report: " << result.err.toStdString();
+            return {};
+        }
+        return csvtest::sections(records);
     }
 
     // `whileRunning` is called about every 20 ms until the client ends (it may change the
@@ -146,12 +177,6 @@ protected:
     std::unique_ptr<SimulatorProcess> sim;
     QString guid; // of "Report device"
 };
-
-QString readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 } // namespace
 
@@ -435,17 +460,9 @@ TEST_P(ReportZones, PreviousPeriodIsTheSameWallClockStretch31DaysEarlier)
         events(previousEnd.addSecs(-7200), "parking", 5);
         events(previousEnd.addSecs(7200), "parking", 6);
     }
-    SimulatorOptions options;
-    options.generate.clear();
-    options.importCsv = csvPath.toStdString();
-    options.env["TZ"] = GetParam();
-    startDevices(options);
-    const RunResult result = run({"--report", outFile("zone.csv"), "--device", "Report device",
-                                  "--days", "31", "--types", "loitering,parking"});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    csvtest::Records records;
-    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("zone.csv")), records));
-    const auto parts = csvtest::sections(records);
+    startDevicesWithEvents(csvPath, GetParam());
+    const auto parts = csvReport("zone.csv", {"--days", "31", "--types", "loitering,parking"});
+    ASSERT_EQ(parts.count(QString()), 1u);
     const QStringList compared = parts.at(QString()).at(4);
     ASSERT_EQ(compared.value(0), QStringLiteral("Compared with"));
     const auto withOffset = [](const QDateTime& t) {
@@ -489,16 +506,9 @@ TEST_F(ReportTest, UnusualAndPartialDaysAreMarkedInTheCsv)
                 out << when << ",cam-1,Gate,loitering\n";
         }
     }
-    SimulatorOptions options;
-    options.generate.clear();
-    options.importCsv = csvPath.toStdString();
-    startDevices(options);
-    const RunResult result = run({"--report", outFile("usual.csv"), "--device", "Report device",
-                                  "--days", "7", "--types", "loitering,parking"});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    csvtest::Records records;
-    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("usual.csv")), records));
-    const auto parts = csvtest::sections(records);
+    startDevicesWithEvents(csvPath);
+    const auto parts = csvReport("usual.csv", {"--days", "7", "--types", "loitering,parking"});
+    ASSERT_EQ(parts.count(QStringLiteral("Events by day")), 1u);
     const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
     ASSERT_EQ(days.size(), 8u);
     ASSERT_EQ(days[0].mid(4), (QStringList{"Partial", "Unusual"}));
