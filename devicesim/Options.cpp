@@ -239,7 +239,8 @@ Fault control (for tests; the same authentication):
                         "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT
   /control/reset        POST: clears every fault; the body must be {}
   /control/password     POST {"password": TEXT}: the new digest password
-  /control/stats        GET: the number of answered requests per endpoint, as JSON
+  /control/stats        GET: the number of answered requests per endpoint and
+                        "failedLogins" (requests with wrong credentials), as JSON
 
 SIGTERM or SIGINT stops the simulator.
 
