@@ -551,7 +551,8 @@ bool ClientWindow::eventFilter(QObject* watched, QEvent* event)
     // The move starts only once the pointer moves: a window manager that takes the pointer for
     // the move at the press would swallow the second click of a double-click.
     if (watched == m_pTopBar) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // Read only for the mouse events below; the bar gets other events too.
+        const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             m_topBarPress = mouse->globalPos();
             return true;

@@ -2,17 +2,11 @@
 #include "PasswordPrompt.h"
 
 #include "Drumvel/DeviceRegistry.h"
+#include "Pelgast/PasswordDialog.h"
 #include "Vorlek/Log.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <termios.h>
 #include <unistd.h>
@@ -28,53 +22,7 @@ QString tr(const char* text)
 
 std::optional<Drumvel::PasswordAnswer> askOnGuiThread(const Drumvel::PasswordQuestion& question)
 {
-    const Drumvel::DeviceEntry& device = question.device;
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("m_pDlgDevicePassword"));
-    dialog.setWindowTitle(tr("Password for %1").arg(QString::fromStdString(device.name)));
-    auto* layout = new QVBoxLayout(&dialog);
-    if (question.refusedBefore) {
-        auto* refused = new QLabel(tr("The device refused the last password."), &dialog);
-        refused->setObjectName(QStringLiteral("m_pLabelPasswordRefused"));
-        refused->setWordWrap(true);
-        layout->addWidget(refused);
-    }
-    auto* label = new QLabel(tr("Password of user \"%1\" on device \"%2\" (%3):")
-                                 .arg(QString::fromStdString(device.user),
-                                      QString::fromStdString(device.name),
-                                      QString::fromStdString(device.baseUrl)),
-                             &dialog);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* edit = new QLineEdit(&dialog);
-    edit->setObjectName(QStringLiteral("m_pEditPassword"));
-    edit->setEchoMode(QLineEdit::Password);
-    label->setBuddy(edit);
-    layout->addWidget(edit);
-    QCheckBox* remember = nullptr;
-    if (question.keyringAvailable) {
-        remember = new QCheckBox(tr("Remember the password in the desktop's keyring"), &dialog);
-        remember->setObjectName(QStringLiteral("m_pChkRememberPassword"));
-        remember->setChecked(device.keyring);
-        layout->addWidget(remember);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    // An empty password is never sent: there is nothing to confirm until one is typed.
-    ok->setEnabled(false);
-    QObject::connect(edit, &QLineEdit::textChanged, ok,
-                     [ok](const QString& text) { ok->setEnabled(!text.isEmpty()); });
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted || edit->text().isEmpty())
-        return std::nullopt;
-    Drumvel::PasswordAnswer answer;
-    answer.password = edit->text().toStdString();
-    answer.remember = remember && remember->isChecked();
-    edit->clear();
-    return answer;
+    return Pelgast::CPasswordDialog::ask(question, QApplication::activeWindow());
 }
 
 } // namespace

@@ -3,8 +3,7 @@
 #include "EventDashboardInterface.h"
 #include "EventDashboardWid.h"
 
-#include "EventDashboard/logical/EventDashboardCfgDB.h"
-#include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/logical/ShownDevice.h"
 #include "EventDashboard/ui/ReportRunner.h"
 #include "Olvaria/AIReport.h"
 
@@ -40,26 +39,7 @@ extern "C" int writeAIReport(const Olvaria::AIReportRequest* request, QString* e
 
 extern "C" bool forgetAIDevice(const char* guid, QString* error)
 {
-    if (!guid || !*guid) {
-        if (error)
-            *error = QCoreApplication::translate("EventDashboard", "No device was named.");
-        return false;
-    }
-    const bool rowGone = EventDashboard::CEventDashboardCfgDB::Instance().DeleteByDeviceGUID(guid);
-    const bool cacheGone = EventDashboard::CResultCache::Instance().remove(guid);
-    if (rowGone && cacheGone)
-        return true;
-    if (error)
-        *error = !rowGone ? QCoreApplication::translate(
-                                "EventDashboard", "The device's dashboard settings could not be "
-                                                  "deleted: %1")
-                                .arg(QString::fromStdString(
-                                    EventDashboard::CEventDashboardCfgDB::Instance()
-                                        .lastWriteError()))
-                          : QCoreApplication::translate(
-                                "EventDashboard",
-                                "The device's stored dashboard figures could not be deleted.");
-    return false;
+    return EventDashboard::forgetDevice(guid ? std::string(guid) : std::string(), error);
 }
 
 namespace EventDashboard {

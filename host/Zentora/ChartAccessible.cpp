@@ -177,6 +177,8 @@ QString CChartAccessible::columnDescription(int column) const
     const CXYChartBaseWithZoom* c = chart();
     if (column == 0)
         return c->chartData().xTitle;
+    if (column == 1 && c->chartData().series.size() == 1 && !c->valueTitle().isEmpty())
+        return c->valueTitle();
     if (column - 1 < static_cast<int>(c->chartData().series.size()))
         return c->chartData().series[static_cast<size_t>(column - 1)].name;
     return QString();

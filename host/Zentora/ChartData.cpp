@@ -105,4 +105,12 @@ QColor CChartData::colorFor(int seriesIndex) const
     return QColor::fromRgb(static_cast<QRgb>(palette[static_cast<size_t>(i)] & 0xFFFFFF));
 }
 
+Qt::PenStyle CChartData::lineStyleFor(int seriesIndex) const
+{
+    if (lineStyles.empty())
+        return Qt::SolidLine;
+    const int n = static_cast<int>(lineStyles.size());
+    return lineStyles[static_cast<size_t>(((seriesIndex % n) + n) % n)];
+}
+
 } // namespace Zentora

@@ -43,8 +43,8 @@ namespace Zentora {
  * value, a tick step of 1, 2 or 5 times a power of ten (the one nearest to a fifth of the range),
  * the maximum rounded up to a whole number of steps. When the data are counts (every value whole,
  * or a placeholder sliver between 0 and 0.1) the step is at least 1 and labels and hover values
- * are whole numbers; an all-zero or empty chart gets 0..5. Counts are written in the widget's locale
- * with its thousands separators; a short plot labels every second (third, ...) tick only.
+ * are whole numbers; an all-zero or empty chart gets 0..5. Counts are written in the widget's
+ * locale with its thousands separators; a short plot labels every second (third, ...) tick only.
  *
  * Look: texts take the widget's font and its palette's WindowText (a style sheet's `font-size` and
  * `color`); the titleColor, gridColor and infoBackground properties (`qproperty-...` in a style
@@ -92,10 +92,13 @@ public:
 
     // Colour of the series at index (colour index mod n).
     QColor colorFor(int seriesIndex) const;
+    // Line style of the series at index (style index mod n; solid when none was set).
+    Qt::PenStyle lineStyleFor(int seriesIndex) const;
 
     QStringList categories;
     std::vector<Series> series;
     std::vector<int> colors;
+    std::vector<Qt::PenStyle> lineStyles;
     bool yFixed = false;
     double yMin = 0.0;
     double yMax = 100.0;

@@ -78,6 +78,27 @@ CLineChartWithZoom::Marker CLineChartWithZoom::markerOf(int series)
     return static_cast<Marker>(((series % 5) + 5) % 5);
 }
 
+int CLineChartWithZoom::legendKeyWidth() const
+{
+    return 26;
+}
+
+void CLineChartWithZoom::paintLegendKey(QPainter& p, const QRect& key, int series, bool shown) const
+{
+    QColor colour = chartData().colorFor(series);
+    if (!shown)
+        colour.setAlpha(110);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double y = key.center().y() + 0.5;
+    p.setPen(QPen(colour, 2.0, chartData().lineStyleFor(series), Qt::FlatCap));
+    p.drawLine(QPointF(key.left(), y), QPointF(key.right() + 1, y));
+    if (chartData().attribute(CChartData::PointMarkers)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        drawMarker(p, markerOf(series), QPointF(key.center().x() + 0.5, y));
+    }
+}
+
 void CLineChartWithZoom::paintSeries(QPainter& p) const
 {
     const CChartData& d = chartData();
@@ -98,7 +119,9 @@ void CLineChartWithZoom::paintSeries(QPainter& p) const
         const QColor colour = d.colorFor(s);
         // Straight lines go as separate segments: one stroked polyline becomes a single outline
         // polygon across the plot, about six times slower to fill than its segments.
-        QPen pen(colour, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+        const Qt::PenStyle style = d.lineStyleFor(s);
+        QPen pen(colour, 2.0, style, style == Qt::SolidLine ? Qt::SquareCap : Qt::FlatCap,
+                 Qt::RoundJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         if (smooth && points.size() > 2) {

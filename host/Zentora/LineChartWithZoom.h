@@ -38,6 +38,9 @@ public:
 
 protected:
     void paintSeries(QPainter& painter) const override;
+    // A short piece of the line, with its pattern and its marker.
+    int legendKeyWidth() const override;
+    void paintLegendKey(QPainter& painter, const QRect& key, int series, bool shown) const override;
 };
 
 } // namespace Zentora

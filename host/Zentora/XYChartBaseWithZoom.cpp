@@ -740,7 +740,7 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
     const QFontMetrics fm(font());
     std::vector<int> widths;
     for (const CChartData::Series& s : m_data.series)
-        widths.push_back(kLegendSwatch + 6 + textWidth(s.name));
+        widths.push_back(legendKeyWidth() + 6 + textWidth(s.name));
     const std::vector<LegendEntryPlace> places = LayoutLegendRows(widths, width, kLegendSpacing);
     const int rowHeight = fm.height() + 4;
     for (size_t i = 0; i < places.size(); ++i) {
@@ -748,7 +748,7 @@ void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
         item.series = static_cast<int>(i);
         item.fullText = m_data.series[i].name;
         item.shownText = places[i].elided ? fm.elidedText(item.fullText, Qt::ElideRight,
-                                                          places[i].width - kLegendSwatch - 6)
+                                                          places[i].width - legendKeyWidth() - 6)
                                           : item.fullText;
         item.rect = QRect(contentsRect().left() + 8 + places[i].x, places[i].row * rowHeight,
                           places[i].width, rowHeight);
@@ -884,20 +884,17 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
     // Legend.
     for (const LegendItem& item : l.legend) {
         const bool shown = isSeriesVisible(item.series);
-        const QRect swatch(item.rect.left(), item.rect.center().y() - kLegendSwatch / 2,
-                           kLegendSwatch, kLegendSwatch);
-        if (shown) {
-            p.fillRect(swatch, m_data.colorFor(item.series));
-        } else {
-            p.setPen(m_data.colorFor(item.series));
-            p.drawRect(swatch.adjusted(0, 0, -1, -1));
-        }
+        const QRect key(item.rect.left(), item.rect.center().y() - kLegendSwatch / 2,
+                        legendKeyWidth(), kLegendSwatch);
+        p.save();
+        paintLegendKey(p, key, item.series, shown);
+        p.restore();
         QColor text = labelColor();
         if (!shown)
             text.setAlpha(110);
         p.setPen(text);
-        p.drawText(item.rect.adjusted(kLegendSwatch + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   item.shownText);
+        p.drawText(item.rect.adjusted(legendKeyWidth() + 6, 0, 0, 0),
+                   Qt::AlignLeft | Qt::AlignVCenter, item.shownText);
     }
 
     // Series; a scrolled window draws one category beyond each edge, clipped to the plot.
@@ -1202,6 +1199,27 @@ QPoint CXYChartBaseWithZoom::infoHostOffset() const
     if (host == this || host->isAncestorOf(this))
         return mapTo(host, QPoint(0, 0));
     return m_infoHostOffset;
+}
+
+int CXYChartBaseWithZoom::legendKeyWidth() const
+{
+    return kLegendSwatch;
+}
+
+void CXYChartBaseWithZoom::paintLegendKey(QPainter& p, const QRect& key, int series,
+                                          bool shown) const
+{
+    if (shown) {
+        p.fillRect(key, m_data.colorFor(series));
+    } else {
+        p.setPen(m_data.colorFor(series));
+        p.drawRect(key.adjusted(0, 0, -1, -1));
+    }
+}
+
+void CXYChartBaseWithZoom::SetLineStyles(const std::vector<Qt::PenStyle>& styles)
+{
+    data().lineStyles = styles;
 }
 
 int CXYChartBaseWithZoom::legendEntryAt(const QPoint& pos) const

@@ -51,11 +51,18 @@ public:
     void SetChartAttribute(CChartData::ChartAttribute attribute, bool on);
     void SetChartAttribute(int attribute, bool on);
     void SetColors(const std::vector<int>& colors);
+    // Per series, in the order of the colours: lines whose colours are close differ by pattern.
+    void SetLineStyles(const std::vector<Qt::PenStyle>& styles);
+    Qt::PenStyle seriesLineStyle(int series) const { return m_data.lineStyleFor(series); }
     void SetYAxisScale(double min, double max);
     // At most n categories at once when they do not all get their least room (then the window
     // scrolls by wheel, drag, arrow keys and a thin scroll bar); n <= 0: as many as have room.
     void SetMaxZoomXSize(int n);
     void SetXAxisTitle(const QString& title);
+    // What a screen reader calls the values of a chart with one series (a bar chart's counts),
+    // when that series' own name says nothing; empty: the series' name.
+    void SetValueTitle(const QString& title) { m_valueTitle = title; }
+    QString valueTitle() const { return m_valueTitle; }
     void SetYAxisTitle(const QString& title);
     // Draws what was set since the last ClearData.
     bool DrawReport();
@@ -170,6 +177,9 @@ protected:
     virtual void describeHit(const HoverHit& hit, QString& html, QString& plain) const;
     // The least room a category needs along the axis before the window scrolls.
     virtual int minimumSlotWidth() const { return 14; }
+    // The legend's key of a series: a colour block, or what the derived chart draws instead.
+    virtual int legendKeyWidth() const;
+    virtual void paintLegendKey(QPainter& painter, const QRect& key, int series, bool shown) const;
     // Whether a date-like category has a short form ("2026-12-16" -> "12-16").
     static QString shortForm(const QString& category);
 
@@ -245,6 +255,7 @@ private:
     CChartData m_data;
     // Hidden series by name, so that a refresh with the same types keeps them hidden.
     QSet<QString> m_hiddenNames;
+    QString m_valueTitle;
     QString m_soloName;
     bool m_dimmed = false;
     QColor m_titleColor;

@@ -1,5 +1,6 @@
 // Widget tests of the chart kit and the dashboard's two chart widgets, read back from what they
 // draw.
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
 #include "Zentora/ChartAccessible.h"
@@ -238,6 +239,158 @@ TEST(PaletteRule, SeriesBeyondThePaletteWrapAround)
     chart.SetLineData(QVector<QVector<double>>(16, QVector<double>{1}), names(16));
     ASSERT_EQ(chart.chartData().series.size(), 16u);
     EXPECT_EQ(rgb(chart.seriesColor(15)), kPalette[0]);
+}
+
+namespace {
+
+struct Lab
+{
+    double L, a, b;
+};
+
+Lab toLab(int rgb)
+{
+    const auto linear = [](int v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear((rgb >> 16) & 0xFF), g = linear((rgb >> 8) & 0xFF),
+                 b = linear(rgb & 0xFF);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    const auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// CIEDE2000 (Sharma, Wu and Dalal's formulation).
+double deltaE2000(const Lab& p, const Lab& q)
+{
+    const double kPi = 3.14159265358979323846;
+    const auto rad = [kPi](double d) { return d * kPi / 180.0; };
+    const auto deg = [kPi](double r) { return r * 180.0 / kPi; };
+    const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b);
+    const double cMean = (c1 + c2) / 2.0;
+    const double g =
+        0.5 * (1.0 - std::sqrt(std::pow(cMean, 7) / (std::pow(cMean, 7) + std::pow(25.0, 7))));
+    const double a1 = (1.0 + g) * p.a, a2 = (1.0 + g) * q.a;
+    const double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
+    const auto hue = [&deg](double b, double a) {
+        if (a == 0.0 && b == 0.0)
+            return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+    const double dL = q.L - p.L, dC = c2p - c1p;
+    double dh = 0.0;
+    if (c1p * c2p != 0.0) {
+        dh = h2 - h1;
+        if (dh > 180.0)
+            dh -= 360.0;
+        else if (dh < -180.0)
+            dh += 360.0;
+    }
+    const double dH = 2.0 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2.0));
+    const double lMean = (p.L + q.L) / 2.0, cMeanP = (c1p + c2p) / 2.0;
+    double hMean = h1 + h2;
+    if (c1p * c2p != 0.0) {
+        if (std::abs(h1 - h2) <= 180.0)
+            hMean = (h1 + h2) / 2.0;
+        else
+            hMean = (h1 + h2 < 360.0) ? (h1 + h2 + 360.0) / 2.0 : (h1 + h2 - 360.0) / 2.0;
+    }
+    const double t = 1.0 - 0.17 * std::cos(rad(hMean - 30.0)) + 0.24 * std::cos(rad(2.0 * hMean)) +
+                     0.32 * std::cos(rad(3.0 * hMean + 6.0)) -
+                     0.20 * std::cos(rad(4.0 * hMean - 63.0));
+    const double dTheta = 30.0 * std::exp(-std::pow((hMean - 275.0) / 25.0, 2));
+    const double rc =
+        2.0 * std::sqrt(std::pow(cMeanP, 7) / (std::pow(cMeanP, 7) + std::pow(25.0, 7)));
+    const double sl =
+        1.0 + 0.015 * std::pow(lMean - 50.0, 2) / std::sqrt(20.0 + std::pow(lMean - 50.0, 2));
+    const double sc = 1.0 + 0.045 * cMeanP;
+    const double sh = 1.0 + 0.015 * cMeanP * t;
+    const double rt = -std::sin(rad(2.0 * dTheta)) * rc;
+    return std::sqrt(std::pow(dL / sl, 2) + std::pow(dC / sc, 2) + std::pow(dH / sh, 2) +
+                     rt * (dC / sc) * (dH / sh));
+}
+
+} // namespace
+
+// The colour difference the rule below relies on, against published reference pairs.
+TEST(PaletteRule, ColourDifferenceMatchesTheReferencePairs)
+{
+    const struct
+    {
+        Lab p, q;
+        double expected;
+    } pairs[] = {
+        {{50.0, 2.6772, -79.7751}, {50.0, 0.0, -82.7485}, 2.0425},
+        {{50.0, -1.3802, -84.2814}, {50.0, 0.0, -82.7485}, 1.0000},
+        {{50.0, 2.5, 0.0}, {73.0, 25.0, -18.0}, 27.1492},
+        {{2.0776, 0.0795, -1.1350}, {0.9033, -0.0636, -0.5514}, 0.9082},
+    };
+    for (const auto& c : pairs)
+        EXPECT_NEAR(deltaE2000(c.p, c.q), c.expected, 1e-3);
+}
+
+// Lines whose colours look alike (CIEDE2000 below 15) differ by their pattern, in the palette's
+// order and in the two-type order; the palette itself stays as it is.
+TEST(PaletteRule, LinesOfColoursThatLookAlikeDifferByPattern)
+{
+    EXPECT_EQ(EventDashboard::ChartPalette::colors().size(), 15u);
+    for (int names : {15, 2}) {
+        SCOPED_TRACE(names);
+        const std::vector<int> colours = EventDashboard::ChartPalette::colorsForNames(names);
+        const std::vector<Qt::PenStyle> styles =
+            EventDashboard::ChartPalette::lineStylesForNames(names);
+        ASSERT_EQ(styles.size(), colours.size());
+        int close = 0;
+        for (size_t i = 0; i < colours.size(); ++i) {
+            for (size_t j = i + 1; j < colours.size(); ++j) {
+                if (deltaE2000(toLab(colours[i]), toLab(colours[j])) >= 15.0)
+                    continue;
+                ++close;
+                EXPECT_NE(styles[i], styles[j]) << "colours " << i + 1 << " and " << j + 1;
+            }
+        }
+        EXPECT_EQ(close, 9);
+    }
+    // The chart draws them so, and its legend key shows the same pattern.
+    EventDashboard::CEventDashboardLineChart chart(nullptr);
+    QVector<QVector<double>> series(15, QVector<double>{1, 2, 3});
+    QStringList names;
+    for (int i = 0; i < 15; ++i)
+        names << QStringLiteral("t%1").arg(i);
+    chart.SetLineData(series, names);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(chart.seriesLineStyle(i), EventDashboard::ChartPalette::lineStyles()[i]) << i;
+}
+
+// On paper every colour stands at least 3 : 1 against white, keeps its hue and its place.
+TEST(PaletteRule, PrintColoursContrastWithWhiteAndKeepTheirHues)
+{
+    const std::vector<int> screen = EventDashboard::ChartPalette::colors();
+    const std::vector<int> paper = EventDashboard::ChartPalette::printColors();
+    ASSERT_EQ(paper.size(), screen.size());
+    int darkened = 0;
+    for (size_t i = 0; i < paper.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const QColor before = QColor::fromRgb(static_cast<QRgb>(screen[i]));
+        const QColor after = QColor::fromRgb(static_cast<QRgb>(paper[i]));
+        EXPECT_GE(EventDashboard::ChartPalette::contrastRatio(after, Qt::white), 3.0);
+        if (before.hslHue() >= 0)
+            EXPECT_NEAR(after.hslHue(), before.hslHue(), 3);
+        EXPECT_LE(after.lightness(), before.lightness());
+        if (paper[i] != screen[i])
+            ++darkened;
+        else
+            EXPECT_GE(EventDashboard::ChartPalette::contrastRatio(before, Qt::white), 3.0);
+    }
+    // #FFFF00 (1.07 : 1) and #FAF4E8 (1.10 : 1) among them.
+    EXPECT_NE(paper[8], screen[8]);
+    EXPECT_NE(paper[13], screen[13]);
+    EXPECT_GE(darkened, 7);
 }
 
 TEST(PaletteRule, DefaultColoursAreTheLegendPalette)
@@ -652,6 +805,11 @@ struct LabelLayoutCase
     int step;
 };
 
+void PrintTo(const LabelLayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LabelLayout : public ::testing::TestWithParam<LabelLayoutCase>
 {
 };
@@ -663,6 +821,9 @@ TEST_P(LabelLayout, FormAndStep)
     EXPECT_EQ(layout.form, c.form);
     EXPECT_EQ(layout.step, c.step);
     EXPECT_GE(layout.bandHeight, c.input.lineHeight);
+    // Two lines need a band two lines deep, or the second one runs into what lies below.
+    if (layout.form == Zentora::CategoryLabelLayout::Wrapped)
+        EXPECT_GE(layout.bandHeight, 2 * c.input.lineHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
@@ -688,6 +849,22 @@ INSTANTIATE_TEST_SUITE_P(Widths, LabelLayout,
                                                            1},
                                            LabelLayoutCase{"CrowdedRotatedThinned",
                                                            {{140}, {}, {}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Rotated,
+                                                           3},
+                                           LabelLayoutCase{"ExactlyFitsItsSlot",
+                                                           {{92, 60}, {50, 30}, {}, 100, 14},
+                                                           Zentora::CategoryLabelLayout::Full,
+                                                           1},
+                                           LabelLayoutCase{"ExactlyFitsInTwoLines",
+                                                           {{150, 60}, {92, 30}, {}, 100, 14},
+                                                           Zentora::CategoryLabelLayout::Wrapped,
+                                                           1},
+                                           LabelLayoutCase{"DatesFitAtEverySeventh",
+                                                           {{70, 70}, {}, {62, 62}, 10, 14},
+                                                           Zentora::CategoryLabelLayout::Short,
+                                                           7},
+                                           LabelLayoutCase{"DatesTooCrowdedEvenAtTheSeventh",
+                                                           {{70, 70}, {}, {63, 63}, 10, 14},
                                                            Zentora::CategoryLabelLayout::Rotated,
                                                            3},
                                            LabelLayoutCase{"Empty",
@@ -745,6 +922,94 @@ TEST(CountAxis, AShortPlotLabelsFewerTicksThatNeverOverlap)
         EXPECT_EQ((chart.valueScale().tickCount - 1) % chart.valueTickStride(), 0)
             << "the top tick keeps its label";
     }
+}
+
+namespace {
+
+bool isDark(QRgb c)
+{
+    return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110;
+}
+bool isPure(QRgb c, int channel) // 0 red, 1 green: that channel strong, the others weak
+{
+    const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+    return v[channel] > 150 && v[(channel + 1) % 3] < 110 && v[(channel + 2) % 3] < 110;
+}
+
+} // namespace
+
+// The top tick of a short plot keeps its grid line and its value, whatever every how-many-th
+// tick is labelled: read from the drawn picture (grid lines in pure green).
+TEST(CountAxis, AShortPlotKeepsItsTopGridLineAndValue)
+{
+    for (const double maxValue : {3400.0, 4800.0, 47.0, 9.0}) {
+        CEventDashboardMultiBarChart chart;
+        chart.SetXItemsInPC({"A", "B"});
+        chart.SetBarData({{maxValue, maxValue / 4}}, {"A", "B"}, maxValue);
+        chart.setProperty("gridColor", QColor(0, 200, 0)); // as a style sheet sets it
+        for (int height = 90; height <= 330; height += 15) {
+            SCOPED_TRACE(std::to_string(maxValue) + " at " + std::to_string(height));
+            showAt(chart, 600, height);
+            const QImage picture = chart.grab().toImage();
+            const QRect plot = chart.plotRect();
+            const QFontMetrics fm(chart.font());
+            const int top = plot.top(); // where the axis' maximum is drawn
+            int green = 0;
+            for (int x = plot.left(); x <= plot.right(); ++x)
+                for (int y = top - 1; y <= top + 1; ++y)
+                    green += isPure(picture.pixel(x, y), 1) ? 1 : 0;
+            EXPECT_GT(green, plot.width() / 2) << "the top grid line";
+            if (plot.height() < 2 * fm.height())
+                continue; // that short, only the 0 keeps its value
+            int ink = 0;
+            for (int x = 0; x < plot.left() - 2; ++x)
+                for (int y = top - fm.height() / 2; y <= top + fm.height() / 2; ++y)
+                    ink += isDark(picture.pixel(x, y)) ? 1 : 0;
+            EXPECT_GT(ink, 3) << "the top value";
+        }
+    }
+}
+
+// Labels wrapped in two lines end above the axis title under them: read from the drawn picture
+// (title in pure red, labels dark).
+TEST(CategoryAxis, WrappedLabelsEndAboveTheTitleBelow)
+{
+    const QStringList types = {"Line Crossing",      "Region Entrance", "Unattended Baggage",
+                               "Illegal Parking",    "Object Removal",  "Leaving Position",
+                               "Sudden Sound Change"};
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC(types);
+    chart.SetBarData({QVector<double>(types.size(), 3.0)}, {types.first()}, 3);
+    chart.SetXAxisTitle(QStringLiteral("Event"));
+    chart.setProperty("titleColor", QColor(230, 0, 0));
+    bool sawWrapped = false;
+    for (int width : {1000, 1200, 1400}) {
+        SCOPED_TRACE(width);
+        showAt(chart, width, 420);
+        if (chart.categoryLabelLayout().form != Zentora::CategoryLabelLayout::Wrapped)
+            continue;
+        sawWrapped = true;
+        const QImage picture = chart.grab().toImage();
+        const QRect plot = chart.plotRect();
+        int lastLabelRow = -1;
+        int firstTitleRow = -1;
+        for (int y = plot.bottom() + 3; y < picture.height(); ++y) {
+            bool dark = false;
+            bool red = false;
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                dark = dark || isDark(picture.pixel(x, y));
+                red = red || isPure(picture.pixel(x, y), 0);
+            }
+            if (dark)
+                lastLabelRow = y;
+            if (red && firstTitleRow < 0)
+                firstTitleRow = y;
+        }
+        ASSERT_GT(lastLabelRow, plot.bottom()) << "no label drawn";
+        ASSERT_GT(firstTitleRow, 0) << "no axis title drawn";
+        EXPECT_LT(lastLabelRow, firstTitleRow) << "the second line runs into the title";
+    }
+    EXPECT_TRUE(sawWrapped) << "no width set the labels in two lines";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -912,6 +1177,82 @@ TEST(Accessible, ChartIsATableOfItsValuesWithNameAndDescription)
     EXPECT_EQ(days->columnCount(), 3);
     EXPECT_EQ(days->columnDescription(2), QStringLiteral("Loitering"));
     EXPECT_EQ(days->cellAt(2, 2)->text(QAccessible::Name), QStringLiteral("9"));
+}
+
+// A screen reader walks the chart's cells by index (row by row: the day, then each series'
+// value) and by row and column alike; the cell it hears as focused is the one the chart shows.
+TEST(Accessible, CellsByIndexAndTheFocusedCellIsTheShownOne)
+{
+    const QStringList days = {"2024-03-04", "2024-03-05", "2024-03-06", "2024-03-07"};
+    const std::vector<std::vector<double>> values = {{1, 6, 2, 8}, {5, 2, 9, 3}};
+    CEventDashboardLineChart chart;
+    chart.SetChartAttribute(4, true);
+    chart.SetXItemsByStringList(days);
+    chart.SetLineData({QVector<double>(values[0].begin(), values[0].end()),
+                       QVector<double>(values[1].begin(), values[1].end())},
+                      {"Intrusion", "Loitering"});
+    showAt(chart);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&chart);
+    ASSERT_NE(iface, nullptr);
+    QAccessibleTableInterface* table = iface->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 4);
+    ASSERT_EQ(table->columnCount(), 3);
+    ASSERT_EQ(iface->childCount(), 12);
+    for (int index = 0; index < iface->childCount(); ++index) {
+        SCOPED_TRACE(index);
+        const int row = index / 3;
+        const int column = index % 3;
+        QAccessibleInterface* cell = iface->child(index);
+        ASSERT_NE(cell, nullptr);
+        QAccessibleTableCellInterface* place = cell->tableCellInterface();
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(place->rowIndex(), row);
+        EXPECT_EQ(place->columnIndex(), column);
+        EXPECT_EQ(cell, table->cellAt(row, column)) << "the same cell both ways";
+        EXPECT_EQ(iface->indexOfChild(cell), index);
+        EXPECT_EQ(cell->role(), column == 0 ? QAccessible::RowHeader : QAccessible::Cell);
+        const QString expected =
+            column == 0 ? days.at(row)
+                        : QString::number(values[static_cast<size_t>(column - 1)]
+                                                [static_cast<size_t>(row)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), expected);
+    }
+    EXPECT_EQ(iface->child(-1), nullptr);
+    EXPECT_EQ(iface->child(12), nullptr);
+
+    QApplication::setActiveWindow(&chart);
+    chart.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(chart.hasFocus());
+    struct Place
+    {
+        int category;
+        int series;
+    };
+    for (const Place p : {Place{2, 1}, Place{0, 0}, Place{3, 0}, Place{1, 1}}) {
+        SCOPED_TRACE(std::to_string(p.category) + "/" + std::to_string(p.series));
+        chart.setCurrent(p.category, p.series);
+        std::vector<int> focused;
+        for (int index = 0; index < iface->childCount(); ++index)
+            if (iface->child(index)->state().focused)
+                focused.push_back(index);
+        ASSERT_EQ(focused, std::vector<int>{p.category * 3 + p.series + 1});
+        QAccessibleInterface* cell = iface->child(focused.front());
+        const QString value = QString::number(
+            values[static_cast<size_t>(p.series)][static_cast<size_t>(p.category)]);
+        EXPECT_EQ(cell->text(QAccessible::Name), value);
+        EXPECT_TRUE(chart.isInfoShown());
+        EXPECT_TRUE(chart.currentText().endsWith(QStringLiteral(": ") + value))
+            << chart.currentText().toStdString();
+        EXPECT_TRUE(chart.currentText().startsWith(days.at(p.category)));
+        EXPECT_EQ(cell->rect().center(),
+                  chart.mapToGlobal(chart.valuePosition(p.series, p.category)));
+    }
+    chart.clearFocus();
+    QApplication::processEvents();
+    for (int index = 0; index < iface->childCount(); ++index)
+        EXPECT_FALSE(iface->child(index)->state().focused) << index << " without the focus";
 }
 
 // ---------------------------------------------------------------------------------------------

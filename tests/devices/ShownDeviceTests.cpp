@@ -183,9 +183,20 @@ TEST_F(ShownDeviceView, NoDeviceOffersToAddOneOrTryTheDemo)
     EXPECT_EQ(panel->demoButton()->isHidden(), !Drumvel::CDemoDevice::isAvailable());
     EXPECT_TRUE(view->shownDeviceName().isEmpty());
 
-    QSignalSpy asked(view.get(), &CEventDashboardDlg::addDeviceRequested);
+    // "Add a device" opens the devices dialog, and with no device its Add form at once.
+    QStringList opened;
+    auto* closer = new QTimer(view.get());
+    QObject::connect(closer, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    closer->start(20);
     panel->addDeviceButton()->click();
-    EXPECT_EQ(asked.count(), 1);
+    closer->stop();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("m_pDlgDeviceFields"),
+                                   QStringLiteral("m_pDlgDevices")}));
 }
 
 TEST_F(ShownDeviceView, ADeviceWithoutSettingsAsksWhatToShowOnThatDevice)
@@ -362,7 +373,7 @@ TEST_F(ShownDeviceEndToEnd, SettingsDialogOpensOnTheDeviceShown)
     auto* devices = dialog->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(
         QStringLiteral("m_pDeviceComboBox"));
     ASSERT_NE(devices, nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy() && devices->GetCurrentIndex().isValid(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy() && devices->GetCurrentIndex().isValid(); }, 30000));
     EXPECT_EQ(devices->GetCurrentIndex().data(Pelgast::kGuidRole).toString().toStdString(),
               guids[1]);
     // That device's settings are loaded, not the first device's.
@@ -418,7 +429,7 @@ TEST(DemoDevice, StartsOnLoopbackRegistersItselfAndStops)
         guid = id;
         error = why;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 120000));
     ASSERT_TRUE(ok) << error.toStdString();
     EXPECT_TRUE(demo.url().startsWith(QLatin1String("http://127.0.0.1:")));
     const std::optional<Drumvel::DeviceEntry> entry = registry().find(guid);
@@ -456,7 +467,7 @@ TEST(DemoDevice, ASimulatorThatCannotStartSaysWhy)
         ok = started;
         error = why;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 30000));
     EXPECT_FALSE(ok);
     EXPECT_TRUE(error.contains(QStringLiteral("no-such-simulator"))) << error.toStdString();
     EXPECT_FALSE(demo.isRunning());

@@ -234,8 +234,12 @@ bool runXdotool(const QProcessEnvironment& env, const QStringList& args)
     QProcess xdotool;
     xdotool.setProcessEnvironment(env);
     xdotool.start(QStringLiteral("xdotool"), args);
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
-           xdotool.exitCode() == 0;
+    const bool ok = xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
+                    xdotool.exitCode() == 0;
+    if (!ok)
+        std::cerr << "xdotool " << args.join(' ').toStdString() << ": "
+                  << xdotool.readAllStandardError().toStdString() << std::endl;
+    return ok;
 }
 
 } // namespace
@@ -519,6 +523,53 @@ TEST_F(DashboardUnderAWindowManager, ClosingTheWaitingDialogOnlyCancelsTheSearch
     ASSERT_TRUE(client.waitForFinished(20000));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(client.exitCode(), 0);
+}
+
+// F5 searches again wherever the focus is in the window, also after a click, a drag or a
+// double-click on the client's own title bar (the window manager takes the pointer for a move).
+TEST_F(DashboardUnderAWindowManager, F5AfterAClickOnTheTitleBarSearchesAgain)
+{
+    QProcess client;
+    client.setProcessEnvironment(env);
+    client.start(QStringLiteral(EVENTDASH_CLIENT_EXE), {"--data-dir", data.path(), "--auto-setup"});
+    ASSERT_TRUE(client.waitForStarted(30000));
+    // A search has ended when its last request was answered.
+    const auto waitForSearches = [&](long long n) {
+        for (int i = 0; i < 400 && client.state() == QProcess::Running; ++i) {
+            if (sim.requestCount("countByTask") >= n)
+                break;
+            client.waitForFinished(50);
+        }
+        client.waitForFinished(500); // the view draws the answer
+        return sim.requestCount("countByTask") >= n;
+    };
+    ASSERT_TRUE(waitForSearches(1)) << "the first search did not end";
+    xcb_window_t window = 0;
+    QRect geometry;
+    ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
+    // Left of the title bar's buttons, right of its title. (xdotool's --sync waits for the
+    // pointer to move, so only the first move to this place may ask for it.)
+    const QPoint bar(geometry.left() + geometry.width() / 2, geometry.top() + 20);
+    const QString bx = QString::number(bar.x());
+    const QString by = QString::number(bar.y());
+    const std::pair<const char*, QStringList> clicks[] = {
+        {"a click", {"mousemove", "--sync", bx, by, "click", "1"}},
+        {"a drag", {"mousemove", bx, by, "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                    "mousemove_relative", "20", "5", "sleep", "0.2", "mousemove_relative", "20",
+                    "5", "sleep", "0.2", "mouseup", "1"}},
+        {"a double-click", {"mousemove", bx, by, "sleep", "0.2", "click", "--repeat", "2", "1"}},
+    };
+    long long searches = sim.requestCount("countByTask");
+    for (const auto& [name, args] : clicks) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(runXdotool(env, args));
+        client.waitForFinished(300);
+        ASSERT_TRUE(runXdotool(env, {"key", "F5"}));
+        EXPECT_TRUE(waitForSearches(searches + 1)) << "F5 did not search";
+        searches = sim.requestCount("countByTask");
+    }
+    client.terminate();
+    ASSERT_TRUE(client.waitForFinished(20000));
 }
 
 int main(int argc, char** argv)

@@ -541,6 +541,10 @@ void heldSettingsChild()
         << storeBanner().toStdString();
     EXPECT_TRUE(view()->setupParameters().EventTypes.empty());
     EXPECT_FALSE(view()->isSearching());
+    // Nothing was counted: no 0 stands for it.
+    const auto* total = view()->findChild<QLabel*>(QStringLiteral("m_pLabelCountNum"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_FALSE(total->text().contains(QLatin1Char('0'))) << total->text().toStdString();
 
     // Once the other program lets go, the stored settings are read and searched by themselves.
     lock.release();

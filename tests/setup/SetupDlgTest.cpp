@@ -1363,6 +1363,62 @@ TEST_F(SetupDlgTest, DeviceThatComesBackAppearsInTheOpenDialog)
     EXPECT_TRUE(save(dlg));
 }
 
+// A device that passed its check but failed the question for its event types (chosen while it
+// failed) is asked again by the open dialog's next re-check, and its types appear.
+TEST_F(SetupDlgTest, DeviceWhoseEventTypeQueryFailedIsAskedAgainByTheRechecks)
+{
+    TestDevice& first = device(rows({1, 2, 3}));
+    REQUIRE_DEVICE(first);
+    TestDevice other(rows({10, 11}));
+    ASSERT_TRUE(other.ok()) << other.error();
+    CSetupDlg& dlg = showDialog();
+    auto* combo =
+        child<TarnelGUIToolkit::CMultilevelComboBox>(dlg, QStringLiteral("m_pDeviceComboBox"));
+    auto* model = dlg.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_TRUE(combo && model);
+    ASSERT_TRUE(model->isUsable(other.guid()));
+    combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(first.guid())));
+    ASSERT_TRUE(settle(dlg));
+    ASSERT_EQ(gridKeys(dlg), rows({1, 2, 3}));
+    EXPECT_TRUE(dlg.recheckTimer().isActive());
+
+    ASSERT_TRUE(other.sim().setFault(
+        R"({"endpoint":"capabilities","status":500,"withStatusBody":false})"));
+    const long long failed = other.capabilityRequests();
+    combo->SetCurrentIndex(model->indexOfGuid(QString::fromStdString(other.guid())));
+    ASSERT_TRUE(settle(dlg));
+    ASSERT_EQ(other.capabilityRequests(), failed + 1);
+    ASSERT_TRUE(gridKeys(dlg).empty()) << "no types from a failed question";
+    ASSERT_TRUE(model->isUsable(other.guid())) << "its check passed before";
+
+    // Delivered as the timer would; a re-check while the device still fails changes nothing.
+    const auto recheck = [&dlg] {
+        return QMetaObject::invokeMethod(const_cast<QTimer*>(&dlg.recheckTimer()), "timeout",
+                                         Qt::DirectConnection);
+    };
+    ASSERT_TRUE(recheck());
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_TRUE(gridKeys(dlg).empty());
+    const long long stillFailing = other.capabilityRequests();
+    EXPECT_GT(stillFailing, failed + 1) << "the device was not asked again";
+
+    ASSERT_TRUE(other.sim().reset());
+    ASSERT_TRUE(recheck());
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_GT(other.capabilityRequests(), stillFailing);
+    EXPECT_EQ(combo->GetCurrentIndex().data(Pelgast::kGuidRole).toString().toStdString(),
+              other.guid());
+    EXPECT_EQ(gridKeys(dlg), rows({10, 11}));
+
+    // Known now: further re-checks of an all-usable list ask nobody.
+    const long long known = other.capabilityRequests();
+    const long long firstKnown = first.capabilityRequests();
+    ASSERT_TRUE(recheck());
+    ASSERT_TRUE(settle(dlg));
+    EXPECT_EQ(other.capabilityRequests(), known);
+    EXPECT_EQ(first.capabilityRequests(), firstKnown);
+}
+
 TEST_F(SetupDlgTest, WithoutSearchManagerNoTypesAreShownAndSaveStillEmitsAndStores)
 {
     TestDevice& dev = device(kTwentyInCatalogueOrder);

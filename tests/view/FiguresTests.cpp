@@ -2,6 +2,7 @@
 // (toggle, rows, sorting by value), and the export from the view.
 #include "ViewTestSupport.h"
 
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 
 #include <QFile>
@@ -11,6 +12,11 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdlib>
+#include <QItemSelectionModel>
 
 using namespace viewtest;
 using EventDashboard::getEventTypeName;
@@ -205,4 +211,77 @@ TEST_F(FiguresTest, ExportWritesTheShownFiguresInTheFormatOfTheName)
     EXPECT_FALSE(view->exportTo(dir.filePath("d.doc"), QStringLiteral("Dev"), error));
     EXPECT_FALSE(QFile::exists(dir.filePath("d.doc")));
     EXPECT_FALSE(child<QWidget>(*view, "m_pBtnExport")->isHidden());
+}
+
+// The PNG is composed from the figures, not grabbed: a chart shown as a table, a scrolled chart,
+// hidden lines and a selected task row leave it as it is; it is white paper with the print
+// palette's first colour (the bars) and none of the window's dark theme.
+TEST_F(FiguresTest, ExportedPictureIgnoresWhatTheScreenShows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<std::pair<int, Trelvon::EventCountMap>> days;
+    for (int d = 0; d < 31; ++d)
+        days.push_back({d, {{"parking", d % 7}, {"loitering", 3 + d % 5}, {"linedetection", 2}}});
+    Trelvon::BAResultByTask tasks;
+    for (int t = 0; t < 12; ++t) {
+        Trelvon::BAResultTask task;
+        task.strTaskID = "t" + std::to_string(t);
+        task.strTaskName = "Camera " + std::to_string(t);
+        task.mapEventCount = {{"parking", t + 1}};
+        tasks.vecTaskResult.push_back(task);
+    }
+    const SetupParameters param = record({"parking", "loitering", "linedetection"}, false);
+    view->show();
+    view->presentResults(dayCounts(days),
+                         typeCounts({{"parking", 90}, {"loitering", 150}, {"linedetection", 62}}),
+                         tasks, param);
+    QApplication::processEvents();
+    QString error;
+    const QString before = dir.filePath("before.png");
+    ASSERT_TRUE(view->exportTo(before, QStringLiteral("Dev"), error)) << error.toStdString();
+
+    // What a user may have done on screen meanwhile.
+    auto* line = child<CEventDashboardLineChart>(*view, "m_pWidLineChart");
+    line->SetMaxZoomXSize(7);
+    line->scrollToCategory(3);
+    line->ToggleSeries(1);
+    child<QToolButton>(*view, "m_pBtnShowTable")->click(); // the bar chart as a table
+    auto* taskTable = child<QTreeView>(*view, "m_pTableViewData");
+    taskTable->selectionModel()->select(taskTable->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->resize(1100, 640);
+    QApplication::processEvents();
+    const QString after = dir.filePath("after.png");
+    ASSERT_TRUE(view->exportTo(after, QStringLiteral("Dev"), error)) << error.toStdString();
+
+    const QImage a(before);
+    const QImage b(after);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_EQ(a.size(), b.size());
+    // Text edges may come out a shade different from one drawing to the next; a line, a bar or a
+    // label that moved changes thousands of pixels by far more.
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            changed += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q))}) > 64;
+        }
+    EXPECT_LT(changed, 200) << "the picture changed with the screen";
+    EXPECT_GE(a.width(), 2000) << "print resolution";
+    EXPECT_EQ(a.pixelColor(4, 4), QColor(Qt::white));
+    const QColor bars =
+        QColor::fromRgb(static_cast<QRgb>(EventDashboard::ChartPalette::printColors().front()));
+    int barPixels = 0;
+    int darkTheme = 0;
+    for (int y = 0; y < a.height(); y += 3)
+        for (int x = 0; x < a.width(); x += 3) {
+            const QColor c = a.pixelColor(x, y);
+            barPixels += c == bars;
+            darkTheme += c.lightness() < 40 && c.saturation() < 40 && c.blue() > c.red() + 8;
+        }
+    EXPECT_GT(barPixels, 1000);
+    EXPECT_LT(darkTheme, 50);
 }

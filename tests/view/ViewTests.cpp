@@ -7,7 +7,9 @@
 #include "Pelgast/ErrorInfoMgr.h"
 #include "resources/EventDashResources.h"
 
+#include <QAccessible>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QLayout>
 #include <QPushButton>
@@ -517,6 +519,113 @@ TEST_F(ViewTest, LegendClickHidesALineDoubleClickShowsItAloneAndAgainShowsAll)
         mouse(second, type);
     for (int s = 0; s < 3; ++s)
         EXPECT_TRUE(pLine->isSeriesVisible(s)) << s;
+}
+
+// The same from the keyboard: the entries take the focus, Space hides or shows a line, Enter
+// shows it alone (again: all); a screen reader finds a check box named after the line, checked
+// while the line is drawn, whose action toggles it.
+TEST_F(ViewTest, LegendEntriesAreKeyboardTogglesWithNamesAndStates)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    present(record(keys), everyDay(keys, 7));
+    view->show();
+    QApplication::processEvents();
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    QLabel* second = child<QLabel>(*view, kTitleNames[1]);
+    EXPECT_NE(second->focusPolicy() & Qt::TabFocus, 0);
+
+    const auto key = [](QWidget* target, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+    };
+    const struct
+    {
+        const char* name;
+        int key;
+        std::vector<bool> shown;
+    } steps[] = {
+        {"Space hides", Qt::Key_Space, {true, false, true}},
+        {"Space shows again", Qt::Key_Space, {true, true, true}},
+        {"Enter isolates", Qt::Key_Return, {false, true, false}},
+        {"Enter again shows all", Qt::Key_Enter, {true, true, true}},
+        {"other keys do nothing", Qt::Key_A, {true, true, true}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        key(second, step.key);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(pLine->isSeriesVisible(s), step.shown[static_cast<size_t>(s)]) << s;
+    }
+
+    QAccessibleInterface* entry = QAccessible::queryAccessibleInterface(second);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->role(), QAccessible::CheckBox);
+    EXPECT_EQ(entry->text(QAccessible::Name), second->toolTip());
+    EXPECT_FALSE(entry->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(entry->state().checkable);
+    EXPECT_TRUE(entry->state().checked);
+    ASSERT_NE(entry->actionInterface(), nullptr);
+    entry->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(pLine->isSeriesVisible(1));
+    EXPECT_FALSE(entry->state().checked);
+}
+
+// Tab walks the dashboard as it reads: the header's controls, then each chart panel (toggle,
+// chart), the legend's entries, the task table, and Export last.
+TEST_F(ViewTest, TabFollowsTheLayout)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    present(record(keys), everyDay(keys, 7));
+    view->show();
+    QApplication::processEvents();
+    QPushButton* setup = child<QPushButton>(*view, "m_pBtnSetup");
+    QStringList visited;
+    QWidget* at = setup;
+    for (int i = 0; i < 40 && at; ++i) {
+        visited << (at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                               : at->objectName());
+        at = at->nextInFocusChain();
+        while (at && (!at->isVisibleTo(view.get()) || !(at->focusPolicy() & Qt::TabFocus) ||
+                      !view->isAncestorOf(at)))
+            at = at->nextInFocusChain();
+        if (at == setup)
+            break;
+    }
+    const auto position = [&visited](const char* name) {
+        return visited.indexOf(QString::fromLatin1(name));
+    };
+    const char* const expected[] = {"m_pBtnSetup",         "m_pBtnRefresh",   "m_pBtnShowTable",
+                                    "m_pWidMultiBarChart", "m_pWidLineChart", kTitleNames[0],
+                                    kTitleNames[1],        kTitleNames[2],    "m_pTableViewData",
+                                    "m_pBtnExport"};
+    int last = -1;
+    for (const char* name : expected) {
+        const int p = position(name);
+        EXPECT_GT(p, last) << name << " in " << visited.join(QStringLiteral(" > ")).toStdString();
+        last = std::max(last, p);
+    }
+    // The hidden tables and the unused legend entries are skipped.
+    EXPECT_EQ(position(kTitleNames[3]), -1);
+    EXPECT_EQ(position("m_pTableByType"), -1);
+}
+
+// The bar chart's one series carries the first type's name; a screen reader calls its values
+// "Events".
+TEST_F(ViewTest, BarChartsValueColumnIsEvents)
+{
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);
+    Trelvon::EventCountMap counts;
+    for (const std::string& k : keys)
+        counts[k] = 5;
+    present(record(keys), everyDay(keys, 7), typeResult(counts));
+    view->show();
+    QApplication::processEvents();
+    QAccessibleInterface* chart =
+        QAccessible::queryAccessibleInterface(child<QWidget>(*view, "m_pWidMultiBarChart"));
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->tableInterface(), nullptr);
+    ASSERT_EQ(chart->tableInterface()->columnCount(), 2);
+    EXPECT_EQ(chart->tableInterface()->columnDescription(1), QStringLiteral("Events"));
 }
 
 TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)

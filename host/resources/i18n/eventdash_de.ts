@@ -1341,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 Typen, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1695,6 +1699,308 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Ein Monat an Ereignissen wird erzeugt; das dauert einige Sekunden.</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CCertificateDialog</name>
+    <message>
+        <source>CA file of the device&apos;s certificate</source>
+        <translation>CA-Datei für das Zertifikat des Geräts</translation>
+    </message>
+    <message>
+        <source>Certificate of &quot;%1&quot; not trusted</source>
+        <translation>Zertifikat von „%1“ nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt *.cer);;All files (*)</source>
+        <translation>Zertifikate (*.pem *.crt *.cer);;Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>Ausgestellt von</translation>
+    </message>
+    <message>
+        <source>Issued to</source>
+        <translation>Ausgestellt für</translation>
+    </message>
+    <message>
+        <source>It cannot be checked.</source>
+        <translation>Es kann nicht geprüft werden.</translation>
+    </message>
+    <message>
+        <source>It cannot be checked: %1</source>
+        <translation>Es kann nicht geprüft werden: %1</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>Es ist am %1 abgelaufen.</translation>
+    </message>
+    <message>
+        <source>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</source>
+        <translation>Es ist nicht das Zertifikat, dem Sie für dieses Gerät vertraut haben. Das Gerät hat vielleicht ein neues Zertifikat erhalten – oder ein anderer Rechner antwortet an seiner Stelle.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no certificate authority vouches for it.</source>
+        <translation>Es ist selbstsigniert: Keine Zertifizierungsstelle bürgt dafür.</translation>
+    </message>
+    <message>
+        <source>It is valid only from %1.</source>
+        <translation>Es ist erst ab %1 gültig.</translation>
+    </message>
+    <message>
+        <source>It was issued for another name than &quot;%1&quot;.</source>
+        <translation>Es wurde für einen anderen Namen als „%1“ ausgestellt.</translation>
+    </message>
+    <message>
+        <source>Its issuer is not a certificate authority this computer trusts.</source>
+        <translation>Sein Aussteller ist keine Zertifizierungsstelle, der dieser Rechner vertraut.</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256-Fingerabdruck</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; presented a certificate that this computer does not trust:</source>
+        <translation>Das Gerät „%1“ hat ein Zertifikat vorgelegt, dem dieser Rechner nicht vertraut:</translation>
+    </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Diesem Zertifikat vertrauen</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</source>
+        <translation>Vertrauen Sie diesem Zertifikat nur, wenn sein Fingerabdruck der ist, den das Gerät in seinen eigenen Einstellungen zeigt oder den Ihnen sein Administrator genannt hat. Mit einer CA-Datei wird jedem Zertifikat vertraut, das diese Stelle für das Gerät ausgestellt hat.</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>CA-Datei verwenden…</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Gültig</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>von %1 bis %2</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDeviceEditDialog</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Gerät hinzufügen</translation>
+    </message>
+    <message>
+        <source>Address (URL)</source>
+        <translation>Adresse (URL)</translation>
+    </message>
+    <message>
+        <source>Asking the device…</source>
+        <translation>Das Gerät wird gefragt…</translation>
+    </message>
+    <message>
+        <source>Edit device &quot;%1&quot;</source>
+        <translation>Gerät „%1“ bearbeiten</translation>
+    </message>
+    <message>
+        <source>Enter the user name the device knows.</source>
+        <translation>Geben Sie den Benutzernamen ein, den das Gerät kennt.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund des Desktops merken</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>Verbindung testen</translation>
+    </message>
+    <message>
+        <source>The device answered and can be used.</source>
+        <translation>Das Gerät hat geantwortet und kann verwendet werden.</translation>
+    </message>
+    <message>
+        <source>The device refused this password; type another one.</source>
+        <translation>Das Gerät hat dieses Passwort abgelehnt; geben Sie ein anderes ein.</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Zertifikat vertrauen…</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>asked for at first use when left empty</source>
+        <translation>leer: wird bei der ersten Verwendung erfragt</translation>
+    </message>
+    <message>
+        <source>unchanged when left empty</source>
+        <translation>leer: bleibt unverändert</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDevicesDialog</name>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Hinzufügen…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Bearbeiten…</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add the analysis device whose events you want to see.</source>
+        <translation>Noch ist kein Gerät eingetragen. Fügen Sie das Analysegerät hinzu, dessen Ereignisse Sie sehen möchten.</translation>
+    </message>
+    <message>
+        <source>Registered devices</source>
+        <translation>Eingetragene Geräte</translation>
+    </message>
+    <message>
+        <source>Remove device</source>
+        <translation>Gerät entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</source>
+        <translation>Das Gerät „%1“ entfernen?
+
+Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am Gerät selbst ändert sich nichts.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Entfernen…</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; stays: %2</source>
+        <translation>Das Gerät „%1“ bleibt: %2</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>changed since it was trusted</source>
+        <translation>seit dem Vertrauen geändert</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>wird geprüft…</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>abgelaufen</translation>
+    </message>
+    <message>
+        <source>issued for another name</source>
+        <translation>für einen anderen Namen ausgestellt</translation>
+    </message>
+    <message>
+        <source>not yet valid</source>
+        <translation>noch nicht gültig</translation>
+    </message>
+    <message>
+        <source>reachable; it can be used.</source>
+        <translation>erreichbar; es kann verwendet werden.</translation>
+    </message>
+    <message>
+        <source>self-signed</source>
+        <translation>selbstsigniert</translation>
+    </message>
+    <message>
+        <source>unknown issuer</source>
+        <translation>unbekannter Aussteller</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CPasswordDialog</name>
+    <message>
+        <source>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</source>
+        <translation>Vom Schlüsselbund des Desktops aufbewahrt, damit es nach einem Neustart nicht erfragt wird. Ohne ihn bleibt das Passwort im Speicher, bis der Client beendet wird.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</source>
+        <translation>Passwort des Benutzers „%2“ auf dem Gerät „%1“ (%3):</translation>
+    </message>
+    <message>
+        <source>Password — %1</source>
+        <translation>Passwort — %1</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Passwort im Schlüsselbund des Desktops merken</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</source>
+        <translation>Das Gerät „%1“ hat das letzte Passwort abgelehnt. Passwort des Benutzers „%2“ auf %3:</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceFixes</name>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Zertifikat nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>Enter password…</source>
+        <translation>Passwort eingeben…</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Zertifikat vertrauen…</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>CA-Datei verwenden…</translation>
+    </message>
+    <message>
+        <source>Edit device…</source>
+        <translation>Gerät bearbeiten…</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Erneut prüfen</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
     </message>
 </context>
 </TS>

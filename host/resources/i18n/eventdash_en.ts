@@ -1341,6 +1341,10 @@
         <source>EventsByTypeChartEmpty</source>
         <translation>%1 types, no events</translation>
     </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardLineChart</name>
@@ -1695,6 +1699,308 @@
     <message>
         <source>Generating a month of events; this takes a few seconds.</source>
         <translation>Generating a month of events; this takes a few seconds.</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CCertificateDialog</name>
+    <message>
+        <source>CA file of the device&apos;s certificate</source>
+        <translation>CA file of the device&apos;s certificate</translation>
+    </message>
+    <message>
+        <source>Certificate of &quot;%1&quot; not trusted</source>
+        <translation>Certificate of &quot;%1&quot; not trusted</translation>
+    </message>
+    <message>
+        <source>Certificates (*.pem *.crt *.cer);;All files (*)</source>
+        <translation>Certificates (*.pem *.crt *.cer);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Issued by</source>
+        <translation>Issued by</translation>
+    </message>
+    <message>
+        <source>Issued to</source>
+        <translation>Issued to</translation>
+    </message>
+    <message>
+        <source>It cannot be checked.</source>
+        <translation>It cannot be checked.</translation>
+    </message>
+    <message>
+        <source>It cannot be checked: %1</source>
+        <translation>It cannot be checked: %1</translation>
+    </message>
+    <message>
+        <source>It expired on %1.</source>
+        <translation>It expired on %1.</translation>
+    </message>
+    <message>
+        <source>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</source>
+        <translation>It is not the certificate you trusted for this device before. The device may have been given a new certificate — or another computer is answering in its place.</translation>
+    </message>
+    <message>
+        <source>It is self-signed: no certificate authority vouches for it.</source>
+        <translation>It is self-signed: no certificate authority vouches for it.</translation>
+    </message>
+    <message>
+        <source>It is valid only from %1.</source>
+        <translation>It is valid only from %1.</translation>
+    </message>
+    <message>
+        <source>It was issued for another name than &quot;%1&quot;.</source>
+        <translation>It was issued for another name than &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Its issuer is not a certificate authority this computer trusts.</source>
+        <translation>Its issuer is not a certificate authority this computer trusts.</translation>
+    </message>
+    <message>
+        <source>SHA-256 fingerprint</source>
+        <translation>SHA-256 fingerprint</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; presented a certificate that this computer does not trust:</source>
+        <translation>The device &quot;%1&quot; presented a certificate that this computer does not trust:</translation>
+    </message>
+    <message>
+        <source>Trust this certificate</source>
+        <translation>Trust this certificate</translation>
+    </message>
+    <message>
+        <source>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</source>
+        <translation>Trust this certificate only when its fingerprint is the one the device shows in its own settings, or the one its administrator gave you. With a CA file, every certificate that authority issued for the device is trusted.</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>Use a CA file…</translation>
+    </message>
+    <message>
+        <source>Valid</source>
+        <translation>Valid</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <translation>from %1 to %2</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDeviceEditDialog</name>
+    <message>
+        <source>Add a device</source>
+        <translation>Add a device</translation>
+    </message>
+    <message>
+        <source>Address (URL)</source>
+        <translation>Address (URL)</translation>
+    </message>
+    <message>
+        <source>Asking the device…</source>
+        <translation>Asking the device…</translation>
+    </message>
+    <message>
+        <source>Edit device &quot;%1&quot;</source>
+        <translation>Edit device &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Enter the user name the device knows.</source>
+        <translation>Enter the user name the device knows.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>Test connection</translation>
+    </message>
+    <message>
+        <source>The device answered and can be used.</source>
+        <translation>The device answered and can be used.</translation>
+    </message>
+    <message>
+        <source>The device refused this password; type another one.</source>
+        <translation>The device refused this password; type another one.</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Trust certificate…</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>asked for at first use when left empty</source>
+        <translation>asked for at first use when left empty</translation>
+    </message>
+    <message>
+        <source>unchanged when left empty</source>
+        <translation>unchanged when left empty</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CDevicesDialog</name>
+    <message>
+        <source>Address</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Add…</source>
+        <translation>Add…</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>No device is registered yet. Add the analysis device whose events you want to see.</source>
+        <translation>No device is registered yet. Add the analysis device whose events you want to see.</translation>
+    </message>
+    <message>
+        <source>Registered devices</source>
+        <translation>Registered devices</translation>
+    </message>
+    <message>
+        <source>Remove device</source>
+        <translation>Remove device</translation>
+    </message>
+    <message>
+        <source>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</source>
+        <translation>Remove the device &quot;%1&quot;?
+
+Its dashboard settings and stored figures are removed with it; the device itself is not changed.</translation>
+    </message>
+    <message>
+        <source>Remove…</source>
+        <translation>Remove…</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; stays: %2</source>
+        <translation>The device &quot;%1&quot; stays: %2</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>changed since it was trusted</source>
+        <translation>changed since it was trusted</translation>
+    </message>
+    <message>
+        <source>checking…</source>
+        <translation>checking…</translation>
+    </message>
+    <message>
+        <source>expired</source>
+        <translation>expired</translation>
+    </message>
+    <message>
+        <source>issued for another name</source>
+        <translation>issued for another name</translation>
+    </message>
+    <message>
+        <source>not yet valid</source>
+        <translation>not yet valid</translation>
+    </message>
+    <message>
+        <source>reachable; it can be used.</source>
+        <translation>reachable; it can be used.</translation>
+    </message>
+    <message>
+        <source>self-signed</source>
+        <translation>self-signed</translation>
+    </message>
+    <message>
+        <source>unknown issuer</source>
+        <translation>unknown issuer</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::CPasswordDialog</name>
+    <message>
+        <source>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</source>
+        <translation>Kept by the desktop&apos;s keyring, so it is not asked for after a restart. Without it the password is kept in memory until the client quits.</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</source>
+        <translation>Password of user &quot;%2&quot; on the device &quot;%1&quot; (%3):</translation>
+    </message>
+    <message>
+        <source>Password — %1</source>
+        <translation>Password — %1</translation>
+    </message>
+    <message>
+        <source>Remember the password in the desktop&apos;s keyring</source>
+        <translation>Remember the password in the desktop&apos;s keyring</translation>
+    </message>
+    <message>
+        <source>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</source>
+        <translation>The device &quot;%1&quot; refused the last password. Password of user &quot;%2&quot; on %3:</translation>
+    </message>
+</context>
+<context>
+    <name>Pelgast::DeviceFixes</name>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+    <message>
+        <source>Enter password…</source>
+        <translation>Enter password…</translation>
+    </message>
+    <message>
+        <source>Trust certificate…</source>
+        <translation>Trust certificate…</translation>
+    </message>
+    <message>
+        <source>Use a CA file…</source>
+        <translation>Use a CA file…</translation>
+    </message>
+    <message>
+        <source>Edit device…</source>
+        <translation>Edit device…</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardLegend</name>
+    <message>
+        <source>LegendEntryKeys</source>
+        <translation>Space hides or shows the line; Enter shows it alone.</translation>
     </message>
 </context>
 </TS>

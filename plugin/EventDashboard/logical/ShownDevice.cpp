@@ -1,10 +1,14 @@
 // The remembered device of the dashboard, in an ini file beside the settings.
 #include "EventDashboard/logical/ShownDevice.h"
 
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/ResultCache.h"
+
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QString>
 
@@ -63,6 +67,33 @@ std::string chooseStartDevice(const std::string& strRemembered,
     if (!strLastRow.empty())
         return strLastRow;
     return vecRegistered.empty() ? std::string() : vecRegistered.front();
+}
+
+bool forgetDevice(const std::string& strGuid, QString* error)
+{
+    if (strGuid.empty()) {
+        if (error)
+            *error = QCoreApplication::translate("EventDashboard", "No device was named.");
+        return false;
+    }
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    const bool rowGone = store.DeleteByDeviceGUID(strGuid);
+    const bool cacheGone = CResultCache::Instance().remove(strGuid);
+    CShownDeviceStore& shown = CShownDeviceStore::Instance();
+    if (shown.load() == strGuid)
+        shown.save(std::string());
+    if (rowGone && cacheGone)
+        return true;
+    if (error)
+        *error = !rowGone
+                     ? QCoreApplication::translate("EventDashboard",
+                                                   "The device's dashboard settings could not be "
+                                                   "deleted: %1")
+                           .arg(QString::fromStdString(store.lastWriteError()))
+                     : QCoreApplication::translate(
+                           "EventDashboard",
+                           "The device's stored dashboard figures could not be deleted.");
+    return false;
 }
 
 } // namespace EventDashboard

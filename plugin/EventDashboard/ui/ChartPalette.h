@@ -1,6 +1,12 @@
 // The dashboard's fifteen chart colours (also the legend swatches) and their two-series order.
 #pragma once
 
+#include <QColor>
+#include <Qt>
+
+#include <algorithm>
+#include <cmath>
+
 #include <utility>
 #include <vector>
 
@@ -15,14 +21,70 @@ inline std::vector<int> colors()
 
 // With exactly two series the first two colours would be two blues; the orange goes second
 // instead, and the sixth and seventh trade places as well.
-inline std::vector<int> colorsForNames(int nameCount)
+template <typename T> std::vector<T> inTwoNameOrder(std::vector<T> palette, int nameCount)
 {
-    std::vector<int> palette = colors();
     if (nameCount == 2) {
         std::swap(palette[1], palette[2]);
         std::swap(palette[5], palette[6]);
     }
     return palette;
+}
+
+inline std::vector<int> colorsForNames(int nameCount)
+{
+    return inTwoNameOrder(colors(), nameCount);
+}
+
+// The line pattern of each colour. Pairs of colours that look alike (CIEDE2000 below 15: the light
+// blues 1/11, 2/11, 2/12 and 12/14, the yellows and light greens 4/9, 4/13 and 9/13, the greens
+// 5/15, the violets 6/10) never share a pattern, so that the lines stay apart where the colours do
+// not; the first eight colours are drawn solid.
+inline std::vector<Qt::PenStyle> lineStyles()
+{
+    const Qt::PenStyle solid = Qt::SolidLine;
+    const Qt::PenStyle dash = Qt::DashLine;
+    return {solid, solid, solid, solid, solid,       solid, solid, solid,
+            dash,  dash,  dash,  dash,  Qt::DotLine, solid, dash};
+}
+
+inline std::vector<Qt::PenStyle> lineStylesForNames(int nameCount)
+{
+    return inTwoNameOrder(lineStyles(), nameCount);
+}
+
+// WCAG contrast of two colours (1 to 21).
+inline double contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The palette for paper: each colour darkened (same hue and saturation, less lightness) until it
+// stands at least 3 : 1 against white; colours that already do stay as they are.
+inline std::vector<int> printColors(const std::vector<int>& screen = colors())
+{
+    std::vector<int> paper;
+    paper.reserve(screen.size());
+    for (int rgb : screen) {
+        QColor colour = QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFF));
+        const double hue = colour.hslHueF();
+        const double saturation = colour.hslSaturationF();
+        double lightness = colour.lightnessF();
+        while (contrastRatio(colour, Qt::white) < 3.05 && lightness > 0.0) {
+            lightness = std::max(0.0, lightness - 0.005);
+            colour = QColor::fromHslF(hue, saturation, lightness);
+        }
+        paper.push_back(static_cast<int>(colour.rgb() & 0xFFFFFF));
+    }
+    return paper;
 }
 
 } // namespace ChartPalette

@@ -1,6 +1,9 @@
 // Writes what the dashboard shows to CSV, PNG and PDF files.
 #include "EventDashboard/ui/DashboardExporter.h"
 
+#include "EventDashboard/ui/ChartPalette.h"
+#include "EventDashboard/ui/EventDashboardLineChart.h"
+#include "EventDashboard/ui/EventDashboardMultiBarChart.h"
 #include "TarnelGUIToolkit/TableWidget.h"
 
 #include <QBuffer>
@@ -14,6 +17,9 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 namespace EventDashboard {
 
@@ -83,6 +89,17 @@ const char* const kPaperChartStyle =
     " qproperty-gridColor: rgba(0, 0, 0, 46); qproperty-infoBackground: #ffffff; }";
 // Sharper than the screen: the picture is printed 3 inches high at 150 dpi.
 constexpr qreal kPaperPixelRatio = 2.0;
+// The charts on paper: laid out as on a screen this wide and high, drawn at 3 pixels per point
+// of that size (a page width at about 300 dpi).
+constexpr QSize kPaperBarChart(900, 440);
+constexpr QSize kPaperLineChart(900, 420);
+constexpr qreal kPrintPixelRatio = 3.0;
+
+QString viewText(const char* key)
+{
+    // The charts' axis titles are the view's texts.
+    return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", key);
+}
 
 class CPdfPages
 {
@@ -317,9 +334,8 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         writer.setResolution(150);
-        writer.setTitle(deviceName.isEmpty()
-                            ? tr("Event Dashboard report")
-                            : tr("Event Dashboard report — %1").arg(deviceName));
+        writer.setTitle(deviceName.isEmpty() ? tr("Event Dashboard report")
+                                             : tr("Event Dashboard report — %1").arg(deviceName));
         writer.setCreator(QStringLiteral("eventdash-client"));
         QPainter painter;
         if (!painter.begin(&writer)) {
@@ -393,18 +409,141 @@ QImage CDashboardExporter::paperPicture(QWidget& chart)
     return picture;
 }
 
+QImage CDashboardExporter::paperChart(const CDashboardModel& model, bool lineChart,
+                                      const QSize& logical, qreal pixelRatio)
+{
+    std::unique_ptr<Zentora::CXYChartBaseWithZoom> chart;
+    int names = 0;
+    if (lineChart) {
+        auto line = std::make_unique<CEventDashboardLineChart>(nullptr);
+        QVector<QVector<double>> series;
+        QStringList keyNames = model.keyNames();
+        for (size_t k = 0; k < model.dayGrid().size() && k < static_cast<size_t>(keyNames.size());
+             ++k) {
+            QVector<double> values;
+            for (const int64_t count : model.dayGrid()[k])
+                values << static_cast<double>(count);
+            series << values;
+        }
+        while (keyNames.size() > series.size())
+            keyNames.removeLast();
+        names = keyNames.size();
+        line->SetXItemsByStringList(model.dayLabels());
+        line->SetYAxisTitle(viewText("TheNumberOfDGXHXSVX"));
+        line->SetXAxisTitle(viewText("Time"));
+        line->SetChartAttribute(4, true);
+        line->SetLineData(series, keyNames);
+        chart = std::move(line);
+    } else {
+        auto bar = std::make_unique<CEventDashboardMultiBarChart>(nullptr);
+        QVector<double> values;
+        QStringList typeNames;
+        double maxValue = 0.0;
+        for (const DashboardTypeRow& row : model.typeRows()) {
+            values << static_cast<double>(row.count);
+            typeNames << row.name;
+            maxValue = std::max(maxValue, static_cast<double>(row.count));
+        }
+        bar->SetXItemsInPC(typeNames);
+        bar->SetYAxisTitle(viewText("TheNumberOfDGXHXSVX"));
+        bar->SetXAxisTitle(viewText("Event"));
+        bar->SetChartAttribute(4, true);
+        if (typeNames.isEmpty())
+            bar->SetYAxisScale(0.0, 100.0);
+        else
+            bar->SetBarData(QVector<QVector<double>>{values}, typeNames, maxValue);
+        names = typeNames.size();
+        chart = std::move(bar);
+    }
+    // The same colours in the same order, darker where they would fade on white; the line chart
+    // names its lines in a legend of its own.
+    chart->SetColors(ChartPalette::printColors(ChartPalette::colorsForNames(names)));
+    chart->SetChartAttribute(Zentora::CChartData::Legend, lineChart);
+    chart->SetMaxZoomXSize(0);
+    chart->setStyleSheet(QString::fromLatin1(kPaperChartStyle));
+    chart->setAttribute(Qt::WA_DontShowOnScreen);
+    chart->resize(logical);
+    chart->ensurePolished();
+    chart->RepaintReport();
+    QImage picture(logical * pixelRatio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(pixelRatio);
+    picture.fill(Qt::white);
+    chart->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+QImage CDashboardExporter::reportPicture(const CDashboardModel& model, const QString& deviceName)
+{
+    const qreal ratio = kPrintPixelRatio;
+    const int margin = 24;
+    const int width = kPaperBarChart.width() + 2 * margin;
+    QFont base;
+    base.setStyleStrategy(QFont::PreferNoShaping);
+    base.setPixelSize(14);
+    QFont title = base;
+    title.setPixelSize(22);
+    title.setBold(true);
+    QFont total = base;
+    total.setPixelSize(17);
+    total.setBold(true);
+    const int days = model.dayCount();
+    const QFontMetrics baseMetrics(base);
+    const QFontMetrics titleMetrics(title);
+    const QFontMetrics totalMetrics(total);
+    const int headerHeight = titleMetrics.lineSpacing() + 8 + 3 * baseMetrics.lineSpacing() + 6 +
+                             totalMetrics.lineSpacing();
+    const int height = margin + headerHeight + 16 + kPaperBarChart.height() + 12 +
+                       kPaperLineChart.height() + margin;
+
+    QImage picture(QSize(width, height) * ratio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(QColor(0x20, 0x21, 0x24));
+    int y = margin;
+    const auto line = [&](const QString& text, const QFont& font) {
+        p.setFont(font);
+        const QFontMetrics metrics(font);
+        p.drawText(QRect(margin, y, width - 2 * margin, metrics.lineSpacing()),
+                   Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(text, Qt::ElideRight, width - 2 * margin));
+        y += metrics.lineSpacing();
+    };
+    line(deviceName.isEmpty() ? tr("Event Dashboard report")
+                              : tr("Event Dashboard report — %1").arg(deviceName),
+         title);
+    y += 8;
+    line(tr("Device: %1").arg(deviceName), base);
+    line(tr("Period: %1").arg(periodText(model)), base);
+    line(tr("Fetched: %1").arg(fetchText(model)), base);
+    y += 6;
+    line(tr("Total: %1 (%2)")
+             .arg(countText(model.total(), model.totalClamped()), model.totalTrend().text(days)),
+         total);
+    y += 16;
+    p.drawImage(QRect(QPoint(margin, y), kPaperBarChart),
+                paperChart(model, false, kPaperBarChart, ratio));
+    y += kPaperBarChart.height() + 12;
+    p.drawImage(QRect(QPoint(margin, y), kPaperLineChart),
+                paperChart(model, true, kPaperLineChart, ratio));
+    p.end();
+    return picture;
+}
+
 bool CDashboardExporter::write(const CDashboardModel& model, const QString& deviceName,
-                               QWidget& dashboard, QWidget& barChart, QWidget& lineChart,
                                const QString& filePath, QString& error)
 {
     switch (formatOfFile(filePath)) {
     case Format::Csv:
         return writeCsv(model, deviceName, filePath, error);
     case Format::Png:
-        return writePng(dashboard.grab().toImage(), filePath, error);
+        return writePng(reportPicture(model, deviceName), filePath, error);
     case Format::Pdf:
-        return writePdf(model, deviceName, paperPicture(barChart), paperPicture(lineChart),
-                        filePath, error);
+        return writePdf(
+            model, deviceName, paperChart(model, false, kPaperBarChart, kPrintPixelRatio),
+            paperChart(model, true, kPaperLineChart, kPrintPixelRatio), filePath, error);
     case Format::Unknown:
         break;
     }

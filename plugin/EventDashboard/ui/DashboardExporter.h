@@ -42,11 +42,20 @@ public:
                          const QString& filePath, QString& error);
     static bool writePng(const QImage& dashboard, const QString& filePath, QString& error);
 
+    // The charts drawn afresh from the figures for paper, whatever the window shows (a chart shown
+    // as a table, a scrolled window, hidden lines): all categories, the print palette, dark text
+    // on white, the line chart with its legend. `logical` is the size the chart lays itself out
+    // in; the picture has `pixelRatio` times as many pixels.
+    static QImage paperChart(const CDashboardModel& model, bool lineChart, const QSize& logical,
+                             qreal pixelRatio);
+    // The picture to send: title, device, period, fetch time, total and trend, then both charts
+    // with their legends, on white at print resolution.
+    static QImage reportPicture(const CDashboardModel& model, const QString& deviceName);
+
     // The dashboard, written in the file name's format. Nothing is written on failure (the file
     // appears only when complete); `error` then says why in words.
-    static bool write(const CDashboardModel& model, const QString& deviceName, QWidget& dashboard,
-                      QWidget& barChart, QWidget& lineChart, const QString& filePath,
-                      QString& error);
+    static bool write(const CDashboardModel& model, const QString& deviceName,
+                      const QString& filePath, QString& error);
 };
 
 } // namespace EventDashboard

@@ -14,6 +14,8 @@
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "Drumvel/DemoDevice.h"
+#include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
@@ -43,6 +45,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QStringList>
+#include <QTableView>
+#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -199,6 +203,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
+    applyTabOrder();
 
     if (stored)
         startFromStoredSettings();
@@ -208,6 +213,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
     if (storesInUse())
         m_timerStoreRetry.start();
+    // Settings that could not be read have counted nothing.
+    if (CEventDashboardCfgDB::Instance().problem().kind == StoreFileProblem::Kind::InUse)
+        ui->m_pLabelCountNum->setText(totalText(std::nullopt));
 }
 
 bool CEventDashboardDlg::loadStoredSettings()
@@ -284,6 +292,39 @@ void CEventDashboardDlg::onStoreRetry()
         m_timerStoreRetry.stop();
 }
 
+void CEventDashboardDlg::applyTabOrder()
+{
+    std::vector<QWidget*> order;
+    const auto add = [&order](QWidget* widget) {
+        if (widget && widget->focusPolicy() != Qt::NoFocus)
+            order.push_back(widget);
+    };
+    const auto addNamed = [this, &add](const char* name) {
+        for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
+            add(widget);
+    };
+    addNamed("m_pBtnSwitchDevice");
+    add(ui->m_pBtnSetup);
+    addNamed("m_pBtnRefresh");
+    addNamed("m_pBtnEnterPassword");
+    addNamed("m_pBtnRetryNow");
+    addNamed("m_pBtnAddDevice");
+    addNamed("m_pBtnTryDemo");
+    addNamed("m_pBtnChooseSettings");
+    add(m_pTypeTable->button());
+    add(ui->m_pWidMultiBarChart);
+    add(m_pTypeTable->table());
+    add(m_pDayTable->button());
+    add(ui->m_pWidLineChart);
+    add(m_pDayTable->table());
+    for (QLabel* pTitle : m_vecTitleLabel)
+        add(pTitle);
+    add(ui->m_pTableViewData);
+    add(m_pBtnExport);
+    for (size_t i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
 void CEventDashboardDlg::buildStateWidgets()
 {
     m_pStatusLine = new CDashboardStatusLine(ui->m_pWidBg);
@@ -320,7 +361,9 @@ void CEventDashboardDlg::buildStateWidgets()
     connect(m_pFirstStart, &CFirstStartPanel::chooseSettingsRequested, this,
             &CEventDashboardDlg::showSetupDlg);
     connect(m_pFirstStart, &CFirstStartPanel::addDeviceRequested, this,
-            &CEventDashboardDlg::addDeviceRequested);
+            &CEventDashboardDlg::showDevicesDialog);
+    connect(&Pelgast::CDeviceEvents::instance(), &Pelgast::CDeviceEvents::devicesChanged, this,
+            &CEventDashboardDlg::onDevicesChanged);
     connect(m_pFirstStart, &CFirstStartPanel::demoRequested, this,
             &CEventDashboardDlg::startDemoDevice);
 
@@ -568,6 +611,13 @@ void CEventDashboardDlg::showDevice(const QString& guid)
     onRefreshTimeout();
 }
 
+void CEventDashboardDlg::showDevicesDialog()
+{
+    // What the dashboard keeps for a removed device goes with it.
+    Pelgast::CDevicesDialog::open(&forgetDevice, this);
+    onDevicesChanged();
+}
+
 void CEventDashboardDlg::onDevicesChanged()
 {
     // A device that is no longer registered is not shown any more.
@@ -659,6 +709,29 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
         return;
     }
 
+    // Asked here, on the GUI thread, when no password is known yet; never again after the device
+    // refused one (the search then fails without sending it, and the banner offers to enter one).
+    // A search due while the question is open waits for its answer instead of asking again.
+    if (m_bAskingPassword) {
+        m_optPending = struSearchParam;
+        return;
+    }
+    {
+        const QPointer<CEventDashboardDlg> guard(this);
+        m_bAskingPassword = true;
+        Drumvel::CDeviceRegistry::Instance().ensurePassword(struSearchParam.ID);
+        if (!guard)
+            return;
+        m_bAskingPassword = false;
+        if (m_optPending) {
+            // Settings that came in while the question was open are the ones searched.
+            const SetupParameters next = *m_optPending;
+            m_optPending.reset();
+            QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+            return;
+        }
+    }
+
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
 
     m_struSetupParam.ID = struSearchParam.ID;
@@ -668,7 +741,6 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
     m_struSetupParam.EventTypes = struSearchParam.EventTypes;
     updateFirstStart();
-
     // Figures for other settings must not stand as if they answered these.
     if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
         !sameSettings(m_struFiguresParam, struSearchParam))
@@ -884,8 +956,7 @@ void CEventDashboardDlg::showFigures()
 bool CEventDashboardDlg::exportTo(const QString& filePath, const QString& deviceName,
                                   QString& error)
 {
-    return CDashboardExporter::write(m_model, deviceName, *this, *ui->m_pWidMultiBarChart,
-                                     *ui->m_pWidLineChart, filePath, error);
+    return CDashboardExporter::write(m_model, deviceName, filePath, error);
 }
 
 void CEventDashboardDlg::onExportClicked(bool csvOnly)

@@ -137,13 +137,14 @@ public slots:
     void showDevice(const QString& guid);
     // The registered devices changed (added, edited, removed): names, switcher, first steps.
     void onDevicesChanged();
+    // The devices dialog (the first steps' "Add a device"); a removed device's settings and
+    // stored figures go with it.
+    void showDevicesDialog();
 
 signals:
     void signalSearchParam(SetupParameters struSearchParam);
     void searchPendingChanged(bool pending);
     void shownDeviceNameChanged(const QString& name);
-    // The first steps' "Add a device": whoever hosts the dashboard opens its devices dialog.
-    void addDeviceRequested();
     // A search ended: drawn (true) or failed (false).
     void searchEnded(bool ok);
     // The shown figures changed (a search was presented or the view was reset).
@@ -179,6 +180,9 @@ private:
                  const Trelvon::BAResultByEventType* pPreviousByEventType,
                  const Trelvon::BAResultByTime* pUsualByTime = nullptr);
     void buildStateWidgets();
+    // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
+    // task table, and Export last.
+    void applyTabOrder();
     bool showCachedResult();
     void showLoading();
     void finishSearch(const SetupParameters& struSearchParam);
@@ -233,6 +237,7 @@ private:
     QDateTime m_dtNextSearch;
     int m_iFailures = 0; // failed searches in a row
     bool m_bSearchPending = false;
+    bool m_bAskingPassword = false; // the password question is open (a nested event loop)
 };
 
 } // namespace EventDashboard

@@ -3,10 +3,15 @@
 
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -16,6 +21,53 @@ namespace {
 const int kSwatchGap = 4;
 const int kEntrySpacing = 14;
 const int kRowSpacing = 4;
+const char kLegendProperty[] = "legendEntry";
+const char kShownProperty[] = "legendShown";
+
+// A legend entry for a screen reader: a check box named after its line, checked while the line
+// is drawn; its action is the Space key's.
+class CLegendEntryAccessible : public QAccessibleWidget
+{
+public:
+    explicit CLegendEntryAccessible(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::CheckBox)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const QLabel*>(widget());
+        if (t == QAccessible::Name)
+            return label->toolTip().isEmpty() ? label->text() : label->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.checkable = true;
+        st.checked = widget()->property(kShownProperty).toBool();
+        return st;
+    }
+    QStringList actionNames() const override { return {toggleAction()}; }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        return action == toggleAction() ? QStringList{QStringLiteral("Space")} : QStringList();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action != toggleAction())
+            return;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(widget(), &press);
+    }
+};
+
+QAccessibleInterface* legendFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QLabel") && object && object->isWidgetType() &&
+        object->property(kLegendProperty).toBool())
+        return new CLegendEntryAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
 } // namespace
 
 CLegendFlowLayout::CLegendFlowLayout(QWidget* parent) : QLayout(parent)
@@ -136,6 +188,14 @@ CEventDashboardLegend::CEventDashboardLegend(QWidget* row, const std::vector<QLa
                                              CEventDashboardLineChart* chart)
     : QObject(row), m_pRow(row), m_vecSwatch(swatches), m_vecTitle(titles), m_pChart(chart)
 {
+    // Before any entry is asked for its accessible interface, which is then kept.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(legendFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled)
+    for (QLabel* title : titles)
+        title->setProperty(kLegendProperty, true);
     delete row->layout();
     auto* flow = new CLegendFlowLayout(row);
     for (size_t i = 0; i < swatches.size() && i < titles.size(); ++i) {
@@ -145,6 +205,11 @@ CEventDashboardLegend::CEventDashboardLegend(QWidget* row, const std::vector<QLa
             label->installEventFilter(this);
             label->setCursor(Qt::PointingHandCursor);
         }
+        titles[i]->setFocusPolicy(Qt::StrongFocus);
+        titles[i]->setAccessibleDescription(tr("LegendEntryKeys"));
+        // The style sheet's focus mark follows the new property only once polished again.
+        titles[i]->style()->unpolish(titles[i]);
+        titles[i]->style()->polish(titles[i]);
     }
     row->setMinimumHeight(0);
     row->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -172,8 +237,18 @@ void CEventDashboardLegend::sync()
                 m_vecSwatch[i]->setStyleSheet(sheet);
         }
         QLabel* title = m_vecTitle[i];
+        const bool lineShown = inChart && m_pChart->isSeriesVisible(series);
+        if (title->property(kShownProperty).toBool() != lineShown) {
+            title->setProperty(kShownProperty, lineShown);
+            if (QAccessible::isActive()) {
+                QAccessible::State changed;
+                changed.checked = true;
+                QAccessibleStateChangeEvent event(title, changed);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
         QFont font = title->font();
-        font.setStrikeOut(inChart && !m_pChart->isSeriesVisible(series));
+        font.setStrikeOut(inChart && !lineShown);
         if (font != title->font())
             title->setFont(font);
         const QString full = title->toolTip().isEmpty() ? title->text() : title->toolTip();
@@ -200,6 +275,22 @@ bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const int entry = entryOf(watched);
+    if (entry >= 0 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Space:
+            m_pChart->ToggleSeries(entry);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            m_pChart->ShowSeriesAlone(entry);
+            return true;
+        default:
+            return false;
+        }
+    }
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     if (entry < 0 || (!press && !doubleClick) ||
@@ -210,6 +301,12 @@ bool CEventDashboardLegend::eventFilter(QObject* watched, QEvent* event)
     else
         m_pChart->ShowSeriesAlone(entry);
     return true;
+}
+
+bool CEventDashboardLegend::isEntryShown(int entry) const
+{
+    return entry >= 0 && entry < static_cast<int>(m_pChart->chartData().series.size()) &&
+           m_pChart->isSeriesVisible(entry);
 }
 
 int CEventDashboardLegend::entryOf(QObject* watched) const

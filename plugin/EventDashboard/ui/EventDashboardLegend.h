@@ -52,6 +52,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The entries' titles, which take the keyboard (Space hides or shows the line, Enter shows it
+    // alone) and are the toggles a screen reader names.
+    const std::vector<QLabel*>& titles() const { return m_vecTitle; }
+    // Whether an entry's line is drawn (the toggle's state), false for an entry without a line.
+    bool isEntryShown(int entry) const;
+
 private:
     int entryOf(QObject* watched) const;
 

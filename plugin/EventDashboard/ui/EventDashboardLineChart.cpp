@@ -29,6 +29,7 @@ void CEventDashboardLineChart::SetLineData(const QVector<QVector<double>>& serie
                                            const QStringList& names)
 {
     SetColors(ChartPalette::colorsForNames(names.size()));
+    SetLineStyles(ChartPalette::lineStylesForNames(names.size()));
     if (series.isEmpty()) {
         SetYAxisScale(0.0, 100.0);
     } else {

@@ -18,6 +18,8 @@ CEventDashboardMultiBarChart::CEventDashboardMultiBarChart(QWidget* parent)
 {
     SetChartAttribute(Zentora::CChartData::Legend, false);
     SetChartAttribute(Zentora::CChartData::Animation, false);
+    // The one series is named after the first type; its values are the events of every type.
+    SetValueTitle(tr("Events"));
 }
 
 CEventDashboardMultiBarChart::~CEventDashboardMultiBarChart() = default;

@@ -8,6 +8,9 @@
 #include "EventDashboard/ui/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceManagerDelegate.h"
+#include "Drumvel/DeviceRegistry.h"
+#include "Pelgast/DevicesDialog.h"
+#include "Pelgast/DeviceStatus.h"
 #include "Pelgast/DeviceManagerModel.h"
 #include "Pelgast/VideoDeviceNodeParam.h"
 #include "Pelgast/InformationMgr.h"
@@ -16,6 +19,8 @@
 #include "Vorlek/Log.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDate>
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -34,6 +39,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace EventDashboard {
 
@@ -159,6 +165,15 @@ CSetupDlg::CSetupDlg(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->horizontalLayout_8->insertWidget(ui->horizontalLayout_8->indexOf(ui->mpLableTip) + 1,
                                          m_pLabelSelectedCount);
 
+    // Below the rows, over Save and Cancel: the devices that cannot be chosen and their fixes.
+    m_pWidDeviceProblems = new QWidget(ui->m_pWidBg);
+    m_pWidDeviceProblems->setObjectName(QStringLiteral("m_pWidDeviceProblems"));
+    m_pLayoutDeviceProblems = new QVBoxLayout(m_pWidDeviceProblems);
+    m_pLayoutDeviceProblems->setContentsMargins(20, 4, 20, 4);
+    m_pWidDeviceProblems->hide();
+    if (auto* bg = qobject_cast<QVBoxLayout*>(ui->m_pWidBg->layout()))
+        bg->insertWidget(bg->indexOf(ui->widget_2) + 1, m_pWidDeviceProblems);
+
     initDialog();
     initConnect();
     for (QCheckBox* box : m_vecEventChk)
@@ -191,6 +206,7 @@ void CSetupDlg::showEvent(QShowEvent* event)
     fitToScreen();
     QDialog::showEvent(event);
     refreshDevices();
+    m_setAskedPassword.clear();
     m_timerRecheck.start(kRecheckMs);
 }
 
@@ -276,6 +292,12 @@ void CSetupDlg::initConnect()
     connect(&m_timerRecheck, &QTimer::timeout, this, [this] {
         if (m_pDeviceModel->isChecking())
             return;
+        // The chosen device passed its check but did not name its event types: ask it again.
+        if (m_bSupportEventsFailed && !isAskingDevice() &&
+            m_pDeviceModel->isUsable(m_strDeviceGUID)) {
+            askSupportEvents();
+            return;
+        }
         // Only while some device cannot be chosen: a list that is all usable has nothing to learn.
         for (const Drumvel::DeviceEntry& device : m_pDeviceModel->deviceManager()->devices()) {
             if (!m_pDeviceModel->isUsable(device.guid)) {
@@ -300,8 +322,115 @@ void CSetupDlg::onDeviceClicked(int iNum)
         loadDeviceConfig();
 }
 
+void CSetupDlg::showDeviceProblems()
+{
+    while (QLayoutItem* item = m_pLayoutDeviceProblems->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        if (QLayout* row = item->layout()) {
+            while (QLayoutItem* inner = row->takeAt(0)) {
+                if (QWidget* widget = inner->widget())
+                    widget->deleteLater();
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    int shown = 0;
+    for (const Drumvel::DeviceEntry& device : m_pDeviceModel->deviceManager()->devices()) {
+        const Pelgast::DeviceStatus status = m_pDeviceModel->deviceStatus(device.guid);
+        if (status.state == Pelgast::kDeviceChecking || status.state == Pelgast::kDeviceUsable)
+            continue;
+        // Four are enough to see what is wrong; the list above names them all.
+        if (++shown > 4)
+            break;
+        auto* row = new QHBoxLayout();
+        auto* text = new QLabel(m_pWidDeviceProblems);
+        text->setObjectName(QStringLiteral("m_pLabelDeviceProblem"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setProperty("deviceGuid", QString::fromStdString(device.guid));
+        QString words = QString::fromStdString(device.name) + QStringLiteral(" — ") +
+                        status.stateText() + QStringLiteral(": ") + status.reason();
+        if (!status.advice().isEmpty())
+            words += QLatin1Char(' ') + status.advice();
+        text->setText(words);
+        row->addWidget(text, 1);
+        for (Pelgast::DeviceFix fix : status.fixes()) {
+            if (fix == Pelgast::kFixRetry)
+                continue; // the list is checked again by itself
+            auto* button = new QPushButton(Pelgast::DeviceFixes::buttonText(fix),
+                                           m_pWidDeviceProblems);
+            button->setObjectName(QStringLiteral("m_pBtnDeviceFix%1").arg(static_cast<int>(fix)));
+            button->setAutoDefault(false);
+            button->setProperty("deviceGuid", QString::fromStdString(device.guid));
+            const std::string guid = device.guid;
+            connect(button, &QPushButton::clicked, this,
+                    [this, guid, fix] { runDeviceFix(guid, static_cast<int>(fix)); });
+            row->addWidget(button, 0, Qt::AlignTop);
+        }
+        m_pLayoutDeviceProblems->addLayout(row);
+    }
+    m_pWidDeviceProblems->setVisible(shown > 0);
+
+    // The device about to be chosen needs a password nobody gave yet: asked now, once per
+    // opening (a cancelled question is not repeated by the re-check).
+    std::string wanted = m_strDeviceGUID;
+    if (wanted.empty()) {
+        for (const Drumvel::DeviceEntry& device : m_pDeviceModel->deviceManager()->devices())
+            if (m_pDeviceModel->deviceState(device.guid) == Pelgast::kDeviceNoPassword) {
+                wanted = device.guid;
+                break;
+            }
+    }
+    if (!wanted.empty() && isVisible() &&
+        m_pDeviceModel->deviceState(wanted) == Pelgast::kDeviceNoPassword &&
+        m_setAskedPassword.insert(wanted).second) {
+        // After this slot: the question's event loop must not run inside the model's signal.
+        QTimer::singleShot(0, this, [this, wanted] {
+            if (Drumvel::CDeviceRegistry::Instance().ensurePassword(wanted))
+                refreshDevices();
+        });
+    }
+}
+
+void CSetupDlg::runDeviceFix(const std::string& strGuid, int iFix)
+{
+    bool changed = false;
+    switch (static_cast<Pelgast::DeviceFix>(iFix)) {
+    case Pelgast::kFixEnterPassword:
+        changed = Pelgast::DeviceFixes::enterPassword(strGuid, this);
+        break;
+    case Pelgast::kFixTrustCertificate:
+    case Pelgast::kFixUseCaFile:
+        changed = Pelgast::DeviceFixes::trustCertificate(
+            strGuid, m_pDeviceModel->deviceStatus(strGuid), this);
+        break;
+    case Pelgast::kFixEditDevice:
+        changed = Pelgast::DeviceFixes::editDevice(strGuid, this);
+        break;
+    case Pelgast::kFixRetry:
+        changed = true;
+        break;
+    }
+    if (!changed)
+        return;
+    // The fixed device is the one wanted: chosen once its check allows.
+    openOnDevice(strGuid);
+    refreshDevices();
+}
+
 void CSetupDlg::onDevicesChecked()
 {
+    showDeviceProblems();
+    // The device asked for (the one the dashboard shows) stays wanted while it fails: its problem
+    // is shown below, and no other device takes its place unnoticed.
+    if (m_bLoadChosen && !m_strDeviceGUID.empty() && !m_pDeviceModel->isUsable(m_strDeviceGUID) &&
+        m_pDeviceModel->indexOfGuid(QString::fromStdString(m_strDeviceGUID)).isValid()) {
+        const QSignalBlocker blocker(ui->m_pDeviceComboBox);
+        ui->m_pDeviceComboBox->SetCurrentIndex(QModelIndex());
+        return;
+    }
     // The check reset the list; the device in use stays chosen without a reload (the user's
     // unsaved choices stay), else the first one that can be chosen is taken.
     const QString current = QString::fromStdString(m_strDeviceGUID);
@@ -373,6 +502,7 @@ void CSetupDlg::askSupportEvents()
     m_pCancelQuery.reset();
     m_iPendingQuery = 0;
     m_qstrSupportEvents.clear();
+    m_bSupportEventsFailed = false;
     showSupportEvents(QString());
     // Without a search manager there is no dashboard to choose types for.
     if (m_strDeviceGUID.empty() || !CEventSearchMgr::getInstance())
@@ -386,26 +516,29 @@ void CSetupDlg::askSupportEvents()
     m_pLabelAsking->show();
 
     // The task owns its copies and the flag: the dialog may be gone when it answers.
-    const QFuture<QString> future = QtConcurrent::run([guid = m_strDeviceGUID, cancel] {
+    using Answer = std::pair<bool, QString>;
+    const QFuture<Answer> future = QtConcurrent::run([guid = m_strDeviceGUID, cancel] {
         QString events;
         // On failure the list stays empty: no box is shown.
-        CEventSearchMgr::getSupportEvents(events, guid, cancel.get());
-        return events;
+        const bool answered = CEventSearchMgr::getSupportEvents(events, guid, cancel.get());
+        return Answer(answered, events);
     });
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, serial] {
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, serial] {
         watcher->deleteLater();
-        onSupportEventsAnswered(serial, watcher->result());
+        const Answer answer = watcher->result();
+        onSupportEventsAnswered(serial, answer.second, answer.first);
     });
     watcher->setFuture(future);
 }
 
-void CSetupDlg::onSupportEventsAnswered(int serial, const QString& supportEvents)
+void CSetupDlg::onSupportEventsAnswered(int serial, const QString& supportEvents, bool answered)
 {
     if (serial != m_iPendingQuery)
         return; // the answer for a device no longer chosen, or an earlier question
     m_iPendingQuery = 0;
     m_pCancelQuery.reset();
+    m_bSupportEventsFailed = !answered;
     m_qstrSupportEvents = supportEvents;
     if (m_qstrEventTypes.isEmpty())
         setCheckedEventTypes(m_qstrSupportEvents);

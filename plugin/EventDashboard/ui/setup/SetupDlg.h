@@ -10,12 +10,14 @@
 
 #include <atomic>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace Ui {
 class SetupDlg;
@@ -39,9 +41,13 @@ public:
     bool isAskingDevice() const { return m_iPendingQuery != 0; }
     // Asking the device, or the device list is being checked.
     bool isBusy() const;
+    // Runs while the dialog is shown: each timeout checks again what could not be learnt yet.
+    const QTimer& recheckTimer() const { return m_timerRecheck; }
     // The next opening chooses this device (the one the dashboard shows) once its check allows,
     // with its stored settings.
     void openOnDevice(const std::string& strGuid);
+    // The devices that failed their check, each with its reason and its fixes, below the rows.
+    QWidget* deviceProblems() const { return m_pWidDeviceProblems; }
 
 signals:
     // The record just written, after the dialog hid: the view searches with it.
@@ -69,8 +75,13 @@ private:
     // Asks the device for its event types on a worker; a later call or a device change drops the
     // answer of an earlier one.
     void askSupportEvents();
-    void onSupportEventsAnswered(int serial, const QString& supportEvents);
+    // `answered` false: the question failed (the types are unknown, not none).
+    void onSupportEventsAnswered(int serial, const QString& supportEvents, bool answered);
     void onDevicesChecked();
+    // Lists each device that cannot be chosen with why and what to do; asks once per opening for
+    // the password of the device about to be chosen when none is known.
+    void showDeviceProblems();
+    void runDeviceFix(const std::string& strGuid, int iFix);
     void refreshDevices();
     void fillTimeRange();
     void getCheckedEventTypes(QString& eventTypes);
@@ -98,6 +109,7 @@ private:
     int m_iCheckedCount = 0;
     std::vector<QCheckBox*> m_vecEventChk;
     QString m_qstrSupportEvents;
+    bool m_bSupportEventsFailed = false; // the chosen device did not answer the last question
     QString m_qstrEventTypes;
     Pelgast::BAAbilityFilterDeviceManagerModel* m_pDeviceModel = nullptr;
     QLabel* m_pLabelAsking = nullptr;
@@ -105,9 +117,13 @@ private:
     int m_iPendingQuery = 0; // serial of the query whose answer is awaited, 0 when none
     std::shared_ptr<std::atomic<bool>> m_pCancelQuery;
     // While the dialog is open and a device cannot be chosen, the list is checked again now and
-    // then, so that a device that comes back appears.
+    // then, so that a device that comes back appears; so is the chosen device's question for its
+    // event types when it failed.
     QTimer m_timerRecheck;
     QLabel* m_pLabelSelectedCount = nullptr;
+    QWidget* m_pWidDeviceProblems = nullptr;
+    QVBoxLayout* m_pLayoutDeviceProblems = nullptr;
+    std::set<std::string> m_setAskedPassword; // asked during this opening
     QScrollArea* m_pEventScroll = nullptr;
     QPoint m_dragOffset;
     bool m_bDragging = false;
