@@ -822,3 +822,46 @@ TEST_F(ReportTest, OnATerminalTheMissingPasswordIsAskedWithoutEcho)
     EXPECT_FALSE(readAll(QString::fromStdString(errPath)).contains(
         QString::fromStdString(sim->password())));
 }
+
+// --auto-setup with no device it can choose names the cause of each device, not a generic hint.
+TEST_F(ReportTest, AutoSetupNamesWhyNoDeviceCanBeChosen)
+{
+    startDevices(); // for the simulator; each case registers its own device in its own folder
+    const QString url = QString::fromStdString(sim->baseUrl());
+    struct Case
+    {
+        const char* name;
+        QStringList device; // NAME URL USER [options]; empty: none registered
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no device", {}, "No device is registered yet"},
+        {"wrong password",
+         {"Wrong one", url, "admin", "--password-env", kWrongPasswordEnv},
+         "refused the user name or password"},
+        {"no password", {"Bare one", url, "admin"}, "asks for a password"},
+        {"nobody listens",
+         {"Gone one", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), "admin",
+          "--password-env", kPasswordEnv},
+         "cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        ASSERT_TRUE(own.isValid());
+        if (!c.device.isEmpty()) {
+            const RunResult added =
+                run(QStringList{"--data-dir", own.path(), "--add-device"} + c.device);
+            ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        }
+        const long long failedBefore = sim->requestCount("failedLogins");
+        const RunResult setup = run({"--data-dir", own.path(), "-platform", "offscreen",
+                                     "--auto-setup", "--screenshot", own.filePath("shot.png")});
+        EXPECT_EQ(setup.exitCode, 1) << setup.err.toStdString();
+        EXPECT_TRUE(setup.err.contains(QLatin1String(c.says))) << setup.err.toStdString();
+        if (c.device.size() > 1)
+            EXPECT_TRUE(setup.err.contains(c.device.front())) << setup.err.toStdString();
+        EXPECT_FALSE(setup.err.contains("make sure it is reachable")) << setup.err.toStdString();
+        EXPECT_LE(sim->requestCount("failedLogins") - failedBefore, 1);
+    }
+}
