@@ -381,15 +381,7 @@ QList<int> CTableWidget::selectedViewRows() const
 
 QString CTableWidget::SelectionAsTsv() const
 {
-    // A tab or line break inside a cell would split it: such characters become blanks.
-    const auto clean = [](const QString& cell) {
-        QString text = spreadsheetSafe(cell);
-        for (QChar& c : text) {
-            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-                c = QLatin1Char(' ');
-        }
-        return text;
-    };
+    const auto clean = [](const QString& cell) { return tsvCell(cell); };
     const int columns = m_model->columnCount();
     QStringList lines;
     QStringList cells;
@@ -530,6 +522,16 @@ QString spreadsheetSafe(const QString& text)
         return text;
     }
     return QLatin1Char('\'') + text;
+}
+
+QString tsvCell(const QString& cell)
+{
+    QString text = spreadsheetSafe(cell);
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    return text;
 }
 
 QString csvField(const QString& field)

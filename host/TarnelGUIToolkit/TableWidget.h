@@ -124,6 +124,10 @@ private:
 // "-12" or "+3.5" stays a number. Every CSV and the clipboard's text go through this.
 QString spreadsheetSafe(const QString& text);
 
+// A cell for tab-separated text: made spreadsheetSafe, its tabs and line breaks blanked (they would
+// split it).
+QString tsvCell(const QString& text);
+
 // A CSV field as RFC 4180 writes it, made spreadsheetSafe first: quoted (quotes doubled) when it
 // holds a comma, a quote, CR or LF.
 QString csvField(const QString& text);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -121,10 +122,14 @@ protected:
         RunResult result;
         bool finished = false;
         if (whileRunning) {
-            for (int i = 0; i < 6000 && !finished; ++i) {
+            // Asked by state: waitForFinished() is false for a process that has already ended.
+            QElapsedTimer clock;
+            clock.start();
+            while (process.state() != QProcess::NotRunning && clock.elapsed() < 120000) {
                 whileRunning();
-                finished = process.waitForFinished(20);
+                process.waitForFinished(20);
             }
+            finished = process.state() == QProcess::NotRunning;
         } else {
             finished = process.waitForFinished(120000);
         }
@@ -407,6 +412,49 @@ TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
     EXPECT_EQ(shown, expected);
 }
 
+// Unusual days from a store of known counts: 100 events at noon of every day of the four weeks
+// before, then a day of the shown week at 5 % and one at 300 % of that; today holds what it has
+// so far and is marked partial, never unusual.
+TEST_F(ReportTest, UnusualAndPartialDaysAreMarkedInTheCsv)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-6);
+    const QString csvPath = outDir.filePath(QStringLiteral("usual.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        for (QDate day = first.addDays(-28); day < today; day = day.addDays(1)) {
+            const int n = day == first ? 5 : day == first.addDays(1) ? 300 : 100;
+            const std::string when =
+                QDateTime(day, QTime(12, 0)).toUTC().toString(Qt::ISODate).toStdString();
+            for (int i = 0; i < n; ++i)
+                out << when << ",cam-1,Gate,loitering\n";
+        }
+    }
+    SimulatorOptions options;
+    options.generate.clear();
+    options.importCsv = csvPath.toStdString();
+    startDevices(options);
+    const RunResult result = run({"--report", outFile("usual.csv"), "--device", "Report device",
+                                  "--days", "7", "--types", "loitering,parking"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("usual.csv")), records));
+    const auto parts = csvtest::sections(records);
+    const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
+    ASSERT_EQ(days.size(), 8u);
+    ASSERT_EQ(days[0].mid(4), (QStringList{"Partial", "Unusual"}));
+    const std::vector<QStringList> expected = {
+        {"5", "", "low"},  {"300", "", "high"}, {"100", "", ""}, {"100", "", ""},
+        {"100", "", ""},   {"100", "", ""},     {"0", "partial", ""}};
+    for (size_t d = 0; d < expected.size(); ++d) {
+        SCOPED_TRACE(days[d + 1].value(0).toStdString());
+        EXPECT_EQ(days[d + 1].value(0), first.addDays(static_cast<int>(d)).toString(Qt::ISODate));
+        EXPECT_EQ((QStringList{days[d + 1].value(3), days[d + 1].value(4), days[d + 1].value(5)}),
+                  expected[d]);
+    }
+}
+
 // Without options the device's stored settings decide: its types and its period. The view that
 // draws the report does not search those settings again.
 TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
@@ -527,9 +575,9 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
         if (QString::fromLatin1(file).endsWith(".pdf") && !withPdf)
             continue;
         ASSERT_TRUE(sim->reset());
-        // The by-task request waits a moment at the device; once it has arrived, the per-type
+        // The by-task request waits 1.5 s at the device; once it has arrived, the per-type
         // count (asked again only for the period before) starts failing.
-        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTask","delayMs":1500})"));
         const long long tasks = sim->requestCount("countByTask");
         const long long types = sim->requestCount("countByEventType");
         bool armed = false;

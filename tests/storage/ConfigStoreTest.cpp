@@ -7,9 +7,12 @@
 #include "EventDashboard/logical/XCSGuard.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <atomic>
 #include <functional>
@@ -380,6 +383,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 "INSERT INTO EventDashboardCfg VALUES ('dev', 1, 1, 1);");
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Damaged again after the first one was moved aside (within the same second, or the next): the
+// second Save keeps the new damaged file under a name of its own, and the first kept copy stays
+// as it was.
+TEST_F(ConfigStoreTest, SecondDamagedFileInTheSameSecondKeepsTheFirstCopy)
+{
+    const std::string path = db();
+    // The names of this second and the next are taken already, as by a first damaged file.
+    const QDateTime now = QDateTime::currentDateTime();
+    std::vector<std::string> kept;
+    for (const int ahead : {0, 1}) {
+        kept.push_back(path + ".unreadable-" +
+                       now.addSecs(ahead).toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString());
+        writeFile(kept.back(), "kept copy " + std::to_string(ahead));
+    }
+    std::vector<std::string> asides;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::string damaged = "damaged settings " + std::to_string(round) + "\n" +
+                                    std::string(2048, static_cast<char>('a' + round));
+        writeFile(path, damaged);
+        CEventDashboardCfgDB store(path);
+        ASSERT_EQ(store.problem().kind, EventDashboard::SettingsFileProblem::Kind::Damaged);
+        ASSERT_TRUE(store.SaveConfigToDB(record("dev", true, true, "a,")));
+        asides.push_back(store.movedAsidePath());
+        EXPECT_EQ(readFile(asides.back()), damaged);
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), asides.back()), 0);
+    }
+    EXPECT_NE(asides[0], asides[1]);
+    EXPECT_NE(readFile(asides[0]), readFile(asides[1]));
+    for (int ahead : {0, 1})
+        EXPECT_EQ(readFile(kept[static_cast<size_t>(ahead)]), "kept copy " + std::to_string(ahead));
+}
 
 TEST_F(ConfigStoreTest, ReadOnlyFileIsReadButNeverWritten)
 {

@@ -816,7 +816,7 @@ class FailThePreviousPeriod
 public:
     explicit FailThePreviousPeriod(SimulatorProcess& sim)
     {
-        EXPECT_TRUE(sim.setFault(R"({"endpoint":"countByTask","delayMs":800})"));
+        EXPECT_TRUE(sim.setFault(R"({"endpoint":"countByTask","delayMs":1500})"));
         const long long before = sim.requestCount("countByTask");
         QObject::connect(&m_poll, &QTimer::timeout, [this, &sim, before] {
             if (++m_looks > 500 || sim.requestCount("countByTask") > before) {

@@ -846,6 +846,10 @@
         <source>CountsCut</source>
         <translation>Eine Anzahl überstieg, was die Antwort des Geräts ausdrücken kann (2.147.483.647); sie wird als „≥ 2.147.483.647“ angezeigt.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -2017,6 +2021,17 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>LegendEntryKeys</source>
         <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Als CSV exportieren…</translation>
     </message>
 </context>
 </TS>

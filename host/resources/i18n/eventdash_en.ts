@@ -846,6 +846,10 @@
         <source>CountsCut</source>
         <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>at least this many: the device's answer cannot express a larger count</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -2017,6 +2021,17 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>LegendEntryKeys</source>
         <translation>Space hides or shows the line; Enter shows it alone.</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
     </message>
 </context>
 </TS>

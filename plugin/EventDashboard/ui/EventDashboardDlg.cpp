@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -187,6 +188,8 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     m_pDayTable = new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
                                         ui->m_pLineChartTitle->layout(),
                                         QStringLiteral("m_pTableByDay"), this);
+    m_pTypeTable->setExportCsvHandler([this] { onExportClicked(true); });
+    m_pDayTable->setExportCsvHandler([this] { onExportClicked(true); });
     connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
             &CEventDashboardDlg::showFigures);
     showFigures();
@@ -1197,6 +1200,7 @@ void CEventDashboardDlg::showLineChart()
     pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
     pChart->SetXAxisTitle(tr("Time"));
     pChart->SetChartAttribute(4, true);
+    markDays(lineCount == 1);
     pChart->SetLineData(series, names);
 
     // More types than swatches: no legend rather than a wrong one.
@@ -1216,6 +1220,37 @@ void CEventDashboardDlg::showLineChart()
     }
 }
 
+void CEventDashboardDlg::markDays(bool oneLine)
+{
+    // Today so far, and the days far from what the same weekday held in the four weeks before.
+    CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
+    QHash<int, QString> notes;
+    std::vector<Zentora::CChartData::Mark> marks;
+    std::vector<std::pair<double, double>> band;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    int partial = -1;
+    for (int day = 0; day < m_model.dayCount(); ++day) {
+        const QString note = m_model.dayNote(day);
+        if (!note.isEmpty())
+            notes.insert(day, note);
+        if (m_model.isPartialDay(day))
+            partial = day;
+        const UsualRange range = static_cast<size_t>(day) < m_model.usualRanges().size()
+                                     ? m_model.usualRanges()[static_cast<size_t>(day)]
+                                     : UsualRange();
+        if (range.mark != UsualRange::Mark::None)
+            marks.push_back({day, range.mark == UsualRange::Mark::High});
+        band.emplace_back(range.known ? static_cast<double>(range.low) : unknown,
+                          range.known ? static_cast<double>(range.high) : unknown);
+    }
+    pChart->SetPartialCategory(partial);
+    pChart->SetCategoryNotes(notes);
+    pChart->SetCategoryMarks(marks);
+    // The usual range belongs to the total: drawn only where one line is the total.
+    if (oneLine && m_model.hasUsualRanges())
+        pChart->SetBand(0, band);
+}
+
 void CEventDashboardDlg::showBarChart()
 {
     CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
@@ -1227,14 +1262,18 @@ void CEventDashboardDlg::showBarChart()
 
     QVector<double> values;
     QStringList names;
+    QHash<int, QString> notes;
     double maxValue = 0.0;
     for (const DashboardTypeRow& row : m_model.typeRows()) {
         const double value = static_cast<double>(row.count);
+        if (row.clamped)
+            notes.insert(static_cast<int>(values.size()), tr("CountCutNote"));
         values << value;
         names << row.name;
         if (value > maxValue)
             maxValue = value;
     }
+    pChart->SetCategoryNotes(notes);
 
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
 

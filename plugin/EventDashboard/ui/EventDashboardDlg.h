@@ -167,6 +167,9 @@ private:
     void showEmptyBarChart(const std::vector<std::string>& keys);
     void showEmptyLineChart(bool is7Days);
     void showLineChart();
+    // The line chart's partial day, notes, unusual-day marks and, for a single line (the total),
+    // the usual range as a band.
+    void markDays(bool oneLine);
     void showBarChart();
     void showTaskTable();
     // The trend beside the total and the charts' tables.
