@@ -1430,6 +1430,9 @@ TEST(PartialDay, DashedSegmentIntoAHollowMarkerAndItsNote)
     EXPECT_EQ(colouredAlong(picture, b + QPointF(0, -1.5), b + QPointF(0, -1.5), colour, 1), 1);
     EXPECT_EQ(colouredAlong(picture, c + QPointF(0, -1.5), c + QPointF(0, -1.5), colour, 1), 0);
 
+    EXPECT_TRUE(chart->accessibleDescription().contains(
+        QStringLiteral("2026-12-25: so far (until 10:52)")))
+        << chart->accessibleDescription().toStdString();
     QMouseEvent move(QEvent::MouseMove, c.toPoint(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(chart, &move);
     ASSERT_TRUE(chart->isInfoShown());

@@ -534,6 +534,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
         ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
         cachedTotal = first.dashboardModel().total();
         ASSERT_GT(cachedTotal, 0);
+        EXPECT_TRUE(first.dashboardModel().hasUsualRanges());
     }
     ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
 
@@ -542,6 +543,8 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     // At once, before any answer: the cached figures, dimmed and marked with their age.
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
+    EXPECT_TRUE(view->dashboardModel().hasUsualRanges())
+        << "the four weeks before are kept with the figures";
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
     EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
