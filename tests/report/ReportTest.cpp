@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -847,14 +848,18 @@ TEST_F(ReportTest, OnATerminalTheMissingPasswordIsAskedWithoutEcho)
     int status = -1;
     pid_t ended = 0;
     std::string echoed;
-    for (int i = 0; i < 1200 && ended == 0; ++i) {
+    // Bounded by the clock: once the terminal's other side is closed, poll answers at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
         char buffer[256];
         pollfd pfd{master, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) == 1) {
-            const ssize_t n = ::read(master, buffer, sizeof buffer);
-            if (n > 0)
-                echoed.append(buffer, static_cast<size_t>(n));
-        }
+        ssize_t n = 0;
+        if (::poll(&pfd, 1, 50) == 1 && (pfd.revents & POLLIN))
+            n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            echoed.append(buffer, static_cast<size_t>(n));
+        else
+            ::usleep(20 * 1000);
         ended = ::waitpid(child, &status, WNOHANG);
     }
     if (ended == 0) {
