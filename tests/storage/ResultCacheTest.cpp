@@ -1,5 +1,6 @@
 // Tests of the result cache on real SQLite files: what is stored reads back unchanged, per device.
 #include "LockHolder.h"
+#include "DamagedFiles.h"
 #include "TempDir.h"
 
 #include "EventDashboard/logical/ResultCache.h"
@@ -182,28 +183,7 @@ TEST(ResultCache, AnUnusableFileStoresNothingAndReadsAsNothingCached)
 
 namespace {
 
-void rawExec(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(h);
-}
 
-// What a damaged file (or folder) held.
-std::string snapshot(const std::string& path)
-{
-    if (std::filesystem::is_directory(path)) {
-        std::string listing = "folder:";
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            listing +=
-                entry.path().filename().string() + "=" + readFile(entry.path().string()) + ";";
-        return listing;
-    }
-    return readFile(path);
-}
 
 struct DamagedCache
 {
