@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -284,4 +288,50 @@ TEST_F(FiguresTest, ExportedPictureIgnoresWhatTheScreenShows)
         }
     EXPECT_GT(barPixels, 1000);
     EXPECT_LT(darkTheme, 50);
+}
+
+// A chart's table copies whole: Ctrl+A, Ctrl+C give every row as tab-separated text with the
+// titles (counts as digits); its context menu has Copy and Export CSV; the header is laid out at
+// once, the last column filling the width without a pointer passing.
+TEST_F(FiguresTest, ChartTablesCopyWholeAndFillTheirWidth)
+{
+    view->show();
+    view->presentResults(dayCounts({{0, {{"parking", 1234}, {"loitering", 5}}}}),
+                         typeCounts({{"parking", 1234}, {"loitering", 5}}), {},
+                         record({"parking", "loitering"}));
+    QApplication::processEvents();
+    auto* toggle = view->findChildren<QToolButton*>("m_pBtnShowTable").front();
+    toggle->click();
+    auto* table = child<QTableView>(*view, "m_pTableByType");
+    ASSERT_TRUE(table->isVisible());
+    QHeaderView* header = table->horizontalHeader();
+    EXPECT_EQ(header->sectionPosition(header->count() - 1) +
+                  header->sectionSize(header->count() - 1),
+              table->viewport()->width());
+
+    QApplication::clipboard()->clear();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    const QStringList lines =
+        QApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << QApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(lines[0].split(QLatin1Char('\t')).mid(0, 3),
+              (QStringList{"Event type", "Events", "Share"}));
+    EXPECT_EQ(lines[1].split(QLatin1Char('\t')).mid(0, 3),
+              (QStringList{getEventTypeName("parking"), "1234", "99.6"}));
+    EXPECT_EQ(lines[2].split(QLatin1Char('\t')).size(), 4);
+
+    QStringList actions;
+    QTimer::singleShot(0, [&actions] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                actions << action->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                table->viewport()->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(table, &menuEvent);
+    EXPECT_EQ(actions, (QStringList{"Copy", "Export CSV…"}));
 }

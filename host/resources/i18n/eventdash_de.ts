@@ -846,6 +846,10 @@
         <source>CountsCut</source>
         <translation>Eine Anzahl überstieg, was die Antwort des Geräts ausdrücken kann (2.147.483.647); sie wird als „≥ 2.147.483.647“ angezeigt.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -1118,6 +1122,22 @@
     <message>
         <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
         <translation>Es kann kein Gerät gewählt werden: Fügen Sie mit --add-device ein Gerät hinzu und sorgen Sie dafür, dass es erreichbar ist.</translation>
+    </message>
+    <message>
+        <source>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</source>
+        <translation>Noch ist kein Gerät registriert: Fügen Sie eines im Dialog „Geräte“ oder mit eventdash-client --add-device hinzu.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>it did not answer in time.</source>
+        <translation>es hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen. %1</source>
+        <translation>Es kann kein Gerät gewählt werden. %1</translation>
     </message>
 </context>
 <context>
@@ -2001,6 +2021,17 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>LegendEntryKeys</source>
         <translation>Leertaste blendet die Linie aus oder ein; Eingabe zeigt sie allein.</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Als CSV exportieren…</translation>
     </message>
 </context>
 </TS>

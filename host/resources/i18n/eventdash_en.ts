@@ -846,6 +846,10 @@
         <source>CountsCut</source>
         <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>at least this many: the device's answer cannot express a larger count</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -1118,6 +1122,22 @@
     <message>
         <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
         <translation>No device can be chosen: add a device with --add-device and make sure it is reachable.</translation>
+    </message>
+    <message>
+        <source>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</source>
+        <translation>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>it did not answer in time.</source>
+        <translation>it did not answer in time.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen. %1</source>
+        <translation>No device can be chosen. %1</translation>
     </message>
 </context>
 <context>
@@ -2001,6 +2021,17 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>LegendEntryKeys</source>
         <translation>Space hides or shows the line; Enter shows it alone.</translation>
+    </message>
+</context>
+<context>
+    <name>TarnelGUIToolkit::CItemViewCopy</name>
+    <message>
+        <source>Copy</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Export CSV…</translation>
     </message>
 </context>
 </TS>

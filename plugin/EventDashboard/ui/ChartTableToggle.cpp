@@ -2,6 +2,7 @@
 #include "EventDashboard/ui/ChartTableToggle.h"
 
 #include "EventDashboard/ui/DashboardModel.h"
+#include "TarnelGUIToolkit/ItemViewCopy.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -32,6 +33,9 @@ QStandardItem* countItem(qint64 count, const QString& toolTip = QString(), bool 
 {
     auto* item = new QStandardItem(countText(count, clamped));
     item->setData(count, kSortRole);
+    // A copy takes the digits; a count that reached the answer's limit keeps its mark.
+    item->setData(clamped ? QStringLiteral("≥") + QString::number(count) : QString::number(count),
+                  TarnelGUIToolkit::kPlainTextRole);
     item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     QString tip = toolTip.isEmpty() ? item->text() : toolTip;
     if (clamped)
@@ -62,6 +66,11 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTable->setTabKeyNavigation(false);
+    // Ctrl+A and Ctrl+C take the whole table, its titles first; the menu offers the same.
+    new TarnelGUIToolkit::CItemViewCopy(m_pTable, [this] {
+        if (m_exportCsv)
+            m_exportCsv();
+    });
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -104,6 +113,7 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
             auto* shareItem =
                 new QStandardItem(QLocale().toString(share, 'f', 1) + QStringLiteral(" %"));
             shareItem->setData(share, kSortRole);
+            shareItem->setData(QString::number(share, 'f', 1), TarnelGUIToolkit::kPlainTextRole);
             shareItem->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
             shareItem->setEditable(false);
             const QString trend = row.trend.text(days);
@@ -144,8 +154,14 @@ void CChartTableToggle::setTitles(const QStringList& titles)
 
 void CChartTableToggle::fitColumns()
 {
-    if (!m_pTable->isHidden())
-        m_pTable->resizeColumnsToContents();
+    if (m_pTable->isHidden())
+        return;
+    m_pTable->resizeColumnsToContents();
+    // Sized by hand, the last column fills the rest only when the header lays its sections out
+    // again, which it otherwise does at the next event that reaches it (a pointer passing).
+    QHeaderView* header = m_pTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void CChartTableToggle::setShowsTable(bool table)

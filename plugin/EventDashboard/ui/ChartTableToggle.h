@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QLayout;
 class QSortFilterProxyModel;
 class QStandardItemModel;
@@ -31,6 +33,8 @@ public:
                       QObject* parent);
 
     void setModel(const CDashboardModel& model);
+    // Offered as "Export CSV…" in the table's context menu, after "Copy".
+    void setExportCsvHandler(std::function<void()> handler) { m_exportCsv = std::move(handler); }
     void setShowsTable(bool table);
     bool showsTable() const;
 
@@ -52,6 +56,7 @@ private:
     QStandardItemModel* m_pItems = nullptr;
     QSortFilterProxyModel* m_pSorted = nullptr;
     QStringList m_lstTitles;
+    std::function<void()> m_exportCsv;
 };
 
 } // namespace EventDashboard
