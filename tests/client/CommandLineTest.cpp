@@ -108,6 +108,8 @@ TEST(ClientCommandLine, RefusesDevicesItCannotUseSafely)
          {"A", "http://127.0.0.1", "u", "--password-env", "BAD-NAME"},
          "environment variable"},
         {"empty name", {"", "http://127.0.0.1", "u"}, "needs a name"},
+        {"line break in the user name", {"A", "http://127.0.0.1", "ad\r\nX-Injected: 1"},
+         "control characters"},
     };
     QTemporaryDir data;
     ASSERT_TRUE(data.isValid());
@@ -119,6 +121,7 @@ TEST(ClientCommandLine, RefusesDevicesItCannotUseSafely)
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.out.trimmed().isEmpty());
         EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << "one line, no log lines: " << run.err.toStdString();
     }
     const RunResult listed =
         runClient({"--data-dir", data.path(), "--list-devices"}, envWithSecret());

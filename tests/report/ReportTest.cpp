@@ -135,6 +135,7 @@ protected:
         env.remove(QStringLiteral("EVENTDASH_DATA_DIR"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the report must choose offscreen itself
         env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // Qt warns about it: not on the terminal
         if (sim) {
             env.insert(kPasswordEnv, QString::fromStdString(sim->password()));
             env.insert(kWrongPasswordEnv, QString::fromStdString(sim->password()) + "x");
@@ -594,6 +595,10 @@ TEST_F(ReportTest, FailuresWriteNothingAndExitWithTheirCode)
         const RunResult result = run(args);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
+        // One line for a cron mail: no log line, no Qt warning (the run has no XDG_RUNTIME_DIR).
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith(QStringLiteral("eventdash-client: ")))
+            << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
     const RunResult badName = run({"--report", outFile("week.txt")});
@@ -625,6 +630,7 @@ TEST_F(ReportTest, DeviceFailureOfAnyRequestWritesNothingAndExitsOne)
         EXPECT_EQ(sim->requestCount(c.endpoint), before + 1) << "the failing request was sent";
         EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
         EXPECT_FALSE(result.err.trimmed().isEmpty());
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
         EXPECT_TRUE(result.out.trimmed().isEmpty()) << result.out.toStdString();
         EXPECT_FALSE(QFile::exists(outFile(c.file)));
         EXPECT_TRUE(QDir(outDir.path()).entryList(QDir::Files).isEmpty())
