@@ -472,6 +472,8 @@ public:
     {
         EventDashboard::CEventDashboardCfgDB::Instance().ExecuteSQL(
             "DELETE FROM EventDashboardCfg");
+        // The cache is written on its own thread: what the test's searches gave is there first.
+        EventDashboard::CResultCache::Instance().waitForWrites();
         sqlite3* db = nullptr;
         if (sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db) == SQLITE_OK)
             sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
@@ -909,6 +911,7 @@ TEST_F(ViewEndToEnd, CancellingTheFirstSearchLeavesARefreshAndItsTime)
             stored.emplace(settings);
             ASSERT_TRUE(stored->ok());
             // No cached figures: the search on load is the first thing the view shows.
+            EventDashboard::CResultCache::Instance().waitForWrites();
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db),
                       SQLITE_OK);
