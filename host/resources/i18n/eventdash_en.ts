@@ -299,10 +299,6 @@
         <translation>Selects every row of the table.</translation>
     </message>
     <message>
-        <source>%1 in the previous %2 days</source>
-        <translation>%1 in the previous %2 days</translation>
-    </message>
-    <message>
         <source>Date</source>
         <translation>Date</translation>
     </message>
@@ -574,10 +570,6 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
-    <message>
-        <source>%1 events in the previous %2 days</source>
-        <translation>%1 events in the previous %2 days</translation>
-    </message>
     <message>
         <source>The previous period could not be read.</source>
         <translation>The previous period could not be read.</translation>
@@ -1122,6 +1114,22 @@
     <message>
         <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
         <translation>No device can be chosen: add a device with --add-device and make sure it is reachable.</translation>
+    </message>
+    <message>
+        <source>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</source>
+        <translation>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>it did not answer in time.</source>
+        <translation>it did not answer in time.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen. %1</source>
+        <translation>No device can be chosen. %1</translation>
     </message>
 </context>
 <context>
