@@ -31,6 +31,8 @@ public:
     QString plainText(int row, int column) const;
     // The appended row shown at a view row.
     int rowOfViewRow(int viewRow) const;
+    // Whether a column holds counts (set with setNumber).
+    bool isNumberColumn(int column) const;
     // The sort the view shows (column -1: the order of appending).
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -49,7 +51,6 @@ public:
 
 private:
     void flushChanges();
-    bool isNumberColumn(int column) const;
     void applySort();
 
     void setColumnStride(int columns);
@@ -116,6 +117,7 @@ private:
 
     CTableModel* m_model = nullptr;
     bool m_bFitColumns = false;
+    bool m_bFitPending = false;
     std::function<void()> m_exportCsv;
 };
 
