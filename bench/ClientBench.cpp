@@ -429,6 +429,10 @@ int runMemory()
     QApplication::processEvents();
     view->repaint();
     const long long peak = statusBytes("VmHWM:");
+    std::fprintf(stderr, "bench: resident %.1f MiB before, %.1f MiB after, peak %.1f MiB (VmHWM)\n",
+                 static_cast<double>(before) / 1048576.0,
+                 static_cast<double>(residentBytes()) / 1048576.0,
+                 static_cast<double>(peak) / 1048576.0);
 
     // The bodies the client received, fetched again only now so that they do not count above.
     const CountBodies bodies = countBodies(searchRecord(guid, types, true, start, end));

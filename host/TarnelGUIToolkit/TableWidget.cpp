@@ -18,7 +18,66 @@
 
 namespace TarnelGUIToolkit {
 
+QString CTableRows::text(int, int) const
+{
+    return QString();
+}
+
+bool CTableRows::isNumberColumn(int) const
+{
+    return false;
+}
+
+qint64 CTableRows::number(int, int) const
+{
+    return 0;
+}
+
 CTableModel::CTableModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+void CTableModel::setRows(std::shared_ptr<const CTableRows> rows)
+{
+    beginResetModel();
+    m_dirtyFirst = m_dirtyLast = -1;
+    m_cells.clear();
+    m_cells.squeeze();
+    m_numbers.clear();
+    m_numbers.squeeze();
+    m_order.clear();
+    m_source = std::move(rows);
+    m_rowCount = m_source ? m_source->rowCount() : 0;
+    for (int column = 0; column < m_numberColumns.size(); ++column)
+        m_numberColumns[column] = m_source && m_source->isNumberColumn(column);
+    // The sort shown stays: the new rows take it (numbers only compare values).
+    if (m_sortColumn >= 0 && m_rowCount > 0) {
+        endResetModel();
+        applySort();
+    } else {
+        endResetModel();
+    }
+    if (!m_headers.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, m_headers.size() - 1);
+}
+
+// Cells set one by one after rows from a source: the source's rows go first.
+void CTableModel::dropRows()
+{
+    if (!m_source)
+        return;
+    beginResetModel();
+    m_source.reset();
+    m_rowCount = 0;
+    m_order.clear();
+    m_numberColumns.fill(false);
+    endResetModel();
+}
+
+qint64 CTableModel::numberAt(int row, int column) const
+{
+    if (m_source)
+        return m_source->number(row, column);
+    return m_numbers.isEmpty() ? 0 : m_numbers.at(row * m_stride + column);
+}
 
 void CTableModel::setHeaderLabels(const QStringList& labels)
 {
@@ -46,6 +105,18 @@ void CTableModel::setColumnStride(int columns)
 {
     if (columns == m_stride)
         return;
+    if (m_source) {
+        // Nothing is held per cell: the source answers for every column.
+        m_numberColumns.resize(columns);
+        for (int column = 0; column < columns; ++column)
+            m_numberColumns[column] = m_source->isNumberColumn(column);
+        if (m_sortColumn >= columns) {
+            m_sortColumn = -1;
+            m_order.clear();
+        }
+        m_stride = columns;
+        return;
+    }
     QVector<QString> cells(m_rowCount * columns);
     const int kept = qMin(columns, m_stride);
     for (int row = 0; row < m_rowCount; ++row) {
@@ -71,6 +142,10 @@ void CTableModel::setColumnStride(int columns)
 
 void CTableModel::clear()
 {
+    if (m_source) {
+        dropRows();
+        return;
+    }
     if (m_rowCount == 0)
         return;
     beginResetModel();
@@ -86,6 +161,7 @@ void CTableModel::clear()
 
 int CTableModel::appendRow()
 {
+    dropRows();
     const int row = m_rowCount;
     // One rowsInserted per row stays cheap: after the first, the view only marks its layout dirty.
     beginInsertRows(QModelIndex(), row, row);
@@ -101,6 +177,8 @@ int CTableModel::appendRow()
 
 bool CTableModel::setText(int row, int column, const QString& text)
 {
+    if (m_source)
+        return false; // rows of a source are not set
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
         return false;
     QString& cell = m_cells[row * m_stride + column];
@@ -122,6 +200,8 @@ bool CTableModel::setText(int row, int column, const QString& text)
 
 bool CTableModel::setNumber(int row, int column, qint64 value)
 {
+    if (m_source)
+        return false;
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
         return false;
     if (m_numbers.isEmpty())
@@ -141,6 +221,8 @@ bool CTableModel::isNumberColumn(int column) const
 
 QString CTableModel::plainText(int row, int column) const
 {
+    if (m_source && isNumberColumn(column) && row >= 0 && row < m_rowCount)
+        return QString::number(m_source->number(row, column));
     if (isNumberColumn(column) && row >= 0 && row < m_rowCount && !m_numbers.isEmpty() &&
         !text(row, column).isEmpty())
         return QString::number(m_numbers.at(row * m_stride + column));
@@ -178,10 +260,10 @@ void CTableModel::applySort()
             m_order[row] = row;
         const int column = m_sortColumn;
         const bool descending = m_sortOrder == Qt::DescendingOrder;
-        if (isNumberColumn(column) && !m_numbers.isEmpty()) {
+        if (isNumberColumn(column) && (m_source || !m_numbers.isEmpty())) {
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const qint64 x = m_numbers.at(a * m_stride + column);
-                const qint64 y = m_numbers.at(b * m_stride + column);
+                const qint64 x = numberAt(a, column);
+                const qint64 y = numberAt(b, column);
                 return descending ? y < x : x < y;
             });
         } else {
@@ -189,8 +271,7 @@ void CTableModel::applySort()
             collator.setNumericMode(true);
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-                const int cmp = collator.compare(m_cells.at(a * m_stride + column),
-                                                 m_cells.at(b * m_stride + column));
+                const int cmp = collator.compare(text(a, column), text(b, column));
                 return descending ? cmp > 0 : cmp < 0;
             });
         }
@@ -231,6 +312,9 @@ QString CTableModel::text(int row, int column) const
 {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_stride)
         return QString();
+    if (m_source)
+        return isNumberColumn(column) ? QLocale().toString(m_source->number(row, column))
+                                      : m_source->text(row, column);
     return m_cells.at(row * m_stride + column);
 }
 
@@ -509,6 +593,11 @@ QString CTableWidget::Text(int row, int column) const
 int CTableWidget::RowCount() const
 {
     return m_model->rowCount();
+}
+
+void CTableWidget::SetRows(std::shared_ptr<const CTableRows> rows)
+{
+    m_model->setRows(std::move(rows));
 }
 
 namespace {

@@ -8,8 +8,21 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 namespace TarnelGUIToolkit {
+
+// Rows that a table asks for as it shows them (a lazy table: only rows painted are made into
+// texts). Read on the GUI thread; it must not change while a table holds it.
+class CTableRows
+{
+public:
+    virtual ~CTableRows() = default;
+    virtual int rowCount() const = 0;
+    virtual QString text(int row, int column) const; // of a text column
+    virtual bool isNumberColumn(int column) const;   // shown in the user's locale, sorted by value
+    virtual qint64 number(int row, int column) const; // of a number column
+};
 
 // The table's model: rows of texts, no tree. Cells never set read as empty.
 class CTableModel : public QAbstractItemModel
@@ -21,6 +34,9 @@ public:
     void setHeaderLabels(const QStringList& labels);
     QStringList headerLabels() const { return m_headers; }
     void clear();
+    // The rows come from `rows`, asked for as they are shown, instead of set cell by cell; a
+    // later clear, appendRow, setText or setNumber drops them first.
+    void setRows(std::shared_ptr<const CTableRows> rows);
     int appendRow(); // returns the new row
     bool setText(int row, int column, const QString& text);
     // A count: shown in the user's locale (thousands separated), right-aligned, sorted by value.
@@ -51,6 +67,8 @@ public:
 
 private:
     void flushChanges();
+    qint64 numberAt(int row, int column) const;
+    void dropRows();
     void applySort();
 
     void setColumnStride(int columns);
@@ -70,6 +88,7 @@ private:
     QVector<int> m_order;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    std::shared_ptr<const CTableRows> m_source; // set by setRows
 };
 
 class CTableWidget : public QTreeView
@@ -88,6 +107,8 @@ public:
 
     QString Text(int row, int column) const;
     int RowCount() const;
+    // All rows at once from `rows`, made into texts only as they are shown (see CTableRows).
+    void SetRows(std::shared_ptr<const CTableRows> rows);
     CTableModel* tableModel() const { return m_model; }
 
     // Clicking a header sorts by its column (again: the other way round).

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace Zentora {
@@ -45,6 +47,13 @@ namespace Zentora {
  * or a placeholder sliver between 0 and 0.1) the step is at least 1 and labels and hover values
  * are whole numbers; an all-zero or empty chart gets 0..5. Counts are written in the widget's
  * locale with its thousands separators; a short plot labels every second (third, ...) tick only.
+ *
+ * Categories that say what they are (line charts): partialCategory's values are not final yet
+ * (today so far): the segment into it is dashed and its marker hollow, over whatever pen the
+ * series has. categoryNotes add a line of words to a category's hover display and to what the
+ * keyboard announces. marks draw a small triangle under the plot's top edge (up: high, down:
+ * low). A band (low, high per category; a NaN pair leaves a gap) is drawn faintly behind the
+ * series bandSeries, in its colour, while that series is shown.
  *
  * Look: texts take the widget's font and its palette's WindowText (a style sheet's `font-size` and
  * `color`); the titleColor, gridColor and infoBackground properties (`qproperty-...` in a style
@@ -104,6 +113,17 @@ public:
     double yMax = 100.0;
     QString xTitle;
     QString yTitle;
+
+    int partialCategory = -1;
+    QHash<int, QString> categoryNotes;
+    struct Mark
+    {
+        int category = -1;
+        bool high = false;
+    };
+    std::vector<Mark> marks;
+    int bandSeries = -1;
+    std::vector<std::pair<double, double>> band;
 
 private:
     bool m_attributes[8] = {false, true, false, true, false, false, false, true};

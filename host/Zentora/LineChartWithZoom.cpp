@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Zentora {
 
@@ -78,6 +79,70 @@ CLineChartWithZoom::Marker CLineChartWithZoom::markerOf(int series)
     return static_cast<Marker>(((series % 5) + 5) % 5);
 }
 
+// The segment into a partial category keeps its series' colour and width but is dashed, whatever
+// pattern the series' own pen has.
+QPen partialPen(QPen pen)
+{
+    pen.setStyle(Qt::CustomDashLine);
+    pen.setDashPattern({2.0, 2.5});
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void CLineChartWithZoom::paintBand(QPainter& p, int first, int end) const
+{
+    const CChartData& d = chartData();
+    if (d.bandSeries < 0 || d.bandSeries >= seriesCount() || !isSeriesVisible(d.bandSeries))
+        return;
+    QColor fill = d.colorFor(d.bandSeries);
+    fill.setAlpha(48);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    // One polygon per run of known categories; a half-slot wide at a run's single category.
+    const int last = std::min<int>(end, static_cast<int>(d.band.size()));
+    int c = first;
+    while (c < last) {
+        while (c < last && std::isnan(d.band[static_cast<size_t>(c)].first))
+            ++c;
+        QPolygonF upper, lower;
+        for (; c < last && !std::isnan(d.band[static_cast<size_t>(c)].first); ++c) {
+            const auto& [low, high] = d.band[static_cast<size_t>(c)];
+            upper << QPointF(xOfCategory(c), yOfValue(high));
+            lower.prepend(QPointF(xOfCategory(c), yOfValue(low)));
+        }
+        if (upper.size() == 1) {
+            const double half = slotWidth() / 4.0;
+            p.drawRect(QRectF(QPointF(upper.front().x() - half, upper.front().y()),
+                              QPointF(upper.front().x() + half, lower.front().y() + 1.0)));
+        } else if (!upper.isEmpty()) {
+            p.drawPolygon(upper + lower);
+        }
+    }
+}
+
+void CLineChartWithZoom::paintMarks(QPainter& p, int first, int end) const
+{
+    const CChartData& d = chartData();
+    if (d.marks.empty())
+        return;
+    const QRect plot = plotRect();
+    const double r = 5.0;
+    for (const CChartData::Mark& mark : d.marks) {
+        if (mark.category < first || mark.category >= end)
+            continue;
+        const double x = xOfCategory(mark.category);
+        const double top = plot.top() + 3.0;
+        p.setPen(QPen(QColor(0x5f, 0x3b, 0x00), 1.0));
+        p.setBrush(QColor(0xf2, 0xa9, 0x00));
+        if (mark.high)
+            p.drawPolygon(QVector<QPointF>{QPointF(x, top), QPointF(x + r, top + 1.6 * r),
+                                           QPointF(x - r, top + 1.6 * r)});
+        else
+            p.drawPolygon(QVector<QPointF>{QPointF(x - r, top), QPointF(x + r, top),
+                                           QPointF(x, top + 1.6 * r)});
+    }
+}
+
 int CLineChartWithZoom::legendKeyWidth() const
 {
     return 26;
@@ -107,6 +172,7 @@ void CLineChartWithZoom::paintSeries(QPainter& p) const
     const int first = std::max(0, firstVisibleCategory() - 1);
     const int end = firstVisibleCategory() + visibleCategoryCount() + 1;
     p.setRenderHint(QPainter::Antialiasing);
+    paintBand(p, first, end);
     for (int s = 0; s < seriesCount(); ++s) {
         if (!isSeriesVisible(s))
             continue;
@@ -144,17 +210,37 @@ void CLineChartWithZoom::paintSeries(QPainter& p) const
         } else {
             QVector<QLineF> segments;
             segments.reserve(points.size());
-            for (int i = 0; i + 1 < points.size(); ++i)
-                segments.append(QLineF(points.at(i), points.at(i + 1)));
+            QLineF intoPartial;
+            for (int i = 0; i + 1 < points.size(); ++i) {
+                if (first + i + 1 == d.partialCategory)
+                    intoPartial = QLineF(points.at(i), points.at(i + 1));
+                else
+                    segments.append(QLineF(points.at(i), points.at(i + 1)));
+            }
             p.drawLines(segments);
+            if (!intoPartial.isNull()) {
+                p.setPen(partialPen(pen));
+                p.drawLine(intoPartial);
+            }
         }
         if (markers) {
             p.setPen(Qt::NoPen);
             p.setBrush(colour);
-            for (const QPointF& point : points)
-                drawMarker(p, markerOf(s), point);
+            for (int i = 0; i < points.size(); ++i) {
+                if (first + i == d.partialCategory) {
+                    // Hollow: the value is what the day holds so far.
+                    p.setPen(QPen(colour, 1.5));
+                    p.setBrush(Qt::NoBrush);
+                    drawMarker(p, markerOf(s), points.at(i));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(colour);
+                } else {
+                    drawMarker(p, markerOf(s), points.at(i));
+                }
+            }
         }
     }
+    paintMarks(p, first, end);
 }
 
 } // namespace Zentora

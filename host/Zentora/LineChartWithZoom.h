@@ -41,6 +41,10 @@ protected:
     // A short piece of the line, with its pattern and its marker.
     int legendKeyWidth() const override;
     void paintLegendKey(QPainter& painter, const QRect& key, int series, bool shown) const override;
+
+private:
+    void paintBand(QPainter& painter, int first, int end) const;
+    void paintMarks(QPainter& painter, int first, int end) const;
 };
 
 } // namespace Zentora

@@ -75,7 +75,33 @@ void CXYChartBaseWithZoom::ClearData()
     deleteInfo();
     m_data.series.clear();
     m_data.yFixed = false;
+    m_data.partialCategory = -1;
+    m_data.categoryNotes.clear();
+    m_data.marks.clear();
+    m_data.bandSeries = -1;
+    m_data.band.clear();
     invalidate();
+}
+
+void CXYChartBaseWithZoom::SetPartialCategory(int category)
+{
+    data().partialCategory = category;
+}
+
+void CXYChartBaseWithZoom::SetCategoryNotes(const QHash<int, QString>& notes)
+{
+    data().categoryNotes = notes;
+}
+
+void CXYChartBaseWithZoom::SetCategoryMarks(const std::vector<CChartData::Mark>& marks)
+{
+    data().marks = marks;
+}
+
+void CXYChartBaseWithZoom::SetBand(int series, const std::vector<std::pair<double, double>>& band)
+{
+    data().bandSeries = series;
+    data().band = band;
 }
 
 bool CXYChartBaseWithZoom::DrawY1Report()
@@ -448,6 +474,11 @@ void CXYChartBaseWithZoom::describeHit(const HoverHit& hit, QString& html, QStri
     const QString category = categoryName(hit.category);
     html = QStringLiteral("<b>%1</b>").arg(category.toHtmlEscaped());
     plain = category;
+    const auto note = m_data.categoryNotes.constFind(hit.category);
+    if (note != m_data.categoryNotes.constEnd() && !note->isEmpty()) {
+        html += QStringLiteral("<br/><i>%1</i>").arg(note->toHtmlEscaped());
+        plain += QLatin1Char('\n') + *note;
+    }
     std::vector<int> shown;
     for (int s = 0; s < seriesCount(); ++s) {
         if (isSeriesVisible(s) && (hit.series < 0 || hit.series == s))

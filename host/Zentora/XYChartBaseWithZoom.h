@@ -64,6 +64,12 @@ public:
     void SetValueTitle(const QString& title) { m_valueTitle = title; }
     QString valueTitle() const { return m_valueTitle; }
     void SetYAxisTitle(const QString& title);
+    // What some categories are (see CChartData): a partial one, notes, marks and a band; kept until
+    // ClearData.
+    void SetPartialCategory(int category);
+    void SetCategoryNotes(const QHash<int, QString>& notes);
+    void SetCategoryMarks(const std::vector<CChartData::Mark>& marks);
+    void SetBand(int series, const std::vector<std::pair<double, double>>& band);
     // Draws what was set since the last ClearData.
     bool DrawReport();
     // Lays the chart out again for the current size and font and repaints it.

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using EventDashboard::CEventDashboardLineChart;
@@ -1419,4 +1420,105 @@ TEST(CountAxis, UnevenTicksKeepAtLeastFourLabels)
         for (size_t i = 1; i < ticks.size(); ++i)
             EXPECT_GE((ticks[i] - ticks[i - 1]) * perTick, lineHeight) << "labels overlap";
     }
+}
+
+namespace {
+
+// Pixels of the series' colour along a straight stretch of the picture, of `samples` looked at.
+int colouredAlong(const QImage& picture, QPointF from, QPointF to, const QColor& colour,
+                  int samples)
+{
+    int hits = 0;
+    for (int i = 0; i < samples; ++i) {
+        const QPointF at = from + (to - from) * (i + 0.5) / samples;
+        const QColor c = picture.pixelColor(at.toPoint());
+        if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                std::abs(c.blue() - colour.blue()) <
+            120)
+            ++hits;
+    }
+    return hits;
+}
+
+} // namespace
+
+// Today so far: the segment into the partial day is dashed and its marker hollow; the segments
+// before stay solid, and the hover display and the keyboard say what the day is.
+TEST(PartialDay, DashedSegmentIntoAHollowMarkerAndItsNote)
+{
+    QWidget host;
+    host.resize(900, 420);
+    auto* chart = new CEventDashboardLineChart(&host);
+    chart->setGeometry(0, 0, 900, 420);
+    chart->SetChartAttribute(4, true);
+    chart->SetXItemsByStringList({"2026-12-23", "2026-12-24", "2026-12-25"});
+    chart->SetPartialCategory(2);
+    chart->SetCategoryNotes({{2, QStringLiteral("so far (until 10:52)")}});
+    chart->SetLineData({{45, 45, 45}}, {"Intrusion"});
+    chart->setParentWidget(&host, QPoint());
+    host.show();
+    QApplication::processEvents();
+    const QImage picture = chart->grab().toImage();
+    const QColor colour = chart->seriesColor(0);
+    const QPointF a = chart->valuePosition(0, 0), b = chart->valuePosition(0, 1),
+                  c = chart->valuePosition(0, 2);
+    const QPointF gap(8, 0); // keep clear of the markers
+    const int samples = 60;
+    EXPECT_EQ(colouredAlong(picture, a + gap, b - gap, colour, samples), samples)
+        << "a whole day's segment is solid";
+    const int dashed = colouredAlong(picture, b + gap, c - gap, colour, samples);
+    EXPECT_GT(dashed, samples / 4) << "the partial segment is drawn";
+    EXPECT_LT(dashed, samples * 3 / 4) << "with gaps";
+    // Inside the marker, off the line: filled for a whole day, hollow for the partial one.
+    EXPECT_EQ(colouredAlong(picture, b + QPointF(0, -1.5), b + QPointF(0, -1.5), colour, 1), 1);
+    EXPECT_EQ(colouredAlong(picture, c + QPointF(0, -1.5), c + QPointF(0, -1.5), colour, 1), 0);
+
+    EXPECT_TRUE(chart->accessibleDescription().contains(
+        QStringLiteral("2026-12-25: so far (until 10:52)")))
+        << chart->accessibleDescription().toStdString();
+    QMouseEvent move(QEvent::MouseMove, c.toPoint(), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    ASSERT_TRUE(chart->isInfoShown());
+    EXPECT_EQ(chart->infoText(), QStringLiteral("2026-12-25\nso far (until 10:52)\n45"));
+
+    // A new drawing without a partial day draws every segment solid.
+    chart->ClearData();
+    chart->SetLineData({{45, 45, 45}}, {"Intrusion"});
+    QApplication::processEvents();
+    const QImage whole = chart->grab().toImage();
+    EXPECT_EQ(colouredAlong(whole, b + gap, c - gap, colour, samples), samples);
+}
+
+// Unusual days: a triangle under the plot's top edge, up for high and down for low, and the
+// usual range as a faint band behind the one line.
+TEST(UnusualDays, MarksAndTheUsualBand)
+{
+    CEventDashboardLineChart chart;
+    chart.resize(900, 420);
+    chart.SetXItemsByStringList({"d1", "d2", "d3", "d4"});
+    chart.SetCategoryMarks({{1, false}, {3, true}});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    chart.SetBand(0, {{nan, nan}, {40, 60}, {40, 60}, {40, 60}});
+    chart.SetLineData({{50, 2, 50, 150}}, {"Total"});
+    chart.show();
+    QApplication::processEvents();
+    const QImage picture = chart.grab().toImage();
+    const QRect plot = chart.plotRect();
+    const QColor amber(0xf2, 0xa9, 0x00);
+    const auto at = [&](int category, double dy) {
+        return QPointF(chart.valuePosition(0, category).x(), plot.top() + dy);
+    };
+    EXPECT_EQ(colouredAlong(picture, at(1, 5), at(1, 5), amber, 1), 1) << "low day marked";
+    EXPECT_EQ(colouredAlong(picture, at(3, 7), at(3, 7), amber, 1), 1) << "high day marked";
+    EXPECT_EQ(colouredAlong(picture, at(2, 5), at(2, 5), amber, 1), 0) << "a usual day is not";
+    // The band: the series' colour, faint, between 40 and 60 around day 3.
+    const QPoint inBand(chart.valuePosition(0, 2).x() + 20, chart.valuePosition(0, 2).y() + 6);
+    const QImage plain = [&] {
+        chart.ClearData();
+        chart.SetLineData({{50, 2, 50, 150}}, {"Total"});
+        QApplication::processEvents();
+        return chart.grab().toImage();
+    }();
+    EXPECT_NE(picture.pixelColor(inBand), plain.pixelColor(inBand)) << "the band is drawn";
+    EXPECT_EQ(colouredAlong(plain, at(1, 5), at(1, 5), amber, 1), 0) << "ClearData removes marks";
 }

@@ -259,6 +259,25 @@ protected:
         ASSERT_FALSE(guid.empty());
     }
 
+    // Starts the client with a device that takes a minute for its first count, and waits until the
+    // search waits for it (the waiting dialog is open).
+    void startWaitingClient(QProcess& client)
+    {
+        ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
+        const long long before = sim.requestCount("countByTime");
+        client.setProcessEnvironment(env);
+        client.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
+                     {"--data-dir", data.path(), "--auto-setup"});
+        ASSERT_TRUE(client.waitForStarted(30000));
+        bool waiting = false;
+        for (int i = 0; i < 600 && !waiting && client.state() == QProcess::Running; ++i) {
+            waiting = sim.requestCount("countByTime") > before;
+            if (!waiting)
+                client.waitForFinished(50);
+        }
+        ASSERT_TRUE(waiting) << "the search never reached the device";
+    }
+
     SimulatorProcess sim;
     QTemporaryDir data;
     XvfbServer server;
@@ -340,24 +359,12 @@ TEST_F(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
 // says the client stopped.
 TEST_F(DashboardUnderXvfb, QuitSignalDuringASearchEndsTheClientAtOnce)
 {
-    ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
-
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
-        const long long before = sim.requestCount("countByTime");
         QProcess client;
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
-                     {"--data-dir", data.path(), "--auto-setup"});
-        ASSERT_TRUE(client.waitForStarted(30000));
-        // The search is waiting once its first request has reached the device (bounded wait).
-        bool waiting = false;
-        for (int i = 0; i < 600 && !waiting && client.state() == QProcess::Running; ++i) {
-            waiting = sim.requestCount("countByTime") > before;
-            if (!waiting)
-                client.waitForFinished(50);
-        }
-        ASSERT_TRUE(waiting) << "the search never reached the device";
+        startWaitingClient(client);
+        if (HasFatalFailure())
+            return;
         QElapsedTimer clock;
         clock.start();
         ::kill(static_cast<pid_t>(client.processId()), signal);
@@ -410,29 +417,6 @@ protected:
         x.reset();
         if (wmPid > 0)
             terminateChild(wmPid);
-    }
-
-    // Starts the client with a device that takes a minute for its first count, and waits until the
-    // search waits for it (the waiting dialog is open).
-    void startWaitingClient(QProcess& client)
-    {
-        ASSERT_TRUE(sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":60000}"));
-        const long long before = sim.requestCount("countByTime");
-        client.setProcessEnvironment(env);
-        client.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
-                     {"--data-dir", data.path(), "--auto-setup"});
-        ASSERT_TRUE(client.waitForStarted(30000));
-        bool waiting = false;
-        for (int i = 0; i < 600 && !waiting && client.state() == QProcess::Running; ++i) {
-            waiting = sim.requestCount("countByTime") > before;
-            if (!waiting)
-                client.waitForFinished(50);
-        }
-        ASSERT_TRUE(waiting) << "the search never reached the device";
-        // The waiting dialog is mapped and managed: two windows of the client.
-        xcb_window_t window = 0;
-        QRect geometry;
-        ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
     }
 
     pid_t wmPid = -1;

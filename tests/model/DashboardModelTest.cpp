@@ -381,3 +381,40 @@ TEST(DashboardModel, TrendOfTheTotalAndOfEveryTypeAgainstThePreviousPeriod)
 }
 
 } // namespace
+
+// The rule of an unusual day against the same weekday of the four weeks before: low below a
+// tenth of their median, high above twice the most of them and at least 10 more; nothing without
+// events in those weeks.
+TEST(UsualRangeRule, LowAndHighAgainstTheFourWeeksBefore)
+{
+    using EventDashboard::UsualRange;
+    struct Case
+    {
+        const char* name;
+        int64_t total;
+        std::vector<int64_t> weeks;
+        UsualRange::Mark mark;
+        bool known;
+    };
+    const Case cases[] = {
+        {"5 % of usual", 5, {100, 100, 100, 100}, UsualRange::Mark::Low, true},
+        {"just below a tenth", 9, {90, 100, 100, 110}, UsualRange::Mark::Low, true},
+        {"a tenth is usual enough", 10, {100, 100, 100, 100}, UsualRange::Mark::None, true},
+        {"300 % of usual", 300, {100, 100, 100, 100}, UsualRange::Mark::High, true},
+        {"twice the most is not yet high", 220, {80, 100, 100, 110}, UsualRange::Mark::None, true},
+        {"above twice the most", 221, {80, 100, 100, 110}, UsualRange::Mark::High, true},
+        {"a few events more on a quiet day", 7, {2, 2, 3, 3}, UsualRange::Mark::None, true},
+        {"weeks without events", 500, {0, 0, 0, 0}, UsualRange::Mark::None, false},
+        {"fewer than four weeks read", 0, {100, 100, 100}, UsualRange::Mark::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UsualRange range = CDashboardModel::usualRange(c.total, c.weeks);
+        EXPECT_EQ(range.mark, c.mark);
+        EXPECT_EQ(range.known, c.known);
+    }
+    const UsualRange range = CDashboardModel::usualRange(50, {80, 120, 100, 90});
+    EXPECT_EQ(range.low, 80);
+    EXPECT_EQ(range.high, 120);
+    EXPECT_EQ(range.usual, 95);
+}

@@ -567,17 +567,23 @@ void garbageCacheChild()
     EXPECT_TRUE(banner.contains(QStringLiteral("result cache"))) << banner.toStdString();
     EXPECT_TRUE(banner.contains(QStringLiteral(".unreadable-"))) << banner.toStdString();
     expectCorrectSearch("a search after the cache was moved aside");
-    // The fresh cache keeps the search's figures.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dataRoot() + "components/EventDashboardCache").c_str(), &db),
-              SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ResultCache", -1, &st, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
+    // The fresh cache keeps the search's figures (written on the cache's own thread).
+    const auto cachedRows = [] {
+        sqlite3* db = nullptr;
+        int rows = -1;
+        if (sqlite3_open((dataRoot() + "components/EventDashboardCache").c_str(), &db) ==
+            SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM ResultCache", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                rows = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(db);
+        return rows;
+    };
+    EXPECT_TRUE(waitUntil([&] { return cachedRows() == 1; }, 10000)) << cachedRows();
 }
 
 } // namespace

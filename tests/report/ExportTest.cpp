@@ -29,6 +29,11 @@ namespace {
 const QDate kToday(2026, 12, 23);
 const QString kDevice = QStringLiteral("Gate \"North\", main");
 
+QString isoText(const QDate& date)
+{
+    return date.toString(Qt::ISODate);
+}
+
 std::string dayText(int daysAgo)
 {
     return kToday.addDays(-daysAgo).toString(Qt::ISODate).toStdString() + "T00:00:00+01:00";
@@ -164,6 +169,60 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
     EXPECT_EQ(tasks[0], (QStringList{"Task", "Task ID", "Events", "Most frequent event type"}));
     EXPECT_EQ(tasks[1], (QStringList{"Süd, \"Tor\"\nzwei", "t-1", "8", model.typeRows()[0].name}));
     EXPECT_EQ(tasks[2], (QStringList{"Lobby", "t-2", "1234", model.typeRows()[1].name}));
+}
+
+// A count at 2,147,483,647 may have been cut by the device's answer: marked in every section of
+// the CSV and in the PDF, and the 64-bit total says it is a least count too.
+TEST_F(ExportTest, CutCountsAreMarkedInCsvAndPdf)
+{
+    Trelvon::BAResultByTime byTime;
+    Trelvon::BAResultEventType bucket;
+    bucket.strTime = dayText(1);
+    bucket.mapEventCount = {{"linedetection", 2147483647}, {"parking", 2}};
+    byTime.vecTimeResult.push_back(bucket);
+    Trelvon::BAResultByEventType byType;
+    byType.mapEventCount = {{"linedetection", 2147483647}, {"parking", 5}};
+    Trelvon::BAResultByTask byTask;
+    byTask.vecTaskResult = {task("t-1", "Gate", {{"linedetection", 2147483647}}),
+                            task("t-2", "Yard", {{"parking", 5}})};
+    SetupParameters param;
+    param.EventTypes = "linedetection,parking,";
+    const CDashboardModel model = CDashboardModel::build(byTime, byType, byTask, param, kToday,
+                                                         QDateTime(kToday, QTime(9, 0)));
+    EXPECT_TRUE(model.totalClamped());
+    EXPECT_EQ(model.total(), int64_t{2147483652}) << "64-bit, no wrap";
+
+    QString error;
+    ASSERT_TRUE(CDashboardExporter::writeCsv(model, kDevice, path("cut.csv"), error));
+    QFile file(path("cut.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(QString::fromUtf8(file.readAll()), records));
+    const auto parts = csvtest::sections(records);
+    const csvtest::Records& head = parts.at(QString());
+    EXPECT_EQ(head.at(5).mid(0, 2), (QStringList{"Total", ">=2147483652"}));
+    EXPECT_EQ(head.at(6).value(0), QStringLiteral("Note"));
+    const csvtest::Records& types = parts.at(QStringLiteral("Events by type"));
+    EXPECT_EQ(types.at(1).value(2), QStringLiteral("5")) << "parking, exact";
+    EXPECT_EQ(types.at(2).value(2), QStringLiteral(">=2147483647"));
+    const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
+    EXPECT_EQ(days.at(6).mid(0, 4),
+              (QStringList{isoText(kToday.addDays(-1)), ">=2147483647", "2", ">=2147483649"}));
+    EXPECT_EQ(days.at(5).mid(1, 3), (QStringList{"0", "0", "0"})) << "other days are exact";
+    const csvtest::Records& tasks = parts.at(QStringLiteral("Events by task"));
+    EXPECT_EQ(tasks.at(1).value(2), QStringLiteral(">=2147483647"));
+    EXPECT_EQ(tasks.at(2).value(2), QStringLiteral("5"));
+
+    if (QString::fromLatin1(EVENTDASH_PDFTOTEXT).isEmpty())
+        return;
+    QImage chart(400, 200, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    ASSERT_TRUE(CDashboardExporter::writePdf(model, kDevice, chart, chart, path("cut.pdf"), error));
+    const QString text = pdfText(path("cut.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total: ≥ 2,147,483,652"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("the most the device's answer can express")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Gate\\s+≥ 2,147,483,647"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("so far (until 09:00)"))) << "today is partial";
 }
 
 TEST_F(ExportTest, PdfReportHoldsTheFiguresAndContinuesTheTaskTable)

@@ -3,6 +3,7 @@
 #include "ClosedPort.h"
 #include "CsvReader.h"
 #include "EventDb.h"
+#include "ScopedTimeZone.h"
 #include "SimulatorProcess.h"
 
 #include <QDate>
@@ -63,6 +64,12 @@ QString typesOption()
 
 using testsupport::closedPort;
 
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 class ReportTest : public ::testing::Test
 {
 protected:
@@ -92,6 +99,31 @@ protected:
             if (guid.isEmpty())
                 guid = added.out.trimmed();
         }
+    }
+
+    // The simulator with only the events of a CSV file (in `tz` when given).
+    void startDevicesWithEvents(const QString& csvPath, const char* tz = nullptr)
+    {
+        SimulatorOptions options;
+        options.generate.clear();
+        options.importCsv = csvPath.toStdString();
+        if (tz)
+            options.env["TZ"] = tz;
+        startDevices(options);
+    }
+
+    // A CSV report of the registered simulator, read back by section; empty (and a failure
+    // recorded) when it was not written.
+    std::map<QString, csvtest::Records> csvReport(const char* name, const QStringList& options) const
+    {
+        const RunResult result =
+            run(QStringList{"--report", outFile(name), "--device", "Report device"} + options);
+        csvtest::Records records;
+        if (result.exitCode != 0 || !csvtest::parseCsv(readAll(outFile(name)), records)) {
+            ADD_FAILURE() << "no report: " << result.err.toStdString();
+            return {};
+        }
+        return csvtest::sections(records);
     }
 
     // `whileRunning` is called about every 20 ms until the client ends (it may change the
@@ -145,12 +177,6 @@ protected:
     std::unique_ptr<SimulatorProcess> sim;
     QString guid; // of "Report device"
 };
-
-QString readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 } // namespace
 
@@ -404,6 +430,97 @@ TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
     for (const auto& name : names)
         expected.insert(name.second);
     EXPECT_EQ(shown, expected);
+}
+
+// The report's previous period in a zone with daylight saving time and in one with a half-hour
+// offset, the client and the simulator in that zone: the stretch 31 local days earlier, from
+// midnight to the same wall-clock time, with each end's own offset (run in December, the New York
+// one holds the change of 1 Nov). Events just inside and just outside its ends pin it.
+class ReportZones : public ReportTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ReportZones, PreviousPeriodIsTheSameWallClockStretch31DaysEarlier)
+{
+    ScopedTz tz(GetParam()); // the client started by run() inherits it
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime previousStart(QDate::currentDate().addDays(-30 - 31), QTime(0, 0));
+    const QDateTime previousEnd = now.addDays(-31);
+    const QString csvPath = outDir.filePath(QStringLiteral("zone.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        const auto events = [&out](const QDateTime& when, const char* type, int n) {
+            for (int i = 0; i < n; ++i)
+                out << when.toUTC().toString(Qt::ISODate).toStdString() << ",cam-1,Gate," << type
+                    << "\n";
+        };
+        events(previousStart.addSecs(1800), "loitering", 3);
+        events(previousStart.addSecs(-1800), "loitering", 4);
+        events(previousEnd.addSecs(-7200), "parking", 5);
+        events(previousEnd.addSecs(7200), "parking", 6);
+    }
+    startDevicesWithEvents(csvPath, GetParam());
+    const auto parts = csvReport("zone.csv", {"--days", "31", "--types", "loitering,parking"});
+    ASSERT_EQ(parts.count(QString()), 1u);
+    const QStringList compared = parts.at(QString()).at(4);
+    ASSERT_EQ(compared.value(0), QStringLiteral("Compared with"));
+    const auto withOffset = [](const QDateTime& t) {
+        return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate);
+    };
+    EXPECT_EQ(compared.value(1), withOffset(previousStart));
+    const QDateTime shownEnd = QDateTime::fromString(compared.value(2), Qt::ISODate);
+    EXPECT_LE(std::llabs(shownEnd.secsTo(previousEnd)), 60) << compared.value(2).toStdString();
+    EXPECT_EQ(compared.value(2).right(6), withOffset(previousEnd).right(6))
+        << "the end's own offset";
+    std::map<QString, QString> previous;
+    for (const QStringList& row : parts.at(QStringLiteral("Events by type")))
+        previous[row.value(1)] = row.value(3);
+    EXPECT_EQ(previous[QStringLiteral("loitering")], QStringLiteral("3"));
+    EXPECT_EQ(previous[QStringLiteral("parking")], QStringLiteral("5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ReportZones,
+                         ::testing::Values("America/New_York", "Asia/Kolkata"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(
+                                 std::string(info.param).find('/') + 1);
+                         });
+
+// Unusual days from a store of known counts: 100 events at noon of every day of the four weeks
+// before, then a day of the shown week at 5 % and one at 300 % of that; today holds what it has
+// so far and is marked partial, never unusual.
+TEST_F(ReportTest, UnusualAndPartialDaysAreMarkedInTheCsv)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first = today.addDays(-6);
+    const QString csvPath = outDir.filePath(QStringLiteral("usual.csv"));
+    {
+        std::ofstream out(csvPath.toStdString());
+        out << "time,taskID,taskName,eventType\n";
+        for (QDate day = first.addDays(-28); day < today; day = day.addDays(1)) {
+            const int n = day == first ? 5 : day == first.addDays(1) ? 300 : 100;
+            const std::string when =
+                QDateTime(day, QTime(12, 0)).toUTC().toString(Qt::ISODate).toStdString();
+            for (int i = 0; i < n; ++i)
+                out << when << ",cam-1,Gate,loitering\n";
+        }
+    }
+    startDevicesWithEvents(csvPath);
+    const auto parts = csvReport("usual.csv", {"--days", "7", "--types", "loitering,parking"});
+    ASSERT_EQ(parts.count(QStringLiteral("Events by day")), 1u);
+    const csvtest::Records& days = parts.at(QStringLiteral("Events by day"));
+    ASSERT_EQ(days.size(), 8u);
+    ASSERT_EQ(days[0].mid(4), (QStringList{"Partial", "Unusual"}));
+    const std::vector<QStringList> expected = {
+        {"5", "", "low"},  {"300", "", "high"}, {"100", "", ""}, {"100", "", ""},
+        {"100", "", ""},   {"100", "", ""},     {"0", "partial", ""}};
+    for (size_t d = 0; d < expected.size(); ++d) {
+        SCOPED_TRACE(days[d + 1].value(0).toStdString());
+        EXPECT_EQ(days[d + 1].value(0), first.addDays(static_cast<int>(d)).toString(Qt::ISODate));
+        EXPECT_EQ((QStringList{days[d + 1].value(3), days[d + 1].value(4), days[d + 1].value(5)}),
+                  expected[d]);
+    }
 }
 
 // Without options the device's stored settings decide: its types and its period. The view that

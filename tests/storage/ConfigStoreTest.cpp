@@ -1,5 +1,6 @@
 // Tests of the dashboard's settings store on real SQLite files, including files it cannot use.
 #include "LockHolder.h"
+#include "DamagedFiles.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 
@@ -60,15 +61,6 @@ void expectSame(const SetupParameters& a, const SetupParameters& b)
 }
 
 // Writes rows directly, bypassing the store, as another tool (or an older version) might have.
-void rawExec(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(h);
-}
 
 class ConfigStoreTest : public ::testing::Test
 {
@@ -286,18 +278,6 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const TempDir&) { return std::string("/proc/EventDashboard"); }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What a damaged file (or folder) held, to compare after the store has dealt with it.
-std::string snapshot(const std::string& path)
-{
-    if (std::filesystem::is_directory(path)) {
-        std::string listing = "folder:";
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            listing +=
-                entry.path().filename().string() + "=" + readFile(entry.path().string()) + ";";
-        return listing;
-    }
-    return readFile(path);
-}
 
 // A settings file that can be read by nobody: every read fails, nothing is written over, and the
 // first Save keeps it under "<file>.unreadable-<time>" and writes a fresh file.

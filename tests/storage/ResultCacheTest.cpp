@@ -1,5 +1,6 @@
 // Tests of the result cache on real SQLite files: what is stored reads back unchanged, per device.
 #include "LockHolder.h"
+#include "DamagedFiles.h"
 #include "TempDir.h"
 
 #include "EventDashboard/logical/ResultCache.h"
@@ -127,6 +128,62 @@ TEST(ResultCache, ALaterStoreReplacesTheDevicesResult)
     expectSame(after, *got);
 }
 
+// The answers of a search are written on the cache's own thread as the device sent them (not
+// written again from the records), in the order given; a load waits for the writes before it.
+TEST(ResultCache, AnswersGivenToStoreLaterAreWrittenAsReceivedAndInOrder)
+{
+    TempDir dir;
+    const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709251200);
+    const Results first = sample(3), second = sample(700);
+    // Spacing and member order the cache's own writer would not give: the bytes show the source.
+    auto received = [](const Results& r) {
+        EventDashboard::AnswerTexts t;
+        t.byTime = "  " + EventDashboard::answerText(r.byTime);
+        t.byEventType = EventDashboard::answerText(r.byEventType) + "\n";
+        t.byTask = " " + EventDashboard::answerText(r.byTask);
+        return t;
+    };
+    const EventDashboard::AnswerTexts secondTexts = received(second);
+    int written = 0;
+    {
+        CResultCache cache(dir.file("EventDashboardCache"));
+        QObject::connect(&cache.events(), &EventDashboard::CResultCacheEvents::written,
+                         [&](bool ok) { written += ok ? 1 : 100; });
+        cache.storeLater(settings("dev-a", "parking,", true), fetched, received(first));
+        cache.storeLater(settings("dev-a", "linedetection,", false), fetched.addSecs(60),
+                         received(second));
+        const std::optional<CachedResult> got = cache.load("dev-a");
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->dtFetched, fetched.addSecs(60));
+        EXPECT_TRUE(got->answers(settings("dev-a", "linedetection,", false)));
+        expectSame(second, *got);
+        EXPECT_EQ(written, 2);
+        // Given and not waited for: written before the cache goes.
+        cache.storeLater(settings("dev-b", "parking,", true), fetched, received(first));
+    }
+    EXPECT_EQ(written, 3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("EventDashboardCache").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ByTime, ByEventType, ByTask, Previous FROM ResultCache"
+                                     " WHERE ID = 'dev-a'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    auto column = [&](int i) {
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                           static_cast<size_t>(sqlite3_column_bytes(st, i)));
+    };
+    EXPECT_EQ(column(0), secondTexts.byTime);
+    EXPECT_EQ(column(1), secondTexts.byEventType);
+    EXPECT_EQ(column(2), secondTexts.byTask);
+    EXPECT_EQ(sqlite3_column_type(st, 3), SQLITE_NULL);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    CResultCache reopened(dir.file("EventDashboardCache"));
+    EXPECT_TRUE(reopened.load("dev-b"));
+}
+
 // The counts of the period before come back with the result, so a result shown from the cache
 // keeps its trend; a later result without them reads back without, also from a file whose table
 // was made before the column existed.
@@ -182,28 +239,7 @@ TEST(ResultCache, AnUnusableFileStoresNothingAndReadsAsNothingCached)
 
 namespace {
 
-void rawExec(const std::string& db, const std::string& sql)
-{
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-    sqlite3_free(err);
-    sqlite3_close(h);
-}
 
-// What a damaged file (or folder) held.
-std::string snapshot(const std::string& path)
-{
-    if (std::filesystem::is_directory(path)) {
-        std::string listing = "folder:";
-        for (const auto& entry : std::filesystem::directory_iterator(path))
-            listing +=
-                entry.path().filename().string() + "=" + readFile(entry.path().string()) + ";";
-        return listing;
-    }
-    return readFile(path);
-}
 
 struct DamagedCache
 {

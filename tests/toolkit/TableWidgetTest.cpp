@@ -316,3 +316,86 @@ TEST(TableWidgetFit, NamesTakePriorityOverALongTextColumn)
     EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2)) << "the title stays whole";
     EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
 }
+
+namespace {
+
+// Rows of a source, counting what the table asked for.
+class CountingRows : public TarnelGUIToolkit::CTableRows
+{
+public:
+    explicit CountingRows(std::vector<Task> tasks) : m_tasks(std::move(tasks)) {}
+    int rowCount() const override { return static_cast<int>(m_tasks.size()); }
+    QString text(int row, int column) const override
+    {
+        ++asked;
+        const Task& t = m_tasks.at(static_cast<size_t>(row));
+        return QString::fromUtf8(column == 0 ? t.name : t.type);
+    }
+    bool isNumberColumn(int column) const override { return column == 1; }
+    qint64 number(int row, int) const override
+    {
+        ++asked;
+        return m_tasks.at(static_cast<size_t>(row)).total;
+    }
+    mutable long long asked = 0;
+
+private:
+    std::vector<Task> m_tasks;
+};
+
+} // namespace
+
+// Rows from a source read as rows set cell by cell (texts, numbers in the locale, sorting,
+// copies), and a table of 100 000 such rows asks only for those it shows.
+TEST(TableWidgetRows, RowsFromASourceReadLikeSetRowsAndOnlyShownRowsAreMade)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    CTableWidget set, lazy;
+    fill(set);
+    lazy.SetHeaderLabels({"Task", "Events", "Most frequent"});
+    lazy.SetRows(std::make_shared<CountingRows>(kTasks));
+    for (CTableWidget* table : {&set, &lazy}) {
+        table->SetSortable(true);
+        table->resize(600, 300);
+        table->show();
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lazy));
+    auto same = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(shownColumn(lazy, column), shownColumn(set, column));
+        EXPECT_EQ(lazy.model()->index(0, 1).data(Qt::TextAlignmentRole),
+                  set.model()->index(0, 1).data(Qt::TextAlignmentRole));
+        EXPECT_EQ(lazy.AllAsCsv(), set.AllAsCsv());
+    };
+    same("in the order of appending");
+    for (int column : {1, 1, 0, 2}) {
+        set.tableModel()->sort(column, set.tableModel()->sortColumn() == column
+                                           ? Qt::DescendingOrder
+                                           : Qt::AscendingOrder);
+        lazy.tableModel()->sort(column, lazy.tableModel()->sortColumn() == column
+                                            ? Qt::DescendingOrder
+                                            : Qt::AscendingOrder);
+        same("sorted");
+    }
+    // Cells set after a source replace its rows.
+    lazy.Clear();
+    EXPECT_EQ(lazy.RowCount(), 0);
+    const int row = lazy.AddBottomLevelItem();
+    EXPECT_TRUE(lazy.SetText(row, 0, QStringLiteral("Dock")));
+    EXPECT_EQ(lazy.Text(0, 0), QStringLiteral("Dock"));
+
+    std::vector<Task> many(100000, Task{"Camera", 7, "Parking"});
+    auto rows = std::make_shared<CountingRows>(many);
+    CTableWidget big;
+    big.SetHeaderLabels({"Task", "Events", "Most frequent"});
+    big.resize(600, 300);
+    big.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&big));
+    big.SetRows(rows);
+    big.repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(big.RowCount(), 100000);
+    EXPECT_GT(rows->asked, 0);
+    EXPECT_LT(rows->asked, 5000) << "a paint asks for the rows in view, not all of them";
+}

@@ -472,6 +472,8 @@ public:
     {
         EventDashboard::CEventDashboardCfgDB::Instance().ExecuteSQL(
             "DELETE FROM EventDashboardCfg");
+        // The cache is written on its own thread: what the test's searches gave is there first.
+        EventDashboard::CResultCache::Instance().waitForWrites();
         sqlite3* db = nullptr;
         if (sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db) == SQLITE_OK)
             sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
@@ -534,6 +536,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
         ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
         cachedTotal = first.dashboardModel().total();
         ASSERT_GT(cachedTotal, 0);
+        EXPECT_TRUE(first.dashboardModel().hasUsualRanges());
     }
     ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
 
@@ -542,6 +545,8 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     // At once, before any answer: the cached figures, dimmed and marked with their age.
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
+    EXPECT_TRUE(view->dashboardModel().hasUsualRanges())
+        << "the four weeks before are kept with the figures";
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
     EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
@@ -906,6 +911,7 @@ TEST_F(ViewEndToEnd, CancellingTheFirstSearchLeavesARefreshAndItsTime)
             stored.emplace(settings);
             ASSERT_TRUE(stored->ok());
             // No cached figures: the search on load is the first thing the view shows.
+            EventDashboard::CResultCache::Instance().waitForWrites();
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db),
                       SQLITE_OK);

@@ -854,6 +854,10 @@
         <source>CountsCut</source>
         <translation>Eine Anzahl überstieg, was die Antwort des Geräts ausdrücken kann (2.147.483.647); sie wird als „≥ 2.147.483.647“ angezeigt.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>

@@ -854,6 +854,10 @@
         <source>CountsCut</source>
         <translation>A count exceeded what the device's answer can express (2,147,483,647); it is shown as “≥ 2,147,483,647”.</translation>
     </message>
+    <message>
+        <source>CountCutNote</source>
+        <translation>at least this many: the device's answer cannot express a larger count</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>

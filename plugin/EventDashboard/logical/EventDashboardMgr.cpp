@@ -92,7 +92,8 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 template <class Desc, class Result>
 bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
                   const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
-                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr)
+                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr,
+                  std::string* keep = nullptr)
 {
     result = Result(std::string());
     std::string answer;
@@ -103,6 +104,8 @@ bool countRequest(const std::string& device, const char* requestUrl, const char*
             logFailure(operation, err, where);
         return false;
     }
+    if (keep)
+        *keep = std::move(answer);
     return true;
 }
 
@@ -146,6 +149,8 @@ struct SearchOutcome
     Vorlek::Error::ErrorCode trendErr;
     std::optional<Trelvon::BAResultByTime> usual; // the same
     Vorlek::Error::ErrorCode usualErr;
+    // The answers as received, for the result cache (which then need not write the records).
+    AnswerTexts texts;
 };
 
 // The worker's part: by time, by event type, by task, stopping at the first failure or once
@@ -165,20 +170,27 @@ runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
     const std::atomic<bool>* flag = cancel.get();
     const bool counted =
         countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime,
-                     o.byTime, o.timeErr, flag) &&
+                     o.byTime, o.timeErr, flag, &o.texts.byTime) &&
         countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
-                     byEventType, o.byEventType, o.eventTypeErr, flag) &&
+                     byEventType, o.byEventType, o.eventTypeErr, flag, &o.texts.byEventType) &&
         countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
-                     o.taskErr, flag);
+                     o.taskErr, flag, &o.texts.byTask);
     // The two comparisons only add to the figures: either may fail on its own.
+    std::string previous;
     if (counted && trend &&
         !countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
-                      VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag))
+                      VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag,
+                      &previous))
         o.trend.reset();
+    if (o.trend)
+        o.texts.previous = std::move(previous);
+    std::string usualText;
     if (counted && usual && !(cancel && cancel->load()) &&
         !countRequest(device, kCountByTimeUrl, "SearchDataOfTheFourWeeksBefore", VORLEK_LOCATION,
-                      *usual, o.usual.emplace(std::string()), o.usualErr, flag))
+                      *usual, o.usual.emplace(std::string()), o.usualErr, flag, &usualText))
         o.usual.reset();
+    if (o.usual)
+        o.texts.usual = std::move(usualText);
     return outcome;
 }
 
@@ -288,7 +300,16 @@ void CEventSearchMgr::searchData(std::string deviceID,
     m_struResultTrend = std::move(outcome.trend);
     m_struTrendErr = outcome.trendErr;
     m_struResultUsual = std::move(outcome.usual);
+    m_struAnswerTexts = std::move(outcome.texts);
     m_eSearchState = SearchState::Idle;
+}
+
+AnswerTexts CEventSearchMgr::takeAnswerTexts()
+{
+    AnswerTexts out;
+    if (!isSearching())
+        std::swap(out, m_struAnswerTexts);
+    return out;
 }
 
 void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious)
@@ -360,6 +381,7 @@ void CEventSearchMgr::clearResults()
     m_struResultTrend.reset();
     m_struTrendErr = Vorlek::Error::ErrorCode();
     m_struResultUsual.reset();
+    m_struAnswerTexts = AnswerTexts();
     m_strDeviceID.clear();
 }
 

@@ -2,6 +2,7 @@
 // behind a waiting dialog.
 #pragma once
 
+#include "EventDashboard/logical/ResultCache.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "Trelvon/BARecords.h"
 #include "Vorlek/Error.h"
@@ -69,6 +70,9 @@ public:
     // The trend's per-type counts of the last search; false (and `out` empty) when it was not
     // asked for or failed.
     bool takeTrendResult(Trelvon::BAResultByEventType& out);
+    // The answers of the last search as the device sent them (empty texts for a failed one),
+    // handed over like the results.
+    AnswerTexts takeAnswerTexts();
     // With a period set, the next search also asks the per-day counts of that period (the four
     // weeks before the shown one, for the usual range of each day), like the trend's request.
     void setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual);
@@ -123,6 +127,7 @@ private:
     Vorlek::Error::ErrorCode m_struTaskErr;
     std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
     std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
+    AnswerTexts m_struAnswerTexts;
     Vorlek::Error::ErrorCode m_struTrendErr;
     std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
     std::optional<Trelvon::BAResultByTime> m_struResultUsual;

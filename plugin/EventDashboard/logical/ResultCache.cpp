@@ -132,6 +132,60 @@ CResultCache& CResultCache::Instance()
 
 CResultCache::CResultCache(const std::string& strPathUtf8) : m_strPath(strPathUtf8) {}
 
+CResultCache::~CResultCache()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_bStopping = true;
+    }
+    m_queueChanged.notify_all();
+    // What was given is still written: it is the last result the user saw.
+    if (m_writer.joinable())
+        m_writer.join();
+}
+
+void CResultCache::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    for (;;) {
+        m_queueChanged.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return; // stopping, nothing left
+        std::function<void()> write = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_bWriting = true;
+        lock.unlock();
+        write();
+        lock.lock();
+        m_bWriting = false;
+        m_queueChanged.notify_all();
+    }
+}
+
+void CResultCache::storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
+                              AnswerTexts answers)
+{
+    auto owned = std::make_shared<AnswerTexts>(std::move(answers));
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back([this, struParam, dtFetched, owned] {
+            const bool ok = storeAnswers(struParam, dtFetched, std::move(*owned));
+            emit m_events.written(ok);
+        });
+        if (!m_writer.joinable())
+            m_writer = std::thread([this] { writerLoop(); });
+    }
+    m_queueChanged.notify_all();
+}
+
+void CResultCache::waitForWrites()
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    if (m_writer.joinable() && m_writer.get_id() == std::this_thread::get_id())
+        return;
+    m_queueChanged.wait(lock, [this] { return m_queue.empty() && !m_bWriting; });
+}
+
 namespace {
 
 // The columns every row is read from; Previous and Usual came later and are added to an older
@@ -271,8 +325,38 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
     return false;
 }
 
+bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
+                                AnswerTexts answers)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
+        statement.bind(1, struParam.ID);
+        statement.bind(2, struParam.EventTypes);
+        statement.bind(3, struParam.Is7days ? 1 : 0);
+        statement.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
+        // sqlite copies each text; ours goes with its parameter.
+        statement.bind(5, Quarndb::CSQLite3Param(std::move(answers.byTime)));
+        statement.bind(6, Quarndb::CSQLite3Param(std::move(answers.byEventType)));
+        statement.bind(7, Quarndb::CSQLite3Param(std::move(answers.byTask)));
+        if (answers.previous)
+            statement.bind(8, Quarndb::CSQLite3Param(std::move(*answers.previous)));
+        if (answers.usual)
+            statement.bind(9, Quarndb::CSQLite3Param(std::move(*answers.usual)));
+        statement.step();
+        return true;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
+        noteFailure(e.code);
+    }
+    return false;
+}
+
 bool CResultCache::remove(const std::string& strDeviceID)
 {
+    waitForWrites(); // a result written after this would bring the device's figures back
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
         return false;
@@ -287,6 +371,7 @@ bool CResultCache::remove(const std::string& strDeviceID)
 
 std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
 {
+    waitForWrites();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
         return std::nullopt;

@@ -8,10 +8,16 @@
 #include "Trelvon/BARecords.h"
 
 #include <QDateTime>
+#include <QObject>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace EventDashboard {
 
@@ -34,6 +40,24 @@ struct CachedResult
     bool answers(const SetupParameters& struParam) const;
 };
 
+// The answers of one search as the device sent them: what the records were read from.
+struct AnswerTexts
+{
+    std::string byTime;
+    std::string byEventType;
+    std::string byTask;
+    std::optional<std::string> previous; // the counts per type of the period before
+    std::optional<std::string> usual;    // the counts per day of the four weeks before
+};
+
+// Tells, in the thread the cache was made in, that a write of storeLater ended.
+class CResultCacheEvents : public QObject
+{
+    Q_OBJECT
+signals:
+    void written(bool ok);
+};
+
 // A cache only: every failure (file unusable, row unreadable) reads as "nothing cached" and is
 // logged once; it never blocks the dashboard. The results are stored in the device protocol's own
 // answer form and read back with the records' own parsers.
@@ -48,6 +72,9 @@ public:
     // The process-wide cache on <component folder>EventDashboardCache.
     static CResultCache& Instance();
     explicit CResultCache(const std::string& strPathUtf8);
+    ~CResultCache();
+    CResultCache(const CResultCache&) = delete;
+    CResultCache& operator=(const CResultCache&) = delete;
 
     // Stores the three results of a search for `struParam` and, when given, the counts of the
     // period before, one answer text at a time: each is freed once sqlite holds it.
@@ -57,6 +84,20 @@ public:
                const Trelvon::BAResultByTask& byTask,
                const Trelvon::BAResultByEventType* previous = nullptr,
                const Trelvon::BAResultByTime* usual = nullptr);
+    // The same from the answers as the device sent them, without writing them again; each text
+    // is freed once sqlite holds it.
+    bool storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
+                      AnswerTexts answers);
+    // storeAnswers on the cache's own writer thread, so that the GUI never waits for the file
+    // (a 100 000-task result takes the better part of a second to write). Writes keep their
+    // order; events().written is sent when each has ended. Loading and removing wait for the
+    // writes given before them.
+    void storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
+                    AnswerTexts answers);
+    // Returns once every write given to storeLater so far has ended.
+    void waitForWrites();
+    CResultCacheEvents& events() { return m_events; }
+
     std::optional<CachedResult> load(const std::string& strDeviceID);
     // Forgets the device's result (the device was removed); true also when none was kept.
     bool remove(const std::string& strDeviceID);
@@ -87,6 +128,16 @@ private:
     std::string m_strMovedAside;
     std::string m_strMovedAsideReason;
     QDateTime m_dtNextTry; // while the file is in use
+
+    // The writer thread of storeLater (started with the first write) and what it has to do.
+    void writerLoop();
+    CResultCacheEvents m_events;
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<std::function<void()>> m_queue;
+    bool m_bWriting = false;
+    bool m_bStopping = false;
+    std::thread m_writer;
 };
 
 // The three results as the device would answer them (what Parse reads back unchanged).

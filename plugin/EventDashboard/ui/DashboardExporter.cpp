@@ -380,7 +380,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         std::vector<QStringList> typeRows;
         for (const DashboardTypeRow& row : model.typeRows())
             typeRows.push_back({row.name, countText(row.count, row.clamped), row.trend.text(days)});
-        pages.table({tr("Event type"), tr("Events"), tr("Trend")}, typeRows, {5, 2, 4},
+        pages.table({tr("Event type"), tr("Events"), tr("Trend")}, typeRows, {4, 2, 6},
                     {false, true, false});
         pages.space(10);
 

@@ -101,6 +101,12 @@ CDashboardModel CDashboardModel::empty(const QDate& today, bool is7Days)
     return model;
 }
 
+const std::vector<DashboardTaskRow>& CDashboardModel::taskRows() const
+{
+    static const std::vector<DashboardTaskRow> none;
+    return m_taskRows ? *m_taskRows : none;
+}
+
 namespace {
 
 // The selected key that a reported key counts for ("attendedBaggage" for row 8), or empty.
@@ -285,7 +291,8 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
 
     // Per task: only the selected types count; a task left with no count gets no row. Among
     // equal counts the most frequent type is the first in key order; all zero names none.
-    model.m_taskRows.reserve(byTask.vecTaskResult.size());
+    auto taskRows = std::make_shared<std::vector<DashboardTaskRow>>();
+    taskRows->reserve(byTask.vecTaskResult.size());
     for (const Trelvon::BAResultTask& task : byTask.vecTaskResult) {
         DashboardTaskRow row;
         std::map<std::string, bool> clamped;
@@ -307,8 +314,9 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
         row.name = QString::fromUtf8(task.strTaskName.c_str());
         if (!row.mostFrequentKey.empty())
             row.mostFrequentName = nameOfKey(row.mostFrequentKey);
-        model.m_taskRows.push_back(std::move(row));
+        taskRows->push_back(std::move(row));
     }
+    model.m_taskRows = std::move(taskRows);
     return model;
 }
 

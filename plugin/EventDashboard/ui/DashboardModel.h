@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -167,7 +168,12 @@ public:
     // "unusually low — the device may have been offline", "unusually high", or empty.
     static QString usualMarkText(UsualRange::Mark mark);
 
-    const std::vector<DashboardTaskRow>& taskRows() const { return m_taskRows; }
+    const std::vector<DashboardTaskRow>& taskRows() const;
+    // The same rows, shared: they never change once built (a table reads them as it paints).
+    std::shared_ptr<const std::vector<DashboardTaskRow>> sharedTaskRows() const
+    {
+        return m_taskRows;
+    }
 
     const QDateTime& fetchTime() const { return m_fetchTime; }
     const std::string& deviceId() const { return m_strDeviceId; }
@@ -195,7 +201,7 @@ private:
     bool m_bIs7Days = true;
     bool m_bHasDayCounts = false;
     std::vector<std::vector<int64_t>> m_dayGrid;
-    std::vector<DashboardTaskRow> m_taskRows;
+    std::shared_ptr<const std::vector<DashboardTaskRow>> m_taskRows;
     QDateTime m_fetchTime;
     std::string m_strDeviceId;
 };

@@ -33,6 +33,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QEvent>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFileDialog>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
@@ -51,6 +54,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 #ifdef __GLIBC__
@@ -71,6 +75,8 @@ void returnFreedMemory()
 }
 
 constexpr int kRefreshHalfHourMs = 1800000;
+// A model with more task rows than this is freed on a worker.
+constexpr size_t kFreeAsideRows = 10000;
 constexpr int kRefreshOneHourMs = 3600000;
 // How often a settings or cache file that another program holds is tried again.
 constexpr int kStoreRetryMs = 3000;
@@ -213,6 +219,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     // A settings or cache file that another program holds is tried again, never waited for.
     m_timerStoreRetry.setInterval(kStoreRetryMs);
     connect(&m_timerStoreRetry, &QTimer::timeout, this, &CEventDashboardDlg::onStoreRetry);
+    // Sent from the cache's writer thread: queued to this one.
+    connect(&CResultCache::Instance().events(), &CResultCacheEvents::written, this,
+            &CEventDashboardDlg::onCacheWritten, Qt::QueuedConnection);
     if (storesInUse())
         m_timerStoreRetry.start();
     // Settings that could not be read have counted nothing.
@@ -687,7 +696,7 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     // The waiting dialog's event loop still delivers timers and signals; the running search
     // restarts the timer.
     CEventSearchMgr* pMgr = searchMgr();
-    if (pMgr && pMgr->isSearching()) {
+    if (isSearching()) {
         // Settings saved meanwhile are searched once this search has ended.
         m_optPending = struSearchParam;
         return;
@@ -841,19 +850,27 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
                                            m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
                                                                              : QDateTime());
     } else {
-        Trelvon::BAResultByTime struByTime;
-        Trelvon::BAResultByEventType struByEventType;
-        Trelvon::BAResultByTask struByTask;
         // Handed over, not copied: the manager's results are cleared before the next search.
-        pMgr->takeResultByTime(struByTime);
-        pMgr->takeResultByEventType(struByEventType);
-        pMgr->takeResultByTask(struByTask);
+        auto results = std::make_shared<SearchResults>();
+        pMgr->takeResultByTime(results->byTime);
+        pMgr->takeResultByEventType(results->byEventType);
+        pMgr->takeResultByTask(results->byTask);
         Trelvon::BAResultByEventType struTrend;
-        const bool hasTrend = pMgr->takeTrendResult(struTrend);
+        if (pMgr->takeTrendResult(struTrend))
+            results->trend = std::move(struTrend);
         Trelvon::BAResultByTime struUsual;
-        const bool hasUsual = pMgr->takeUsualResult(struUsual);
-        present(struByTime, struByEventType, struByTask, struSearchParam, now.date(), now,
-                hasTrend ? &struTrend : nullptr, hasUsual ? &struUsual : nullptr);
+        if (pMgr->takeUsualResult(struUsual))
+            results->usual = std::move(struUsual);
+        AnswerTexts answers = pMgr->takeAnswerTexts();
+        const QPointer<CEventDashboardDlg> self(this);
+        CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
+        // The answers as the device sent them go to the cache's own thread once the records are
+        // freed, so that the two large copies are not held at once.
+        CResultCache::Instance().storeLater(struSearchParam, now, std::move(answers));
+        // The client may have closed while the model was built.
+        if (!self)
+            return;
+        presentModel(std::move(model));
         if (m_model.hasClampedCount())
             TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
                 .ShowInformationAtScreenRightBottom(tr("CountsCut"), this, false, false, false);
@@ -873,17 +890,7 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         m_pStatusLine->setFetched(now, true);
         restartTimer(intervalMs);
 
-        // Written from the results themselves, which are freed when this block ends.
-        CResultCache::Instance().store(struSearchParam, now, struByTime, struByEventType,
-                                       struByTask, hasTrend ? &struTrend : nullptr,
-                                       hasUsual ? &struUsual : nullptr);
-        if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
-            updateSettingsBanner();
-            m_timerStoreRetry.start();
-        }
     }
-    if (ok)
-        returnFreedMemory();
     setSearchPending(false);
     emit searchEnded(ok);
 
@@ -891,6 +898,14 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
         const SetupParameters next = *m_optPending;
         m_optPending.reset();
         QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+    }
+}
+
+void CEventDashboardDlg::onCacheWritten()
+{
+    if (CResultCache::Instance().problem().kind == StoreFileProblem::Kind::InUse) {
+        updateSettingsBanner();
+        m_timerStoreRetry.start();
     }
 }
 
@@ -928,14 +943,59 @@ void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
                                  const Trelvon::BAResultByEventType* pPreviousByEventType,
                                  const Trelvon::BAResultByTime* pUsualByTime)
 {
-    m_model = CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                     today, fetched, pPreviousByEventType, pUsualByTime);
+    presentModel(CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
+                                        today, fetched, pPreviousByEventType, pUsualByTime));
+}
+
+CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResults> results,
+                                                     const SetupParameters& struSearchParam,
+                                                     const QDateTime& fetched)
+{
+    // A result of 100 000 tasks takes a tenth of a second to model and as long to free: both on a
+    // worker, while this thread keeps painting and answering. The view counts as searching
+    // meanwhile (a Save waits for the end), and the worker owns all it reads.
+    const QFuture<CDashboardModel> future =
+        QtConcurrent::run([results = std::move(results), param = struSearchParam, fetched] {
+            CDashboardModel model = CDashboardModel::build(
+                results->byTime, results->byEventType, results->byTask, param, fetched.date(),
+                fetched, results->trend ? &*results->trend : nullptr,
+                results->usual ? &*results->usual : nullptr);
+            results->byTask = Trelvon::BAResultByTask();
+            returnFreedMemory();
+            return model;
+        });
+    if (!future.isFinished()) {
+        m_bModelling = true;
+        QFutureWatcher<CDashboardModel> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        const QPointer<CEventDashboardDlg> self(this);
+        if (!future.isFinished())
+            loop.exec();
+        if (self)
+            m_bModelling = false;
+    }
+    return future.result();
+}
+
+void CEventDashboardDlg::presentModel(CDashboardModel model)
+{
+    // The model shown so far is freed on a worker (a large one takes tens of milliseconds); the
+    // table lets go of its rows when it takes the new ones.
+    auto previous = std::make_shared<CDashboardModel>(std::move(m_model));
+    m_model = std::move(model);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
 
     showLineChart();
     showBarChart();
     showTaskTable();
     emit dashboardModelChanged();
+    if (previous->taskRows().size() > kFreeAsideRows)
+        QtConcurrent::run([previous = std::move(previous)]() mutable {
+            previous.reset();
+            returnFreedMemory();
+        });
 }
 
 void CEventDashboardDlg::showFigures()
@@ -1199,6 +1259,7 @@ void CEventDashboardDlg::showLineChart()
     pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
     pChart->SetXAxisTitle(tr("Time"));
     pChart->SetChartAttribute(4, true);
+    markDays(lineCount == 1);
     pChart->SetLineData(series, names);
 
     // More types than swatches: no legend rather than a wrong one.
@@ -1218,6 +1279,37 @@ void CEventDashboardDlg::showLineChart()
     }
 }
 
+void CEventDashboardDlg::markDays(bool oneLine)
+{
+    // Today so far, and the days far from what the same weekday held in the four weeks before.
+    CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
+    QHash<int, QString> notes;
+    std::vector<Zentora::CChartData::Mark> marks;
+    std::vector<std::pair<double, double>> band;
+    const double unknown = std::numeric_limits<double>::quiet_NaN();
+    int partial = -1;
+    for (int day = 0; day < m_model.dayCount(); ++day) {
+        const QString note = m_model.dayNote(day);
+        if (!note.isEmpty())
+            notes.insert(day, note);
+        if (m_model.isPartialDay(day))
+            partial = day;
+        const UsualRange range = static_cast<size_t>(day) < m_model.usualRanges().size()
+                                     ? m_model.usualRanges()[static_cast<size_t>(day)]
+                                     : UsualRange();
+        if (range.mark != UsualRange::Mark::None)
+            marks.push_back({day, range.mark == UsualRange::Mark::High});
+        band.emplace_back(range.known ? static_cast<double>(range.low) : unknown,
+                          range.known ? static_cast<double>(range.high) : unknown);
+    }
+    pChart->SetPartialCategory(partial);
+    pChart->SetCategoryNotes(notes);
+    pChart->SetCategoryMarks(marks);
+    // The usual range belongs to the total: drawn only where one line is the total.
+    if (oneLine && m_model.hasUsualRanges())
+        pChart->SetBand(0, band);
+}
+
 void CEventDashboardDlg::showBarChart()
 {
     CEventDashboardMultiBarChart* pChart = ui->m_pWidMultiBarChart;
@@ -1229,14 +1321,18 @@ void CEventDashboardDlg::showBarChart()
 
     QVector<double> values;
     QStringList names;
+    QHash<int, QString> notes;
     double maxValue = 0.0;
     for (const DashboardTypeRow& row : m_model.typeRows()) {
         const double value = static_cast<double>(row.count);
+        if (row.clamped)
+            notes.insert(static_cast<int>(values.size()), tr("CountCutNote"));
         values << value;
         names << row.name;
         if (value > maxValue)
             maxValue = value;
     }
+    pChart->SetCategoryNotes(notes);
 
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
 
@@ -1248,17 +1344,38 @@ void CEventDashboardDlg::showBarChart()
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
 }
 
+namespace {
+
+// The task table reads the model's rows as it paints them: a result of 100 000 tasks makes no
+// 300 000 texts, only those of the rows shown.
+class CTaskTableRows : public TarnelGUIToolkit::CTableRows
+{
+public:
+    explicit CTaskTableRows(std::shared_ptr<const std::vector<DashboardTaskRow>> rows)
+        : m_rows(std::move(rows))
+    {
+    }
+    int rowCount() const override { return m_rows ? static_cast<int>(m_rows->size()) : 0; }
+    QString text(int row, int column) const override
+    {
+        const DashboardTaskRow& task = m_rows->at(static_cast<size_t>(row));
+        return column == 0 ? task.name : column == 2 ? task.mostFrequentName : QString();
+    }
+    bool isNumberColumn(int column) const override { return column == 1; }
+    qint64 number(int row, int) const override
+    {
+        return m_rows->at(static_cast<size_t>(row)).total;
+    }
+
+private:
+    std::shared_ptr<const std::vector<DashboardTaskRow>> m_rows;
+};
+
+} // namespace
+
 void CEventDashboardDlg::showTaskTable()
 {
-    TarnelGUIToolkit::CTableWidget* pTable = ui->m_pTableViewData;
-    pTable->Clear();
-    for (const DashboardTaskRow& task : m_model.taskRows()) {
-        const int row = pTable->AddBottomLevelItem();
-        if (!task.name.isEmpty())
-            pTable->SetText(row, 0, task.name);
-        pTable->SetNumber(row, 1, task.total);
-        pTable->SetText(row, 2, task.mostFrequentName);
-    }
+    ui->m_pTableViewData->SetRows(std::make_shared<CTaskTableRows>(m_model.sharedTaskRows()));
 }
 
 } // namespace EventDashboard

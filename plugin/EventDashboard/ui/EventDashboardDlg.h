@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,7 +125,11 @@ public:
     const QTimer& refreshTimer() const { return m_timerRefresh; }
     int eventTypeCount() const { return m_iEventTypeCount; }
     // The manager's search state (the one guard against a second search).
-    bool isSearching() const { return m_pSearchMgr && m_pSearchMgr->isSearching(); }
+    // Also while the answers of the search that ended are being modelled.
+    bool isSearching() const
+    {
+        return m_bModelling || (m_pSearchMgr && m_pSearchMgr->isSearching());
+    }
 
 public slots:
     // Searches at once with the current settings (Refresh, F5, Retry now); the timer restarts when
@@ -167,6 +172,9 @@ private:
     void showEmptyBarChart(const std::vector<std::string>& keys);
     void showEmptyLineChart(bool is7Days);
     void showLineChart();
+    // The line chart's partial day, notes, unusual-day marks and, for a single line (the total),
+    // the usual range as a band.
+    void markDays(bool oneLine);
     void showBarChart();
     void showTaskTable();
     // The trend beside the total and the charts' tables.
@@ -179,6 +187,22 @@ private:
                  const QDate& today, const QDateTime& fetched,
                  const Trelvon::BAResultByEventType* pPreviousByEventType,
                  const Trelvon::BAResultByTime* pUsualByTime = nullptr);
+    // What a search handed over, owned by the worker that models it.
+    struct SearchResults
+    {
+        Trelvon::BAResultByTime byTime;
+        Trelvon::BAResultByEventType byEventType;
+        Trelvon::BAResultByTask byTask;
+        std::optional<Trelvon::BAResultByEventType> trend;
+        std::optional<Trelvon::BAResultByTime> usual;
+    };
+    // The model of a search's results, built (and the results freed) on a worker; this thread
+    // runs its events meanwhile.
+    CDashboardModel buildModelAside(std::shared_ptr<SearchResults> results,
+                                    const SetupParameters& struSearchParam,
+                                    const QDateTime& fetched);
+    // Shows `model`: charts, table, figures.
+    void presentModel(CDashboardModel model);
     void buildStateWidgets();
     // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
     // task table, and Export last.
@@ -197,6 +221,8 @@ private:
     void startFromStoredSettings();
     static bool storesInUse();
     void onStoreRetry();
+    // A write of the result cache ended (on its thread): a held file shows in the banner.
+    void onCacheWritten();
     // The device shown: header, remembered for the next start.
     void setShownDevice(const std::string& strGuid);
     // The first steps over the empty panels, or nothing once settings are shown.
@@ -223,6 +249,7 @@ private:
     // A record from the setup dialog that arrived during a search; searched once it has ended (the
     // latest one wins). A refresh due during a search is dropped.
     std::optional<SetupParameters> m_optPending;
+    bool m_bModelling = false; // buildModelAside runs
 
     CDashboardStatusLine* m_pStatusLine = nullptr;
     CDashboardBanner* m_pSearchBanner = nullptr;

@@ -53,16 +53,26 @@ void CEventDashboardLineChart::describe(const QVector<QVector<double>>& series, 
         for (int d = 0; d < series.at(s).size() && d < perDay.size(); ++d)
             perDay[d] += std::max(0.0, series.at(s).at(d));
     }
+    // The days that say what they are (today so far, unusual days) follow the summary.
+    QStringList notes;
+    for (int c = 0; c < categories().size(); ++c) {
+        const QString note = chartData().categoryNotes.value(c);
+        if (!note.isEmpty())
+            notes << categories().at(c) + QStringLiteral(": ") + note;
+    }
+    const QString noted =
+        notes.isEmpty() ? QString() : QStringLiteral(" ") + notes.join(QStringLiteral("; ")) + '.';
     const auto busiest = std::max_element(perDay.cbegin(), perDay.cend());
     if (busiest == perDay.cend() || *busiest <= 0.0) {
-        setAccessibleDescription(tr("EventsPerDayChartEmpty").arg(perDay.size()));
+        setAccessibleDescription(tr("EventsPerDayChartEmpty").arg(perDay.size()) + noted);
         return;
     }
     setAccessibleDescription(tr("EventsPerDayChartSummary")
                                  .arg(perDay.size())
                                  .arg(std::min<int>(named, series.size()))
                                  .arg(categories().at(static_cast<int>(busiest - perDay.cbegin())),
-                                      Zentora::FormatCount(*busiest, locale())));
+                                      Zentora::FormatCount(*busiest, locale())) +
+                             noted);
 }
 
 } // namespace EventDashboard
