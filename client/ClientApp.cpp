@@ -32,6 +32,7 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -50,6 +51,28 @@ QString tr(const char* text)
 std::string local(const QString& text)
 {
     return text.toLocal8Bit().toStdString();
+}
+
+// Qt's messages in a command-line run: into the log, never onto the terminal (a fatal one still
+// ends the process).
+void logQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const std::string text = "Qt: " + message.toStdString();
+    switch (type) {
+    case QtDebugMsg:
+        VLOG_DEBUG("%s", text.c_str());
+        break;
+    case QtInfoMsg:
+        VLOG_INFO("%s", text.c_str());
+        break;
+    case QtFatalMsg:
+        VLOG_ERROR("%s", text.c_str());
+        std::fprintf(stderr, "eventdash-client: %s\n", text.c_str());
+        std::abort();
+    default:
+        VLOG_WARN("%s", text.c_str());
+        break;
+    }
 }
 
 // Everything the window found missing, for the person who ran a screenshot from a script.
@@ -211,14 +234,28 @@ int runClient(int argc, char** argv)
     auto& dataPath = Vorlek::CSingleton<Kestova::CUserDataPath>::Instance();
     if (!options.dataDir.isEmpty())
         dataPath.setDataRoot(local(options.dataDir));
+    // A command-line run prints one line for a failure and nothing else: its log lines and Qt's
+    // own warnings (a platform plug-in, QStandardPaths) go to the log file only.
+    const bool commandLine =
+        options.addDevice || options.listDevices || !options.reportFile.isEmpty();
+    if (commandLine) {
+        Vorlek::details::CLog::setConsole(false);
+        qInstallMessageHandler(logQtMessage);
+    }
     const std::string logRoot = dataPath.logRoot();
     const bool logFileOk = Vorlek::details::CLog::configureFile(logRoot + "client.log");
 
-    if (options.addDevice || options.listDevices) {
+    if (options.addDevice || options.listDevices || !options.removeDevice.isEmpty()) {
         QCoreApplication app(argc, argv);
         auto& registry = Drumvel::CDeviceRegistry::Instance();
-        return options.addDevice ? addDevice(registry, options, out, err)
-                                 : listDevices(registry, out, err);
+        if (options.addDevice)
+            return addDevice(registry, options, out, err);
+        if (options.listDevices)
+            return listDevices(registry, options.checkDevices, out, err);
+        return removeDevice(registry, options.removeDevice,
+                            options.pluginDir.isEmpty() ? PluginLoader::defaultFolder()
+                                                        : options.pluginDir,
+                            out, err);
     }
 
     const StoppedEntry stopped;

@@ -217,7 +217,8 @@ Options:
   --tls-cert FILE       serve HTTPS with this PEM certificate (needs --tls-key)
   --tls-key FILE        the PEM private key of --tls-cert
   --no-challenge        answers a request that comes without credentials instead of asking for
-                        them (a device that does not challenge); credentials sent are still checked
+                        them (a device that does not challenge); credentials sent are still checked,
+                        and the /control/ requests always need them
   -h, --help            prints this help and exits
   --version             prints the version and exits
 
@@ -236,10 +237,18 @@ Fault control (for tests; the same authentication):
                         field optional: "delayMs" 0..600000, "status" 0 or 200..599,
                         "withStatusBody" true|false, "errorCode" N, "drop" true|false,
                         "reset" true|false (half an answer, then a connection reset), "body"
-                        "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT
+                        "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT,
+                        "challenges" [TEXT, ...] (answer every request 401 with these
+                        WWW-Authenticate values)
   /control/reset        POST: clears every fault; the body must be {}
   /control/password     POST {"password": TEXT}: the new digest password
-  /control/stats        GET: the number of answered requests per endpoint, as JSON
+  /control/stats        GET: the number of answered requests per endpoint and
+                        "failedLogins" (requests with wrong credentials), as JSON
+
+Limits: a request head (request line and headers) of at most 100 lines and 16 KiB (else 431
+and the connection is closed); 10 s from a request's first byte to its last (else 408 and
+closed); 5 s idle between kept-alive requests; at most 256 open connections, the one that has
+waited longest without a request in service closed first when another arrives.
 
 SIGTERM or SIGINT stops the simulator.
 

@@ -1,9 +1,11 @@
 // HTTP side of the simulated device on cpp-httplib: routing, authentication, answers and faults.
 #include "Server.h"
 
+#include "Connection.h"
 #include "Requests.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 #include <rapidjson/document.h>
 
 #include <arpa/inet.h>
@@ -28,10 +30,47 @@ const char* const kJson = "application/json";
 
 std::mutex g_logMutex;
 
+// Paths are percent-decoded: a CR, LF or terminal escape in one must not forge a line of the log
+// or reach the terminal as it is.
+std::string escapedForLog(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || c == '\\') {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void logLine(const std::string& text)
 {
+    const std::string line = escapedForLog(text);
     std::lock_guard<std::mutex> lock(g_logMutex);
-    std::fprintf(stderr, "eventdash-devicesim: %s\n", text.c_str());
+    std::fprintf(stderr, "eventdash-devicesim: %s\n", line.c_str());
+}
+
+// The server's TLS context from a PEM certificate (chain) and key; null when they do not load.
+SSL_CTX* makeTlsContext(const std::string& certFile, const std::string& keyFile)
+{
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx)
+        return nullptr;
+    SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
+    SSL_CTX_set_options(ctx, SSL_OP_NO_COMPRESSION | SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    if (SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_check_private_key(ctx) != 1) {
+        SSL_CTX_free(ctx);
+        return nullptr;
+    }
+    return ctx;
 }
 
 // Status body of an HTTP status chosen by a fault or by the server itself.
@@ -184,20 +223,18 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
 DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
     : m_options(std::move(options)), m_store(store),
       m_auth(kRealm, m_options.user, m_options.password),
-      m_server(m_options.tlsCertFile.empty()
-                   ? std::make_unique<httplib::Server>()
-                   : std::make_unique<httplib::SSLServer>(m_options.tlsCertFile.c_str(),
-                                                          m_options.tlsKeyFile.c_str()))
+      m_tls(m_options.tlsCertFile.empty()
+                ? nullptr
+                : makeTlsContext(m_options.tlsCertFile, m_options.tlsKeyFile)),
+      m_server(std::make_unique<GuardedServer>(m_options.limits, m_tls.get(), m_stopping))
 {
     // The password lives in the authenticator only.
     std::fill(m_options.password.begin(), m_options.password.end(), '\0');
     m_options.password.clear();
     for (auto& n : m_served)
         n = 0;
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(16); };
-    m_server->set_read_timeout(5, 0);
-    m_server->set_write_timeout(5, 0);
-    m_server->set_keep_alive_timeout(5);
+    // Time-outs, the size of a request head and the number of connections are the guarded
+    // server's own (Connection.h); the body's limit is cpp-httplib's.
     m_server->set_keep_alive_max_count(100);
     m_server->set_payload_max_length(kMaxRequestBody);
     route();
@@ -205,16 +242,30 @@ DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
 
 DeviceServer::~DeviceServer() = default;
 
+void DeviceServer::TlsContextDeleter::operator()(SSL_CTX* ctx) const
+{
+    SSL_CTX_free(ctx);
+}
+
 bool DeviceServer::isValid() const
 {
-    return m_server->is_valid();
+    return m_options.tlsCertFile.empty() || m_tls != nullptr;
+}
+
+size_t DeviceServer::openConnections() const
+{
+    return m_server->openConnections();
 }
 
 int DeviceServer::bind()
 {
-    if (m_options.port == 0)
-        return m_server->bind_to_any_port(m_options.host);
-    return m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1;
+    const int port = m_options.port == 0
+                         ? m_server->bind_to_any_port(m_options.host)
+                         : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port
+                                                                                   : -1);
+    if (port > 0)
+        m_server->widenBacklog();
+    return port;
 }
 
 bool DeviceServer::run()
@@ -304,9 +355,13 @@ bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& 
         }
     }
     const std::string authorization = req.get_header_value("Authorization");
-    if (m_options.noChallenge && authorization.empty())
+    // The control endpoints change the device (faults, password): never without credentials.
+    if (m_options.noChallenge && authorization.empty() && req.path.rfind("/control/", 0) != 0)
         return true;
-    const auto result = m_auth.check(req.method, req.target, authorization);
+    bool wrongCredentials = false;
+    const auto result = m_auth.check(req.method, req.target, authorization, &wrongCredentials);
+    if (wrongCredentials)
+        ++m_failedLogins;
     if (result == DigestAuth::Result::Ok)
         return true;
     res.status = 401;
@@ -433,6 +488,7 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
                                  [body, req = &req](size_t offset, size_t, httplib::DataSink& sink) {
                                      if (offset == 0 && !sink.write(body->data(), body->size()))
                                          return false;
+                                     GuardedServer::flushCurrentAnswer();
                                      const int fd = socketOf(*req);
                                      if (fd >= 0) {
                                          const linger abort{1, 0};
@@ -557,7 +613,7 @@ void DeviceServer::route()
             body += "\"" + std::string(endpointName(i)) +
                     "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
         }
-        body += "}";
+        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load()) + "}";
         res.set_content(body, kJson);
     });
 
@@ -589,6 +645,8 @@ void DeviceServer::route()
     });
     // Method, path and status only: never a header, so never credentials.
     s.set_logger([](const Request& req, const Response& res) {
+        if (refusedByGuard())
+            return; // logged by the guard with its own status
         logLine(req.method + " " + req.path + " -> " + std::to_string(res.status));
     });
 }

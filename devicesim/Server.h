@@ -1,6 +1,7 @@
 // The simulated analysis device: protocol endpoints, digest authentication and switchable faults.
 #pragma once
 
+#include "Connection.h"
 #include "Digest.h"
 #include "EventStore.h"
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -67,8 +67,9 @@ struct ServerOptions
     std::string tlsCertFile;
     std::string tlsKeyFile;
     // A device that answers a request without credentials instead of challenging it; a request
-    // that does carry them is still checked.
+    // that does carry them is still checked, and /control/ always needs them.
     bool noChallenge = false;
+    ConnectionLimits limits;
 };
 
 class DeviceServer
@@ -78,6 +79,7 @@ public:
     ~DeviceServer();
 
     bool isValid() const; // false when the TLS certificate or key could not be loaded
+    size_t openConnections() const;
     int bind();           // the bound port, or -1
     bool run();           // serves until stop(); at once when stop() came first
     void stop();          // safe from any thread, also while run() is starting
@@ -94,8 +96,13 @@ private:
     ServerOptions m_options;
     EventStore& m_store;
     DigestAuth m_auth;
-    std::unique_ptr<httplib::Server> m_server;
     std::atomic<bool> m_stopping{false};
+    struct TlsContextDeleter
+    {
+        void operator()(SSL_CTX* ctx) const;
+    };
+    std::unique_ptr<SSL_CTX, TlsContextDeleter> m_tls; // null: plain HTTP
+    std::unique_ptr<GuardedServer> m_server;
     enum class RunState
     {
         NotStarted,
@@ -104,6 +111,9 @@ private:
     };
     std::atomic<RunState> m_runState{RunState::NotStarted};
     std::array<std::atomic<long long>, kEndpointCount> m_served{};
+    // Requests whose credentials were wrong (not the first one without any, answered with a
+    // challenge): what a device that locks accounts would count.
+    std::atomic<long long> m_failedLogins{0};
     std::array<Fault, kEndpointCount> m_faults;
     std::mutex m_faultMutex;
 };

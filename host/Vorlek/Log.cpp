@@ -47,6 +47,7 @@ CLog::CLog()
         LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} %-5p %m (%F:%L)%n"));
     auto console = std::make_shared<log4cxx::ConsoleAppender>(
         layout, log4cxx::ConsoleAppender::getSystemErr());
+    console->setName(LOG4CXX_STR("console"));
     console->setThreshold(log4cxx::Level::getWarn());
     log4cxx::helpers::Pool pool;
     console->activateOptions(pool);
@@ -54,6 +55,14 @@ CLog::CLog()
 }
 
 CLog::~CLog() = default;
+
+void CLog::setConsole(bool on)
+{
+    CSingleton<CLog>::Instance();
+    const log4cxx::AppenderPtr console = logger()->getAppender(LOG4CXX_STR("console"));
+    if (auto appender = std::dynamic_pointer_cast<log4cxx::ConsoleAppender>(console))
+        appender->setThreshold(on ? log4cxx::Level::getWarn() : log4cxx::Level::getOff());
+}
 
 bool CLog::configureFile(const std::string& logFilePath)
 {

@@ -47,6 +47,10 @@ public:
     // Returns false when the file cannot be opened; stderr logging goes on.
     static bool configureFile(const std::string& logFilePath);
 
+    // Warnings and errors also go to stderr unless switched off: a command-line run (a report, a
+    // device command) says its one line itself, and its log lines go to the file only.
+    static void setConsole(bool on);
+
     // In-process observers of every entry (tests); see LogCapture.h.
     using Sink = std::function<void(const LogEntry&)>;
     int addSink(Sink sink);

@@ -101,7 +101,7 @@ SaveOutcome writeSettings(const SetupParameters& record)
 void logSaveStep(const char* message, const log4cxx::spi::LocationInfo& where)
 {
     Vorlek::CSingleton<Vorlek::details::CLog>::Instance().Info(
-        std::string(), Vorlek::StringUtil::FormatString(message), where);
+        std::string(), Vorlek::StringUtil::FormatString("%s", message), where);
 }
 
 } // namespace
