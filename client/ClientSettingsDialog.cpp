@@ -1,8 +1,6 @@
 // The client's own settings: language (from the next start) and the devices dialog.
 #include "ClientSettingsDialog.h"
 
-#include "Pelgast/DevicesDialog.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -38,7 +36,8 @@ bool storeLanguage(const QString& settingsFile, const QString& lang)
     return settings.status() == QSettings::NoError;
 }
 
-ClientSettingsDialog::ClientSettingsDialog(const QString& settingsFile, QWidget* parent)
+ClientSettingsDialog::ClientSettingsDialog(const QString& settingsFile,
+                                           std::function<void()> openDevices, QWidget* parent)
     : QDialog(parent), m_settingsFile(settingsFile)
 {
     setObjectName(QStringLiteral("ClientSettingsDialog"));
@@ -60,9 +59,10 @@ ClientSettingsDialog::ClientSettingsDialog(const QString& settingsFile, QWidget*
     auto* devices = new QPushButton(tr("Devices…"), this);
     devices->setObjectName(QStringLiteral("m_pBtnDevices"));
     devices->setToolTip(tr("Adds, edits and removes the devices the client knows."));
-    connect(devices, &QPushButton::clicked, this, [this] {
-        // The modules keep their own data of a device; they drop it when they no longer find it.
-        Pelgast::CDevicesDialog::open([](const std::string&, QString*) { return true; }, this);
+    devices->setEnabled(static_cast<bool>(openDevices));
+    connect(devices, &QPushButton::clicked, this, [openDevices] {
+        if (openDevices)
+            openDevices();
     });
     auto* devicesLabel = new QLabel(tr("Devices:"), this);
     devicesLabel->setBuddy(devices);

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 
@@ -19,7 +21,9 @@ class ClientSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    ClientSettingsDialog(const QString& settingsFile, QWidget* parent = nullptr);
+    // `openDevices` opens the client's devices dialog.
+    ClientSettingsDialog(const QString& settingsFile, std::function<void()> openDevices,
+                         QWidget* parent = nullptr);
 
     QComboBox* languageBox() const { return m_pLanguage; }
 

@@ -3,7 +3,9 @@
 #include "ClientWindow.h"
 
 #include "ClientSettingsDialog.h"
+#include "DeviceData.h"
 #include "PluginLoader.h"
+#include "Pelgast/DevicesDialog.h"
 #include "Vorlek/Log.h"
 #include "resources/EventDashResources.h"
 
@@ -100,7 +102,7 @@ QToolButton* makeFrameButton(QWidget* parent, const char* objectName, const char
 
 ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsFile,
                            QWidget* parent)
-    : QMainWindow(parent), m_settingsFile(settingsFile),
+    : QMainWindow(parent), m_settingsFile(settingsFile), m_pluginFolder(pluginFolder),
       m_loader(std::make_unique<PluginLoader>(pluginFolder))
 {
     setObjectName(QStringLiteral("EventDashClientWindow"));
@@ -186,6 +188,13 @@ void ClientWindow::buildUi()
     m_pBtnConfig = makeFrameButton(
         m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon, tr("Client settings"),
         tr("Opens the client's settings: language and devices."), tr("Settings"));
+    // The devices are the client's, not a module's: always at hand, also without a module.
+    m_pBtnDevices = new QToolButton(m_pTopBar);
+    m_pBtnDevices->setObjectName(QStringLiteral("m_pBtnDevices"));
+    m_pBtnDevices->setText(tr("Devices"));
+    m_pBtnDevices->setToolTip(tr("Adds, edits, checks and removes the devices."));
+    m_pBtnDevices->setAccessibleName(tr("Devices"));
+    m_pBtnDevices->setFocusPolicy(Qt::NoFocus);
     m_pBtnMinimum =
         makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
                         tr("Minimise"), tr("Minimises the window."), QStringLiteral("_"));
@@ -199,11 +208,13 @@ void ClientWindow::buildUi()
     topLayout->addWidget(productIcon);
     topLayout->addWidget(m_pLabTitle);
     topLayout->addStretch(1);
+    topLayout->addWidget(m_pBtnDevices);
     topLayout->addWidget(m_pBtnConfig);
     topLayout->addWidget(m_pBtnMinimum);
     topLayout->addWidget(m_pBtnMaximum);
     topLayout->addWidget(m_pBtnClose);
     connect(m_pBtnConfig, &QToolButton::clicked, this, &ClientWindow::onConfigClicked);
+    connect(m_pBtnDevices, &QToolButton::clicked, this, &ClientWindow::showDevices);
     connect(m_pBtnMinimum, &QToolButton::clicked, this, &ClientWindow::onMinimumClicked);
     connect(m_pBtnMaximum, &QToolButton::clicked, this, &ClientWindow::toggleMaximized);
     connect(m_pBtnClose, &QToolButton::clicked, this, &ClientWindow::onCloseClicked);
@@ -382,8 +393,19 @@ QToolButton* ClientWindow::moduleButton(int index) const
 void ClientWindow::onConfigClicked()
 {
     // The client's own settings; the module's are behind its own gear.
-    ClientSettingsDialog dialog(m_settingsFile, this);
+    ClientSettingsDialog dialog(m_settingsFile, [this] { showDevices(); }, this);
     dialog.exec();
+}
+
+void ClientWindow::showDevices()
+{
+    // A removed device's data goes with it in every module of the folder.
+    const QString folder = m_pluginFolder;
+    Pelgast::CDevicesDialog::open(
+        [folder](const std::string& guid, QString* error) {
+            return forgetDeviceData(folder, guid, error);
+        },
+        this);
 }
 
 void ClientWindow::onMinimumClicked()

@@ -162,6 +162,14 @@
         <source>Opens the client&apos;s settings: language and devices.</source>
         <translation>Öffnet die Einstellungen des Clients: Sprache und Geräte.</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Adds, edits, checks and removes the devices.</source>
+        <translation>Geräte hinzufügen, bearbeiten, prüfen und entfernen.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>

@@ -162,6 +162,14 @@
         <source>Opens the client&apos;s settings: language and devices.</source>
         <translation>Opens the client&apos;s settings: language and devices.</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Adds, edits, checks and removes the devices.</source>
+        <translation>Adds, edits, checks and removes the devices.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>
