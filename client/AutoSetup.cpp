@@ -2,6 +2,8 @@
 // loaded for the first device, press Save and let the module's search run to its end.
 #include "AutoSetup.h"
 
+#include "Drumvel/IAbstractDeviceManager.h"
+#include "Pelgast/DeviceManagerModel.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/LocationComboBox.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -58,6 +60,43 @@ bool modulePending(const QWidget* module)
     return false;
 }
 
+// Every device has been checked and none can be chosen: waiting longer changes nothing.
+bool noDeviceWillDo(const QDialog& dialog)
+{
+    const auto* model = dialog.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    if (!model || model->isChecking() || !model->deviceManager())
+        return false;
+    for (const Drumvel::DeviceEntry& device : model->deviceManager()->devices())
+        if (model->deviceState(device.guid) == Pelgast::kDeviceChecking ||
+            model->deviceState(device.guid) == Pelgast::kDeviceUsable)
+            return false;
+    return true;
+}
+
+// Why no device can be chosen, in the words the device list has for each one.
+QString noDeviceCause(const QDialog& dialog)
+{
+    const auto* model = dialog.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    const auto manager = model ? model->deviceManager() : nullptr;
+    const std::vector<Drumvel::DeviceEntry> devices =
+        manager ? manager->devices() : std::vector<Drumvel::DeviceEntry>();
+    if (devices.empty())
+        return QObject::tr("No device is registered yet: add one in the Devices dialog or with "
+                           "eventdash-client --add-device.");
+    QStringList causes;
+    for (const Drumvel::DeviceEntry& device : devices) {
+        const Pelgast::DeviceStatus status = model->deviceStatus(device.guid);
+        const QString advice = status.advice();
+        causes << QObject::tr("\"%1\": %2")
+                      .arg(QString::fromStdString(device.name),
+                           status.state == Pelgast::kDeviceChecking
+                               ? QObject::tr("it did not answer in time.")
+                               : status.reason() +
+                                     (advice.isEmpty() ? QString() : QLatin1Char(' ') + advice));
+    }
+    return QObject::tr("No device can be chosen. %1").arg(causes.join(QLatin1Char(' ')));
+}
+
 } // namespace
 
 void whenModuleSettled(ClientWindow& window, std::function<void(bool settled)> then, int timeoutMs)
@@ -105,14 +144,15 @@ ClientWindow::AutoSetupHook makeAutoSetupHook()
         QObject::connect(poll, &QTimer::timeout, dialog, [=] {
             const bool chosen = !devices || devices->GetCurrentIndex().isValid();
             const bool answered = !asking || asking->isHidden();
-            if (!(chosen && answered) && waited->elapsed() < kReadyTimeoutMs)
+            if (!(chosen && answered) && !(!chosen && noDeviceWillDo(*dialog)) &&
+                waited->elapsed() < kReadyTimeoutMs)
                 return;
             poll->stop();
             poll->deleteLater();
             if (!chosen) {
+                const QString cause = noDeviceCause(*dialog);
                 dialog->hide();
-                done(false, QObject::tr("No device can be chosen: add a device with --add-device "
-                                        "and make sure it is reachable."));
+                done(false, cause);
                 return;
             }
             const QStringList noticesBefore =

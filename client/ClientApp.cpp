@@ -244,11 +244,17 @@ int runClient(int argc, char** argv)
     const std::string logRoot = dataPath.logRoot();
     const bool logFileOk = Vorlek::details::CLog::configureFile(logRoot + "client.log");
 
-    if (options.addDevice || options.listDevices) {
+    if (options.addDevice || options.listDevices || !options.removeDevice.isEmpty()) {
         QCoreApplication app(argc, argv);
         auto& registry = Drumvel::CDeviceRegistry::Instance();
-        return options.addDevice ? addDevice(registry, options, out, err)
-                                 : listDevices(registry, out, err);
+        if (options.addDevice)
+            return addDevice(registry, options, out, err);
+        if (options.listDevices)
+            return listDevices(registry, options.checkDevices, out, err);
+        return removeDevice(registry, options.removeDevice,
+                            options.pluginDir.isEmpty() ? PluginLoader::defaultFolder()
+                                                        : options.pluginDir,
+                            out, err);
     }
 
     const StoppedEntry stopped;

@@ -59,9 +59,26 @@ struct OptionSet
         QStringLiteral("password-env"),
         QStringLiteral("With --add-device: the environment variable that holds the password."),
         QStringLiteral("VAR")};
+    QCommandLineOption caFile{
+        QStringLiteral("ca-file"),
+        QStringLiteral("With --add-device: the certificate (PEM) of the authority that issued "
+                       "the device's HTTPS certificate, for a device with a private CA or a "
+                       "self-signed certificate."),
+        QStringLiteral("FILE")};
     QCommandLineOption listDevices{
         QStringLiteral("list-devices"),
-        QStringLiteral("Prints the registered devices (never a password) and exits.")};
+        QStringLiteral("Prints the registered devices, one per line: name, GUID, URL, user and "
+                       "where the password comes from (never the password), and exits.")};
+    QCommandLineOption check{
+        QStringLiteral("check"),
+        QStringLiteral("With --list-devices: asks each device at once and adds its state "
+                       "(reachable, password needed, wrong password, certificate not trusted, "
+                       "cannot be reached, ...) and the reason.")};
+    QCommandLineOption removeDevice{
+        QStringLiteral("remove-device"),
+        QStringLiteral("Removes the device, by name or GUID, with its dashboard settings, its "
+                       "stored figures and its password in the keyring, and exits."),
+        QStringLiteral("NAME|GUID")};
     QCommandLineOption autoSetup{
         QStringLiteral("auto-setup"),
         QStringLiteral("Runs the first module's setup with the first device and waits for its "
@@ -98,9 +115,10 @@ struct OptionSet
 
     std::vector<const QCommandLineOption*> all() const
     {
-        return {&dataDir,     &pluginDir, &lang,       &addDevice, &passwordEnv,
-                &listDevices, &autoSetup, &screenshot, &report,    &device,
-                &days,        &types,     &help,       &version};
+        return {&dataDir,    &pluginDir,   &lang,      &addDevice,    &passwordEnv,
+                &caFile,     &listDevices, &check,     &removeDevice, &autoSetup,
+                &screenshot, &report,      &device,    &days,         &types,
+                &help,       &version};
     }
 };
 
@@ -187,6 +205,10 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
             return fail(QStringLiteral("--lang expects a language code such as en or zh_CN."));
     }
     options.listDevices = parser.isSet(set.listDevices);
+    options.checkDevices = parser.isSet(set.check);
+    options.removeDevice = parser.value(set.removeDevice);
+    if (parser.isSet(set.caFile))
+        options.caFile = absolutePath(parser.value(set.caFile));
     options.autoSetup = parser.isSet(set.autoSetup);
     if (parser.isSet(set.screenshot))
         options.screenshotFile = absolutePath(parser.value(set.screenshot));
@@ -211,8 +233,9 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
     if (options.reportFile.isEmpty() &&
         (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types)))
         return fail(QStringLiteral("--device, --days and --types belong to --report."));
-    if (!options.reportFile.isEmpty() && (options.autoSetup || !options.screenshotFile.isEmpty() ||
-                                          options.listDevices || options.addDevice))
+    if (!options.reportFile.isEmpty() &&
+        (options.autoSetup || !options.screenshotFile.isEmpty() || options.listDevices ||
+         parser.isSet(set.addDevice) || parser.isSet(set.removeDevice)))
         return fail(QStringLiteral("--report is a command of its own."));
 
     // --add-device takes NAME as its value and URL USER as the two free arguments.
@@ -229,8 +252,13 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
     }
     if (!options.passwordEnv.isEmpty() && !options.addDevice)
         return fail(QStringLiteral("--password-env belongs to --add-device."));
-    if (options.addDevice && options.listDevices)
-        return fail(QStringLiteral("--add-device and --list-devices are separate commands."));
+    if (parser.isSet(set.caFile) && !options.addDevice)
+        return fail(QStringLiteral("--ca-file belongs to --add-device."));
+    if (options.checkDevices && !options.listDevices)
+        return fail(QStringLiteral("--check belongs to --list-devices."));
+    if (int(options.addDevice) + int(options.listDevices) + int(parser.isSet(set.removeDevice)) > 1)
+        return fail(QStringLiteral(
+            "--add-device, --list-devices and --remove-device are separate commands."));
     return true;
 }
 
@@ -238,13 +266,14 @@ QString clientUsage()
 {
     QString text = QStringLiteral(
         "Usage: eventdash-client [OPTION]...\n"
-        "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env VAR]\n"
-        "  or:  eventdash-client [--data-dir DIR] --list-devices\n"
+        "  or:  eventdash-client [--data-dir DIR] --add-device NAME URL USER [--password-env V] [--ca-file F]\n"
+        "  or:  eventdash-client [--data-dir DIR] --list-devices [--check]\n"
+        "  or:  eventdash-client [--data-dir DIR] --remove-device NAME|GUID\n"
         "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--days N] [--types T]\n"
         "  or:  eventdash-client --help | --version\n"
         "\n"
-        "Shows the event statistics of AI analysis devices: without --add-device or\n"
-        "--list-devices, opens the window with the dashboards of its modules. Options take\n"
+        "Shows the event statistics of AI analysis devices: without a device command or\n"
+        "--report, opens the window with the dashboards of its modules. Options take\n"
         "their value as --option VALUE or --option=VALUE; Qt's own options (-platform,\n"
         "-style, ...) are passed on to Qt.\n"
         "\n"
@@ -270,13 +299,27 @@ QString clientUsage()
         "                      (default ~/.local/state/eventdash/logs)\n"
         "  the variable named by --password-env holds that device's password\n"
         "\n"
+        "Devices, passwords and certificates:\n"
+        "  The window's Devices dialog adds, edits, tests and removes devices as the device\n"
+        "  commands do, and says what is wrong with each (with its fix). A password is never\n"
+        "  written to a file: it comes from the variable named by --password-env, or is asked\n"
+        "  for in the window (on the terminal for --report, when standard input is one) and\n"
+        "  kept in memory; the password dialog can remember it in the desktop's keyring\n"
+        "  (Secret Service), off unless chosen. An empty password is never sent, and one the\n"
+        "  device refused is not sent again until another is given. An HTTPS device's\n"
+        "  certificate must be trusted by the system, by the CA file (--ca-file or the\n"
+        "  Devices dialog), or by trusting that certificate itself (its SHA-256 fingerprint\n"
+        "  is kept with the device); a trusted certificate that changes is refused.\n"
+        "\n"
         "Exit status:\n"
         "  0  success\n"
         "  1  a device command, the screenshot run or the report failed (the reason is on\n"
         "     stderr)\n"
-        "  2  the command line is wrong, or the report's device or event types are unknown\n"
+        "  2  the command line is wrong, the report's device or event types are unknown, or\n"
+        "     --add-device names a device that is already registered (ignoring case)\n"
         "  3  --report: the device cannot be reached\n"
-        "  4  --report: the device refused the user name or password\n");
+        "  4  --report: the device refused the user name or password, or no password is\n"
+        "     known and standard input is not a terminal to ask on\n");
     return text;
 }
 

@@ -13,13 +13,16 @@ struct ClientOptions
     QString pluginDir; // --plugin-dir, made absolute; empty: the installed plug-in folder
     QString lang;      // --lang; empty: the system locale's language, or English
 
-    bool addDevice = false; // --add-device NAME URL USER [--password-env VAR]
+    bool addDevice = false; // --add-device NAME URL USER [--password-env VAR] [--ca-file FILE]
     QString deviceName;
     QString deviceUrl;
     QString deviceUser;
     QString passwordEnv;
+    QString caFile; // --ca-file FILE, made absolute
 
     bool listDevices = false;
+    bool checkDevices = false; // --check with --list-devices
+    QString removeDevice;      // --remove-device NAME|GUID
     bool autoSetup = false;
     QString screenshotFile; // --screenshot FILE, made absolute
 
@@ -36,7 +39,8 @@ enum ClientExitCode
 {
     ExitOk = 0,
     ExitFailed = 1,        // a device command, the screenshot or a step before it failed
-    ExitUsage = 2,         // the command line is wrong (or a report's device or types)
+    ExitUsage = 2,         // the command line is wrong (or a report's device or types, or a
+                           // device name already registered)
     ExitUnreachable = 3,   // --report: the device cannot be reached
     ExitWrongPassword = 4, // --report: the device refused the user name or password
 };

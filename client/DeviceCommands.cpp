@@ -1,12 +1,18 @@
-// --add-device and --list-devices: input checks, registry calls, printed output.
+// --add-device, --list-devices and --remove-device: input checks, registry calls, printed output.
 #include "DeviceCommands.h"
 
 #include "ClientOptions.h"
+#include "DeviceData.h"
 #include "Drumvel/DeviceRegistry.h"
+#include "Mirsk/Trust.h"
+#include "Pelgast/DeviceStatus.h"
 
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
+
+#include <thread>
+#include <vector>
 
 namespace EventDashClient {
 
@@ -52,6 +58,10 @@ QString checkNewDevice(const ClientOptions& options)
     static const QRegularExpression envName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!options.passwordEnv.isEmpty() && !envName.match(options.passwordEnv).hasMatch())
         return QStringLiteral("--password-env needs the name of an environment variable");
+    if (!options.caFile.isEmpty())
+        if (const std::string problem = Mirsk::checkCaFile(options.caFile.toStdString());
+            !problem.empty())
+            return QString::fromStdString(problem);
     return QString();
 }
 
@@ -71,12 +81,14 @@ int addDevice(Drumvel::CDeviceRegistry& registry, const ClientOptions& options, 
     entry.baseUrl = url.toStdString();
     entry.user = options.deviceUser.toStdString();
     entry.passwordEnv = options.passwordEnv.toStdString();
+    entry.caFile = options.caFile.toStdString();
 
     std::string error;
-    const std::string guid = registry.add(entry, &error);
+    Drumvel::RegistryFailure failure = Drumvel::RegistryFailure::kNone;
+    const std::string guid = registry.add(entry, &error, &failure);
     if (guid.empty()) {
         err << "eventdash-client: device not added: " << fromStd(error) << Qt::endl;
-        return 1;
+        return failure == Drumvel::RegistryFailure::kDuplicateName ? ExitUsage : ExitFailed;
     }
     out << fromStd(guid) << Qt::endl;
     if (!options.passwordEnv.isEmpty() &&
@@ -89,23 +101,91 @@ int addDevice(Drumvel::CDeviceRegistry& registry, const ClientOptions& options, 
     return 0;
 }
 
-int listDevices(Drumvel::CDeviceRegistry& registry, QTextStream& out, QTextStream& err)
+int listDevices(Drumvel::CDeviceRegistry& registry, bool check, QTextStream& out,
+                QTextStream& err)
 {
     std::string error;
     if (!registry.reload(&error)) {
         err << "eventdash-client: the device list cannot be read: " << fromStd(error) << Qt::endl;
-        return 1;
+        return ExitFailed;
     }
-    out << "GUID\tNAME\tURL\tUSER\tPASSWORD\n";
-    for (const Drumvel::DeviceEntry& device : registry.list()) {
-        const QString source = device.passwordEnv.empty()
-                                   ? QStringLiteral("prompt")
-                                   : QStringLiteral("env:") + fromStd(device.passwordEnv);
-        out << fromStd(device.guid) << '\t' << fromStd(device.name) << '\t'
-            << fromStd(device.baseUrl) << '\t' << fromStd(device.user) << '\t' << source << '\n';
+    const std::vector<Drumvel::DeviceEntry> devices = registry.list();
+    // All at once: a few silent devices cost one time-out, not one each.
+    std::vector<Pelgast::DeviceStatus> states(devices.size());
+    if (check) {
+        std::vector<std::thread> askers;
+        for (size_t i = 0; i < devices.size(); ++i)
+            askers.emplace_back(
+                [&states, &devices, i] { states[i] = Pelgast::checkDevice(devices[i].guid, 5000); });
+        for (std::thread& t : askers)
+            t.join();
+    }
+    out << "NAME\tGUID\tURL\tUSER\tPASSWORD" << (check ? "\tSTATE\tREASON" : "") << '\n';
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const Drumvel::DeviceEntry& device = devices[i];
+        const QString source = !device.passwordEnv.empty()
+                                   ? QStringLiteral("env:") + fromStd(device.passwordEnv)
+                               : device.keyring ? QStringLiteral("keyring")
+                                                : QStringLiteral("prompt");
+        out << fromStd(device.name) << '\t' << fromStd(device.guid) << '\t'
+            << fromStd(device.baseUrl) << '\t' << fromStd(device.user) << '\t' << source;
+        if (check) {
+            const Pelgast::DeviceStatus& status = states[i];
+            QString reason = status.state == Pelgast::kDeviceUsable ? QString() : status.reason();
+            reason.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out << '\t' << status.stateText() << '\t' << reason;
+        }
+        out << '\n';
     }
     out.flush();
-    return 0;
+    return ExitOk;
+}
+
+int removeDevice(Drumvel::CDeviceRegistry& registry, const QString& nameOrGuid,
+                 const QString& pluginFolder, QTextStream& out, QTextStream& err)
+{
+    std::string error;
+    if (!registry.reload(&error)) {
+        err << "eventdash-client: the device list cannot be read: " << fromStd(error) << Qt::endl;
+        return ExitFailed;
+    }
+    const std::string wanted = nameOrGuid.toStdString();
+    std::vector<Drumvel::DeviceEntry> matches;
+    for (const Drumvel::DeviceEntry& device : registry.list())
+        if (device.guid == wanted)
+            matches = {device};
+    if (matches.empty())
+        for (const Drumvel::DeviceEntry& device : registry.list())
+            if (QString::fromStdString(device.name).trimmed().compare(nameOrGuid.trimmed(),
+                                                                     Qt::CaseInsensitive) == 0)
+                matches.push_back(device);
+    if (matches.empty()) {
+        err << "eventdash-client: no registered device is called \"" << nameOrGuid
+            << "\" (see --list-devices)" << Qt::endl;
+        return ExitUsage;
+    }
+    if (matches.size() > 1) {
+        err << "eventdash-client: " << matches.size() << " devices are called \"" << nameOrGuid
+            << "\"; name one by its GUID (see --list-devices)" << Qt::endl;
+        return ExitUsage;
+    }
+    const Drumvel::DeviceEntry& device = matches.front();
+    // The modules' data first: when that fails the device stays, and the command can be run
+    // again.
+    QString moduleError;
+    if (!forgetDeviceData(pluginFolder, device.guid, &moduleError)) {
+        err << "eventdash-client: device \"" << fromStd(device.name)
+            << "\" not removed: " << moduleError << Qt::endl;
+        return ExitFailed;
+    }
+    if (!registry.remove(device.guid, &error)) {
+        err << "eventdash-client: device \"" << fromStd(device.name)
+            << "\" not removed: " << fromStd(error) << Qt::endl;
+        return ExitFailed;
+    }
+    out << fromStd(device.guid) << Qt::endl;
+    return ExitOk;
 }
 
 } // namespace EventDashClient

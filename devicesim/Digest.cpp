@@ -178,8 +178,10 @@ std::vector<std::string> DigestAuth::challenges(bool stale)
 }
 
 DigestAuth::Result DigestAuth::check(const std::string& method, const std::string& uri,
-                                     const std::string& authorization)
+                                     const std::string& authorization, bool* wrongCredentials)
 {
+    if (wrongCredentials)
+        *wrongCredentials = false;
     if (authorization.empty())
         return Result::Missing;
     std::map<std::string, std::string> p;
@@ -234,8 +236,11 @@ DigestAuth::Result DigestAuth::check(const std::string& method, const std::strin
     // Every part is compared, so the time taken says nothing about which one was wrong.
     const bool userOk = equalConstantTime(get("username"), m_user);
     const bool responseOk = equalConstantTime(given, expected);
-    if (!userOk || !responseOk)
+    if (!userOk || !responseOk) {
+        if (wrongCredentials)
+            *wrongCredentials = true;
         return Result::Bad;
+    }
     // Right credentials on an old nonce: the client only needs a fresh one (stale=true).
     if (expired)
         return Result::Stale;

@@ -30,8 +30,10 @@ public:
     // The WWW-Authenticate values to send with a 401, SHA-256 first (the preferred one).
     std::vector<std::string> challenges(bool stale);
     // Checks one request. `uri` is the request target as sent (path and query).
+    // `wrongCredentials` (may be null) is set when the user name or the response does not match
+    // the password: a failed login, as opposed to a missing, malformed or replayed one.
     Result check(const std::string& method, const std::string& uri,
-                 const std::string& authorization);
+                 const std::string& authorization, bool* wrongCredentials = nullptr);
 
 private:
     std::string makeNonce(int64_t now);

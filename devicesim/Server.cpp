@@ -358,7 +358,10 @@ bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& 
     // The control endpoints change the device (faults, password): never without credentials.
     if (m_options.noChallenge && authorization.empty() && req.path.rfind("/control/", 0) != 0)
         return true;
-    const auto result = m_auth.check(req.method, req.target, authorization);
+    bool wrongCredentials = false;
+    const auto result = m_auth.check(req.method, req.target, authorization, &wrongCredentials);
+    if (wrongCredentials)
+        ++m_failedLogins;
     if (result == DigestAuth::Result::Ok)
         return true;
     res.status = 401;
@@ -610,7 +613,7 @@ void DeviceServer::route()
             body += "\"" + std::string(endpointName(i)) +
                     "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
         }
-        body += "}";
+        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load()) + "}";
         res.set_content(body, kJson);
     });
 

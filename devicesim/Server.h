@@ -111,6 +111,9 @@ private:
     };
     std::atomic<RunState> m_runState{RunState::NotStarted};
     std::array<std::atomic<long long>, kEndpointCount> m_served{};
+    // Requests whose credentials were wrong (not the first one without any, answered with a
+    // challenge): what a device that locks accounts would count.
+    std::atomic<long long> m_failedLogins{0};
     std::array<Fault, kEndpointCount> m_faults;
     std::mutex m_faultMutex;
 };

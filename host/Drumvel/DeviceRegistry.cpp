@@ -542,7 +542,12 @@ bool CDeviceRegistry::update(const DeviceEntry& edited, std::string* error,
                 oldPort == newPort;
             if (!sameAddress && entry.pinnedSha256 == old.pinnedSha256)
                 entry.pinnedSha256.clear();
-            credentialsChanged = old.baseUrl != entry.baseUrl || old.user != entry.user;
+            auto bare = [](std::string url) {
+                while (!url.empty() && url.back() == '/')
+                    url.pop_back();
+                return url;
+            };
+            credentialsChanged = bare(old.baseUrl) != bare(entry.baseUrl) || old.user != entry.user;
             old = entry;
             return std::string();
         },

@@ -63,6 +63,15 @@ TEST(ClientOptions, ReadsValidCommandLines)
              EXPECT_EQ(o.deviceUser, "operator");
              EXPECT_EQ(o.passwordEnv, "PW");
          }},
+        {"--ca-file is made absolute",
+         {"--add-device", "Lobby", "https://127.0.0.1", "u", "--ca-file", "certs/ca.pem"},
+         [](const ClientOptions& o) { EXPECT_EQ(o.caFile, abs("certs/ca.pem")); }},
+        {"--list-devices --check",
+         {"--list-devices", "--check"},
+         [](const ClientOptions& o) { EXPECT_TRUE(o.listDevices && o.checkDevices); }},
+        {"--remove-device by name",
+         {"--remove-device", "Lobby camera"},
+         [](const ClientOptions& o) { EXPECT_EQ(o.removeDevice, "Lobby camera"); }},
         {"an empty device name is left for the device command to refuse",
          {"--add-device", "", "http://127.0.0.1", "u"},
          [](const ClientOptions& o) {
@@ -107,6 +116,11 @@ TEST(ClientOptions, RefusesBadCommandLinesWithOneLine)
         {{"--password-env", "X"}, "--add-device"},
         {{"--add-device", "A", "http://127.0.0.1", "u", "--list-devices"}, "separate"},
         {{"--list-devices=yes"}, "list-devices"},
+        {{"--check"}, "--list-devices"},
+        {{"--ca-file", "ca.pem"}, "--add-device"},
+        {{"--remove-device", "A", "--list-devices"}, "separate"},
+        {{"--remove-device"}, "remove-device"},
+        {{"--report", "r.csv", "--remove-device", "A"}, "command of its own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -127,7 +141,8 @@ TEST(ClientOptions, HelpListsEveryOptionTheEnvironmentAndTheExitCodes)
     const QString help = EventDashClient::clientUsage();
     for (const char* text :
          {"--data-dir DIR", "--plugin-dir DIR", "--lang CODE", "--add-device NAME URL USER",
-          "--password-env VAR", "--list-devices", "--auto-setup", "--screenshot FILE", "-h, --help",
+          "--password-env VAR", "--ca-file FILE", "--list-devices", "--check",
+          "--remove-device NAME|GUID", "keyring", "SHA-256", "--auto-setup", "--screenshot FILE", "-h, --help",
           "--version", "EVENTDASH_DATA_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
           "Exit status:", "--option=VALUE", EVENTDASH_PLUGIN_DIR_FROM_BIN})
         EXPECT_TRUE(help.contains(text)) << text;

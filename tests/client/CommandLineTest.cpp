@@ -40,7 +40,7 @@ QByteArray everythingWritten(const QString& folder)
 QStringList deviceRows(const QString& listing)
 {
     QStringList rows = listing.split('\n', Qt::SkipEmptyParts);
-    if (!rows.isEmpty() && rows.front().startsWith("GUID\t"))
+    if (!rows.isEmpty() && rows.front().startsWith("NAME\t"))
         rows.removeFirst();
     return rows;
 }
@@ -74,11 +74,10 @@ TEST(ClientCommandLine, AddAndListDevicesWithoutEverShowingThePassword)
     ASSERT_EQ(rows.size(), 2) << listed.out.toStdString();
     const QStringList first = rows.filter(guid);
     ASSERT_EQ(first.size(), 1);
-    EXPECT_EQ(
-        first.front(),
-        guid +
-            "\tLobby server\thttp://127.0.0.1:8080\toperator\tenv:EVENTDASH_TEST_DEVICE_PASSWORD");
-    EXPECT_TRUE(rows.filter("\tYard\thttps://127.0.0.1:8443\tviewer\tprompt").size() == 1)
+    EXPECT_EQ(first.front(), "Lobby server\t" + guid +
+                                 "\thttp://127.0.0.1:8080\toperator\tenv:EVENTDASH_TEST_DEVICE_PASSWORD");
+    EXPECT_TRUE(rows.filter(QRegularExpression("^Yard\t[^\t]+\thttps://127.0.0.1:8443\tviewer\tprompt$"))
+                    .size() == 1)
         << listed.out.toStdString();
 
     for (const RunResult* run : {&added, &second, &listed}) {
@@ -204,7 +203,8 @@ TEST(ClientCommandLine, WithoutADataFolderFilesGoToTheStandardFolders)
 
         const RunResult listed = runClient({"--list-devices"}, env);
         ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-        EXPECT_EQ(deviceRows(listed.out).filter("\tYard\t").size(), 1) << listed.out.toStdString();
+        EXPECT_EQ(deviceRows(listed.out).filter(QRegularExpression("^Yard\t")).size(), 1)
+            << listed.out.toStdString();
     }
 }
 

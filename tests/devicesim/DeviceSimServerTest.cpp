@@ -4,6 +4,8 @@
 #include "ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <openssl/evp.h>
 #include <rapidjson/document.h>
 #include <sqlite3.h>
@@ -344,11 +346,50 @@ TEST_F(SimServer, WrongCredentialsGetTwoDigestChallenges)
         EXPECT_NE(ch.find("qop=\"auth\""), std::string::npos);
 }
 
-// Both algorithms, computed here by hand; a replayed nonce count and another uri are refused.
+// "failedLogins" counts the requests whose credentials were wrong; a first request without any
+// (answered with a challenge) and a right one are not failed logins.
+TEST_F(SimServer, StatsCountFailedLogins)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<int()> send; // the status of the last answer
+        int status;
+        long long failed;
+    };
+    const Case cases[] = {
+        {"no credentials",
+         [] {
+             const std::string answer =
+                 rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n");
+             return answer.compare(0, 12, "HTTP/1.1 401") == 0 ? 401 : 0;
+         },
+         401, 0},
+        {"right credentials",
+         [] { return s_sim->requestAs(s_sim->user(), s_sim->password(), "GET", kCaps).status; },
+         200, 0},
+        {"wrong password",
+         [] { return s_sim->requestAs(s_sim->user(), "not-it", "GET", kCaps).status; }, 401, 1},
+        {"wrong user",
+         [] { return s_sim->requestAs("root", s_sim->password(), "GET", kCaps).status; }, 401, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long before = s_sim->requestCount("failedLogins");
+        ASSERT_GE(before, 0) << s_sim->stats();
+        const int status = c.send();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(s_sim->requestCount("failedLogins") - before, c.failed);
+    }
+}
+
+// Both algorithms, computed here by hand; a replayed nonce count and another uri are refused,
+// and neither is a failed login (the credentials were right).
 TEST_F(SimServer, DigestWithMd5AndSha256)
 {
     for (const char* algorithm : {"MD5", "SHA-256"}) {
         SCOPED_TRACE(algorithm);
+        const long long failedBefore = s_sim->requestCount("failedLogins");
         const EVP_MD* md = std::string(algorithm) == "MD5" ? EVP_md5() : EVP_sha256();
         const auto challenges = challengesOf(
             rawExchange(s_sim->port(), "GET " + kCaps + " HTTP/1.1\r\nHost: x\r\n\r\n"));
@@ -375,6 +416,7 @@ TEST_F(SimServer, DigestWithMd5AndSha256)
         EXPECT_EQ(request(kCaps, kCaps, "00000002").compare(0, 12, "HTTP/1.1 200"), 0);
         EXPECT_EQ(request("/control/stats", kCaps, "00000003").compare(0, 12, "HTTP/1.1 401"), 0)
             << "uri mismatch";
+        EXPECT_EQ(s_sim->requestCount("failedLogins"), failedBefore);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -27,6 +29,11 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -691,5 +698,303 @@ TEST_F(ReportTest, PreviousPeriodFailureSaysTrendUnavailable)
             EXPECT_FALSE(text.contains(QStringLiteral("vs previous"))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("no change"))) << text.toStdString();
         }
+    }
+}
+
+// --report with a device whose password is not known and no terminal to ask on: exit 4 with the
+// reason, and no login is tried. A wrong password costs the device one refused login.
+TEST_F(ReportTest, WithoutAPasswordAndNoTerminalExitsFourWithoutTryingOne)
+{
+    startDevices();
+    const RunResult bare = run({"--add-device", "No password device",
+                                QString::fromStdString(sim->baseUrl()), "admin"});
+    ASSERT_EQ(bare.exitCode, 0) << bare.err.toStdString();
+    const long long failedBefore = sim->requestCount("failedLogins");
+
+    const RunResult noPassword =
+        run({"--report", outFile("none.csv"), "--device", "No password device"});
+    EXPECT_EQ(noPassword.exitCode, 4) << noPassword.err.toStdString();
+    EXPECT_TRUE(noPassword.err.contains("asks for a password")) << noPassword.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outFile("none.csv")));
+    EXPECT_EQ(sim->requestCount("failedLogins"), failedBefore);
+
+    const RunResult wrong =
+        run({"--report", outFile("wrong.csv"), "--device", "Wrong password device"});
+    EXPECT_EQ(wrong.exitCode, 4) << wrong.err.toStdString();
+    EXPECT_EQ(sim->requestCount("failedLogins"), failedBefore + 1);
+}
+
+// --add-device refuses a second device of the same name, whatever its case; --ca-file is kept
+// as an absolute path when it holds a certificate and refused when it does not.
+TEST_F(ReportTest, AddDeviceRefusesTakenNamesAndCheckedCaFiles)
+{
+    const QString pem = outFile("ca.pem");
+    {
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                       "-nodes", "-days", "2", "-subj", "/CN=Test CA", "-keyout",
+                       outFile("ca.key"), "-out", pem});
+        ASSERT_TRUE(openssl.waitForFinished(60000));
+        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    }
+    const RunResult first = run({"--add-device", "Lobby", "https://127.0.0.1:9443", "admin",
+                                 "--ca-file", pem});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_TRUE(readAll(dataDir.filePath("devices.json")).contains(pem));
+
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"same name", {"--add-device", "Lobby", "http://127.0.0.1:1", "admin"}, 2,
+         "already registered"},
+        {"other case and blanks", {"--add-device", "  lOBBY ", "http://127.0.0.1:1", "admin"}, 2,
+         "already registered"},
+        {"CA file without a certificate",
+         {"--add-device", "Yard", "https://127.0.0.1:1", "admin", "--ca-file", outFile("ca.key")},
+         1, "no certificate"},
+        {"missing CA file",
+         {"--add-device", "Yard", "https://127.0.0.1:1", "admin", "--ca-file", outFile("no.pem")},
+         1, "cannot be read"},
+        {"--ca-file alone", {"--list-devices", "--ca-file", pem}, 2, "--add-device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult refused = run(c.args);
+        EXPECT_EQ(refused.exitCode, c.exitCode) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QLatin1String(c.says))) << refused.err.toStdString();
+        EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    }
+    const RunResult listed = run({"--list-devices"});
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 2) << "the header and Lobby only:\n"
+                                                       << listed.out.toStdString();
+}
+
+// --list-devices prints name, GUID, URL and user; with --check each device's state and reason.
+TEST_F(ReportTest, ListDevicesWithCheckSaysEachDevicesState)
+{
+    startDevices();
+    ASSERT_EQ(run({"--add-device", "No password device", QString::fromStdString(sim->baseUrl()),
+                   "admin"})
+                  .exitCode,
+              0);
+    const long long failedBefore = sim->requestCount("failedLogins");
+    const RunResult listed = run({"--list-devices", "--check"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    QStringList lines = listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << listed.out.toStdString();
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("NAME\tGUID\tURL\tUSER\tPASSWORD\tSTATE\tREASON"));
+    std::map<QString, QStringList> rows;
+    for (const QString& line : lines)
+        rows[line.section(QLatin1Char('\t'), 0, 0)] = line.split(QLatin1Char('\t'));
+    const struct
+    {
+        const char* name;
+        const char* state;
+        const char* reasonHas;
+    } cases[] = {
+        {"Report device", "reachable", ""},
+        {"Closed device", "cannot be reached", "cannot be reached"},
+        {"Wrong password device", "wrong password", "refused"},
+        {"No password device", "password needed", "none has been entered"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList row = rows[QString::fromLatin1(c.name)];
+        ASSERT_EQ(row.size(), 7) << row.join('|').toStdString();
+        EXPECT_EQ(row.at(2).left(17), QStringLiteral("http://127.0.0.1:"));
+        EXPECT_EQ(row.at(3), QStringLiteral("admin"));
+        EXPECT_EQ(row.at(5), QString::fromLatin1(c.state));
+        EXPECT_TRUE(row.at(6).contains(QLatin1String(c.reasonHas))) << row.at(6).toStdString();
+    }
+    EXPECT_EQ(rows["Report device"].at(1), guid);
+    EXPECT_EQ(sim->requestCount("failedLogins"), failedBefore + 1) << "one for the wrong password";
+}
+
+// --remove-device by name (any case) or GUID takes the device's settings row and stored figures
+// along; the other device's stay. An unknown name is a usage error.
+TEST_F(ReportTest, RemoveDeviceTakesItsSettingsAndStoredFiguresAlong)
+{
+    startDevices();
+    const RunResult listed = run({"--list-devices"});
+    QString closedGuid;
+    for (const QString& line : listed.out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Closed device\t")))
+            closedGuid = line.section(QLatin1Char('\t'), 1, 1);
+    ASSERT_FALSE(closedGuid.isEmpty()) << listed.out.toStdString();
+    ASSERT_TRUE(QDir(dataDir.path()).mkpath(QStringLiteral("components")));
+    const std::string settings = dataDir.filePath("components/EventDashboard").toStdString();
+    const std::string cache = dataDir.filePath("components/EventDashboardCache").toStdString();
+    auto exec = [](const std::string& path, const std::string& sql) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    auto count = [](const std::string& path, const std::string& table, const QString& id) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT COUNT(*) FROM " + table + " WHERE ID = ?";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        const std::string key = id.toStdString();
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    };
+    for (const QString& id : {guid, closedGuid}) {
+        exec(settings, "CREATE TABLE IF NOT EXISTS EventDashboardCfg (ID TEXT PRIMARY KEY NOT NULL, "
+                       "EventType INTEGER, Is7days INTEGER, IsHalfHour INTEGER, EventTypes TEXT);"
+                       "INSERT INTO EventDashboardCfg VALUES ('" +
+                           id.toStdString() + "', 0, 1, 1, 'loitering,');");
+        exec(cache, "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, "
+                    "EventTypes TEXT, Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, "
+                    "ByEventType TEXT, ByTask TEXT, Previous TEXT, Usual TEXT);"
+                    "INSERT INTO ResultCache (ID, EventTypes, Is7days, FetchedAt) VALUES ('" +
+                        id.toStdString() + "', 'loitering,', 1, 0);");
+    }
+
+    const RunResult unknown = run({"--remove-device", "No such device"});
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains("No such device"));
+
+    const RunResult byName = run({"--remove-device", "report DEVICE"});
+    ASSERT_EQ(byName.exitCode, 0) << byName.err.toStdString();
+    EXPECT_EQ(byName.out.trimmed(), guid);
+    EXPECT_EQ(count(settings, "EventDashboardCfg", guid), 0);
+    EXPECT_EQ(count(cache, "ResultCache", guid), 0);
+    EXPECT_EQ(count(settings, "EventDashboardCfg", closedGuid), 1);
+    EXPECT_EQ(count(cache, "ResultCache", closedGuid), 1);
+
+    const RunResult byGuid = run({"--remove-device", closedGuid});
+    ASSERT_EQ(byGuid.exitCode, 0) << byGuid.err.toStdString();
+    EXPECT_EQ(count(settings, "EventDashboardCfg", closedGuid), 0);
+    EXPECT_EQ(count(cache, "ResultCache", closedGuid), 0);
+    const RunResult left = run({"--list-devices"});
+    EXPECT_FALSE(left.out.contains(guid));
+    EXPECT_FALSE(left.out.contains(closedGuid));
+    EXPECT_TRUE(left.out.contains("Wrong password device"));
+}
+
+// On a terminal, --report asks for a missing password without echoing it, and the report is
+// written with it.
+TEST_F(ReportTest, OnATerminalTheMissingPasswordIsAskedWithoutEcho)
+{
+    startDevices();
+    ASSERT_EQ(run({"--add-device", "Typed password device",
+                   QString::fromStdString(sim->baseUrl()), "admin"})
+                  .exitCode,
+              0);
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const std::string errPath = outDir.filePath("stderr.txt").toStdString();
+    const std::string file = outFile("typed.csv").toStdString();
+    const std::string exe = EVENTDASH_CLIENT_EXE;
+    const std::string data = dataDir.path().toStdString();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        ::dup2(slave, STDIN_FILENO);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(err, STDERR_FILENO);
+        ::dup2(err, STDOUT_FILENO);
+        ::close(master);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::execl(exe.c_str(), exe.c_str(), "--data-dir", data.c_str(), "--plugin-dir",
+                EVENTDASH_PLUGIN_DIR, "--lang", "en", "--report", file.c_str(), "--device",
+                "Typed password device", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(slave);
+    // The question comes on stderr; the answer goes to the terminal.
+    bool asked = false;
+    for (int i = 0; i < 600 && !asked; ++i) {
+        asked = readAll(QString::fromStdString(errPath)).contains("Password of user");
+        if (!asked)
+            ::usleep(50 * 1000);
+    }
+    EXPECT_TRUE(asked) << readAll(QString::fromStdString(errPath)).toStdString();
+    const std::string answer = sim->password() + "\n";
+    EXPECT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    int status = -1;
+    pid_t ended = 0;
+    std::string echoed;
+    // Bounded by the clock: once the terminal's other side is closed, poll answers at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
+        char buffer[256];
+        pollfd pfd{master, POLLIN, 0};
+        ssize_t n = 0;
+        if (::poll(&pfd, 1, 50) == 1 && (pfd.revents & POLLIN))
+            n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            echoed.append(buffer, static_cast<size_t>(n));
+        else
+            ::usleep(20 * 1000);
+        ended = ::waitpid(child, &status, WNOHANG);
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(master);
+    ASSERT_NE(ended, 0) << "the report did not end";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << readAll(QString::fromStdString(errPath)).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(outFile("typed.csv")));
+    EXPECT_EQ(echoed.find(sim->password()), std::string::npos) << "the password was echoed";
+    EXPECT_FALSE(readAll(QString::fromStdString(errPath)).contains(
+        QString::fromStdString(sim->password())));
+}
+
+// --auto-setup with no device it can choose names the cause of each device, not a generic hint.
+TEST_F(ReportTest, AutoSetupNamesWhyNoDeviceCanBeChosen)
+{
+    startDevices(); // for the simulator; each case registers its own device in its own folder
+    const QString url = QString::fromStdString(sim->baseUrl());
+    struct Case
+    {
+        const char* name;
+        QStringList device; // NAME URL USER [options]; empty: none registered
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no device", {}, "No device is registered yet"},
+        {"wrong password",
+         {"Wrong one", url, "admin", "--password-env", kWrongPasswordEnv},
+         "refused the user name or password"},
+        {"no password", {"Bare one", url, "admin"}, "asks for a password"},
+        {"nobody listens",
+         {"Gone one", QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), "admin",
+          "--password-env", kPasswordEnv},
+         "cannot be reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir own;
+        ASSERT_TRUE(own.isValid());
+        if (!c.device.isEmpty()) {
+            const RunResult added =
+                run(QStringList{"--data-dir", own.path(), "--add-device"} + c.device);
+            ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+        }
+        const long long failedBefore = sim->requestCount("failedLogins");
+        const RunResult setup = run({"--data-dir", own.path(), "-platform", "offscreen",
+                                     "--auto-setup", "--screenshot", own.filePath("shot.png")});
+        EXPECT_EQ(setup.exitCode, 1) << setup.err.toStdString();
+        EXPECT_TRUE(setup.err.contains(QLatin1String(c.says))) << setup.err.toStdString();
+        if (c.device.size() > 1)
+            EXPECT_TRUE(setup.err.contains(c.device.front())) << setup.err.toStdString();
+        EXPECT_FALSE(setup.err.contains("make sure it is reachable")) << setup.err.toStdString();
+        EXPECT_LE(sim->requestCount("failedLogins") - failedBefore, 1);
     }
 }

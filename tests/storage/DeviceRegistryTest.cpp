@@ -19,6 +19,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <fstream>
+#include <filesystem>
 
 using Drumvel::CDeviceRegistry;
 using Drumvel::DeviceEntry;
@@ -127,6 +129,225 @@ TEST_F(DeviceRegistryTest, InvalidEntriesAreRefused)
     }
     EXPECT_TRUE(reg.list().empty());
     EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+// Names are unique ignoring case and surrounding blanks, for add() and update() alike; the
+// device keeps its own name when edited.
+TEST_F(DeviceRegistryTest, NamesAreUniqueIgnoringCase)
+{
+    CDeviceRegistry reg(file());
+    const std::string lobby = reg.add(device("Lobby analyser"));
+    const std::string yard = reg.add(device("Yard"));
+    ASSERT_FALSE(lobby.empty());
+    ASSERT_FALSE(yard.empty());
+    struct Case
+    {
+        const char* name;
+        const char* newName;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"same name", "Lobby analyser", true},
+        {"other case", "LOBBY ANALYSER", true},
+        {"blanks around", "  lobby analyser ", true},
+        {"another name", "Lobby analyser 2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        Drumvel::RegistryFailure failure = Drumvel::RegistryFailure::kNone;
+        const std::string guid = reg.add(device(c.newName), &error, &failure);
+        EXPECT_EQ(guid.empty(), c.refused) << error;
+        EXPECT_EQ(failure, c.refused ? Drumvel::RegistryFailure::kDuplicateName
+                                     : Drumvel::RegistryFailure::kNone);
+        if (c.refused)
+            EXPECT_NE(error.find("already registered"), std::string::npos) << error;
+        EXPECT_EQ(reg.nameProblem(c.newName).empty(), !c.refused && guid.empty());
+    }
+    DeviceEntry renamed = *reg.find(yard);
+    renamed.name = "lobby Analyser";
+    Drumvel::RegistryFailure failure = Drumvel::RegistryFailure::kNone;
+    EXPECT_FALSE(reg.update(renamed, nullptr, &failure));
+    EXPECT_EQ(failure, Drumvel::RegistryFailure::kDuplicateName);
+    EXPECT_EQ(reg.find(yard)->name, "Yard") << "a refused edit changes nothing";
+    renamed.name = "YARD"; // its own name in another case is fine
+    EXPECT_TRUE(reg.update(renamed));
+    EXPECT_EQ(CDeviceRegistry(file()).find(yard)->name, "YARD");
+    EXPECT_EQ(reg.resolve("yard")->guid, yard);
+    EXPECT_EQ(reg.resolve(lobby)->name, "Lobby analyser");
+    EXPECT_FALSE(reg.resolve("nobody").has_value());
+}
+
+// The reason for an address that cannot be used, for the field that holds it.
+TEST(DeviceUrlTest, ProblemsNameTheFault)
+{
+    const struct
+    {
+        const char* url;
+        const char* says; // "" for a usable address
+    } cases[] = {
+        {"https://analyser.example", ""},
+        {"http://192.0.2.10:8080", ""},
+        {"https://[::1]:8443", ""},
+        {"HTTPS://Analyser.Example/", ""},
+        {"", "Enter the device's address"},
+        {"analyser.example", "http:// or https://"},
+        {"ftp://analyser.example", "http:// or https://"},
+        {"http://", "no valid host"},
+        {"http://admin:pw@analyser.example", "user name or password"},
+        {"http://analyser.example:0", "1 to 65535"},
+        {"http://analyser.example:70000", ""}, // refused, whichever words
+        {"http://analyser.example:", "1 to 65535"},
+        {"http://analyser.example/?x=1", "without ? or #"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string problem = CDeviceRegistry::urlProblem(c.url);
+        if (std::string(c.url) == "http://analyser.example:70000") {
+            EXPECT_FALSE(problem.empty());
+            continue;
+        }
+        if (!*c.says)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    }
+}
+
+// A pin is stored in one form; it goes with the address it was made for, and a change of address
+// or user also forgets the password in memory.
+TEST_F(DeviceRegistryTest, PinsAndCaFilesFollowTheAddress)
+{
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("Lobby", "https://127.0.0.1:8443"));
+    ASSERT_FALSE(guid.empty());
+    const std::string hex(64, 'a');
+    std::string colons;
+    for (int i = 0; i < 32; ++i)
+        colons += std::string(i ? ":" : "") + "AA";
+    ASSERT_TRUE(reg.pinCertificate(guid, colons));
+    EXPECT_EQ(reg.find(guid)->pinnedSha256, hex);
+    EXPECT_FALSE(reg.pinCertificate(guid, "not-a-fingerprint"));
+    EXPECT_EQ(CDeviceRegistry(file()).find(guid)->pinnedSha256, hex) << "kept in devices.json";
+
+    const std::string ca = dir.file("ca.pem");
+    std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+    EXPECT_FALSE(reg.setCaFile(guid, dir.file("missing.pem")));
+    ASSERT_TRUE(reg.setCaFile(guid, ca));
+    EXPECT_EQ(reg.find(guid)->caFile, ca);
+
+    struct Case
+    {
+        const char* name;
+        const char* url;
+        const char* user;
+        bool pinKept;
+        bool passwordKept;
+    };
+    const Case cases[] = {
+        {"same address, another path", "https://127.0.0.1:8443/", "admin", true, true},
+        {"another user", "https://127.0.0.1:8443/", "operator", true, false},
+        {"another port", "https://127.0.0.1:9443", "operator", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(reg.pinCertificate(guid, hex));
+        ASSERT_TRUE(reg.setPassword(guid, "secret"));
+        DeviceEntry edited = *reg.find(guid);
+        edited.baseUrl = c.url;
+        edited.user = c.user;
+        ASSERT_TRUE(reg.update(edited));
+        EXPECT_EQ(reg.find(guid)->pinnedSha256, c.pinKept ? hex : "");
+        EXPECT_EQ(reg.password(guid).has_value(), c.passwordKept);
+    }
+    // A pin given with the new address is the user's choice for it.
+    DeviceEntry moved = *reg.find(guid);
+    moved.baseUrl = "https://127.0.0.1:10443";
+    moved.pinnedSha256 = std::string(64, 'b');
+    ASSERT_TRUE(reg.update(moved));
+    EXPECT_EQ(reg.find(guid)->pinnedSha256, std::string(64, 'b'));
+}
+
+// The password states a sender looks at: an empty password is never taken, a refusal holds
+// until another one is given, a late refusal of an older one drops nothing, and the listeners
+// hear of each change.
+TEST_F(DeviceRegistryTest, PasswordStatesAndTheirChanges)
+{
+    using Drumvel::PasswordState;
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("Lobby"));
+    ASSERT_FALSE(guid.empty());
+    std::vector<std::string> heard;
+    const int listener = reg.addChangeListener([&](const Drumvel::RegistryChange& change) {
+        heard.push_back((change.kind == Drumvel::RegistryChange::kPassword ? "password:"
+                                                                            : "devices:") +
+                        change.guid);
+    });
+
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kNone);
+    EXPECT_FALSE(reg.setPassword(guid, ""));
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kNone);
+    EXPECT_FALSE(reg.password(guid).has_value());
+
+    ASSERT_TRUE(reg.setPassword(guid, "first"));
+    uint64_t first = 0;
+    EXPECT_EQ(reg.password(guid, first), "first");
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kGiven);
+    reg.refusePassword(guid, first);
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kRefused);
+    EXPECT_FALSE(reg.password(guid).has_value()) << "a refused password is given out again";
+    reg.confirmPassword(guid, first);
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kRefused) << "a late answer changed it";
+
+    ASSERT_TRUE(reg.setPassword(guid, "second"));
+    uint64_t second = 0;
+    EXPECT_EQ(reg.password(guid, second), "second");
+    reg.refusePassword(guid, first); // the late refusal of the first one
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kGiven);
+    reg.confirmPassword(guid, second);
+    EXPECT_EQ(reg.passwordState(guid), PasswordState::kAccepted);
+
+    reg.removeChangeListener(listener);
+    ASSERT_TRUE(reg.setPassword(guid, "third"));
+    const std::vector<std::string> expected = {"password:" + guid, "password:" + guid,
+                                               "password:" + guid, "password:" + guid};
+    EXPECT_EQ(heard, expected) << "set, refused, set, accepted";
+    EXPECT_EQ(readFile(file()).find("second"), std::string::npos);
+}
+
+// ensurePassword (the views, before work for a device) asks only while none is known; after a
+// refusal only askPassword (the user's "Enter password…") asks.
+TEST_F(DeviceRegistryTest, EnsurePasswordAsksOnlyWhileNoneIsKnown)
+{
+    int argc = 1;
+    char name[] = "storage_registry";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("Lobby"));
+    int asked = 0;
+    std::optional<std::string> answer;
+    reg.setPasswordPrompt([&](const DeviceEntry&) {
+        ++asked;
+        return answer;
+    });
+    EXPECT_FALSE(reg.ensurePassword(guid)) << "cancelled";
+    EXPECT_EQ(asked, 1);
+    answer = "";
+    EXPECT_FALSE(reg.ensurePassword(guid)) << "an empty answer is no password";
+    EXPECT_EQ(reg.passwordState(guid), Drumvel::PasswordState::kNone);
+    answer = "typed";
+    EXPECT_TRUE(reg.ensurePassword(guid));
+    EXPECT_TRUE(reg.ensurePassword(guid));
+    EXPECT_EQ(asked, 3) << "asked although one is known";
+    uint64_t version = 0;
+    reg.password(guid, version);
+    reg.refusePassword(guid, version);
+    EXPECT_FALSE(reg.ensurePassword(guid));
+    EXPECT_EQ(asked, 3) << "asked again on its own after a refusal";
+    EXPECT_EQ(reg.askPassword(guid), "typed");
+    EXPECT_EQ(asked, 4);
+    EXPECT_EQ(reg.passwordState(guid), Drumvel::PasswordState::kGiven);
 }
 
 TEST_F(DeviceRegistryTest, FileIsPrivateAndReplacedAtomically)

@@ -1123,6 +1123,22 @@
         <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
         <translation>Es kann kein Gerät gewählt werden: Fügen Sie mit --add-device ein Gerät hinzu und sorgen Sie dafür, dass es erreichbar ist.</translation>
     </message>
+    <message>
+        <source>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</source>
+        <translation>Noch ist kein Gerät registriert: Fügen Sie eines im Dialog „Geräte“ oder mit eventdash-client --add-device hinzu.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>„%1“: %2</translation>
+    </message>
+    <message>
+        <source>it did not answer in time.</source>
+        <translation>es hat nicht rechtzeitig geantwortet.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen. %1</source>
+        <translation>Es kann kein Gerät gewählt werden. %1</translation>
+    </message>
 </context>
 <context>
     <name>SetupDlg</name>

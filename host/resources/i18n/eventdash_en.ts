@@ -1123,6 +1123,22 @@
         <source>No device can be chosen: add a device with --add-device and make sure it is reachable.</source>
         <translation>No device can be chosen: add a device with --add-device and make sure it is reachable.</translation>
     </message>
+    <message>
+        <source>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</source>
+        <translation>No device is registered yet: add one in the Devices dialog or with eventdash-client --add-device.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;: %2</source>
+        <translation>&quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>it did not answer in time.</source>
+        <translation>it did not answer in time.</translation>
+    </message>
+    <message>
+        <source>No device can be chosen. %1</source>
+        <translation>No device can be chosen. %1</translation>
+    </message>
 </context>
 <context>
     <name>SetupDlg</name>
