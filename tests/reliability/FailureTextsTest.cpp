@@ -27,6 +27,9 @@ struct FailureCase
     // The words of this pair are expected (a reset may also reach libcurl as the end of the
     // connection with bytes missing, 1-18, which has the same words).
     Vorlek::Error::ErrorCode pair;
+    // The probe's "offline" lives in this process only: a report in a process of its own would
+    // try the device and find it refused instead.
+    bool report = true;
 };
 
 std::string fault(const char* endpoint, const char* fields)
@@ -61,6 +64,7 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
 {
     const FailureCase cases[] = {
         {"refused", "", true, transportError(CURLE_COULDNT_CONNECT)},
+        {"offline after a probe", "", true, refusedLocally(kDeviceOffline), false},
         {"401", "", false, httpStatusError(kUnauthorized)},
         {"404 without a status body",
          fault("countByTime", "\"status\":404,\"withStatusBody\":false"), false,
@@ -98,8 +102,12 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
             ASSERT_TRUE(sim.setFault(c.fault));
         }
         const std::string guid = c.closedPort ? closedPortGuid() : deviceGuid();
-        if (c.closedPort)
+        if (c.closedPort && c.pair == refusedLocally(kDeviceOffline)) {
+            Drumvel::CDeviceRegistry::Instance().probeAll(1000);
+            ASSERT_FALSE(Drumvel::CDeviceRegistry::Instance().isOnline(guid));
+        } else if (c.closedPort) {
             Drumvel::CDeviceRegistry::Instance().setOnline(guid, true);
+        }
         const QString words = texts.GetErrorInfoByCode(c.pair.first, c.pair.second);
         const QString logWords = texts.GetLogTextByCode(c.pair.first, c.pair.second);
         ASSERT_FALSE(words.isEmpty());
@@ -121,12 +129,14 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
         const QString banner = pBannerText->text();
         EXPECT_TRUE(banner.startsWith(words + QLatin1Char(' '))) << banner.toStdString();
 
-        const QString report = reportError(guid, out.filePath(QStringLiteral("report.csv")));
-        EXPECT_EQ(report, QStringLiteral("eventdash-client: The search failed: ") + words);
+        if (c.report) {
+            const QString report = reportError(guid, out.filePath(QStringLiteral("report.csv")));
+            EXPECT_EQ(report, QStringLiteral("eventdash-client: The search failed: ") + words);
+        }
 
         // The search and the report each log the failure in the same words.
         const QString log = QString::fromStdString(readFile(logFilePath()).substr(logBefore));
-        EXPECT_EQ(log.count(QStringLiteral("failed: %1 (error ").arg(logWords)), 2)
+        EXPECT_EQ(log.count(QStringLiteral("failed: %1 (error ").arg(logWords)), c.report ? 2 : 1)
             << log.toStdString();
 
         if (c.pair == httpStatusError(kUnauthorized)) {

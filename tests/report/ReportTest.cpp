@@ -440,6 +440,34 @@ TEST_F(ReportTest, CsvNeutralisesFormulasInDeviceNames)
     EXPECT_EQ(shown, expected);
 }
 
+// Whatever is selected, the total is the sum of the bars, of the days and of the tasks: the
+// device's second form of Object Removal's key counts exactly when Object Removal is selected.
+TEST_F(ReportTest, TotalIsTheSumOfTheDaysForEverySelection)
+{
+    startDevices();
+    for (const char* types :
+         {"linedetection", "linedetection,attendedBaggages", "attendedBaggages",
+          "fielddetection,loitering,parking", "linedetection,fielddetection,regionEntrance,"
+                                             "regionExiting,loitering,parking,unattendedBaggage,"
+                                             "attendedBaggages,getUp,keyPersonGetUp"}) {
+        SCOPED_TRACE(types);
+        const auto parts = csvReport("sums.csv", {"--days", "31", "--types", types});
+        ASSERT_EQ(parts.count(QStringLiteral("Events by day")), 1u);
+        const qlonglong total = parts.at(QString()).at(5).value(1).toLongLong();
+        const auto sum = [&parts](const char* section, int column) {
+            qlonglong s = 0;
+            const csvtest::Records& rows = parts.at(QString::fromLatin1(section));
+            for (size_t i = 1; i < rows.size(); ++i)
+                s += rows[i].value(column < 0 ? rows[i].size() + column : column).toLongLong();
+            return s;
+        };
+        EXPECT_GT(total, 0);
+        EXPECT_EQ(sum("Events by type", 2), total);
+        EXPECT_EQ(sum("Events by day", -3), total) << "the Total column, before Partial, Unusual";
+        EXPECT_EQ(sum("Events by task", 2), total);
+    }
+}
+
 // The report's previous period in a zone with daylight saving time and in one with a half-hour
 // offset, the client and the simulator in that zone: the stretch 31 local days earlier, from
 // midnight to the same wall-clock time, with each end's own offset (run in December, the New York

@@ -299,10 +299,6 @@
         <translation>Wählt alle Zeilen der Tabelle aus.</translation>
     </message>
     <message>
-        <source>%1 in the previous %2 days</source>
-        <translation>%1 in den vorigen %2 Tagen</translation>
-    </message>
-    <message>
         <source>Date</source>
         <translation>Datum</translation>
     </message>
@@ -574,10 +570,6 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
-    <message>
-        <source>%1 events in the previous %2 days</source>
-        <translation>%1 Ereignisse in den vorigen %2 Tagen</translation>
-    </message>
     <message>
         <source>The previous period could not be read.</source>
         <translation>Der vorige Zeitraum konnte nicht gelesen werden.</translation>

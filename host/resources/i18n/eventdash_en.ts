@@ -299,10 +299,6 @@
         <translation>Selects every row of the table.</translation>
     </message>
     <message>
-        <source>%1 in the previous %2 days</source>
-        <translation>%1 in the previous %2 days</translation>
-    </message>
-    <message>
         <source>Date</source>
         <translation>Date</translation>
     </message>
@@ -574,10 +570,6 @@
 </context>
 <context>
     <name>EventDashboard::CEventDashboardDlg</name>
-    <message>
-        <source>%1 events in the previous %2 days</source>
-        <translation>%1 events in the previous %2 days</translation>
-    </message>
     <message>
         <source>The previous period could not be read.</source>
         <translation>The previous period could not be read.</translation>
