@@ -12,6 +12,7 @@
 #include "ReportCommand.h"
 #include "SingleInstance.h"
 
+#include "Drumvel/DemoDevice.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "EventDashConfig.h"
@@ -321,6 +322,9 @@ int runClient(int argc, char** argv)
 
     auto& registry = Drumvel::CDeviceRegistry::Instance();
     installPasswordPrompt(registry);
+    // A demo device tried before comes back with the client, before the modules search on load.
+    if (Drumvel::CDemoDevice::isAvailable())
+        Drumvel::CDemoDevice::Instance().resume();
     addRegistryMessages(window, registry);
 
     // Closing the window quits at once, also from inside a module's waiting dialog (quitting

@@ -2,7 +2,9 @@
 // screenshots.
 #include "ClientWindow.h"
 
+#include "DeviceData.h"
 #include "PluginLoader.h"
+#include "Pelgast/DevicesDialog.h"
 #include "Vorlek/Log.h"
 #include "resources/EventDashResources.h"
 
@@ -99,7 +101,7 @@ QToolButton* makeFrameButton(QWidget* parent, const char* objectName, const char
 
 ClientWindow::ClientWindow(const QString& pluginFolder, const QString& settingsFile,
                            QWidget* parent)
-    : QMainWindow(parent), m_settingsFile(settingsFile),
+    : QMainWindow(parent), m_settingsFile(settingsFile), m_pluginFolder(pluginFolder),
       m_loader(std::make_unique<PluginLoader>(pluginFolder))
 {
     setObjectName(QStringLiteral("EventDashClientWindow"));
@@ -185,6 +187,13 @@ void ClientWindow::buildUi()
     m_pBtnConfig = makeFrameButton(m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon,
                                    tr("Settings"), tr("Opens the settings of the module shown."),
                                    tr("Settings"));
+    // The devices are the client's, not a module's: always at hand, also without a module.
+    m_pBtnDevices = new QToolButton(m_pTopBar);
+    m_pBtnDevices->setObjectName(QStringLiteral("m_pBtnDevices"));
+    m_pBtnDevices->setText(tr("Devices"));
+    m_pBtnDevices->setToolTip(tr("Adds, edits, checks and removes the devices."));
+    m_pBtnDevices->setAccessibleName(tr("Devices"));
+    m_pBtnDevices->setFocusPolicy(Qt::NoFocus);
     m_pBtnMinimum =
         makeFrameButton(m_pTopBar, "m_pBtnMinimum", EventDashResources::kFrameMinimumIcon,
                         tr("Minimise"), tr("Minimises the window."), QStringLiteral("_"));
@@ -198,11 +207,13 @@ void ClientWindow::buildUi()
     topLayout->addWidget(productIcon);
     topLayout->addWidget(m_pLabTitle);
     topLayout->addStretch(1);
+    topLayout->addWidget(m_pBtnDevices);
     topLayout->addWidget(m_pBtnConfig);
     topLayout->addWidget(m_pBtnMinimum);
     topLayout->addWidget(m_pBtnMaximum);
     topLayout->addWidget(m_pBtnClose);
     connect(m_pBtnConfig, &QToolButton::clicked, this, &ClientWindow::onConfigClicked);
+    connect(m_pBtnDevices, &QToolButton::clicked, this, &ClientWindow::showDevices);
     connect(m_pBtnMinimum, &QToolButton::clicked, this, &ClientWindow::onMinimumClicked);
     connect(m_pBtnMaximum, &QToolButton::clicked, this, &ClientWindow::toggleMaximized);
     connect(m_pBtnClose, &QToolButton::clicked, this, &ClientWindow::onCloseClicked);
@@ -385,6 +396,17 @@ void ClientWindow::onConfigClicked()
 {
     if (Olvaria::IAIWidget* widget = currentModuleWidget())
         widget->onConfigBtnClicked();
+}
+
+void ClientWindow::showDevices()
+{
+    // A removed device's data goes with it in every module of the folder.
+    const QString folder = m_pluginFolder;
+    Pelgast::CDevicesDialog::open(
+        [folder](const std::string& guid, QString* error) {
+            return forgetDeviceData(folder, guid, error);
+        },
+        this);
 }
 
 void ClientWindow::onMinimumClicked()

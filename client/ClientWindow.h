@@ -96,6 +96,8 @@ signals:
 
 public slots:
     void onConfigClicked();
+    // The Devices dialog (the top bar's Devices button).
+    void showDevices();
     void onMinimumClicked();
     void onCloseClicked();
 
@@ -114,6 +116,7 @@ private:
     void updateTitle();
 
     QString m_settingsFile;
+    QString m_pluginFolder;
     std::unique_ptr<PluginLoader> m_loader;
     std::vector<ClientMessage> m_messages;
     AutoSetupHook m_autoSetupHook;
@@ -122,6 +125,7 @@ private:
     QWidget* m_pTopBar = nullptr;
     QLabel* m_pLabTitle = nullptr;
     QToolButton* m_pBtnConfig = nullptr;
+    QToolButton* m_pBtnDevices = nullptr;
     QToolButton* m_pBtnMinimum = nullptr;
     QToolButton* m_pBtnMaximum = nullptr;
     QWidget* m_pCentral = nullptr;

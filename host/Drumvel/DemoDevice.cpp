@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSettings>
 
 namespace Drumvel {
 
@@ -123,13 +125,49 @@ void CDemoDevice::start(Done done)
                 else
                     VLOG_WARN("demo device stopped (exit code %d)", code);
             });
-    QFile::remove(m_qstrDbPath);
-    m_pProcess->start(m_qstrSimulator,
-                      {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                       QStringLiteral("--db"), m_qstrDbPath, QStringLiteral("--generate"),
-                       QStringLiteral("days=31,tasks=40,seed=%1")
-                           .arg(QRandomGenerator::global()->bounded(1, 100000))});
+    QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                     QStringLiteral("--db"), m_qstrDbPath};
+    // A device brought back keeps the history it showed; a new one gets a month of its own.
+    if (m_strResumeGuid.empty() || !QFileInfo::exists(m_qstrDbPath)) {
+        QFile::remove(m_qstrDbPath);
+        args << QStringLiteral("--generate")
+             << QStringLiteral("days=31,tasks=40,seed=%1")
+                    .arg(QRandomGenerator::global()->bounded(1, 100000));
+    }
+    m_pProcess->start(m_qstrSimulator, args);
     m_timerStart.start(m_iStartTimeoutMs);
+}
+
+bool CDemoDevice::resume(int timeoutMs)
+{
+    if (m_pProcess || !QFileInfo(m_qstrSimulator).isExecutable())
+        return false;
+    const QSettings kept(markerPath(), QSettings::IniFormat);
+    const std::string guid = kept.value(QStringLiteral("demo/guid")).toString().toStdString();
+    if (guid.empty() || !m_registry.find(guid))
+        return false;
+    m_strResumeGuid = guid;
+    bool answered = false;
+    bool ok = false;
+    start([&](bool started, const std::string&, const QString&) {
+        answered = true;
+        ok = started;
+    });
+    // Before the modules search on load: the simulator reads an existing store in well under a
+    // second, so the start-up waits for it rather than showing the device as unreachable.
+    QElapsedTimer waited;
+    waited.start();
+    while (!answered && m_pProcess && waited.elapsed() < timeoutMs)
+        m_pProcess->waitForReadyRead(50);
+    if (!answered)
+        fail(tr("The demo device did not start within %1 s.").arg(timeoutMs / 1000));
+    m_strResumeGuid.clear();
+    return ok;
+}
+
+QString CDemoDevice::markerPath() const
+{
+    return m_qstrDbPath + QStringLiteral(".ini");
 }
 
 void CDemoDevice::onOutput()
@@ -154,16 +192,30 @@ void CDemoDevice::onOutput()
     m_timerStart.stop();
 
     std::string error;
-    DeviceEntry entry;
-    entry.name = deviceName().toStdString();
-    entry.baseUrl = m_qstrUrl.toStdString();
-    entry.user = "admin";
-    m_strGuid = m_registry.add(entry, &error);
+    if (!m_strResumeGuid.empty()) {
+        // The registered demo device, at its new port.
+        std::optional<DeviceEntry> entry = m_registry.find(m_strResumeGuid);
+        if (entry) {
+            entry->baseUrl = m_qstrUrl.toStdString();
+            if (m_registry.update(*entry, &error))
+                m_strGuid = entry->guid;
+        }
+    } else {
+        DeviceEntry entry;
+        entry.name = deviceName().toStdString();
+        entry.baseUrl = m_qstrUrl.toStdString();
+        entry.user = "admin";
+        m_strGuid = m_registry.add(entry, &error);
+    }
     if (m_strGuid.empty()) {
         fail(tr("The demo device cannot be registered: %1").arg(QString::fromStdString(error)));
         return;
     }
     m_registry.setPassword(m_strGuid, m_strPassword);
+    // Which device is the demo's, so that the next start brings it back (never its password).
+    QSettings kept(markerPath(), QSettings::IniFormat);
+    kept.setValue(QStringLiteral("demo/guid"), QString::fromStdString(m_strGuid));
+    kept.sync();
     VLOG_INFO("demo device %s listening on %s", m_strGuid.c_str(), m_qstrUrl.toUtf8().constData());
     finishStart(true, QString());
 }

@@ -38,6 +38,9 @@ public:
     using Done = std::function<void(bool ok, const std::string& guid, const QString& error)>;
     void start(Done done);
     void stop();
+    // Brings back the demo device registered by an earlier run (its store kept, a new port and
+    // password), waiting up to `timeoutMs`. false when there is none, or it did not start.
+    bool resume(int timeoutMs = 10000);
     bool isRunning() const;
     const std::string& guid() const { return m_strGuid; }
     // "http://127.0.0.1:PORT" once it listens.
@@ -53,6 +56,7 @@ private:
     void finishStart(bool ok, const QString& error);
     // `now`: deleted at once, else once the event loop is back (from one of its own signals).
     void endProcess(bool now);
+    QString markerPath() const;
 
     CDeviceRegistry& m_registry;
     QString m_qstrSimulator;
@@ -63,6 +67,7 @@ private:
     std::vector<Done> m_vecWaiting;
     std::string m_strPassword;
     std::string m_strGuid;
+    std::string m_strResumeGuid; // the device being brought back
     QString m_qstrUrl;
     int m_iStartTimeoutMs = 120000;
 };

@@ -4,6 +4,8 @@
 
 #include "ClientWindow.h"
 #include "Drumvel/DeviceRegistry.h"
+#include "Kestova/UserDataPath.h"
+#include "Vorlek/Singleton.h"
 #include "PasswordPrompt.h"
 #include "Vorlek/LogCapture.h"
 
@@ -539,4 +541,47 @@ TEST(PasswordPrompt, RefusesToAskFromAWorker)
     EXPECT_TRUE(log.contains("check failed"));
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->objectName() == QLatin1String("m_pDlgDevicePassword") && w->isVisible());
+}
+
+// The window's title names what the module shows (its widget's title: the dashboard's device).
+TEST_F(ClientWindowTest, TitleNamesWhatTheModuleShows)
+{
+    ClientWindow window(testPluginDir(), settingsFile());
+    ASSERT_EQ(window.loadModules(), 1);
+    auto* title = window.findChild<QLabel*>("m_pLabTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Event Dashboard"));
+    window.moduleWidget(0)->setWindowTitle(QStringLiteral("Lobby analyser"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Event Dashboard — Lobby analyser"));
+    EXPECT_EQ(title->text(), window.windowTitle());
+    window.moduleWidget(0)->setWindowTitle(QString());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Event Dashboard"));
+}
+
+// The Devices button opens the devices dialog, also when no module could be loaded.
+TEST_F(ClientWindowTest, DevicesButtonOpensTheDevicesDialog)
+{
+    // The registry of this test's own folder (an empty one), never the user's.
+    Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().setDataRoot(
+        m_data.path().toStdString());
+    ASSERT_TRUE(Drumvel::CDeviceRegistry::Instance().list().empty());
+    ClientWindow window(m_data.path(), settingsFile());
+    EXPECT_EQ(window.loadModules(), 0);
+    window.show();
+    auto* devices = window.findChild<QToolButton*>("m_pBtnDevices");
+    ASSERT_NE(devices, nullptr);
+    EXPECT_TRUE(devices->isEnabled());
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    closer.start(20);
+    devices->click();
+    closer.stop();
+    ASSERT_FALSE(opened.isEmpty());
+    EXPECT_EQ(opened.last(), QStringLiteral("m_pDlgDevices"));
 }

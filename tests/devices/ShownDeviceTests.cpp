@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -452,6 +453,30 @@ TEST(DemoDevice, StartsOnLoopbackRegistersItselfAndStops)
     EXPECT_TRUE(demo.isRunning());
     demo.stop();
     EXPECT_FALSE(demo.isRunning());
+
+    // The next run brings the same device back, with its history and a new password.
+    const QDateTime generated =
+        QFileInfo(dir.filePath(QStringLiteral("demo.db"))).lastModified();
+    Drumvel::CDemoDevice nextRun(registry(),
+                                 QString::fromStdString(SimulatorProcess::executable()),
+                                 dir.filePath(QStringLiteral("demo.db")));
+    ASSERT_TRUE(nextRun.resume(60000));
+    EXPECT_EQ(nextRun.guid(), guid);
+    EXPECT_EQ(registry().list().size(), 1u) << "brought back, not added again";
+    EXPECT_EQ(registry().find(guid)->baseUrl, nextRun.url().toStdString());
+    const std::optional<std::string> newPassword = registry().password(guid);
+    ASSERT_TRUE(newPassword.has_value());
+    EXPECT_NE(*newPassword, *password);
+    EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("demo.db"))).lastModified(), generated);
+    nextRun.stop();
+
+    // A removed demo device is not brought back.
+    registry().remove(guid);
+    Drumvel::CDemoDevice afterRemoval(registry(),
+                                      QString::fromStdString(SimulatorProcess::executable()),
+                                      dir.filePath(QStringLiteral("demo.db")));
+    EXPECT_FALSE(afterRemoval.resume(60000));
+    EXPECT_FALSE(afterRemoval.isRunning());
 }
 
 TEST(DemoDevice, ASimulatorThatCannotStartSaysWhy)

@@ -363,7 +363,8 @@ TEST(EventStoreSummaries, OlderStoreIsCountedOnceOnOpen)
 }
 
 // Rows that another program writes, changes or deletes while the simulator runs are in the next
-// answer.
+// answer, also when an import of the simulator's own comes between (its batch joins counts that
+// no longer follow the events only by making them again).
 TEST(EventStoreSummaries, OtherWritersAreInTheNextAnswer)
 {
     ScopedTz tz("Asia/Shanghai");
@@ -381,64 +382,27 @@ TEST(EventStoreSummaries, OtherWritersAreInTheNextAnswer)
     };
     const int64_t from = at("2024-05-01T00:00:00Z"), to = at("2024-05-20T00:00:00Z");
     const int64_t start = localDayStart({2024, 5, 3}), end = localDayStart({2024, 5, 15}) - 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder dir;
-        EventStore store;
-        std::string error;
-        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
-        std::mt19937 rng(3);
-        ASSERT_TRUE(store.insert(randomEvents(rng, from, to, 800), &error)) << error;
-        RawDb db(dir.file("events.db"));
-        expectAnswersMatchSql(store, db, start, end); // counted before the other program writes
-        if (*c.sql)
-            db.exec(c.sql);
-        else
-            db.insert({localDayStart({2024, 5, 8}) + 100, "task-new", "Added", "loitering"});
-        expectAnswersMatchSql(store, db, start, end);
-        expectAnswersMatchSql(store, db, start + 5000, end - 5000);
-    }
-}
-
-// An import (a batch of the simulator's own) that follows rows another program wrote since the
-// store was opened keeps those rows in the counts: the batch joins counts that no longer follow
-// the events only by making them again.
-TEST(EventStoreSummaries, OtherWritersBeforeAnImportAreCounted)
-{
-    ScopedTz tz("Asia/Shanghai");
-    struct Case
-    {
-        const char* name;
-        const char* sql; // run by the other program; empty: insert one event
-    };
-    const Case cases[] = {
-        {"insert", ""},
-        {"delete", "DELETE FROM events WHERE rowid % 3 = 0"},
-        {"update time", "UPDATE events SET time = time + 40000 WHERE rowid % 7 = 0"},
-    };
-    const int64_t from = at("2024-05-01T00:00:00Z"), to = at("2024-05-20T00:00:00Z");
-    const int64_t start = localDayStart({2024, 5, 3}), end = localDayStart({2024, 5, 15}) - 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder dir;
-        std::string error;
-        {
-            EventStore first;
-            ASSERT_TRUE(first.open(dir.file("events.db"), &error)) << error;
-            std::mt19937 rng(5);
-            ASSERT_TRUE(first.insert(randomEvents(rng, from, to, 800), &error)) << error;
+    for (const bool importBetween : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (importBetween ? ", then an import" : ""));
+            TempFolder dir;
+            EventStore store;
+            std::string error;
+            ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+            std::mt19937 rng(3);
+            ASSERT_TRUE(store.insert(randomEvents(rng, from, to, 800), &error)) << error;
+            RawDb db(dir.file("events.db"));
+            if (!importBetween)
+                expectAnswersMatchSql(store, db, start, end); // counted before the other writes
+            if (*c.sql)
+                db.exec(c.sql);
+            else
+                db.insert({localDayStart({2024, 5, 8}) + 100, "task-new", "Added", "loitering"});
+            if (importBetween)
+                ASSERT_TRUE(store.insert(randomEvents(rng, from, to, 50), &error)) << error;
+            expectAnswersMatchSql(store, db, start, end);
+            expectAnswersMatchSql(store, db, start + 5000, end - 5000);
         }
-        EventStore store;
-        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
-        RawDb db(dir.file("events.db"));
-        if (*c.sql)
-            db.exec(c.sql);
-        else
-            db.insert({localDayStart({2024, 5, 8}) + 100, "task-new", "Added", "loitering"});
-        std::mt19937 rng(6);
-        ASSERT_TRUE(store.insert(randomEvents(rng, from, to, 50), &error)) << error;
-        expectAnswersMatchSql(store, db, start, end);
-        expectAnswersMatchSql(store, db, start + 5000, end - 5000);
     }
 }
 

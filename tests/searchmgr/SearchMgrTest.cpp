@@ -504,12 +504,22 @@ TEST_F(SearchMgrSim, CancelledSearchLogsNoFailure)
         ASSERT_TRUE(s_sim->setFault(std::string("{\"endpoint\":\"") + endpoint +
                                     "\",\"delayMs\":20000}"));
         Vorlek::details::CLogCapture log;
-        QTimer::singleShot(300, m_mgr, [this] { m_mgr->cancelSearch(); });
+        // Cancelled once the slow request has reached the device (bounded: 10 s of 20 ms looks).
+        const long long before = served(endpoint);
+        QTimer poll;
+        int looks = 0;
+        QObject::connect(&poll, &QTimer::timeout, m_mgr, [&] {
+            if (++looks > 500 || served(endpoint) > before) {
+                poll.stop();
+                m_mgr->cancelSearch();
+            }
+        });
+        poll.start(20);
         m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
         ASSERT_TRUE(m_mgr->wasCancelled());
         // The worker logs, if at all, when its aborted request returns.
         ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
-        EXPECT_EQ(served(endpoint), 1) << "cancelled while this request waited";
+        EXPECT_EQ(served(endpoint), before + 1) << "cancelled while this request waited";
         EXPECT_TRUE(log.contains("the search was cancelled"));
         for (const Vorlek::details::LogEntry& e : log.entries()) {
             EXPECT_NE(e.level, "ERROR") << e.message;

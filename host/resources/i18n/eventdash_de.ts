@@ -154,6 +154,14 @@
         <source>Event Dashboard — %1</source>
         <translation>Ereignis-Dashboard — %1</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Adds, edits, checks and removes the devices.</source>
+        <translation>Geräte hinzufügen, bearbeiten, prüfen und entfernen.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>

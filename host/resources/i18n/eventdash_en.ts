@@ -154,6 +154,14 @@
         <source>Event Dashboard — %1</source>
         <translation>Event Dashboard — %1</translation>
     </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Adds, edits, checks and removes the devices.</source>
+        <translation>Adds, edits, checks and removes the devices.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashClient::PasswordPrompt</name>

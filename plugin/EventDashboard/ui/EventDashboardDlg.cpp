@@ -649,7 +649,7 @@ void CEventDashboardDlg::onDevicesChanged()
             m_struSetupParam.ID = devices.front().guid;
         setShownDevice(m_struSetupParam.ID);
     }
-    m_pDeviceHeader->updateDevices();
+    m_pDeviceHeader->setDevice(m_struSetupParam.ID);
     updateFirstStart();
 }
 
