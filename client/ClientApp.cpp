@@ -237,7 +237,8 @@ int runClient(int argc, char** argv)
     // A command-line run prints one line for a failure and nothing else: its log lines and Qt's
     // own warnings (a platform plug-in, QStandardPaths) go to the log file only.
     const bool commandLine =
-        options.addDevice || options.listDevices || !options.reportFile.isEmpty();
+        options.addDevice || options.listDevices || !options.removeDevice.isEmpty() ||
+        !options.reportFile.isEmpty();
     if (commandLine) {
         Vorlek::details::CLog::setConsole(false);
         qInstallMessageHandler(logQtMessage);

@@ -385,19 +385,26 @@ enum class Login
 bool request(Target& target, const RequestLine& rl, const std::string& body, int recvTimeOutMs,
              PassThroughResult& out, const std::atomic<bool>* cancel);
 
+// What every request starts with; false, with the pair set, for a malformed request line.
+bool startRequest(const std::string& requestLine, RequestLine& rl)
+{
+    initCurlOnce();
+    setLastCertificate(CertificateInfo());
+    if (parseRequestLine(requestLine, rl))
+        return true;
+    return fail(refusedLocally(kBadRequestLine),
+                "refused a malformed request line \"" + excerpt(requestLine) + "\"");
+}
+
 } // namespace
 
 bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::string& requestLine,
                                       const std::string& body, int recvTimeOutMs,
                                       PassThroughResult& out, const std::atomic<bool>* cancel)
 {
-    initCurlOnce();
-    setLastCertificate(CertificateInfo());
-
     RequestLine rl;
-    if (!parseRequestLine(requestLine, rl))
-        return fail(refusedLocally(kBadRequestLine),
-                    "refused a malformed request line \"" + excerpt(requestLine) + "\"");
+    if (!startRequest(requestLine, rl))
+        return false;
 
     Drumvel::CDeviceRegistry& reg = registry();
     const std::optional<Drumvel::DeviceEntry> entry = reg.find(deviceGuid);
@@ -441,12 +448,9 @@ bool CDataStatisticsComm::passThroughTo(const Drumvel::DeviceEntry& device,
                                         int recvTimeOutMs, PassThroughResult& out,
                                         const std::atomic<bool>* cancel)
 {
-    initCurlOnce();
-    setLastCertificate(CertificateInfo());
     RequestLine rl;
-    if (!parseRequestLine(requestLine, rl))
-        return fail(refusedLocally(kBadRequestLine),
-                    "refused a malformed request line \"" + excerpt(requestLine) + "\"");
+    if (!startRequest(requestLine, rl))
+        return false;
     if (cancelRequested(cancel))
         return fail(refusedLocally(kCancelled), "request cancelled before it was sent");
     Target target;

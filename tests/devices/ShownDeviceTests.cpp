@@ -14,9 +14,11 @@
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "EventDashboardWid.h"
 #include "Pelgast/DeviceManagerModel.h"
+#include "Pelgast/DeviceStatus.h"
 #include "TarnelGUIToolkit/LocationComboBox.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -410,6 +412,74 @@ TEST_F(ShownDeviceEndToEnd, ExportsNameTheDevice)
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("Event Dashboard report — Car park")))
         << text.toStdString();
+}
+
+// A device whose password was refused: the settings dialog, opened again and again, lists it with
+// its reason and fix and never sends the refused password again; its "Enter password…" asks, and
+// the device is then chosen with its settings.
+TEST(SettingsWithAFailingDevice, ShowsTheReasonAndTheFixAndSendsTheRefusedPasswordOnce)
+{
+    removeAllDevices();
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    Drumvel::DeviceEntry entry;
+    entry.name = "Gate";
+    entry.baseUrl = sim.baseUrl();
+    entry.user = sim.user();
+    std::string error;
+    const std::string guid = registry().add(entry, &error);
+    ASSERT_FALSE(guid.empty()) << error;
+    ASSERT_TRUE(registry().setPassword(guid, "not-the-password"));
+    storeSettings(guid, {"linedetection"}, false);
+    int asked = 0;
+    registry().setPasswordQuestion([&](const Drumvel::PasswordQuestion& question) {
+        ++asked;
+        EXPECT_EQ(question.device.guid, guid);
+        return std::optional<Drumvel::PasswordAnswer>(Drumvel::PasswordAnswer{sim.password(), false});
+    });
+    const long long failedBefore = sim.requestCount("failedLogins");
+    ASSERT_GE(failedBefore, 0);
+
+    CShownDeviceStore::Instance().save(guid);
+    auto view = std::make_unique<CEventDashboardDlg>();
+    EventDashboard::CSetupDlg* dialog = view->setupDlg();
+    // Each opening checks the devices again.
+    for (int opening = 0; opening < 6; ++opening) {
+        view->showSetupDlg();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !dialog->deviceProblems()->isHidden(); }, 30000));
+        dialog->hide();
+    }
+    EXPECT_EQ(sim.requestCount("failedLogins") - failedBefore, 1)
+        << "the refused password was sent again";
+    EXPECT_EQ(asked, 0) << "asked without the user asking for it";
+
+    view->showSetupDlg();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->isBusy(); }, 30000));
+    QLabel* reason = dialog->deviceProblems()->findChild<QLabel*>(
+        QStringLiteral("m_pLabelDeviceProblem"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("Gate"))) << reason->text().toStdString();
+    QPushButton* enter = dialog->deviceProblems()->findChild<QPushButton*>(
+        QStringLiteral("m_pBtnDeviceFix%1").arg(static_cast<int>(Pelgast::kFixEnterPassword)));
+    ASSERT_NE(enter, nullptr);
+    auto* devices = dialog->findChild<TarnelGUIToolkit::CMultilevelComboBox*>(
+        QStringLiteral("m_pDeviceComboBox"));
+    ASSERT_NE(devices, nullptr);
+    EXPECT_FALSE(devices->GetCurrentIndex().isValid()) << "another device took its place";
+    enter->click();
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !dialog->isBusy() && devices->GetCurrentIndex().isValid(); }, 30000));
+    EXPECT_EQ(devices->GetCurrentIndex().data(Pelgast::kGuidRole).toString().toStdString(), guid);
+    auto* days31 = dialog->findChild<QRadioButton*>(QStringLiteral("m_pBtn31day"));
+    ASSERT_NE(days31, nullptr);
+    EXPECT_TRUE(days31->isChecked()) << "the device's own settings are loaded";
+    EXPECT_TRUE(dialog->deviceProblems()->isHidden());
+    EXPECT_EQ(sim.requestCount("failedLogins") - failedBefore, 1);
+    dialog->hide();
+    registry().setPasswordQuestion(nullptr);
 }
 
 // ---- The demo device -----------------------------------------------------------------------------

@@ -58,6 +58,15 @@ SimulatorOptions smallSimulator()
     return options;
 }
 
+// The simulator serving HTTPS with the certificate `name`.
+std::unique_ptr<SimulatorProcess> tlsSimulator(const TestCertificates& certs, const char* name)
+{
+    SimulatorOptions options = smallSimulator();
+    options.extraArgs = {"--tls-cert", certs.certificatePath(name), "--tls-key",
+                         certs.keyPath(name)};
+    return std::make_unique<SimulatorProcess>(options);
+}
+
 class DeviceStates : public ::testing::Test
 {
 protected:
@@ -287,10 +296,7 @@ TEST_F(DeviceStates, CertificatesAreTrustedOnlyAsTheUserChose)
 
     std::map<std::string, std::unique_ptr<SimulatorProcess>> sims;
     for (const char* name : {"good", "self", "other", "expired", "later"}) {
-        SimulatorOptions options = smallSimulator();
-        options.extraArgs = {"--tls-cert", certs.certificatePath(name), "--tls-key",
-                             certs.keyPath(name)};
-        sims[name] = std::make_unique<SimulatorProcess>(options);
+        sims[name] = tlsSimulator(certs, name);
         ASSERT_TRUE(sims[name]->isRunning()) << sims[name]->startError();
     }
 
@@ -369,14 +375,8 @@ TEST_F(DeviceStates, EachCertificateFixMakesTheDeviceUsable)
     ASSERT_TRUE(certs.makeAuthority("ca", "Test Authority")) << certs.error();
     ASSERT_TRUE(certs.makeServer("good", "127.0.0.1", "IP:127.0.0.1", "ca")) << certs.error();
     ASSERT_TRUE(certs.makeServer("self", "127.0.0.1", "IP:127.0.0.1", "")) << certs.error();
-    auto start = [&](const char* name) {
-        SimulatorOptions options = smallSimulator();
-        options.extraArgs = {"--tls-cert", certs.certificatePath(name), "--tls-key",
-                             certs.keyPath(name)};
-        return std::make_unique<SimulatorProcess>(options);
-    };
-    auto self = start("self");
-    auto good = start("good");
+    auto self = tlsSimulator(certs, "self");
+    auto good = tlsSimulator(certs, "good");
     ASSERT_TRUE(self->isRunning() && good->isRunning());
 
     // Trust this certificate: the fingerprint the check saw becomes the pin.
