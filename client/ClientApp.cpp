@@ -4,6 +4,7 @@
 
 #include "AutoSetup.h"
 #include "ClientOptions.h"
+#include "ClientSettingsDialog.h"
 #include "ClientWindow.h"
 #include "CloseRequestFilter.h"
 #include "DeviceCommands.h"
@@ -273,11 +274,15 @@ int runClient(int argc, char** argv)
     // Before any module loads: modules translate their texts while they build their widgets.
     // A language asked for by name also gives its number format ("4,269" or "4.269"); otherwise
     // the numbers follow the system's locale.
-    if (!options.lang.isEmpty())
-        QLocale::setDefault(QLocale(options.lang));
+    // --lang first, then the language chosen in the client's settings, then the system's.
+    const QString windowSettings =
+        QString::fromLocal8Bit(dataPath.configRoot().c_str()) + QStringLiteral("client-window.ini");
+    const QString lang = options.lang.isEmpty() ? storedLanguage(windowSettings) : options.lang;
+    if (!lang.isEmpty())
+        QLocale::setDefault(QLocale(lang));
     QTranslator translator;
     QString languageWarning;
-    installLanguage(chooseLanguage(options.lang, QLocale::system()), translator, &languageWarning);
+    installLanguage(chooseLanguage(lang, QLocale::system()), translator, &languageWarning);
 
     const QString pluginDir =
         options.pluginDir.isEmpty() ? PluginLoader::defaultFolder() : options.pluginDir;
@@ -334,7 +339,8 @@ int runClient(int argc, char** argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &endDeviceTraffic);
     installQuitSignals(window);
     // The ✕ and the window manager's close quit also while a module's waiting dialog is open.
-    CloseRequestFilter closeFilter(&window, window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
+    CloseRequestFilter closeFilter(&window,
+                                   window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
     app.installNativeEventFilter(&closeFilter);
 
     if (claim == SingleInstance::Claim::Owner)

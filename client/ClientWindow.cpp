@@ -2,6 +2,7 @@
 // screenshots.
 #include "ClientWindow.h"
 
+#include "ClientSettingsDialog.h"
 #include "DeviceData.h"
 #include "PluginLoader.h"
 #include "Pelgast/DevicesDialog.h"
@@ -184,9 +185,9 @@ void ClientWindow::buildUi()
         productIcon->setPixmap(icon.scaled(22, 22, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_pLabTitle = new QLabel(tr("Event Dashboard"), m_pTopBar);
     m_pLabTitle->setObjectName(QStringLiteral("m_pLabTitle"));
-    m_pBtnConfig = makeFrameButton(m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon,
-                                   tr("Settings"), tr("Opens the settings of the module shown."),
-                                   tr("Settings"));
+    m_pBtnConfig = makeFrameButton(
+        m_pTopBar, "m_pBtnConfig", EventDashResources::kFrameConfigIcon, tr("Client settings"),
+        tr("Opens the client's settings: language and devices."), tr("Settings"));
     // The devices are the client's, not a module's: always at hand, also without a module.
     m_pBtnDevices = new QToolButton(m_pTopBar);
     m_pBtnDevices->setObjectName(QStringLiteral("m_pBtnDevices"));
@@ -217,7 +218,6 @@ void ClientWindow::buildUi()
     connect(m_pBtnMinimum, &QToolButton::clicked, this, &ClientWindow::onMinimumClicked);
     connect(m_pBtnMaximum, &QToolButton::clicked, this, &ClientWindow::toggleMaximized);
     connect(m_pBtnClose, &QToolButton::clicked, this, &ClientWindow::onCloseClicked);
-    m_pBtnConfig->setEnabled(false); // until a module is shown
 
     m_pModuleBar = new QWidget(central);
     m_pModuleBar->setObjectName(QStringLiteral("m_pModuleBar"));
@@ -353,12 +353,10 @@ void ClientWindow::showModule(int index)
     Olvaria::IAIWidget* widget = moduleWidget(index);
     if (!widget) {
         m_pModuleStack->setCurrentWidget(m_pLabEmptyPage);
-        m_pBtnConfig->setEnabled(false);
         return;
     }
     m_pModuleStack->setCurrentWidget(widget);
     m_moduleButtons[index]->setChecked(true);
-    m_pBtnConfig->setEnabled(true);
     updateTitle();
 }
 
@@ -367,8 +365,8 @@ void ClientWindow::updateTitle()
     // A module names what it shows (the device) in its widget's window title.
     const Olvaria::IAIWidget* widget = currentModuleWidget();
     const QString shown = widget ? widget->windowTitle() : QString();
-    const QString title = shown.isEmpty() ? tr("Event Dashboard")
-                                          : tr("Event Dashboard — %1").arg(shown);
+    const QString title =
+        shown.isEmpty() ? tr("Event Dashboard") : tr("Event Dashboard — %1").arg(shown);
     setWindowTitle(title);
     m_pLabTitle->setText(title);
 }
@@ -394,8 +392,9 @@ QToolButton* ClientWindow::moduleButton(int index) const
 
 void ClientWindow::onConfigClicked()
 {
-    if (Olvaria::IAIWidget* widget = currentModuleWidget())
-        widget->onConfigBtnClicked();
+    // The client's own settings; the module's are behind its own gear.
+    ClientSettingsDialog dialog(m_settingsFile, [this] { showDevices(); }, this);
+    dialog.exec();
 }
 
 void ClientWindow::showDevices()

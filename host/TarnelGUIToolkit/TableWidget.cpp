@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QTimer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -386,6 +387,20 @@ CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTa
                 if (header()->isSortIndicatorShown())
                     m_model->sort(section, order);
             });
+    // New rows may need a wider first column than the empty table had: laid out again once the
+    // rows of this turn of the event loop are in.
+    const auto refit = [this] {
+        if (!m_bFitColumns || m_bFitPending)
+            return;
+        m_bFitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_bFitPending = false;
+            fitColumns();
+        });
+    };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, refit);
+    connect(m_model, &QAbstractItemModel::modelReset, this, refit);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
 }
 
 void CTableWidget::SetSortable(bool sortable)
@@ -413,22 +428,37 @@ void CTableWidget::fitColumns()
     const int width = viewport()->width();
     if (!m_bFitColumns || !isVisible() || columns < 2 || width <= 0)
         return;
-    // The first column (the names) keeps at least a quarter; the others get what their titles and
-    // texts need, shrunk in proportion only when that does not fit.
-    const int minFirst = std::min(width, std::max(width / 4, header()->sectionSizeHint(0)));
+    // The first column (the names) comes first: it gets what its texts need, up to what is left
+    // when every other column keeps its title; the others share the rest by what they need, and a
+    // long text in them (not a name) is the one cut. The names never get less than a quarter.
+    const int needFirst = std::max(header()->sectionSizeHint(0), sizeHintForColumn(0));
     std::vector<int> wants(static_cast<size_t>(columns), 0);
+    std::vector<int> least(static_cast<size_t>(columns), 0);
     int wanted = 0;
+    int leastSum = 0;
     for (int column = 1; column < columns; ++column) {
-        wants[static_cast<size_t>(column)] =
-            std::max(header()->sectionSizeHint(column), sizeHintForColumn(column));
-        wanted += wants[static_cast<size_t>(column)];
+        const int title = header()->sectionSizeHint(column);
+        const int want = std::max(title, sizeHintForColumn(column));
+        wants[static_cast<size_t>(column)] = want;
+        // A count is never cut; a text down to its title.
+        least[static_cast<size_t>(column)] =
+            m_model->isNumberColumn(column) ? want : std::min(want, title);
+        wanted += want;
+        leastSum += least[static_cast<size_t>(column)];
     }
-    const int available = width - minFirst;
+    int first = std::max(width - wanted, std::min(needFirst, width - leastSum));
+    first = std::min(width, std::max(first, width / 4));
+    const int available = width - first;
+    // What the others get beyond their least, in proportion to what they want beyond it.
+    const int spare = std::max(0, available - leastSum);
+    const int extraWanted = std::max(1, wanted - leastSum);
     int others = 0;
     for (int column = 1; column < columns; ++column) {
-        int want = wants[static_cast<size_t>(column)];
+        const size_t c = static_cast<size_t>(column);
+        int want = wants[c];
         if (wanted > available)
-            want = static_cast<int>(static_cast<qint64>(want) * available / wanted);
+            want = least[c] + static_cast<int>(static_cast<qint64>(wants[c] - least[c]) *
+                                               std::min(spare, extraWanted) / extraWanted);
         if (column < columns - 1)
             setColumnWidth(column, want);
         others += want;
@@ -582,8 +612,8 @@ bool isPlainNumber(const QString& text)
     // Digits with the locale's separators ("-1,234.5", "-1.234,5", "−1 234"): still one number.
     for (; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') &&
-            c != QChar(0x00A0) && c != QChar(0x202F) && c != QLatin1Char(' '))
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(',') && c != QChar(0x00A0) &&
+            c != QChar(0x202F) && c != QLatin1Char(' '))
             return false;
     }
     return true;

@@ -47,6 +47,8 @@ public:
     QString plainText(int row, int column) const;
     // The appended row shown at a view row.
     int rowOfViewRow(int viewRow) const;
+    // Whether a column holds counts (set with setNumber).
+    bool isNumberColumn(int column) const;
     // The sort the view shows (column -1: the order of appending).
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -65,7 +67,6 @@ public:
 
 private:
     void flushChanges();
-    bool isNumberColumn(int column) const;
     qint64 numberAt(int row, int column) const;
     void dropRows();
     void applySort();
@@ -137,6 +138,7 @@ private:
 
     CTableModel* m_model = nullptr;
     bool m_bFitColumns = false;
+    bool m_bFitPending = false;
     std::function<void()> m_exportCsv;
 };
 

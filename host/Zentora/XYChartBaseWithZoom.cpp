@@ -679,11 +679,10 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
     // A short plot labels every second (third, ...) tick, so that value labels never overlap.
     const int intervals = std::max(1, l.scale.tickCount - 1);
     const int fit = std::max(1, l.plot.height() / (lineHeight + 2));
-    l.tickStride = 1;
-    while (l.tickStride < intervals && intervals / l.tickStride > fit)
-        ++l.tickStride;
-    while (intervals % l.tickStride != 0)
-        ++l.tickStride;
+    // Counted up from 0, and the top always: a stride that does not divide the ticks leaves out
+    // the one just under the top rather than all but two (seven intervals would otherwise show
+    // only 0 and the top).
+    l.tickStride = std::max(1, (intervals + fit - 1) / fit);
 
     // Now that the plot's bottom is known, place the labels and the legend under it.
     for (LabelItem& item : l.labels)
@@ -859,7 +858,7 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
 
     // Grid and value labels.
     const double tick = (l.scale.max - l.scale.min) / std::max(1, l.scale.tickCount - 1);
-    for (int i = 0; i < l.scale.tickCount; i += l.tickStride) {
+    for (const int i : shownValueTicks()) {
         const int y = static_cast<int>(std::lround(yOfValue(l.scale.min + i * tick)));
         p.setPen(i == 0 ? titleColor() : gridColor());
         p.drawLine(l.plot.left(), y, l.plot.right(), y);
@@ -1230,6 +1229,20 @@ QPoint CXYChartBaseWithZoom::infoHostOffset() const
     if (host == this || host->isAncestorOf(this))
         return mapTo(host, QPoint(0, 0));
     return m_infoHostOffset;
+}
+
+std::vector<int> CXYChartBaseWithZoom::shownValueTicks() const
+{
+    const Layout& l = layout();
+    const int top = l.scale.tickCount - 1;
+    std::vector<int> ticks;
+    for (int i = 0; i < top; i += l.tickStride) {
+        if (i == 0 || top - i >= l.tickStride)
+            ticks.push_back(i);
+    }
+    if (top >= 0)
+        ticks.push_back(top);
+    return ticks;
 }
 
 int CXYChartBaseWithZoom::legendKeyWidth() const

@@ -114,6 +114,9 @@ public:
     CChartData::AxisScale valueScale() const;
     QStringList valueLabels() const;
     int valueTickStride() const;
+    // The ticks drawn with a grid line and a value (indices into valueLabels()): every
+    // valueTickStride()-th from 0, and the top one, never two closer than the stride.
+    std::vector<int> shownValueTicks() const;
     // One category label as drawn: its lines, the category's full name and its box (widget
     // coordinates; for a label at an angle, the box around it).
     struct LabelItem

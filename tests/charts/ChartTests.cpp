@@ -1215,8 +1215,8 @@ TEST(Accessible, CellsByIndexAndTheFocusedCellIsTheShownOne)
         EXPECT_EQ(cell->role(), column == 0 ? QAccessible::RowHeader : QAccessible::Cell);
         const QString expected =
             column == 0 ? days.at(row)
-                        : QString::number(values[static_cast<size_t>(column - 1)]
-                                                [static_cast<size_t>(row)]);
+                        : QString::number(
+                              values[static_cast<size_t>(column - 1)][static_cast<size_t>(row)]);
         EXPECT_EQ(cell->text(QAccessible::Name), expected);
     }
     EXPECT_EQ(iface->child(-1), nullptr);
@@ -1240,8 +1240,8 @@ TEST(Accessible, CellsByIndexAndTheFocusedCellIsTheShownOne)
                 focused.push_back(index);
         ASSERT_EQ(focused, std::vector<int>{p.category * 3 + p.series + 1});
         QAccessibleInterface* cell = iface->child(focused.front());
-        const QString value = QString::number(
-            values[static_cast<size_t>(p.series)][static_cast<size_t>(p.category)]);
+        const QString value =
+            QString::number(values[static_cast<size_t>(p.series)][static_cast<size_t>(p.category)]);
         EXPECT_EQ(cell->text(QAccessible::Name), value);
         EXPECT_TRUE(chart.isInfoShown());
         EXPECT_TRUE(chart.currentText().endsWith(QStringLiteral(": ") + value))
@@ -1377,6 +1377,49 @@ int main(int argc, char** argv)
     QCoreApplication::installTranslator(&english);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// A short value axis whose ticks do not divide by the stride (0 to 700 in seven steps) still
+// labels every other tick and its top, not just 0 and 700; no two drawn labels overlap.
+TEST(CountAxis, UnevenTicksKeepAtLeastFourLabels)
+{
+    for (int height : {420, 380, 340}) {
+        SCOPED_TRACE(height);
+        EventDashboard::CEventDashboardMultiBarChart chart(nullptr);
+        // The German names of the fifteen types, as the dashboard shows them at 1280 x 720.
+        const QStringList names{"Unbeaufsichtigtes Gepäck",
+                                "Zu lange Toilettenzeit",
+                                "Bereichsaustritt",
+                                "Bereichseintritt",
+                                "Änderung der Personenzahl",
+                                "Falschparken",
+                                "Herumlungern",
+                                "Linienüberschreitung",
+                                "Verlassen des Postens",
+                                "Aufstehen einer Zielperson",
+                                "Aufstehen",
+                                "Eindringen",
+                                "Plötzliche Lautstärkeänderung",
+                                "Objektentfernung",
+                                "Klettern"};
+        QVector<double> values;
+        for (int i = 0; i < 15; ++i)
+            values << (i == 3 ? 624.0 : 40.0 * i);
+        chart.SetXItemsInPC(names);
+        chart.SetBarData({values}, names, 624.0);
+        chart.resize(840, height);
+        chart.RepaintReport();
+        ASSERT_EQ(chart.valueLabels().size(), 8) << chart.valueLabels().join(' ').toStdString();
+        ASSERT_GE(chart.plotRect().height(), 80);
+        const std::vector<int> ticks = chart.shownValueTicks();
+        EXPECT_GE(ticks.size(), 4u);
+        EXPECT_EQ(ticks.front(), 0);
+        EXPECT_EQ(ticks.back(), 7);
+        const int lineHeight = QFontMetrics(chart.font()).height();
+        const double perTick = chart.plotRect().height() / 7.0;
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_GE((ticks[i] - ticks[i - 1]) * perTick, lineHeight) << "labels overlap";
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // auto-setup, password.
 #include "ClientTestSupport.h"
 
+#include "ClientSettingsDialog.h"
 #include "ClientWindow.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "Kestova/UserDataPath.h"
@@ -25,6 +26,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QComboBox>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSettings>
@@ -135,10 +138,40 @@ TEST_P(FrameButtons, ReachTheCurrentModulesSlot)
 
 INSTANTIATE_TEST_SUITE_P(
     ClientWindow, FrameButtons,
-    ::testing::Values(FrameButtonCase{"Settings", "m_pBtnConfig", "onConfigBtnClicked"},
-                      FrameButtonCase{"Minimise", "m_pBtnMinimum", "onMinmumBtnClicked"},
+    ::testing::Values(FrameButtonCase{"Minimise", "m_pBtnMinimum", "onMinmumBtnClicked"},
                       FrameButtonCase{"Close", "m_pBtnClose", "onCloseBtnClicked"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The title bar's gear is the client's: its own settings (language, devices), not the module's
+// (the module has a gear of its own). The language chosen is kept for the next start.
+TEST_F(ClientWindowTest, GearOpensTheClientsOwnSettings)
+{
+    ClientWindow window(testPluginDir(), settingsFile());
+    ASSERT_EQ(window.loadModules(), 1);
+    window.show();
+    QPointer<QWidget> module = window.currentModuleWidget();
+    bool sawDialog = false;
+    bool sawDevices = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog =
+            qobject_cast<EventDashClient::ClientSettingsDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        sawDialog = true;
+        sawDevices = dialog->findChild<QPushButton*>("m_pBtnDevices") != nullptr;
+        dialog->languageBox()->setCurrentIndex(dialog->languageBox()->findData("de"));
+        dialog->accept();
+    });
+    QTest::mouseClick(window.findChild<QToolButton*>("m_pBtnConfig"), Qt::LeftButton);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_TRUE(sawDevices);
+    EXPECT_TRUE(callsOf(module).isEmpty()) << "the module's setup did not open";
+    EXPECT_EQ(EventDashClient::storedLanguage(settingsFile()), QStringLiteral("de"));
+    // Without a module the gear still works.
+    ClientWindow empty(m_data.filePath("none"), m_data.filePath("other.ini"));
+    empty.loadModules();
+    EXPECT_TRUE(empty.findChild<QToolButton*>("m_pBtnConfig")->isEnabled());
+}
 
 TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
 {
@@ -167,7 +200,6 @@ TEST_F(ClientWindowTest, SaysWhatIsMissingWhenNoModuleLoads)
         EXPECT_TRUE(area->isVisible());
         EXPECT_TRUE(text->text().contains(QString::fromLatin1(c.expected)))
             << text->text().toStdString();
-        EXPECT_FALSE(window.findChild<QToolButton*>("m_pBtnConfig")->isEnabled());
         EXPECT_EQ(window.currentModuleWidget(), nullptr);
         EXPECT_FALSE(capture.entries().empty());
         // The frame buttons still work without a module.
@@ -484,7 +516,8 @@ TEST(PasswordPrompt, AsksOnTheGuiThreadWithHiddenInput)
             onGuiThread = dialog->thread() == QApplication::instance()->thread();
             auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("m_pEditPassword"));
             auto* box = dialog->findChild<QDialogButtonBox*>();
-            auto* remember = dialog->findChild<QCheckBox*>(QStringLiteral("m_pChkRememberPassword"));
+            auto* remember =
+                dialog->findChild<QCheckBox*>(QStringLiteral("m_pChkRememberPassword"));
             ASSERT_TRUE(edit && box);
             hidden = edit->echoMode() == QLineEdit::Password;
             named = dialog->windowTitle().contains("Password") &&

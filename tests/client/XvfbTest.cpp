@@ -61,7 +61,7 @@ public:
     bool start(const QString& exe, const QProcessEnvironment& env)
     {
         m_process.setProcessEnvironment(env);
-        m_process.start(exe, QStringList());
+        m_process.start(exe, QStringList{QStringLiteral("--sm-disable")});
         if (!m_process.waitForStarted(10000))
             return false;
         const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));

@@ -327,3 +327,74 @@ TEST(SimLimits, ThreeHundredSlowConnectionsDoNotStopANormalRequest)
         ::close(fd);
     EXPECT_EQ(answered, 5);
 }
+
+namespace {
+
+// One request on a fresh connection without credentials; the status line of the answer.
+std::string statusWithoutCredentials(int port, const std::string& method, const std::string& target)
+{
+    const int fd = connectTo(port);
+    if (fd < 0)
+        return std::string();
+    sendSome(fd, method + " " + target +
+                     " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}");
+    bool closed = false;
+    const std::string answer = readUntilClosed(fd, closed);
+    ::close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+} // namespace
+
+// A device that does not challenge still guards the control requests: they change faults and the
+// password.
+TEST(SimLimits, NoChallengeStillGuardsTheControlRequests)
+{
+    SimulatorOptions options;
+    options.generate = "days=1,tasks=2,seed=1";
+    options.extraArgs = {"--no-challenge"};
+    SimulatorProcess sim(options);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    const struct
+    {
+        const char* method;
+        std::string target;
+        const char* status;
+    } cases[] = {
+        {"GET", kCaps, "HTTP/1.1 200 OK"},
+        {"POST", "/control/reset", "HTTP/1.1 401 Unauthorized"},
+        {"POST", "/control/fault", "HTTP/1.1 401 Unauthorized"},
+        {"POST", "/control/password", "HTTP/1.1 401 Unauthorized"},
+        {"GET", "/control/stats", "HTTP/1.1 401 Unauthorized"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(statusWithoutCredentials(sim.port(), c.method, c.target), c.status);
+    }
+    EXPECT_TRUE(sim.reset()) << "with credentials they answer";
+}
+
+// Paths are logged percent-decoded: a line break or a terminal escape in one is written escaped,
+// so no line of the log can be forged.
+TEST(SimLimits, AccessLogEscapesControlCharacters)
+{
+    SimulatorOptions options;
+    options.generate = "days=1,tasks=2,seed=1";
+    SimulatorProcess sim(options);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    const std::string forged = "eventdash-devicesim: GET /forged -> 200";
+    EXPECT_FALSE(statusWithoutCredentials(sim.port(), "GET",
+                                          "/x%0A" "eventdash-devicesim:%20GET%20/forged%20-%3E%20200"
+                                          "%1B%5B2J")
+                     .empty());
+    std::string log;
+    for (int i = 0; i < 200 && log.find("/x") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+        log = sim.stderrText();
+    }
+    EXPECT_NE(log.find("GET /x\\x0Aeventdash-devicesim: GET /forged -> 200\\x1B[2J -> "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("\n" + forged + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+}

@@ -8,43 +8,45 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// The child opens its own connection, runs BEGIN EXCLUSIVE, reports through a pipe that it holds
-// the lock, then keeps it for `holdMs` milliseconds, or (holdMs < 0) until release() is called.
+// The child is the sqlite3 shell on the file: it runs BEGIN EXCLUSIVE, says so on its output,
+// then keeps the lock for `holdMs` milliseconds, or (holdMs < 0) until release() is called. It is
+// a program of its own (fork, then exec): a forked copy of this multi-threaded test process could
+// inherit SQLite's memory mutex locked by another thread and wait on it forever.
 class LockHolder
 {
 public:
     LockHolder(const std::string& dbPath, int holdMs) : m_holdMs(holdMs)
     {
-        int ready[2];
-        int release[2];
-        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+        int input[2];
+        int output[2];
+        if (::pipe(input) != 0 || ::pipe(output) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            ::close(ready[0]);
-            ::close(release[1]);
-            sqlite3* db = nullptr;
-            char status = 'x';
-            if (sqlite3_open(dbPath.c_str(), &db) == SQLITE_OK &&
-                sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK)
-                status = 'L';
-            (void)!::write(ready[1], &status, 1);
-            if (holdMs >= 0) {
-                ::usleep(static_cast<useconds_t>(holdMs) * 1000);
-            } else {
-                char c;
-                (void)!::read(release[0], &c, 1);
-            }
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            ::_exit(status == 'L' ? 0 : 1);
+            ::dup2(input[0], 0);
+            ::dup2(output[1], 1);
+            ::close(input[0]);
+            ::close(input[1]);
+            ::close(output[0]);
+            ::close(output[1]);
+            ::execlp("sqlite3", "sqlite3", "-batch", "-bail", dbPath.c_str(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
         }
-        ::close(ready[1]);
-        ::close(release[0]);
-        m_releaseFd = release[1];
+        ::close(input[0]);
+        ::close(output[1]);
+        m_releaseFd = input[1];
+        std::string script = "BEGIN EXCLUSIVE;\nSELECT 'L';\n";
+        if (holdMs >= 0)
+            script += ".shell sleep " + std::to_string(holdMs / 1000.0) + "\nCOMMIT;\n.quit\n";
+        (void)!::write(m_releaseFd, script.data(), script.size());
+        if (holdMs >= 0) {
+            ::close(m_releaseFd);
+            m_releaseFd = -1;
+        }
         char status = 0;
-        m_locked = ::read(ready[0], &status, 1) == 1 && status == 'L';
-        ::close(ready[0]);
+        m_locked = ::read(output[0], &status, 1) == 1 && status == 'L';
+        ::close(output[0]);
     }
     ~LockHolder() { wait(); }
 
@@ -52,8 +54,9 @@ public:
     void release()
     {
         if (m_releaseFd >= 0) {
-            if (m_holdMs < 0) // a timed holder may be gone already: no write into a closed pipe
-                (void)!::write(m_releaseFd, "r", 1);
+            const char done[] = "COMMIT;\n.quit\n";
+            if (m_locked) // a shell that failed has ended: no write into a closed pipe
+                (void)!::write(m_releaseFd, done, sizeof done - 1);
             ::close(m_releaseFd);
             m_releaseFd = -1;
         }

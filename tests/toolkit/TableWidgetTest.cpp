@@ -297,6 +297,26 @@ TEST(TableWidgetFit, ThreeColumnsInsideTheWidthWithLongNamesElided)
     }
 }
 
+// The names come first: beside a count and a long text, a name gets its whole width while the
+// text column gives up what it would want beyond its title.
+TEST(TableWidgetFit, NamesTakePriorityOverALongTextColumn)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    CTableWidget table;
+    table.SetHeaderLabels({"Task", "Total", "Most frequent event"});
+    fill(table, {{"Car park entrance", 305, "Unattended Baggage Detection Extended"},
+                 {"Library reading room", 91, "Loitering"}});
+    table.SetFitColumns(true);
+    table.resize(400, 300);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QHeaderView* header = table.header();
+    const int name = table.fontMetrics().horizontalAdvance(QStringLiteral("Library reading room"));
+    EXPECT_GE(header->sectionSize(0), name) << "the names are whole";
+    EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2)) << "the title stays whole";
+    EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
+}
+
 namespace {
 
 // Rows of a source, counting what the table asked for.

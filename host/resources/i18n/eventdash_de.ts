@@ -155,6 +155,14 @@
         <translation>Ereignis-Dashboard — %1</translation>
     </message>
     <message>
+        <source>Client settings</source>
+        <translation>Client-Einstellungen</translation>
+    </message>
+    <message>
+        <source>Opens the client&apos;s settings: language and devices.</source>
+        <translation>Öffnet die Einstellungen des Clients: Sprache und Geräte.</translation>
+    </message>
+    <message>
         <source>Devices</source>
         <translation>Geräte</translation>
     </message>
@@ -2032,6 +2040,41 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>Export CSV…</source>
         <translation>Als CSV exportieren…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::ClientSettingsDialog</name>
+    <message>
+        <source>Client settings</source>
+        <translation>Client-Einstellungen</translation>
+    </message>
+    <message>
+        <source>As the system</source>
+        <translation>Wie das System</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Sprache:</translation>
+    </message>
+    <message>
+        <source>The language changes at the next start.</source>
+        <translation>Die Sprache wechselt beim nächsten Start.</translation>
+    </message>
+    <message>
+        <source>Devices…</source>
+        <translation>Geräte…</translation>
+    </message>
+    <message>
+        <source>Adds, edits and removes the devices the client knows.</source>
+        <translation>Fügt die Geräte des Clients hinzu, bearbeitet und entfernt sie.</translation>
+    </message>
+    <message>
+        <source>Devices:</source>
+        <translation>Geräte:</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to &quot;%1&quot;.</source>
+        <translation>Die Einstellungen können nicht in „%1“ geschrieben werden.</translation>
     </message>
 </context>
 </TS>

@@ -155,6 +155,14 @@
         <translation>Event Dashboard — %1</translation>
     </message>
     <message>
+        <source>Client settings</source>
+        <translation>Client settings</translation>
+    </message>
+    <message>
+        <source>Opens the client&apos;s settings: language and devices.</source>
+        <translation>Opens the client&apos;s settings: language and devices.</translation>
+    </message>
+    <message>
         <source>Devices</source>
         <translation>Devices</translation>
     </message>
@@ -2032,6 +2040,41 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>Export CSV…</source>
         <translation>Export CSV…</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashClient::ClientSettingsDialog</name>
+    <message>
+        <source>Client settings</source>
+        <translation>Client settings</translation>
+    </message>
+    <message>
+        <source>As the system</source>
+        <translation>As the system</translation>
+    </message>
+    <message>
+        <source>Language:</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>The language changes at the next start.</source>
+        <translation>The language changes at the next start.</translation>
+    </message>
+    <message>
+        <source>Devices…</source>
+        <translation>Devices…</translation>
+    </message>
+    <message>
+        <source>Adds, edits and removes the devices the client knows.</source>
+        <translation>Adds, edits and removes the devices the client knows.</translation>
+    </message>
+    <message>
+        <source>Devices:</source>
+        <translation>Devices:</translation>
+    </message>
+    <message>
+        <source>The settings cannot be written to &quot;%1&quot;.</source>
+        <translation>The settings cannot be written to &quot;%1&quot;.</translation>
     </message>
 </context>
 </TS>
