@@ -811,8 +811,26 @@ std::optional<std::string> CDeviceRegistry::ask(const std::string& guid, bool on
     }
     question.keyringAvailable = keyringAvailable();
 
+    // A call from inside an open question (a refresh or re-check firing in its dialog's event
+    // loop) gets what is known, never a second question and never the same lock twice.
+    if (m_questionThread.load() == std::this_thread::get_id()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const PasswordRecord& record = m_passwords[guid];
+        if (record.secret.empty() || record.state == PasswordState::kRefused)
+            return std::nullopt;
+        version = record.version;
+        return record.secret;
+    }
     // One question at a time: two callers asking for the same device get one question.
     std::lock_guard<std::mutex> promptLock(m_promptMutex);
+    struct QuestionOpen {
+        std::atomic<std::thread::id>& thread;
+        explicit QuestionOpen(std::atomic<std::thread::id>& t) : thread(t)
+        {
+            thread.store(std::this_thread::get_id());
+        }
+        ~QuestionOpen() { thread.store(std::thread::id()); }
+    } questionOpen(m_questionThread);
     if (onlyWhenNone) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const PasswordRecord& record = m_passwords[guid];

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Drumvel {
@@ -218,6 +219,9 @@ private:
     std::map<std::string, bool> m_online;
     std::function<std::optional<PasswordAnswer>(const PasswordQuestion&)> m_question;
     std::mutex m_promptMutex; // one question at a time, never while m_mutex is held
+    // The thread whose question is open: a call from inside that question's dialog (a timer in its
+    // event loop) must not lock m_promptMutex a second time on the same thread.
+    std::atomic<std::thread::id> m_questionThread{};
     std::mutex m_listenerMutex;
     std::map<int, std::function<void(const RegistryChange&)>> m_listeners;
     int m_lastListener = 0;

@@ -350,6 +350,40 @@ TEST_F(DeviceRegistryTest, EnsurePasswordAsksOnlyWhileNoneIsKnown)
     EXPECT_EQ(reg.passwordState(guid), Drumvel::PasswordState::kGiven);
 }
 
+// A question's dialog runs an event loop: a refresh or re-check firing inside it asks the registry
+// again on the same thread. That call gets what is known at once; it neither asks a second
+// question nor waits for the first one (which would never end).
+TEST_F(DeviceRegistryTest, CallsFromInsideAnOpenQuestionAnswerFromMemory)
+{
+    int argc = 1;
+    char name[] = "storage_registry";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    CDeviceRegistry reg(file());
+    const std::string guid = reg.add(device("Lobby"));
+    const std::string other = reg.add(device("Gate"));
+    ASSERT_TRUE(reg.setPassword(other, "gate-secret"));
+    int asked = 0;
+    std::optional<std::string> nestedSame, nestedOther, nestedAsk;
+    bool nestedEnsure = true;
+    reg.setPasswordPrompt([&](const DeviceEntry&) -> std::optional<std::string> {
+        if (++asked > 1)
+            return std::string("asked twice");
+        nestedSame = reg.password(guid);
+        nestedOther = reg.password(other);
+        nestedAsk = reg.askPassword(guid);
+        nestedEnsure = reg.ensurePassword(guid);
+        return std::string("typed");
+    });
+    EXPECT_EQ(reg.askPassword(guid), "typed");
+    EXPECT_EQ(asked, 1) << "a second question opened inside the first";
+    EXPECT_EQ(nestedSame, std::nullopt);
+    EXPECT_EQ(nestedOther, std::optional<std::string>("gate-secret"));
+    EXPECT_EQ(nestedAsk, std::nullopt);
+    EXPECT_FALSE(nestedEnsure);
+    EXPECT_EQ(reg.password(guid), "typed");
+}
+
 TEST_F(DeviceRegistryTest, FileIsPrivateAndReplacedAtomically)
 {
     ::umask(022);
