@@ -14,6 +14,9 @@
 #include <QRandomGenerator>
 #include <QSettings>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace Drumvel {
 
 namespace {
@@ -32,6 +35,14 @@ std::string randomPassword()
 }
 
 const char kListening[] = "listening on ";
+
+// The simulator ends with the client however the client ends (a crash, a lost display): the
+// kernel sends it SIGTERM when its parent goes.
+class CChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+};
 
 } // namespace
 
@@ -104,7 +115,7 @@ void CDemoDevice::start(Done done)
     m_strPassword = randomPassword();
     m_output.clear();
     m_qstrUrl.clear();
-    m_pProcess = std::make_unique<QProcess>();
+    m_pProcess = std::make_unique<CChildProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("EVENTDASH_SIM_PASSWORD"), QString::fromStdString(m_strPassword));
     m_pProcess->setProcessEnvironment(env);

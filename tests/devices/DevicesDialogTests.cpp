@@ -1,6 +1,7 @@
 // The device windows: the fields of a device with their checks and its test connection, the list
 // of devices with their states and Remove, the certificate question and the password question.
 #include "SimulatorProcess.h"
+#include "TestCertificates.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/Trust.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,27 +84,23 @@ void whenModalShows(std::function<void(QWidget*)> answer)
 struct HttpsDevice
 {
     QTemporaryDir dir;
+    TestCertificates certificates{dir.path().toStdString()};
     std::string cert;
+    std::string sha256;
     std::unique_ptr<SimulatorProcess> sim;
     std::string error;
 
     HttpsDevice()
     {
-        cert = dir.filePath(QStringLiteral("device.pem")).toStdString();
-        const std::string key = dir.filePath(QStringLiteral("device.key")).toStdString();
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
-                       QString::fromStdString(key), "-out", QString::fromStdString(cert)});
-        if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
-            error = "openssl: " + openssl.readAll().toStdString();
+        if (!certificates.makeServer("device", "127.0.0.1", "IP:127.0.0.1", "")) {
+            error = certificates.error();
             return;
         }
+        cert = certificates.certificatePath("device");
+        sha256 = certificates.sha256("device");
         SimulatorOptions options;
         options.generate = "days=7,tasks=3,seed=5";
-        options.extraArgs = {"--tls-cert", cert, "--tls-key", key};
+        options.extraArgs = {"--tls-cert", cert, "--tls-key", certificates.keyPath("device")};
         sim = std::make_unique<SimulatorProcess>(options);
         if (!sim->isRunning())
             error = sim->startError();
@@ -257,7 +253,7 @@ TEST_F(DeviceWindows, ASelfSignedDeviceIsTrustedFromTheTestAndSavedWithItsPin)
     EXPECT_TRUE(dialog.lastTest().certificate.problems & Mirsk::kCertSelfSigned);
     ASSERT_FALSE(dialog.trustButton()->isHidden());
     const std::string seen = dialog.lastTest().certificate.sha256;
-    ASSERT_EQ(seen.size(), 64u);
+    EXPECT_EQ(seen, device.sha256) << "the fingerprint of the device's own certificate";
 
     QString shownFingerprint;
     whenModalShows([&](QWidget* modal) {
