@@ -127,8 +127,10 @@ TEST_F(TableWidgetSort, RowsFilledAfterASortAreSortedAndTheSelectionFollowsItsRo
     const int row = table.AddBottomLevelItem();
     table.SetText(row, 0, QStringLiteral("Dock"));
     table.SetNumber(row, 1, 500);
-    QTRY_COMPARE(shownColumn(table, 0),
-                 (QStringList{"Bay 9", "north gate", "Annex", "Dock", "Bay 10"}));
+    // QTRY_* only returns from a gtest body; it cannot fail the test.
+    const QStringList sorted{"Bay 9", "north gate", "Annex", "Dock", "Bay 10"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColumn(table, 0) == sorted; }))
+        << shownColumn(table, 0).join(QLatin1Char('|')).toStdString();
     const QModelIndexList selected = table.selectionModel()->selectedRows();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.front().data().toString(), QStringLiteral("Bay 10"));
@@ -137,7 +139,9 @@ TEST_F(TableWidgetSort, RowsFilledAfterASortAreSortedAndTheSelectionFollowsItsRo
     // A refill (the next search) keeps the sort the user chose.
     table.Clear();
     fill(table, {{"b", 1, ""}, {"a", 3, ""}, {"c", 2, ""}});
-    QTRY_COMPARE(shownColumn(table, 0), (QStringList{"b", "c", "a"}));
+    const QStringList refilled{"b", "c", "a"};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownColumn(table, 0) == refilled; }))
+        << shownColumn(table, 0).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(TableWidgetSort, CtrlACtrlCCopiesTabSeparatedRowsWithTheTitles)
