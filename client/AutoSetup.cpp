@@ -73,18 +73,14 @@ bool noDeviceWillDo(const QDialog& dialog)
     return true;
 }
 
-// Why no device can be chosen, in the words the device list has for each one.
-QString noDeviceCause(const QDialog& dialog)
+// Each device with the words the device list has for its state and what to do.
+QString deviceCauses(const QDialog& dialog, const std::vector<Drumvel::DeviceEntry>& devices)
 {
     const auto* model = dialog.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
-    const auto manager = model ? model->deviceManager() : nullptr;
-    const std::vector<Drumvel::DeviceEntry> devices =
-        manager ? manager->devices() : std::vector<Drumvel::DeviceEntry>();
-    if (devices.empty())
-        return QObject::tr("No device is registered yet: add one in the Devices dialog or with "
-                           "eventdash-client --add-device.");
     QStringList causes;
     for (const Drumvel::DeviceEntry& device : devices) {
+        if (!model)
+            break;
         const Pelgast::DeviceStatus status = model->deviceStatus(device.guid);
         const QString advice = status.advice();
         causes << QObject::tr("\"%1\": %2")
@@ -94,7 +90,24 @@ QString noDeviceCause(const QDialog& dialog)
                                : status.reason() +
                                      (advice.isEmpty() ? QString() : QLatin1Char(' ') + advice));
     }
-    return QObject::tr("No device can be chosen. %1").arg(causes.join(QLatin1Char(' ')));
+    return causes.join(QLatin1Char(' '));
+}
+
+std::vector<Drumvel::DeviceEntry> registeredDevices(const QDialog& dialog)
+{
+    const auto* model = dialog.findChild<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    const auto manager = model ? model->deviceManager() : nullptr;
+    return manager ? manager->devices() : std::vector<Drumvel::DeviceEntry>();
+}
+
+// Why no device can be chosen, in the words the device list has for each one.
+QString noDeviceCause(const QDialog& dialog)
+{
+    const std::vector<Drumvel::DeviceEntry> devices = registeredDevices(dialog);
+    if (devices.empty())
+        return QObject::tr("No device is registered yet: add one in the Devices dialog or with "
+                           "eventdash-client --add-device.");
+    return QObject::tr("No device can be chosen. %1").arg(deviceCauses(dialog, devices));
 }
 
 } // namespace
@@ -159,6 +172,24 @@ ClientWindow::AutoSetupHook makeAutoSetupHook()
                 TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance().visibleTexts();
             // Save searches at once and returns when the results are drawn.
             save->click();
+            // A dialog still open refused to save (the chosen device failed its check or did
+            // not name its event types): nothing was stored and nothing will be shown.
+            if (dialog->isVisible()) {
+                // The dialog's own notice says why; the device list's words only when it gave none.
+                QString why;
+                for (const QString& text : TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::
+                         Instance()
+                             .visibleTexts())
+                    if (!noticesBefore.contains(text))
+                        why = text;
+                const QString cause =
+                    why.isEmpty() ? QObject::tr("The settings were not saved. %1")
+                                        .arg(deviceCauses(*dialog, registeredDevices(*dialog)))
+                                  : why;
+                dialog->hide();
+                done(false, cause.trimmed());
+                return;
+            }
             const QString failure = searchFailedNotice(noticesBefore);
             if (!failure.isEmpty()) {
                 VLOG_WARN("automatic setup: the search failed: %s", failure.toUtf8().constData());

@@ -1175,6 +1175,31 @@ TEST_F(SetupDlgTest, ComboBoxLosingItsEntryDoesNotReload)
     EXPECT_EQ(gridKeys(dlg), kTwentyInCatalogueOrder);
 }
 
+// First settings for a device whose event-type answer cannot be read: nothing is selected and
+// nothing is known, so Save says why and writes no row that would show an empty dashboard.
+TEST_F(SetupDlgTest, UnreadableCapabilityAnswerWithoutStoredSettingsIsNotSaved)
+{
+    TestDevice& dev = device(kTwentyInCatalogueOrder);
+    REQUIRE_DEVICE(dev);
+    CSetupDlg& dlg = showDialog();
+    ASSERT_EQ(gridKeys(dlg), kTwentyInCatalogueOrder);
+    // Cancel reloads the dialog, which asks the device again, now with an unreadable answer.
+    ASSERT_TRUE(dev.sim().setFault(R"({"endpoint":"capabilities","body":"malformed"})"));
+    click(dlg, "m_pBtnCancel");
+    dlg.show();
+    ASSERT_TRUE(settle(dlg));
+    ASSERT_TRUE(gridKeys(dlg).empty());
+    ASSERT_TRUE(checkedKeys(dlg).empty());
+
+    notices().clearAll();
+    QSignalSpy emitted(&dlg, &CSetupDlg::signalSearchParam);
+    click(dlg, "m_pBtnOK");
+    EXPECT_EQ(emitted.count(), 0);
+    EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("EventTypesNotAnswered")});
+    EXPECT_FALSE(dlg.isHidden());
+    EXPECT_TRUE(StoreFile().rowsOf(dev.guid()).empty());
+}
+
 TEST_F(SetupDlgTest, FailingCapabilityRequestShowsNoBoxAndSaveKeepsTheStoredSelection)
 {
     TestDevice& dev = device(kTwentyInCatalogueOrder);

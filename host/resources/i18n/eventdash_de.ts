@@ -877,6 +877,10 @@
         <translation>Noch kann kein Gerät gewählt werden: Die Einstellungen wurden nicht gespeichert.</translation>
     </message>
     <message>
+        <source>EventTypesNotAnswered</source>
+        <translation>Das Gerät hat seine Ereignistypen noch nicht genannt, deshalb wurden die Einstellungen nicht gespeichert. Versuchen Sie es erneut, sobald es antwortet.</translation>
+    </message>
+    <message>
         <source>SelectedOfLimit</source>
         <translation>%1 von %2 ausgewählt</translation>
     </message>
@@ -1146,6 +1150,10 @@
     <message>
         <source>No device can be chosen. %1</source>
         <translation>Es kann kein Gerät gewählt werden. %1</translation>
+    </message>
+    <message>
+        <source>The settings were not saved. %1</source>
+        <translation>Die Einstellungen wurden nicht gespeichert. %1</translation>
     </message>
 </context>
 <context>

@@ -877,6 +877,10 @@
         <translation>No device can be chosen yet: the settings were not saved.</translation>
     </message>
     <message>
+        <source>EventTypesNotAnswered</source>
+        <translation>The device has not named its event types yet, so the settings were not saved. Try again once it answers.</translation>
+    </message>
+    <message>
         <source>SelectedOfLimit</source>
         <translation>%1 of %2 selected</translation>
     </message>
@@ -1146,6 +1150,10 @@
     <message>
         <source>No device can be chosen. %1</source>
         <translation>No device can be chosen. %1</translation>
+    </message>
+    <message>
+        <source>The settings were not saved. %1</source>
+        <translation>The settings were not saved. %1</translation>
     </message>
 </context>
 <context>

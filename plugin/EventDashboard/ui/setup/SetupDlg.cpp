@@ -671,10 +671,17 @@ void CSetupDlg::onBtnSave()
         showNotice(tr("NoDeviceToSaveFor"), this);
         return;
     }
-    m_struSetupParam = SetupParameters();
-    m_struSetupParam.ID = m_strDeviceGUID;
     QString eventTypes;
     getCheckedEventTypes(eventTypes);
+    // Without the device's event types and with none kept from before, a row saved now would name
+    // no type, and the dashboard would show an empty total as if the device had no events. (A
+    // kept selection is saved: the period or interval may change while the device is failing.)
+    if (eventTypes.isEmpty() && (m_bSupportEventsFailed || isAskingDevice())) {
+        showNotice(tr("EventTypesNotAnswered"), this);
+        return;
+    }
+    m_struSetupParam = SetupParameters();
+    m_struSetupParam.ID = m_strDeviceGUID;
     m_struSetupParam.EventTypes = eventTypes.toUtf8().toStdString();
     fillTimeRange();
     m_struSetupParam.Is7days = ui->m_pBtn7day->isChecked();
