@@ -226,10 +226,21 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
         }
     }
     ASSERT_GT(total, 0) << "the generated week has events";
-    // The same stretch of the clock a week earlier, by local days.
+    // The same stretch of the clock a week earlier, by local days, ending at the report's own
+    // "now" a week back: this test's clock has run on since, and a week ago those seconds may
+    // hold events.
     std::map<std::string, int64_t> previous;
-    const int64_t previousStart = QDateTime::fromSecsSinceEpoch(start).addDays(-7).toSecsSinceEpoch();
-    const int64_t previousEnd = QDateTime::fromSecsSinceEpoch(end).addDays(-7).toSecsSinceEpoch();
+    const QStringList compared = parts.at(QString()).at(4);
+    ASSERT_EQ(compared.value(0), QStringLiteral("Compared with"));
+    const int64_t previousStart =
+        QDateTime::fromString(compared.value(1), Qt::ISODate).toSecsSinceEpoch();
+    const int64_t previousEnd =
+        QDateTime::fromString(compared.value(2), Qt::ISODate).toSecsSinceEpoch();
+    EXPECT_EQ(previousStart, QDateTime::fromSecsSinceEpoch(start).addDays(-7).toSecsSinceEpoch());
+    EXPECT_LE(std::llabs(QDateTime::fromSecsSinceEpoch(end).addDays(-7).toSecsSinceEpoch() -
+                         previousEnd),
+              60)
+        << compared.value(2).toStdString();
     for (const auto& row :
          db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2 "
                  "GROUP BY event_type",
@@ -243,8 +254,6 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
         SCOPED_TRACE(key);
         if (types[i].value(2) != QLatin1String("0"))
             shown[key] = types[i].value(2).toLongLong();
-        // The end of the period is the report's own "now": a second either way moves nothing in a
-        // generated history that has no events in the last seconds.
         EXPECT_EQ(types[i].value(3).toLongLong(), previous.count(key) ? previous[key] : 0);
     }
     EXPECT_EQ(shown, expected);
