@@ -300,29 +300,13 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
                          const Trelvon::BAResultByEventType* previous,
                          const Trelvon::BAResultByTime* usual)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
-        return false;
-    try {
-        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
-        statement.bind(1, struParam.ID);
-        statement.bind(2, struParam.EventTypes);
-        statement.bind(3, struParam.Is7days ? 1 : 0);
-        statement.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
-        statement.bind(5, Quarndb::CSQLite3Param(answerText(byTime)));
-        statement.bind(6, Quarndb::CSQLite3Param(answerText(byEventType)));
-        statement.bind(7, Quarndb::CSQLite3Param(answerText(byTask)));
-        if (previous)
-            statement.bind(8, Quarndb::CSQLite3Param(answerText(*previous)));
-        if (usual)
-            statement.bind(9, Quarndb::CSQLite3Param(answerText(*usual)));
-        statement.step();
-        return true;
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
-        noteFailure(e.code);
-    }
-    return false;
+    AnswerTexts answers{answerText(byTime), answerText(byEventType), answerText(byTask),
+                        std::nullopt, std::nullopt};
+    if (previous)
+        answers.previous = answerText(*previous);
+    if (usual)
+        answers.usual = answerText(*usual);
+    return storeAnswers(struParam, dtFetched, std::move(answers));
 }
 
 bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
