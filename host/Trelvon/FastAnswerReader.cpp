@@ -382,6 +382,17 @@ struct Seen
     }
 };
 
+// An "eventCount" list into one record's counts.
+template <class Counts>
+error_code readCountList(CWalker& w, od::value& v, int depth, bool& taken, Counts& counts)
+{
+    return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
+        if constexpr (std::is_same_v<decltype(list), od::array>)
+            return w.readCounts(list, d, counts);
+        return kGiveUp;
+    });
+}
+
 error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType& bucket)
 {
     Seen seen;
@@ -389,11 +400,7 @@ error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType&
         if (key == "time" && seen.first(0))
             return readText(v, bucket.strTime, w.cleaned, taken);
         if (key == "eventCount" && seen.first(1))
-            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
-                if constexpr (std::is_same_v<decltype(list), od::array>)
-                    return w.readCounts(list, d, bucket.mapEventCount);
-                return kGiveUp;
-            });
+            return readCountList(w, v, depth, taken, bucket.mapEventCount);
         return error_code(simdjson::SUCCESS);
     });
 }
@@ -407,11 +414,7 @@ error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
         if (key == "taskName" && seen.first(1))
             return readText(v, task.strTaskName, w.cleaned, taken);
         if (key == "eventCount" && seen.first(2))
-            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
-                if constexpr (std::is_same_v<decltype(list), od::array>)
-                    return w.readCounts(list, d, task.mapEventCount);
-                return kGiveUp;
-            });
+            return readCountList(w, v, depth, taken, task.mapEventCount);
         return error_code(simdjson::SUCCESS);
     });
 }
@@ -439,11 +442,7 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByEventT
     Seen seen;
     return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
         if (key == "eventCount" && seen.first(0))
-            return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
-                if constexpr (std::is_same_v<decltype(list), od::array>)
-                    return w.readCounts(list, d, record.mapEventCount);
-                return kGiveUp;
-            });
+            return readCountList(w, v, depth, taken, record.mapEventCount);
         return error_code(simdjson::SUCCESS);
     });
 }
