@@ -6,3 +6,12 @@ target_sources(EventDashboardCore PRIVATE
 target_sources(EventDashboardCore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.h
   ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.cpp)
+# What one search asks (the plan), the table of request kinds, and the one value a search ends in.
+target_sources(EventDashboardCore PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RequestKinds.h
+  ${CMAKE_CURRENT_LIST_DIR}/RequestKinds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReadAnswer.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchPlan.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchResults.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchResults.cpp)
