@@ -8,7 +8,7 @@ target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.cpp)
 # The search cycle without widgets: figures state, pending settings, refresh timer and back-off,
 # on an injected clock.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Clock.h
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DashboardController.h
