@@ -1,7 +1,7 @@
 // What the dashboard shows, computed once from one search's results.
 #include "EventDashboard/ui/DashboardModel.h"
 
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <QCoreApplication>
 #include <QLocale>

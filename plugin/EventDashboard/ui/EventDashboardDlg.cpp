@@ -18,7 +18,7 @@
 #include "Pelgast/DeviceStatus.h"
 #include "Pelgast/DevicesDialog.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
 #include "Drumvel/ConfigMgr.h"

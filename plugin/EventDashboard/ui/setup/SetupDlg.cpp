@@ -5,7 +5,7 @@
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/SearchPlan.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceManagerDelegate.h"
 #include "Drumvel/DeviceRegistry.h"
