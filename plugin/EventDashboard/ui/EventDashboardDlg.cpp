@@ -8,6 +8,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
@@ -109,11 +110,14 @@ CEventSearchMgr* searchMgr()
     return TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
 }
 
-// The dates of the period that ends today, oldest first.
+// The dates of the period that ends now, oldest first.
 QStringList periodDateLabels(bool is7Days)
 {
     QStringList labels;
-    for (const QDate& day : CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days).dayList())
+    SetupParameters settings;
+    settings.Is7days = is7Days;
+    for (const QDate& day :
+         CSearchPlan::shownPeriod(settings, QDateTime::currentDateTime()).dayList())
         labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
 }
@@ -328,7 +332,7 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
     m_pStatusLine->setPeriod(
-        CStatsPeriod::endingAt(QDateTime::currentDateTime(), settings().Is7days));
+        CSearchPlan::shownPeriod(settings(), QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -440,10 +444,7 @@ QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
     // A result for other types or another period would be shown as if it answered these.
     if (!cached || !cached->answers(settings) || !cached->dtFetched.isValid())
         return QDateTime();
-    present(cached->struByTime, cached->struByEventType, cached->struByTask, settings,
-            cached->dtFetched.date(), cached->dtFetched,
-            cached->optPrevious ? &*cached->optPrevious : nullptr,
-            cached->optUsual ? &*cached->optUsual : nullptr);
+    present(cached->takeResults(), settings, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     const QDateTime fetched = cached->dtFetched;
     setStale(true);
@@ -467,7 +468,7 @@ void CEventDashboardDlg::showLoading(const SetupParameters& settings)
     m_pStatusLine->setFetched(QDateTime(), false);
     // The header names the period asked for, whether or not the search succeeds.
     m_pStatusLine->setPeriod(
-        CStatsPeriod::endingAt(QDateTime::currentDateTime(), settings.Is7days));
+        CSearchPlan::shownPeriod(settings, QDateTime::currentDateTime()));
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
@@ -694,35 +695,13 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
 
     pMgr->clearResults();
 
-    Trelvon::BADescriptionByTime descByTime;
-    Trelvon::BADescriptionByEventType descByEventType;
-    Trelvon::BADescriptionByTask descByTask;
-    descByTime.startTime = struSearchParam.StartTime;
-    descByTime.endTime = struSearchParam.EndTime;
-    descByEventType.startTime = struSearchParam.StartTime;
-    descByEventType.endTime = struSearchParam.EndTime;
-    descByTask.startTime = struSearchParam.StartTime;
-    descByTask.endTime = struSearchParam.EndTime;
-
-    // The trend compares with the same stretch of the clock one period earlier; the usual range
-    // of each day needs the four weeks before.
-    const CStatsPeriod period = CStatsPeriod::ofTimeTexts(
-        struSearchParam.StartTime, struSearchParam.EndTime, struSearchParam.Is7days);
-    std::optional<Trelvon::BADescriptionByTime> descUsual;
-    if (period.isValid()) {
-        Trelvon::BADescriptionByEventType descTrend;
-        period.previous().timeTexts(descTrend.startTime, descTrend.endTime);
-        pMgr->setTrendPeriod(descTrend);
-        descUsual.emplace();
-        CEventSearchMgr::makeTimeRange(descUsual->startTime, descUsual->endTime,
-                                       period.usualStart(), period.usualEnd());
-    }
-    pMgr->setUsualPeriod(descUsual);
-
+    // The record's own period, with the trend's and the usual range's periods beside it.
+    PlanInput input;
+    input.settings = struSearchParam;
     // The modal waiting dialog runs until the search ends; its event loop still delivers timers
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
-    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
+    pMgr->search(struSearchParam.ID, CSearchPlan::make(input));
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -732,55 +711,35 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
         return;
     }
 
-    finishSearch(struSearchParam);
+    SearchResults results = pMgr->takeResults();
+    if (pMgr->wasCancelled())
+        results.setCancelled(true);
+    finishSearch(std::move(results), struSearchParam);
 }
 
-Vorlek::Error::ErrorCode CEventDashboardDlg::firstFailure() const
-{
-    const CEventSearchMgr* pMgr = searchMgr();
-    if (!pMgr)
-        return Vorlek::Error::ErrorCode();
-    // The first failed request names the cause: the later ones were never sent and hold the zero
-    // pair.
-    for (const Vorlek::Error::ErrorCode& code :
-         {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()})
-        if (code.second != 0)
-            return code;
-    return Vorlek::Error::ErrorCode();
-}
-
-void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
+void CEventDashboardDlg::finishSearch(SearchResults results,
+                                      const SetupParameters& struSearchParam)
 {
     using Outcome = CDashboardController::SearchOutcome;
-    CEventSearchMgr* pMgr = searchMgr();
-    m_lastFailure = firstFailure();
-    const QDateTime now = m_pController->now();
-    if (pMgr->wasCancelled()) {
+    m_lastFailure = results.failure() ? *results.failure() : SearchFailure();
+    const QDateTime now = results.fetched().isValid() ? results.fetched() : m_pController->now();
+    if (results.cancelled()) {
         m_pController->searchEnded(Outcome::Cancelled);
         return;
     }
-    if (m_lastFailure.second != 0) {
+    if (!results.succeeded()) {
         m_pController->searchEnded(Outcome::Failed);
         return;
     }
 
-    // Handed over, not copied: the manager's results are cleared before the next search.
-    auto results = std::make_shared<SearchResults>();
-    pMgr->takeResultByTime(results->byTime);
-    pMgr->takeResultByEventType(results->byEventType);
-    pMgr->takeResultByTask(results->byTask);
-    Trelvon::BAResultByEventType struTrend;
-    if (pMgr->takeTrendResult(struTrend))
-        results->trend = std::move(struTrend);
-    Trelvon::BAResultByTime struUsual;
-    if (pMgr->takeUsualResult(struUsual))
-        results->usual = std::move(struUsual);
-    AnswerTexts answers = pMgr->takeAnswerTexts();
+    // Handed over, not copied: the worker that models the results frees their records.
+    auto shared = std::make_shared<SearchResults>(std::move(results));
     const QPointer<CEventDashboardDlg> self(this);
-    CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
+    CDashboardModel model = buildModelAside(shared, struSearchParam, now);
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
-    CResultCache::Instance().storeLater(struSearchParam, now, std::move(answers));
+    CResultCache::Instance().storeLater(struSearchParam, now, answerTextsOf(*shared));
+    shared.reset();
     // The client may have closed while the model was built.
     if (!self)
         return;
@@ -803,7 +762,7 @@ void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outco
         }
         break;
     case Outcome::Failed:
-        showSearchFailure();
+        showSearchFailure(m_lastFailure);
         // What was shown stays, dimmed and marked with its age; nothing is never drawn as 0.
         if (state.figuresState() == FiguresState::Stale) {
             setStale(true);
@@ -812,7 +771,7 @@ void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outco
             ui->m_pLabelCountNum->setText(totalText(std::nullopt));
             setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
         }
-        m_pSearchBanner->showSearchFailure(m_lastFailure, state.now(), state.nextSearch(),
+        m_pSearchBanner->showSearchFailure(m_lastFailure.code, state.now(), state.nextSearch(),
                                            state.figuresState() == FiguresState::Stale
                                                ? state.figuresFetched()
                                                : QDateTime());
@@ -844,9 +803,9 @@ void CEventDashboardDlg::onCacheWritten()
     }
 }
 
-void CEventDashboardDlg::showSearchFailure()
+void CEventDashboardDlg::showSearchFailure(const SearchFailure& failure)
 {
-    const Vorlek::Error::ErrorCode code = m_lastFailure;
+    const Vorlek::Error::ErrorCode& code = failure.code;
     if (code.second == 0)
         return;
     const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
@@ -866,20 +825,22 @@ void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTim
                                         const Trelvon::BAResultByEventType* pPreviousByEventType,
                                         const Trelvon::BAResultByTime* pUsualByTime)
 {
-    present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
-            QDateTime::currentDateTime(), pPreviousByEventType, pUsualByTime);
+    presentResults(CDashboardModel::resultsOf(struByTime, struByEventType, struByTask,
+                                              pPreviousByEventType, pUsualByTime),
+                   struSearchParam);
 }
 
-void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
-                                 const Trelvon::BAResultByEventType& struByEventType,
-                                 const Trelvon::BAResultByTask& struByTask,
-                                 const SetupParameters& struSearchParam, const QDate& today,
-                                 const QDateTime& fetched,
-                                 const Trelvon::BAResultByEventType* pPreviousByEventType,
-                                 const Trelvon::BAResultByTime* pUsualByTime)
+void CEventDashboardDlg::presentResults(const SearchResults& results,
+                                        const SetupParameters& struSearchParam)
 {
-    presentModel(CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                        today, fetched, pPreviousByEventType, pUsualByTime));
+    present(results, struSearchParam, QDate::currentDate(), QDateTime::currentDateTime());
+}
+
+void CEventDashboardDlg::present(const SearchResults& results,
+                                 const SetupParameters& struSearchParam, const QDate& today,
+                                 const QDateTime& fetched)
+{
+    presentModel(CDashboardModel::build(results, struSearchParam, today, fetched));
 }
 
 CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResults> results,
@@ -888,14 +849,12 @@ CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResult
 {
     // A result of 100 000 tasks takes a tenth of a second to model and as long to free: both on a
     // worker, while this thread keeps painting and answering. The view counts as searching
-    // meanwhile (a Save waits for the end), and the worker owns all it reads.
+    // meanwhile (a Save waits for the end). The worker frees the records; the answers stay.
     const QFuture<CDashboardModel> future =
         QtConcurrent::run([results = std::move(results), param = struSearchParam, fetched] {
-            CDashboardModel model = CDashboardModel::build(
-                results->byTime, results->byEventType, results->byTask, param, fetched.date(),
-                fetched, results->trend ? &*results->trend : nullptr,
-                results->usual ? &*results->usual : nullptr);
-            results->byTask = Trelvon::BAResultByTask();
+            CDashboardModel model =
+                CDashboardModel::build(*results, param, fetched.date(), fetched);
+            results->dropRecords();
             returnFreedMemory();
             return model;
         });
