@@ -1261,6 +1261,14 @@ void CXYChartBaseWithZoom::paintLegendKey(QPainter& p, const QRect& key, int ser
     }
 }
 
+int CXYChartBaseWithZoom::heightBesidesPlot() const
+{
+    const Layout& l = layout();
+    const int titleHeight = QFontMetrics(font()).height() + 4;
+    const int titles = (l.xTitleShown ? titleHeight : 0) + (l.yTitleShown ? titleHeight : 0);
+    return std::max(0, height() - l.plot.height() - titles);
+}
+
 QPixmap CXYChartBaseWithZoom::legendKeyPicture(int series, int height, qreal devicePixelRatio) const
 {
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);

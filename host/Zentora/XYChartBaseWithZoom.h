@@ -100,6 +100,9 @@ public:
     // own legend draws it), for a legend kept outside the chart: the same colour, pattern and
     // marker as the line.
     QPixmap legendKeyPicture(int series, int height, qreal devicePixelRatio) const;
+    // The height the chart takes besides its plot at its width, not counting the axis titles
+    // (they give way to a short plot): what a plot of h pixels costs is h plus this.
+    int heightBesidesPlot() const;
     bool chartAttribute(CChartData::ChartAttribute attribute) const;
     bool isYAxisFixed() const { return m_data.yFixed; }
     int maxZoomXSize() const { return m_maxZoomXSize; }

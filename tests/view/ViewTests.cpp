@@ -696,15 +696,17 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
     ASSERT_TRUE(EventDashResources::ensureRegistered());
     // The view's sizes in a maximised client (the window less its title bar and module bar), and
     // the least plot height each leaves both charts.
+    // The line chart with its three-row legend gets its height first; the bar chart the rest.
     struct Case
     {
         const char* language;
         QSize size;
-        int minPlot;
+        int minBarPlot;
+        int minLinePlot;
     };
-    const Case cases[] = {{"en", QSize(1280, 640), 120},  {"de", QSize(1280, 640), 100},
-                          {"en", QSize(1366, 688), 145},  {"de", QSize(1366, 688), 120},
-                          {"en", QSize(1920, 1000), 200}, {"de", QSize(1920, 1000), 200}};
+    const Case cases[] = {{"en", QSize(1280, 640), 110, 160},  {"de", QSize(1280, 640), 85, 160},
+                          {"en", QSize(1366, 688), 145, 160},  {"de", QSize(1366, 688), 120, 160},
+                          {"en", QSize(1920, 1000), 200, 200}, {"de", QSize(1920, 1000), 200, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
         QTranslator language;
@@ -725,7 +727,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
               static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
             SCOPED_TRACE(chart->objectName().toStdString());
             EXPECT_FALSE(chart->isScrollable());
-            EXPECT_GE(chart->plotRect().height(), c.minPlot);
+            EXPECT_GE(chart->plotRect().height(),
+                      chart == barChart(*view) ? c.minBarPlot : c.minLinePlot);
             // The whole chart inside the view: nothing is cut at its bottom.
             EXPECT_TRUE(
                 view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()), chart->size())));
