@@ -1,5 +1,5 @@
 // The event type catalogue: table, membership, list strings, limit and display names.
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // What the dashboard shows, computed once from one search's results.
 #include "EventDashboard/ui/DashboardModel.h"
 
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -166,6 +166,24 @@ UsualRange CDashboardModel::usualRange(int64_t total, const std::vector<int64_t>
     return range;
 }
 
+SearchResults CDashboardModel::resultsOf(const Trelvon::BAResultByTime& byTime,
+                                         const Trelvon::BAResultByEventType& byEventType,
+                                         const Trelvon::BAResultByTask& byTask,
+                                         const Trelvon::BAResultByEventType* previousByEventType,
+                                         const Trelvon::BAResultByTime* usualByTime)
+{
+    SearchResults results;
+    results.setAnswered(RequestKind::CountByTime, RequestRole::Shown, byTime);
+    results.setAnswered(RequestKind::CountByEventType, RequestRole::Shown, byEventType);
+    results.setAnswered(RequestKind::CountByTask, RequestRole::Shown, byTask);
+    if (previousByEventType)
+        results.setAnswered(RequestKind::CountByEventType, RequestRole::Previous,
+                            *previousByEventType);
+    if (usualByTime)
+        results.setAnswered(RequestKind::CountByTime, RequestRole::Usual, *usualByTime);
+    return results;
+}
+
 CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
                                        const Trelvon::BAResultByEventType& byEventType,
                                        const Trelvon::BAResultByTask& byTask,
@@ -174,13 +192,39 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
                                        const Trelvon::BAResultByEventType* previousByEventType,
                                        const Trelvon::BAResultByTime* usualByTime)
 {
+    return build(resultsOf(byTime, byEventType, byTask, previousByEventType, usualByTime),
+                 searchParam, today, fetchTime);
+}
+
+CDashboardModel CDashboardModel::build(const SearchResults& results,
+                                       const SetupParameters& searchParam, const QDate& today,
+                                       const QDateTime& fetchTime)
+{
+    static const Trelvon::BAResultByTime kNoBuckets;
+    static const Trelvon::BAResultByEventType kNoTypes;
+    static const Trelvon::BAResultByTask kNoTasks;
+    const auto* pByTime = results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime);
+    const auto* pByEventType =
+        results.find<Trelvon::BAResultByEventType>(RequestKind::CountByEventType);
+    const auto* pByTask = results.find<Trelvon::BAResultByTask>(RequestKind::CountByTask);
+    const Trelvon::BAResultByTime& byTime = pByTime ? *pByTime : kNoBuckets;
+    const Trelvon::BAResultByEventType& byEventType = pByEventType ? *pByEventType : kNoTypes;
+    const Trelvon::BAResultByTask& byTask = pByTask ? *pByTask : kNoTasks;
+    const Trelvon::BAResultByEventType* previousByEventType =
+        results.find<Trelvon::BAResultByEventType>(RequestKind::CountByEventType,
+                                                   RequestRole::Previous);
+    const Trelvon::BAResultByTime* usualByTime =
+        results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime, RequestRole::Usual);
+
     CDashboardModel model;
     model.m_keys = getEventTypeList(searchParam.EventTypes);
     model.m_bIs7Days = searchParam.Is7days;
     model.m_fetchTime = fetchTime;
     model.m_strDeviceId = searchParam.ID;
-    model.m_period = CStatsPeriod::ofTimeTexts(searchParam.StartTime, searchParam.EndTime,
-                                               searchParam.Is7days);
+    model.m_period = results.period().isValid()
+                         ? results.period()
+                         : CStatsPeriod::ofTimeTexts(searchParam.StartTime, searchParam.EndTime,
+                                                     searchParam.Is7days);
     if (!model.m_period.isValid())
         model.m_period = CStatsPeriod::endingAt(
             fetchTime.isValid() && fetchTime.date() == today ? fetchTime
