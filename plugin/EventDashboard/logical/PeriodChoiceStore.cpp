@@ -1,0 +1,218 @@
+// The picked period of each device, in its own SQLite file beside the settings.
+#include "EventDashboard/logical/PeriodChoiceStore.h"
+
+#include "Kestova/UserDataPath.h"
+#include "Vorlek/Encoding.h"
+#include "Vorlek/Log.h"
+#include "Vorlek/Singleton.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace EventDashboard {
+
+namespace {
+
+// Period is periodKey's text; FromDay and ToDay the custom range's ISO dates (NULL otherwise);
+// Bucket bucketKey's text, NULL when chosen automatically.
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS PeriodChoice (DeviceID TEXT PRIMARY KEY NOT NULL, "
+    "Period TEXT NOT NULL, FromDay TEXT, ToDay TEXT, Bucket TEXT)";
+const char* const kColumns[] = {"DeviceID", "Period", "FromDay", "ToDay", "Bucket"};
+const char* const kReplace =
+    "INSERT OR REPLACE INTO PeriodChoice (DeviceID, Period, FromDay, ToDay, Bucket) "
+    "VALUES (?, ?, ?, ?, ?)";
+const char* const kSelect =
+    "SELECT Period, FromDay, ToDay, Bucket FROM PeriodChoice WHERE DeviceID = ?";
+const char* const kDelete = "DELETE FROM PeriodChoice WHERE DeviceID = ?";
+
+StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
+{
+    Quarndb::CSQLite3Recordset rows;
+    if (!conn.Execute(kCreateTable) ||
+        !conn.Execute("SELECT name FROM pragma_table_info('PeriodChoice')", {}, rows))
+        return failureOf(conn);
+    std::vector<std::string> names;
+    for (; !rows.eof; rows.Next())
+        names.push_back(rows.GetString(0));
+    for (const char* column : kColumns)
+        if (std::find(names.begin(), names.end(), column) == names.end())
+            return {StoreFileProblem::Kind::Damaged,
+                    std::string("the period table has no column ") + column};
+    return StoreFileProblem();
+}
+
+QDate dayOf(const Quarndb::CSQLite3Recordset& rows, int column)
+{
+    return rows.IsNull(column)
+               ? QDate()
+               : QDate::fromString(QString::fromStdString(rows.GetString(column)), Qt::ISODate);
+}
+
+} // namespace
+
+CPeriodChoiceStore& CPeriodChoiceStore::Instance()
+{
+    static CPeriodChoiceStore store(
+        Vorlek::LocalToUTF8(Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() +
+                            "EventDashboardPeriods"));
+    return store;
+}
+
+CPeriodChoiceStore::CPeriodChoiceStore(std::string strPathUtf8) : m_strPath(std::move(strPathUtf8))
+{
+}
+
+void CPeriodChoiceStore::open()
+{
+    using Kind = StoreFileProblem::Kind;
+    m_bTried = true;
+    m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
+    if (m_problem.kind == Kind::Damaged) {
+        std::string aside;
+        std::string error;
+        if (!moveAside(m_strPath, aside, error)) {
+            VLOG_WARN("period choices %s cannot be read (%s) and %s", m_strPath.c_str(),
+                      m_problem.reason.c_str(), error.c_str());
+            m_problem = {Kind::Unavailable, m_problem.reason + "; " + error};
+            return;
+        }
+        VLOG_WARN("period choices %s could not be read (%s); kept as %s, a fresh file is started",
+                  m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
+        m_strMovedAside = aside;
+        m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
+    }
+    if (m_problem.kind == Kind::InUse)
+        m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
+    if (m_problem.kind != Kind::None && m_problem.kind != Kind::ReadOnly)
+        VLOG_WARN("period choices %s unusable: %s", m_strPath.c_str(), m_problem.reason.c_str());
+}
+
+// Called with m_mutex held. Another program that took the lock after the file was opened: nothing
+// waits for it until the next try.
+void CPeriodChoiceStore::noteFailure(int code)
+{
+    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED)
+        return;
+    m_problem = {StoreFileProblem::Kind::InUse, "the file is in use by another program"};
+    m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
+}
+
+// Called with m_mutex held.
+bool CPeriodChoiceStore::ready()
+{
+    using Kind = StoreFileProblem::Kind;
+    if (!m_bTried ||
+        (m_problem.kind == Kind::InUse && QDateTime::currentDateTimeUtc() >= m_dtNextTry))
+        open();
+    return m_problem.kind == Kind::None || m_problem.kind == Kind::ReadOnly;
+}
+
+bool CPeriodChoiceStore::retry()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bTried || m_problem.kind == StoreFileProblem::Kind::InUse)
+        open();
+    return m_problem.kind == StoreFileProblem::Kind::None;
+}
+
+StoreFileProblem CPeriodChoiceStore::problem()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problem;
+}
+
+std::string CPeriodChoiceStore::movedAsidePath()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strMovedAside;
+}
+
+std::optional<StoredPeriod> CPeriodChoiceStore::load(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return std::nullopt;
+    try {
+        Quarndb::CSQLite3Recordset rows;
+        if (!m_conn.Execute(kSelect, {strDeviceID}, rows)) {
+            VLOG_WARN("period choices %s unreadable: %s", m_strPath.c_str(),
+                      m_conn.lastError().c_str());
+            noteFailure(m_conn.lastErrorCode());
+            return std::nullopt;
+        }
+        if (rows.eof)
+            return std::nullopt;
+        const std::optional<PeriodName> name = parsePeriodKey(rows.GetString(0));
+        StoredPeriod stored;
+        if (name)
+            stored.choice = *name == PeriodName::Custom
+                                ? PeriodChoice::custom(dayOf(rows, 1), dayOf(rows, 2))
+                                : PeriodChoice::named(*name);
+        if (!rows.IsNull(3))
+            stored.bucket = parseBucketKey(rows.GetString(3));
+        if (!name || !stored.choice.isValid() || (!rows.IsNull(3) && !stored.bucket)) {
+            VLOG_WARN("period choices %s: the row of %s does not read (period %s, bucket %s)",
+                      m_strPath.c_str(), strDeviceID.c_str(), rows.GetString(0).c_str(),
+                      rows.GetString(3).c_str());
+            return std::nullopt;
+        }
+        return stored;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("period choices %s unreadable: %s", m_strPath.c_str(), e.what());
+        noteFailure(e.code);
+    }
+    return std::nullopt;
+}
+
+bool CPeriodChoiceStore::save(const std::string& strDeviceID, const StoredPeriod& period)
+{
+    if (strDeviceID.empty() || !period.choice.isValid())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        const bool custom = period.choice.name == PeriodName::Custom;
+        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
+        statement.bind(1, strDeviceID);
+        statement.bind(2, std::string(periodKey(period.choice.name)));
+        if (custom) {
+            statement.bind(3, period.choice.from.toString(Qt::ISODate).toStdString());
+            statement.bind(4, period.choice.to.toString(Qt::ISODate).toStdString());
+        }
+        if (period.bucket)
+            statement.bind(5, std::string(bucketKey(*period.bucket)));
+        statement.step();
+        return true;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("period choices %s not written: %s", m_strPath.c_str(), e.what());
+        noteFailure(e.code);
+    }
+    return false;
+}
+
+bool CPeriodChoiceStore::remove(const std::string& strDeviceID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!ready())
+        return false;
+    try {
+        if (m_conn.Execute(kDelete, {strDeviceID}))
+            return true;
+        VLOG_WARN("period choices %s: the choice of %s not removed: %s", m_strPath.c_str(),
+                  strDeviceID.c_str(), m_conn.lastError().c_str());
+        noteFailure(m_conn.lastErrorCode());
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("period choices %s: the choice of %s not removed: %s", m_strPath.c_str(),
+                  strDeviceID.c_str(), e.what());
+        noteFailure(e.code);
+    }
+    return false;
+}
+
+} // namespace EventDashboard

@@ -1,0 +1,76 @@
+// The period (and bucket) a user picked for each device, kept in a small SQLite file of the
+// module's own beside the settings, so that the dashboard shows a device the way it was left.
+// The settings table keeps its own 7/31-day choice untouched.
+#pragma once
+
+#include "EventDashboard/logical/NamedPeriod.h"
+#include "EventDashboard/logical/StoreFile.h"
+#include "EventDashboard/logical/TimeBuckets.h"
+
+#include "Quarndb/SQLite3Conn.h"
+
+#include <QDateTime>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace EventDashboard {
+
+struct StoredPeriod
+{
+    PeriodChoice choice;
+    std::optional<BucketKind> bucket; // nullopt: chosen automatically for the period
+
+    bool operator==(const StoredPeriod& o) const
+    {
+        return choice == o.choice && bucket == o.bucket;
+    }
+};
+
+// A convenience, not a record: every failure reads as "nothing kept" (the dashboard then starts
+// with its default period) and is logged. A damaged file (not a database, cut off, a folder in its
+// place, a table of another shape) is moved aside to "<file>.unreadable-<time>" and a fresh one is
+// started. A file another program holds is not waited for: nothing is read or written until the
+// first use after kRetryAfterMs, or retry(). A read-only file still gives what it holds.
+class CPeriodChoiceStore
+{
+public:
+    // The process-wide store on <component folder>EventDashboardPeriods.
+    static CPeriodChoiceStore& Instance();
+    explicit CPeriodChoiceStore(std::string strPathUtf8);
+    CPeriodChoiceStore(const CPeriodChoiceStore&) = delete;
+    CPeriodChoiceStore& operator=(const CPeriodChoiceStore&) = delete;
+
+    // The device's choice; nullopt when none is kept, its row does not read (a name this version
+    // does not know, a reversed range), or the file cannot be used.
+    std::optional<StoredPeriod> load(const std::string& strDeviceID);
+    // false (logged) when it cannot be kept, or the choice is not valid.
+    bool save(const std::string& strDeviceID, const StoredPeriod& period);
+    // Forgets the device's choice; true also when none was kept.
+    bool remove(const std::string& strDeviceID);
+
+    // Opens the file again now (after another program held it); true when it can be used.
+    bool retry();
+    StoreFileProblem problem();
+    // Where a damaged file was kept (empty when none was moved).
+    std::string movedAsidePath();
+    const std::string& path() const { return m_strPath; }
+
+    static constexpr int kRetryAfterMs = 3000;
+
+private:
+    bool ready();
+    void open();
+    void noteFailure(int sqliteCode);
+
+    std::string m_strPath;
+    Quarndb::CSQLite3Conn m_conn;
+    std::mutex m_mutex;
+    bool m_bTried = false;
+    StoreFileProblem m_problem;
+    std::string m_strMovedAside;
+    QDateTime m_dtNextTry; // while the file is in use
+};
+
+} // namespace EventDashboard
