@@ -157,10 +157,12 @@ INSTANTIATE_TEST_SUITE_P(
                [](const std::string& path) {
                    {
                        CPeriodChoiceStore full(path);
-                       for (int i = 0; i < 3000; ++i)
-                           ASSERT_TRUE(full.save("device-with-a-long-identifier-" + std::to_string(i),
-                                                 stored(PeriodChoice::named(PeriodName::Today))));
+                       ASSERT_TRUE(full.save("dev", stored(PeriodChoice::named(PeriodName::Today))));
                    }
+                   // Pages enough that half of them cut off leaves a file of broken pages.
+                   rawExec(path, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                 "WHERE i < 3000) INSERT INTO PeriodChoice (ID, Period) SELECT "
+                                 "'device-with-a-long-identifier-' || i, 'today' FROM n;");
                    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
                }},
         Damage{"FolderInItsPlace",
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Damage{"TableOfAnotherShape",
                [](const std::string& path) {
-                   rawExec(path, "CREATE TABLE PeriodChoice (DeviceID TEXT PRIMARY KEY, Days "
+                   rawExec(path, "CREATE TABLE PeriodChoice (ID TEXT PRIMARY KEY, Days "
                                  "INTEGER); INSERT INTO PeriodChoice VALUES ('dev', 7);");
                }}),
     [](const auto& info) { return std::string(info.param.name); });

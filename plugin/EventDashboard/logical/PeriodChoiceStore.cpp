@@ -8,8 +8,6 @@
 
 #include <QString>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -20,15 +18,15 @@ namespace {
 // Period is periodKey's text; FromDay and ToDay the custom range's ISO dates (NULL otherwise);
 // Bucket bucketKey's text, NULL when chosen automatically.
 const char* const kCreateTable =
-    "CREATE TABLE IF NOT EXISTS PeriodChoice (DeviceID TEXT PRIMARY KEY NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS PeriodChoice (ID TEXT PRIMARY KEY NOT NULL, "
     "Period TEXT NOT NULL, FromDay TEXT, ToDay TEXT, Bucket TEXT)";
-const char* const kColumns[] = {"DeviceID", "Period", "FromDay", "ToDay", "Bucket"};
+const char* const kColumns[] = {"ID", "Period", "FromDay", "ToDay", "Bucket"};
 const char* const kReplace =
-    "INSERT OR REPLACE INTO PeriodChoice (DeviceID, Period, FromDay, ToDay, Bucket) "
+    "INSERT OR REPLACE INTO PeriodChoice (ID, Period, FromDay, ToDay, Bucket) "
     "VALUES (?, ?, ?, ?, ?)";
 const char* const kSelect =
-    "SELECT Period, FromDay, ToDay, Bucket FROM PeriodChoice WHERE DeviceID = ?";
-const char* const kDelete = "DELETE FROM PeriodChoice WHERE DeviceID = ?";
+    "SELECT Period, FromDay, ToDay, Bucket FROM PeriodChoice WHERE ID = ?";
+const char* const kDelete = "DELETE FROM PeriodChoice WHERE ID = ?";
 
 StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
 {
@@ -63,86 +61,40 @@ CPeriodChoiceStore& CPeriodChoiceStore::Instance()
     return store;
 }
 
-CPeriodChoiceStore::CPeriodChoiceStore(std::string strPathUtf8) : m_strPath(std::move(strPathUtf8))
+CPeriodChoiceStore::CPeriodChoiceStore(std::string strPathUtf8)
+    : m_file(std::move(strPathUtf8), "period choices", prepareTable)
 {
-}
-
-void CPeriodChoiceStore::open()
-{
-    using Kind = StoreFileProblem::Kind;
-    m_bTried = true;
-    m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
-    if (m_problem.kind == Kind::Damaged) {
-        std::string aside;
-        std::string error;
-        if (!moveAside(m_strPath, aside, error)) {
-            VLOG_WARN("period choices %s cannot be read (%s) and %s", m_strPath.c_str(),
-                      m_problem.reason.c_str(), error.c_str());
-            m_problem = {Kind::Unavailable, m_problem.reason + "; " + error};
-            return;
-        }
-        VLOG_WARN("period choices %s could not be read (%s); kept as %s, a fresh file is started",
-                  m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
-        m_strMovedAside = aside;
-        m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
-    }
-    if (m_problem.kind == Kind::InUse)
-        m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
-    if (m_problem.kind != Kind::None && m_problem.kind != Kind::ReadOnly)
-        VLOG_WARN("period choices %s unusable: %s", m_strPath.c_str(), m_problem.reason.c_str());
-}
-
-// Called with m_mutex held. Another program that took the lock after the file was opened: nothing
-// waits for it until the next try.
-void CPeriodChoiceStore::noteFailure(int code)
-{
-    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED)
-        return;
-    m_problem = {StoreFileProblem::Kind::InUse, "the file is in use by another program"};
-    m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
-}
-
-// Called with m_mutex held.
-bool CPeriodChoiceStore::ready()
-{
-    using Kind = StoreFileProblem::Kind;
-    if (!m_bTried ||
-        (m_problem.kind == Kind::InUse && QDateTime::currentDateTimeUtc() >= m_dtNextTry))
-        open();
-    return m_problem.kind == Kind::None || m_problem.kind == Kind::ReadOnly;
 }
 
 bool CPeriodChoiceStore::retry()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bTried || m_problem.kind == StoreFileProblem::Kind::InUse)
-        open();
-    return m_problem.kind == StoreFileProblem::Kind::None;
+    return m_file.retry();
 }
 
 StoreFileProblem CPeriodChoiceStore::problem()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_problem;
+    return m_file.problem();
 }
 
 std::string CPeriodChoiceStore::movedAsidePath()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_strMovedAside;
+    return m_file.movedAsidePath();
 }
 
 std::optional<StoredPeriod> CPeriodChoiceStore::load(const std::string& strDeviceID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return std::nullopt;
     try {
         Quarndb::CSQLite3Recordset rows;
-        if (!m_conn.Execute(kSelect, {strDeviceID}, rows)) {
-            VLOG_WARN("period choices %s unreadable: %s", m_strPath.c_str(),
-                      m_conn.lastError().c_str());
-            noteFailure(m_conn.lastErrorCode());
+        if (!m_file.conn().Execute(kSelect, {strDeviceID}, rows)) {
+            VLOG_WARN("period choices %s unreadable: %s", path().c_str(),
+                      m_file.conn().lastError().c_str());
+            m_file.noteFailure(m_file.conn().lastErrorCode());
             return std::nullopt;
         }
         if (rows.eof)
@@ -157,14 +109,14 @@ std::optional<StoredPeriod> CPeriodChoiceStore::load(const std::string& strDevic
             stored.bucket = parseBucketKey(rows.GetString(3));
         if (!name || !stored.choice.isValid() || (!rows.IsNull(3) && !stored.bucket)) {
             VLOG_WARN("period choices %s: the row of %s does not read (period %s, bucket %s)",
-                      m_strPath.c_str(), strDeviceID.c_str(), rows.GetString(0).c_str(),
+                      path().c_str(), strDeviceID.c_str(), rows.GetString(0).c_str(),
                       rows.GetString(3).c_str());
             return std::nullopt;
         }
         return stored;
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("period choices %s unreadable: %s", m_strPath.c_str(), e.what());
-        noteFailure(e.code);
+        VLOG_WARN("period choices %s unreadable: %s", path().c_str(), e.what());
+        m_file.noteFailure(e.code);
     }
     return std::nullopt;
 }
@@ -174,11 +126,11 @@ bool CPeriodChoiceStore::save(const std::string& strDeviceID, const StoredPeriod
     if (strDeviceID.empty() || !period.choice.isValid())
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return false;
     try {
         const bool custom = period.choice.name == PeriodName::Custom;
-        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
+        Quarndb::CSQLite3Statement statement(m_file.conn(), kReplace);
         statement.bind(1, strDeviceID);
         statement.bind(2, std::string(periodKey(period.choice.name)));
         if (custom) {
@@ -190,8 +142,8 @@ bool CPeriodChoiceStore::save(const std::string& strDeviceID, const StoredPeriod
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("period choices %s not written: %s", m_strPath.c_str(), e.what());
-        noteFailure(e.code);
+        VLOG_WARN("period choices %s not written: %s", path().c_str(), e.what());
+        m_file.noteFailure(e.code);
     }
     return false;
 }
@@ -199,18 +151,18 @@ bool CPeriodChoiceStore::save(const std::string& strDeviceID, const StoredPeriod
 bool CPeriodChoiceStore::remove(const std::string& strDeviceID)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return false;
     try {
-        if (m_conn.Execute(kDelete, {strDeviceID}))
+        if (m_file.conn().Execute(kDelete, {strDeviceID}))
             return true;
-        VLOG_WARN("period choices %s: the choice of %s not removed: %s", m_strPath.c_str(),
-                  strDeviceID.c_str(), m_conn.lastError().c_str());
-        noteFailure(m_conn.lastErrorCode());
+        VLOG_WARN("period choices %s: the choice of %s not removed: %s", path().c_str(),
+                  strDeviceID.c_str(), m_file.conn().lastError().c_str());
+        m_file.noteFailure(m_file.conn().lastErrorCode());
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("period choices %s: the choice of %s not removed: %s", m_strPath.c_str(),
+        VLOG_WARN("period choices %s: the choice of %s not removed: %s", path().c_str(),
                   strDeviceID.c_str(), e.what());
-        noteFailure(e.code);
+        m_file.noteFailure(e.code);
     }
     return false;
 }

@@ -7,10 +7,6 @@
 #include "EventDashboard/logical/StoreFile.h"
 #include "EventDashboard/logical/TimeBuckets.h"
 
-#include "Quarndb/SQLite3Conn.h"
-
-#include <QDateTime>
-
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,7 +28,8 @@ struct StoredPeriod
 // with its default period) and is logged. A damaged file (not a database, cut off, a folder in its
 // place, a table of another shape) is moved aside to "<file>.unreadable-<time>" and a fresh one is
 // started. A file another program holds is not waited for: nothing is read or written until the
-// first use after kRetryAfterMs, or retry(). A read-only file still gives what it holds.
+// first use after CKeptStoreFile::kRetryAfterMs, or retry(). A read-only file still gives what it
+// holds.
 class CPeriodChoiceStore
 {
 public:
@@ -55,22 +52,11 @@ public:
     StoreFileProblem problem();
     // Where a damaged file was kept (empty when none was moved).
     std::string movedAsidePath();
-    const std::string& path() const { return m_strPath; }
-
-    static constexpr int kRetryAfterMs = 3000;
+    const std::string& path() const { return m_file.path(); }
 
 private:
-    bool ready();
-    void open();
-    void noteFailure(int sqliteCode);
-
-    std::string m_strPath;
-    Quarndb::CSQLite3Conn m_conn;
     std::mutex m_mutex;
-    bool m_bTried = false;
-    StoreFileProblem m_problem;
-    std::string m_strMovedAside;
-    QDateTime m_dtNextTry; // while the file is in use
+    CKeptStoreFile m_file;
 };
 
 } // namespace EventDashboard
