@@ -1,6 +1,6 @@
 # The periods a user picks, the request windows of a long one, the buckets of its counts, and the
 # picked period of each device in a file of its own beside the settings.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NamedPeriod.h
   ${CMAKE_CURRENT_LIST_DIR}/NamedPeriod.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RequestWindows.h
