@@ -17,7 +17,7 @@
 #include <string>
 #include <sys/stat.h>
 
-using EventDashboard::BucketKind;
+using EventDashboard::TimeBucket;
 using EventDashboard::CPeriodChoiceStore;
 using EventDashboard::PeriodChoice;
 using EventDashboard::PeriodName;
@@ -26,7 +26,7 @@ using EventDashboard::StoreFileProblem;
 
 namespace {
 
-StoredPeriod stored(PeriodChoice choice, std::optional<BucketKind> bucket = std::nullopt)
+StoredPeriod stored(PeriodChoice choice, std::optional<TimeBucket> bucket = std::nullopt)
 {
     return StoredPeriod{choice, bucket};
 }
@@ -36,10 +36,10 @@ TEST(PeriodChoiceStore, EachChoiceReadsBackForItsDeviceOnly)
     TempDir dir;
     const std::string path = dir.file("EventDashboardPeriods");
     const std::pair<std::string, StoredPeriod> saved[] = {
-        {"dev-today", stored(PeriodChoice::named(PeriodName::Today), BucketKind::Hour)},
+        {"dev-today", stored(PeriodChoice::named(PeriodName::Today), TimeBucket::Hour)},
         {"dev-12m", stored(PeriodChoice::named(PeriodName::Last12Months))},
         {"dev-custom", stored(PeriodChoice::custom(QDate(2025, 12, 30), QDate(2026, 2, 14)),
-                              BucketKind::Week)},
+                              TimeBucket::Week)},
         {"dev-'; DROP TABLE PeriodChoice; --", stored(PeriodChoice::named(PeriodName::LastWeek))},
     };
     {
@@ -62,7 +62,7 @@ TEST(PeriodChoiceStore, ALaterChoiceReplacesAndRemoveForgets)
     TempDir dir;
     CPeriodChoiceStore store(dir.file("EventDashboardPeriods"));
     ASSERT_TRUE(store.save("dev", stored(PeriodChoice::custom(QDate(2026, 1, 1), QDate(2026, 1, 9)),
-                                         BucketKind::Day)));
+                                         TimeBucket::Day)));
     ASSERT_TRUE(store.save("dev", stored(PeriodChoice::named(PeriodName::ThisMonth))));
     const auto got = store.load("dev");
     ASSERT_TRUE(got);

@@ -1,9 +1,12 @@
-// The windows of a long period asked of the real simulator one after the other and merged: an
-// event on a window's edge second is counted once, the period's own ends hold as [start, end).
+// A long picked period's plan asked of the real simulator request by request and its windows
+// merged: an event on a window's edge second is counted once, the period's own ends hold as
+// [start, end).
 #include "ScopedTimeZone.h"
 #include "SimulatorProcess.h"
 
 #include "EventDashboard/logical/NamedPeriod.h"
+#include "EventDashboard/logical/PeriodRequests.h"
+#include "EventDashboard/logical/RequestKinds.h"
 #include "EventDashboard/logical/RequestWindows.h"
 #include "EventDashboard/logical/TimeBuckets.h"
 
@@ -14,19 +17,19 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <any>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-using EventDashboard::BucketKind;
+using EventDashboard::TimeBucket;
 using EventDashboard::PeriodChoice;
 using EventDashboard::TimeRange;
 
 namespace {
 
-const std::string kBase = "/ISAPI/SDT/Management/analysisResult/";
 const char* const kBerlin = "Europe/Berlin";
 
 struct Merged
@@ -37,29 +40,43 @@ struct Merged
     size_t windows = 0;
 };
 
-// Each window's three requests, in order, merged as they come.
-Merged askInWindows(SimulatorProcess& sim, const TimeRange& period)
+// A picked period's plan, asked request by request in its order through the request table's own
+// bodies and readers, each window's answer merged as it comes.
+Merged askPlan(SimulatorProcess& sim, const PeriodChoice& choice, const QDateTime& now)
 {
+    EventDashboard::PeriodPlanInput input;
+    input.choice = choice;
+    input.now = now;
+    input.locale = QLocale(QStringLiteral("de_DE"));
+    input.device.known = true;
+    input.device.maxTimeRangeDays = 31;
+    input.device.timeSpanTypes = {"day"};
+    input.withTrend = false;
+    const EventDashboard::PeriodPlan plan = EventDashboard::planPeriod(input);
     Merged merged;
-    for (const TimeRange& window : EventDashboard::splitIntoWindows(period, 31)) {
-        const auto texts = EventDashboard::windowTimeTexts(window);
-        SCOPED_TRACE(texts.start + " – " + texts.end);
-        const SimHttpResult byTime =
-            sim.request("POST", kBase + "countByTime?format=json",
-                        Trelvon::BADescriptionByTime{texts.start, texts.end, "day"}.Make());
-        const SimHttpResult byType =
-            sim.request("POST", kBase + "countByEventType?format=json",
-                        Trelvon::BADescriptionByEventType{texts.start, texts.end}.Make());
-        const SimHttpResult byTask =
-            sim.request("POST", kBase + "countByTask?format=json",
-                        Trelvon::BADescriptionByTask{texts.start, texts.end}.Make());
-        EXPECT_EQ(byTime.status, 200) << byTime.body;
-        EXPECT_EQ(byType.status, 200) << byType.body;
-        EXPECT_EQ(byTask.status, 200) << byTask.body;
-        EventDashboard::mergeWindow(merged.byTime, Trelvon::BAResultByTime(byTime.body));
-        EventDashboard::mergeWindow(merged.byType, Trelvon::BAResultByEventType(byType.body));
-        EventDashboard::mergeWindow(merged.byTask, Trelvon::BAResultByTask(byTask.body));
-        ++merged.windows;
+    for (const EventDashboard::PlannedRequest& request : plan.requests) {
+        const EventDashboard::RequestKindEntry& entry = EventDashboard::requestKind(request.kind);
+        // "POST /ISAPI/...?format=json\r\n"
+        const std::string line = entry.requestLine;
+        const std::string path = line.substr(5, line.size() - 7);
+        SCOPED_TRACE(path + " " + request.startText + " – " + request.endText);
+        const SimHttpResult answer = sim.request("POST", path, entry.makeBody(request));
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        std::any result;
+        EXPECT_TRUE(entry.read(answer.body, result));
+        switch (request.kind) {
+        case EventDashboard::RequestKind::CountByTime:
+            EventDashboard::mergeWindow(merged.byTime, std::any_cast<Trelvon::BAResultByTime&>(result));
+            break;
+        case EventDashboard::RequestKind::CountByEventType:
+            EventDashboard::mergeWindow(merged.byType,
+                                        std::any_cast<Trelvon::BAResultByEventType&>(result));
+            break;
+        case EventDashboard::RequestKind::CountByTask:
+            EventDashboard::mergeWindow(merged.byTask, std::any_cast<Trelvon::BAResultByTask&>(result));
+            break;
+        }
+        merged.windows = static_cast<size_t>(request.windowCount);
     }
     return merged;
 }
@@ -131,12 +148,11 @@ TEST_F(WindowEdges, AnEventOnTheEdgeSecondIsCountedOnce)
     ASSERT_TRUE(m_sim->isRunning()) << m_sim->startError();
     ScopedTz tz(kBerlin);
     // 41 days: two windows meeting at 2026-04-01 00:00.
-    const TimeRange period = EventDashboard::resolvePeriod(
-                                 PeriodChoice::custom(QDate(2026, 3, 1), QDate(2026, 4, 10)),
-                                 QDateTime(QDate(2026, 6, 1), QTime(12, 0), Qt::LocalTime),
-                                 QLocale(QStringLiteral("de_DE")))
-                                 .current;
-    const Merged m = askInWindows(*m_sim, period);
+    const PeriodChoice choice = PeriodChoice::custom(QDate(2026, 3, 1), QDate(2026, 4, 10));
+    const QDateTime now(QDate(2026, 6, 1), QTime(12, 0), Qt::LocalTime);
+    const TimeRange period =
+        EventDashboard::resolvePeriod(choice, now, QLocale(QStringLiteral("de_DE"))).current;
+    const Merged m = askPlan(*m_sim, choice, now);
     EXPECT_EQ(m.windows, 2u);
     EXPECT_EQ(taskIds(m), (std::vector<std::string>{"edge", "edge-minus-1", "edge-plus-1",
                                                     "inside", "last-second", "start"}));
@@ -149,7 +165,7 @@ TEST_F(WindowEdges, AnEventOnTheEdgeSecondIsCountedOnce)
     EXPECT_EQ(countOf(m.byTime.vecTimeResult[31].mapEventCount, "linedetection"), 2);
     size_t outside = 99;
     const auto weeks = EventDashboard::placeOnBuckets(
-        m.byTime, EventDashboard::bucketList(period, BucketKind::Week), BucketKind::Week, &outside);
+        m.byTime, EventDashboard::bucketList(period, TimeBucket::Week), TimeBucket::Week, &outside);
     EXPECT_EQ(outside, 0u);
     int32_t sum = 0;
     for (const auto& w : weeks.vecTimeResult)
@@ -161,9 +177,8 @@ TEST_F(WindowEdges, AWindowWithThe25HourDayIsAccepted)
 {
     ASSERT_TRUE(m_sim->isRunning()) << m_sim->startError();
     ScopedTz tz(kBerlin);
-    const TimeRange period{QDateTime(QDate(2026, 10, 1), QTime(0, 0), Qt::LocalTime),
-                           QDateTime(QDate(2026, 11, 3), QTime(0, 0), Qt::LocalTime)};
-    const Merged m = askInWindows(*m_sim, period);
+    const Merged m = askPlan(*m_sim, PeriodChoice::custom(QDate(2026, 10, 1), QDate(2026, 11, 2)),
+                             QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::LocalTime));
     EXPECT_EQ(m.windows, 2u);
     EXPECT_EQ(taskIds(m),
               (std::vector<std::string>{"first-0230", "nov-edge", "oct-last", "second-0230"}));

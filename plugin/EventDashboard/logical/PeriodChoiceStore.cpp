@@ -16,7 +16,7 @@ namespace EventDashboard {
 namespace {
 
 // Period is periodKey's text; FromDay and ToDay the custom range's ISO dates (NULL otherwise);
-// Bucket bucketKey's text, NULL when chosen automatically.
+// Bucket timeSpanTypeOf's text, NULL when chosen automatically.
 const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS PeriodChoice (ID TEXT PRIMARY KEY NOT NULL, "
     "Period TEXT NOT NULL, FromDay TEXT, ToDay TEXT, Bucket TEXT)";
@@ -106,7 +106,7 @@ std::optional<StoredPeriod> CPeriodChoiceStore::load(const std::string& strDevic
                                 ? PeriodChoice::custom(dayOf(rows, 1), dayOf(rows, 2))
                                 : PeriodChoice::named(*name);
         if (!rows.IsNull(3))
-            stored.bucket = parseBucketKey(rows.GetString(3));
+            stored.bucket = parseTimeBucket(rows.GetString(3));
         if (!name || !stored.choice.isValid() || (!rows.IsNull(3) && !stored.bucket)) {
             VLOG_WARN("period choices %s: the row of %s does not read (period %s, bucket %s)",
                       path().c_str(), strDeviceID.c_str(), rows.GetString(0).c_str(),
@@ -138,7 +138,7 @@ bool CPeriodChoiceStore::save(const std::string& strDeviceID, const StoredPeriod
             statement.bind(4, period.choice.to.toString(Qt::ISODate).toStdString());
         }
         if (period.bucket)
-            statement.bind(5, std::string(bucketKey(*period.bucket)));
+            statement.bind(5, std::string(timeSpanTypeOf(*period.bucket)));
         statement.step();
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {

@@ -16,7 +16,7 @@ namespace EventDashboard {
 struct StoredPeriod
 {
     PeriodChoice choice;
-    std::optional<BucketKind> bucket; // nullopt: chosen automatically for the period
+    std::optional<TimeBucket> bucket; // nullopt: chosen automatically for the period
 
     bool operator==(const StoredPeriod& o) const
     {

@@ -7,5 +7,7 @@ target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RequestWindows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeBuckets.h
   ${CMAKE_CURRENT_LIST_DIR}/TimeBuckets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PeriodRequests.h
+  ${CMAKE_CURRENT_LIST_DIR}/PeriodRequests.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeriodChoiceStore.h
   ${CMAKE_CURRENT_LIST_DIR}/PeriodChoiceStore.cpp)

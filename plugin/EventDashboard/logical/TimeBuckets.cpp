@@ -12,17 +12,6 @@ namespace EventDashboard {
 
 namespace {
 
-struct KindKey
-{
-    BucketKind kind;
-    const char* key;
-};
-
-constexpr KindKey kKinds[] = {{BucketKind::Hour, "hour"},
-                              {BucketKind::Day, "day"},
-                              {BucketKind::Week, "week"},
-                              {BucketKind::Month, "month"}};
-
 QDateTime midnight(const QDate& day)
 {
     return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
@@ -36,12 +25,12 @@ std::string isoWeekLabel(const QDate& monday)
 }
 
 // The first bucket of `kind` holding `t`, and each one after it.
-TimeBucket firstBucket(const QDateTime& t, BucketKind kind)
+PeriodBucket firstBucket(const QDateTime& t, TimeBucket kind)
 {
-    TimeBucket b;
+    PeriodBucket b;
     const QDate day = t.date();
     switch (kind) {
-    case BucketKind::Hour: {
+    case TimeBucket::Hour: {
         // Back to the local hour's start by the clock's minutes and seconds, as instants: in the
         // repeated hour of a daylight saving change this stays in the instant's own offset.
         const QTime time = t.time();
@@ -53,19 +42,19 @@ TimeBucket firstBucket(const QDateTime& t, BucketKind kind)
         b.label = localTimeText(b.start);
         break;
     }
-    case BucketKind::Day:
+    case TimeBucket::Day:
         b.start = midnight(day);
         b.end = midnight(day.addDays(1));
         b.label = day.toString(Qt::ISODate).toStdString();
         break;
-    case BucketKind::Week: {
+    case TimeBucket::Week: {
         const QDate monday = day.addDays(1 - day.dayOfWeek());
         b.start = midnight(monday);
         b.end = midnight(monday.addDays(7));
         b.label = isoWeekLabel(monday);
         break;
     }
-    case BucketKind::Month: {
+    case TimeBucket::Month: {
         const QDate first(day.year(), day.month(), 1);
         b.start = midnight(first);
         b.end = midnight(first.addMonths(1));
@@ -76,7 +65,7 @@ TimeBucket firstBucket(const QDateTime& t, BucketKind kind)
     return b;
 }
 
-TimeBucket nextBucket(const TimeBucket& b, BucketKind kind)
+PeriodBucket nextBucket(const PeriodBucket& b, TimeBucket kind)
 {
     // Hours follow each other as instants (a day keeps 23 or 25 of them); the rest start at the
     // next local midnight of their kind.
@@ -85,67 +74,59 @@ TimeBucket nextBucket(const TimeBucket& b, BucketKind kind)
 
 } // namespace
 
-const char* bucketKey(BucketKind kind)
+std::optional<TimeBucket> parseTimeBucket(std::string_view key)
 {
-    for (const KindKey& k : kKinds)
-        if (k.kind == kind)
-            return k.key;
-    return "";
-}
-
-std::optional<BucketKind> parseBucketKey(std::string_view key)
-{
-    for (const KindKey& k : kKinds)
-        if (key == k.key)
-            return k.kind;
+    for (const TimeBucket kind : {TimeBucket::Hour, TimeBucket::Day, TimeBucket::Week, TimeBucket::Month})
+        if (key == timeSpanTypeOf(kind))
+            return kind;
     return std::nullopt;
 }
 
-bool deviceCounts(BucketKind kind, const std::vector<std::string>& timeSpanTypes)
+bool deviceCounts(TimeBucket kind, const std::vector<std::string>& timeSpanTypes)
 {
-    return std::find(timeSpanTypes.begin(), timeSpanTypes.end(), bucketKey(kind)) !=
+    return std::find(timeSpanTypes.begin(), timeSpanTypes.end(), timeSpanTypeOf(kind)) !=
            timeSpanTypes.end();
 }
 
-BucketKind chooseBucket(const TimeRange& range, const std::vector<std::string>& timeSpanTypes)
+TimeBucket chooseBucket(const TimeRange& range, const std::vector<std::string>& timeSpanTypes)
 {
     const int days = range.dayCount();
-    if (days <= kHourBucketMaxDays && deviceCounts(BucketKind::Hour, timeSpanTypes))
-        return BucketKind::Hour;
+    if (days <= kHourBucketMaxDays && deviceCounts(TimeBucket::Hour, timeSpanTypes))
+        return TimeBucket::Hour;
     if (days <= kDayBucketMaxDays)
-        return BucketKind::Day;
+        return TimeBucket::Day;
     if (days <= kWeekBucketMaxDays)
-        return BucketKind::Week;
-    return BucketKind::Month;
+        return TimeBucket::Week;
+    return TimeBucket::Month;
 }
 
-std::vector<BucketKind> bucketChoices(const TimeRange& range,
+std::vector<TimeBucket> bucketChoices(const TimeRange& range,
                                       const std::vector<std::string>& timeSpanTypes)
 {
     const int days = range.dayCount();
-    std::vector<BucketKind> kinds;
-    if (days <= kHourBucketMaxDays && deviceCounts(BucketKind::Hour, timeSpanTypes))
-        kinds.push_back(BucketKind::Hour);
+    std::vector<TimeBucket> kinds;
+    if (days <= kHourBucketMaxDays && deviceCounts(TimeBucket::Hour, timeSpanTypes))
+        kinds.push_back(TimeBucket::Hour);
     if (days <= 366)
-        kinds.push_back(BucketKind::Day);
+        kinds.push_back(TimeBucket::Day);
     if (days > 7)
-        kinds.push_back(BucketKind::Week);
+        kinds.push_back(TimeBucket::Week);
     if (days > 31)
-        kinds.push_back(BucketKind::Month);
+        kinds.push_back(TimeBucket::Month);
     return kinds;
 }
 
-const char* requestedSpan(BucketKind kind)
+TimeBucket requestedSpan(TimeBucket kind)
 {
-    return kind == BucketKind::Hour ? "hour" : "day";
+    return kind == TimeBucket::Hour ? TimeBucket::Hour : TimeBucket::Day;
 }
 
-std::vector<TimeBucket> bucketList(const TimeRange& range, BucketKind kind)
+std::vector<PeriodBucket> bucketList(const TimeRange& range, TimeBucket kind)
 {
-    std::vector<TimeBucket> buckets;
+    std::vector<PeriodBucket> buckets;
     if (range.isEmpty())
         return buckets;
-    for (TimeBucket b = firstBucket(range.start.toLocalTime(), kind); b.start < range.end;
+    for (PeriodBucket b = firstBucket(range.start.toLocalTime(), kind); b.start < range.end;
          b = nextBucket(b, kind)) {
         if (b.start >= b.end) // a day the zone skips altogether
             continue;
@@ -169,21 +150,21 @@ std::string localTimeText(const QDateTime& t)
 }
 
 Trelvon::BAResultByTime placeOnBuckets(const Trelvon::BAResultByTime& answer,
-                                       const std::vector<TimeBucket>& buckets, BucketKind kind,
+                                       const std::vector<PeriodBucket>& buckets, TimeBucket kind,
                                        size_t* outside)
 {
     Trelvon::BAResultByTime placed;
-    placed.strTimeSpanType = bucketKey(kind);
+    placed.strTimeSpanType = timeSpanTypeOf(kind);
     placed.nCleanedTexts = answer.nCleanedTexts;
     placed.vecTimeResult.reserve(buckets.size());
-    for (const TimeBucket& b : buckets)
+    for (const PeriodBucket& b : buckets)
         placed.vecTimeResult.push_back({localTimeText(b.start), {}});
     size_t missed = 0;
     for (const Trelvon::BAResultEventType& in : answer.vecTimeResult) {
         const QDateTime t = QDateTime::fromString(QString::fromStdString(in.strTime), Qt::ISODate);
         const auto after =
             std::upper_bound(buckets.begin(), buckets.end(), t,
-                             [](const QDateTime& at, const TimeBucket& b) { return at < b.start; });
+                             [](const QDateTime& at, const PeriodBucket& b) { return at < b.start; });
         if (!t.isValid() || after == buckets.begin() || !(t < (after - 1)->end)) {
             ++missed;
             continue;

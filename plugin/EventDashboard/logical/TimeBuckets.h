@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EventDashboard/logical/NamedPeriod.h"
+#include "EventDashboard/logical/SearchPlan.h"
 
 #include "Trelvon/BARecords.h"
 
@@ -16,17 +17,10 @@
 
 namespace EventDashboard {
 
-enum class BucketKind
-{
-    Hour,
-    Day,
-    Week,  // ISO weeks, Monday to Sunday, numbered in their ISO year
-    Month, // calendar months
-};
-
-// "hour", "day", "week", "month": the report's --by and the device's timeSpanType.
-const char* bucketKey(BucketKind kind);
-std::optional<BucketKind> parseBucketKey(std::string_view key);
+// The kinds of bucket are the plan's TimeBucket: Hour (local hours), Day (local days), Week (ISO
+// weeks, Monday to Sunday, numbered in their ISO year) and Month (calendar months), named by
+// timeSpanTypeOf ("hour", "day", "week", "month": the device's timeSpanType and the report's --by).
+std::optional<TimeBucket> parseTimeBucket(std::string_view key);
 
 // The longest periods, in local days touched, that each kind is chosen for automatically.
 constexpr int kHourBucketMaxDays = 2;
@@ -34,19 +28,19 @@ constexpr int kDayBucketMaxDays = 62;
 constexpr int kWeekBucketMaxDays = 183; // about half a year, 27 weeks at most
 
 // Whether the device counts in this kind itself (its capabilities' timeSpanTypes).
-bool deviceCounts(BucketKind kind, const std::vector<std::string>& timeSpanTypes);
+bool deviceCounts(TimeBucket kind, const std::vector<std::string>& timeSpanTypes);
 // The kind chosen for `range`: hours for up to two days when the device counts hours, days for
 // up to 62 days, weeks for up to 183, months beyond.
-BucketKind chooseBucket(const TimeRange& range, const std::vector<std::string>& timeSpanTypes);
+TimeBucket chooseBucket(const TimeRange& range, const std::vector<std::string>& timeSpanTypes);
 // The kinds a user may switch to for `range`, finest first: hours up to two days where the device
 // counts them, days up to a year, weeks beyond a week, months beyond a month. Holds chooseBucket's.
-std::vector<BucketKind> bucketChoices(const TimeRange& range,
+std::vector<TimeBucket> bucketChoices(const TimeRange& range,
                                       const std::vector<std::string>& timeSpanTypes);
-// The timeSpanType to ask the device for: "hour" for hours, "day" for the rest (rolled up here).
-const char* requestedSpan(BucketKind kind);
+// What to ask the device for: hours for hours, days for the rest (rolled up with placeOnBuckets).
+TimeBucket requestedSpan(TimeBucket kind);
 
 // One bucket of a period.
-struct TimeBucket
+struct PeriodBucket
 {
     QDateTime start; // the whole bucket, local: [start, end)
     QDateTime end;
@@ -61,7 +55,7 @@ struct TimeBucket
 // marked partial). Hours are the local hours the day has: 23 on the day a daylight saving time
 // starts, 25 (the repeated hour twice, by its offset) on the day it ends. Empty for an empty or
 // invalid range.
-std::vector<TimeBucket> bucketList(const TimeRange& range, BucketKind kind);
+std::vector<PeriodBucket> bucketList(const TimeRange& range, TimeBucket kind);
 
 // The device's time text of an instant, in local time with its offset (2024-03-05T00:00:00+08:00).
 std::string localTimeText(const QDateTime& t);
@@ -71,7 +65,7 @@ std::string localTimeText(const QDateTime& t);
 // a time text and its span `kind`'s key. Answer buckets outside all of them, or whose time does
 // not read, are counted in `outside` (when given) and left out.
 Trelvon::BAResultByTime placeOnBuckets(const Trelvon::BAResultByTime& answer,
-                                       const std::vector<TimeBucket>& buckets, BucketKind kind,
+                                       const std::vector<PeriodBucket>& buckets, TimeBucket kind,
                                        size_t* outside = nullptr);
 
 } // namespace EventDashboard
