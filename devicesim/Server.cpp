@@ -520,8 +520,11 @@ void DeviceServer::handleRequest(size_t endpoint, const httplib::Request& req,
         answer = badParametersBody(req.target, p.badField);
     } else if (!kind.answer({m_store, m_options.eventTypes}, p, answer, &error)) {
         logLine("query failed: " + error);
-        status = 500;
-        answer = statusBodyFor(500, req.target, 0, "database");
+        const bool preparing = error == kPreparingError;
+        status = preparing ? 503 : 500;
+        answer = statusBodyFor(status, req.target, 0, preparing ? "preparing" : "database");
+        if (preparing)
+            res.set_header("Retry-After", "5");
     }
     if (fault.status != 0)
         status = fault.status;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 #include <string>
@@ -734,4 +735,110 @@ TEST(EventStoreRules, PeriodsEndingNextToHourAndDayTurnsCountExactly)
             }
         }
     }
+}
+
+namespace {
+
+// A store as another program writes it: the events table alone (no indexes, no count tables), the
+// rows in no order of time. Tasks with an even number keep one name throughout; the others are
+// renamed now and then, so both ways of naming a task's hours are asked.
+void writeForeignStore(const std::string& path, std::mt19937& rng, int64_t from, int64_t to,
+                       size_t n)
+{
+    RawDb db(path);
+    db.exec("CREATE TABLE events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+            " task_name TEXT NOT NULL, event_type TEXT NOT NULL)");
+    db.exec("BEGIN");
+    for (Event e : randomEvents(rng, from, to, n)) {
+        const int task = std::stoi(e.taskId.substr(5));
+        if (task % 2 == 0)
+            e.taskName = "Sole " + std::to_string(task);
+        db.insert(e);
+    }
+    db.exec("COMMIT");
+}
+
+bool hasIndex(RawDb& db)
+{
+    return db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND"
+                     " name = 'idx_events_time_task'") == 1;
+}
+
+} // namespace
+
+// A store of another program is prepared on a thread of its own; answers asked meanwhile wait for
+// it and equal SQL over the events, in zones with odd days.
+TEST(EventStorePrepare, ForeignStoreAnswersRightWhilePreparedInTheBackground)
+{
+    for (const ZoneCase& z : {kZones[1], kZones[3]}) {
+        SCOPED_TRACE(z.name);
+        ScopedTz tz(z.tz);
+        TempFolder dir;
+        const std::string path = dir.file("events.db");
+        std::mt19937 rng(21);
+        writeForeignStore(path, rng, at(z.from), at(z.to), 4000);
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+        RawDb db(path);
+        EXPECT_FALSE(hasIndex(db)); // open itself left the work for later
+        ASSERT_TRUE(store.needsPreparing());
+        std::promise<bool> prepared;
+        store.prepareInBackground(
+            std::chrono::seconds(60),
+            [&](bool ok, const std::string&, double) { prepared.set_value(ok); });
+        const int64_t start = localDayStart(localDateOf(at(z.from))); // whole days from here
+        expectAnswersMatchSql(store, db, start + 86400, at(z.to) - 86400);
+        expectAnswersMatchSql(store, db, at(z.from) + 5000, at(z.to) - 7777);
+        EXPECT_TRUE(prepared.get_future().get());
+        EXPECT_TRUE(hasIndex(db));
+        EXPECT_EQ(db.scalar("SELECT stale FROM summary_state"), 0);
+        EXPECT_FALSE(store.needsPreparing());
+    }
+}
+
+// An answer waits for a preparation no longer than its bound, and says why it did not answer;
+// once the preparation is done, answers are right. Another program's write transaction holds
+// the preparation (it waits for the lock), so the answer comes while it runs.
+TEST(EventStorePrepare, AnswerWaitsBoundedlyForAPreparation)
+{
+    ScopedTz tz("Europe/Berlin");
+    TempFolder dir;
+    const std::string path = dir.file("events.db");
+    std::mt19937 rng(5);
+    const int64_t from = at("2024-10-20T00:00:00Z"), to = at("2024-11-05T00:00:00Z");
+    writeForeignStore(path, rng, from, to, 2000);
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+    RawDb writer(path);
+    writer.exec("BEGIN IMMEDIATE");
+    std::promise<bool> prepared;
+    store.prepareInBackground(std::chrono::milliseconds(0),
+                              [&](bool ok, const std::string&, double) { prepared.set_value(ok); });
+    TypeCounts byType;
+    EXPECT_FALSE(store.countByEventType(from, to, byType, &error));
+    EXPECT_EQ(error, kPreparingError);
+    EXPECT_TRUE(byType.empty());
+    writer.exec("COMMIT");
+    EXPECT_TRUE(prepared.get_future().get());
+    RawDb db(path);
+    expectAnswersMatchSql(store, db, from + 3000, to - 3000);
+}
+
+// A store that was never prepared is prepared by its first answer when nobody started it.
+TEST(EventStorePrepare, FirstAnswerPreparesWhenNothingElseDid)
+{
+    ScopedTz tz("Asia/Kolkata");
+    TempFolder dir;
+    const std::string path = dir.file("events.db");
+    std::mt19937 rng(8);
+    const int64_t from = at("2024-02-20T00:00:00Z"), to = at("2024-03-10T00:00:00Z");
+    writeForeignStore(path, rng, from, to, 1500);
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+    RawDb db(path);
+    expectAnswersMatchSql(store, db, from + 100, to - 100);
+    EXPECT_TRUE(hasIndex(db));
 }
