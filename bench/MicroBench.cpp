@@ -4,7 +4,7 @@
 #include "BenchStore.h"
 
 #include "EventDashboard/ui/EventDashboardDlg.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "EventStore.h"
 #include "resources/EventDashResources.h"
 #include "TarnelGUIToolkit/TableWidget.h"

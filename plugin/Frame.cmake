@@ -1,5 +1,5 @@
 # The plug-in's entry points, interface object and entry widget.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardFrame PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardExport.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboard.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboard.cpp

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QResizeEvent>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <utility>
@@ -370,9 +371,61 @@ Qt::ItemFlags CTableModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
+namespace {
+
+// Cells measured once per text: fitting the columns asks for the size of up to a thousand cells
+// per column for every new set of rows, and each is a text layout (shaping) that costs more than
+// painting the whole table, while the texts (counts, type names, the names of a refresh) repeat.
+// The size only depends on the text, its alignment and the view's font and style; the cache is
+// dropped when any of those of the view change.
+class CCellSizeDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (!qobject_cast<const CTableModel*>(index.model()))
+            return QStyledItemDelegate::sizeHint(option, index);
+        const QStyle* style = option.widget ? option.widget->style() : nullptr;
+        if (style != m_style || option.font != m_font ||
+            option.decorationSize != m_decorationSize || option.features != m_features ||
+            option.decorationPosition != m_decorationPosition) {
+            m_sizes.clear();
+            m_style = style;
+            m_font = option.font;
+            m_decorationSize = option.decorationSize;
+            m_features = option.features;
+            m_decorationPosition = option.decorationPosition;
+        }
+        const QPair<int, QString> key(index.data(Qt::TextAlignmentRole).toInt(),
+                                      index.data(Qt::DisplayRole).toString());
+        const auto it = m_sizes.constFind(key);
+        if (it != m_sizes.constEnd())
+            return *it;
+        if (m_sizes.size() >= kMaxSizes)
+            m_sizes.clear();
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        m_sizes.insert(key, size);
+        return size;
+    }
+
+private:
+    static constexpr int kMaxSizes = 20000;
+    mutable QHash<QPair<int, QString>, QSize> m_sizes;
+    mutable const QStyle* m_style = nullptr;
+    mutable QFont m_font;
+    mutable QSize m_decorationSize;
+    mutable QStyleOptionViewItem::ViewItemFeatures m_features;
+    mutable QStyleOptionViewItem::Position m_decorationPosition = QStyleOptionViewItem::Left;
+};
+
+} // namespace
+
 CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTableModel(this))
 {
     setModel(m_model);
+    setItemDelegate(new CCellSizeDelegate(this));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);

@@ -156,6 +156,22 @@ bool hasControl(std::string_view text)
     });
 }
 
+// A member's name. A name without a backslash is its own text: read where it is in the answer
+// instead of unescaped into the parser's string buffer (23 names per task, the largest part of
+// the reading after the counts).
+error_code memberName(od::field& field, std::string_view& key)
+{
+    const char* const begin = field.key().raw();
+    const char* end = begin;
+    while (*end != '"' && *end != '\\')
+        ++end;
+    if (*end == '"') {
+        key = std::string_view(begin, static_cast<size_t>(end - begin));
+        return simdjson::SUCCESS;
+    }
+    return field.unescaped_key().get(key);
+}
+
 // The valid entries of one eventCount list, keys pointing into the parser's string buffer.
 struct Entry
 {
@@ -180,13 +196,16 @@ public:
             std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
                 return list[a].type < list[b].type;
             });
+            m_repeats.assign(m_order.size(), false);
+            for (size_t i = 1; i < m_order.size(); ++i)
+                m_repeats[i] = list[m_order[i - 1]].type == list[m_order[i]].type;
         }
         auto& entries = map.entries();
         entries.clear();
         entries.reserve(list.size());
         for (size_t i = 0; i < m_order.size(); ++i) {
             const Entry& e = list[m_order[i]];
-            if (!entries.empty() && i > 0 && list[m_order[i - 1]].type == e.type)
+            if (m_repeats[i])
                 entries.back().second = clampToInt32(static_cast<int64_t>(entries.back().second) +
                                                      static_cast<int64_t>(e.count));
             else
@@ -207,6 +226,7 @@ private:
 
     std::vector<std::string_view> m_lastKeys;
     std::vector<uint32_t> m_order;
+    std::vector<bool> m_repeats; // in m_order: the key of the entry before (the two add up)
 };
 
 // Walks one answer. `Answer` says which members of the result object and of an item it reads.
@@ -242,7 +262,7 @@ public:
             od::field field;
             TRELVON_TRY(std::move(member).get(field));
             std::string_view key;
-            TRELVON_TRY(field.unescaped_key().get(key));
+            TRELVON_TRY(memberName(field, key));
             bool taken = false;
             TRELVON_TRY(fn(key, field.value(), taken));
             if (!taken)

@@ -2,7 +2,7 @@
 // English and German: whole names, buttons drawn, Save in view, accessible names and contrast.
 #include "ClientWindow.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "SimulatorProcess.h"
 #include "XvfbServer.h"

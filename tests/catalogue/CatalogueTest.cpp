@@ -1,5 +1,5 @@
 // The event type catalogue: table, membership, list strings, limit and display names.
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +29,23 @@ std::vector<int> rowRange(int firstRow, int lastRow) // 1-based, inclusive
     return rows;
 }
 
+// The rows every device and stored list knows; a type added later goes after them.
+constexpr int kKnownRows = 34;
+
+int rowCount()
+{
+    return static_cast<int>(eventTypeTable().size());
+}
+
 std::string allKeysList()
 {
-    return joinEventTypeRows(rowRange(1, 34));
+    return joinEventTypeRows(rowRange(1, rowCount()));
 }
 
 TEST(Catalogue, TableRowsAsTheDeviceAndFormsSpellThem)
 {
     const auto& t = eventTypeTable();
-    ASSERT_EQ(t.size(), 34u);
+    ASSERT_GE(t.size(), static_cast<size_t>(kKnownRows));
     struct Row
     {
         int number;
@@ -64,8 +72,9 @@ TEST(Catalogue, TableRowsAsTheDeviceAndFormsSpellThem)
         EXPECT_EQ(eventTypeRow(r.key), r.number - 1);
         EXPECT_EQ(eventTypeRowOfCheckBox(QString::fromLatin1(r.checkBox)), r.number - 1);
     }
-    // The whole order, as every list and grid of the module follows it.
-    EXPECT_EQ(allKeysList(),
+    // The order of the known rows, as every list and grid of the module follows it; a new type is
+    // appended, never put between them.
+    EXPECT_EQ(joinEventTypeRows(rowRange(1, kKnownRows)),
               "linedetection,fielddetection,regionEntrance,regionExiting,loitering,parking,"
               "unattendedBaggage,attendedBaggages,getUp,keyPersonGetUp,advReachHeight,"
               "leavePosition,toiletTarry,audioAbnormal,peopleNumChange,yardTarry,violentMotion,"
@@ -81,8 +90,8 @@ TEST(Catalogue, TableRowsAsTheDeviceAndFormsSpellThem)
 TEST(Catalogue, NoKeyOccursInsideAnotherKey)
 {
     const auto& t = eventTypeTable();
-    for (int a = 0; a < 34; ++a) {
-        for (int b = 0; b < 34; ++b) {
+    for (int a = 0; a < rowCount(); ++a) {
+        for (int b = 0; b < rowCount(); ++b) {
             if (a != b) {
                 EXPECT_FALSE(listHoldsKey(std::string(t[b].key), std::string(t[a].key)))
                     << t[a].key << " inside " << t[b].key;
@@ -93,7 +102,7 @@ TEST(Catalogue, NoKeyOccursInsideAnotherKey)
     EXPECT_TRUE(QString("keyPersonGetUp").contains("getUp", Qt::CaseInsensitive));
     EXPECT_FALSE(listHoldsKey(QString("keyPersonGetUp,"), QString("getUp")));
     // Every written list reads back to exactly its rows.
-    EXPECT_EQ(getEventTypeList(allKeysList()), keysOfRows(rowRange(1, 34)));
+    EXPECT_EQ(getEventTypeList(allKeysList()), keysOfRows(rowRange(1, rowCount())));
 }
 
 struct ListCase
@@ -130,7 +139,7 @@ TEST(Catalogue, SelectingStopsAtFifteenRows)
     EXPECT_EQ(selectEventTypeRows(allKeysList()), rowRange(1, 15));
 
     std::vector<int> someRows = {1, 3}; // rows 2 and 4
-    for (int r : rowRange(20, 34))
+    for (int r : rowRange(20, rowCount()))
         someRows.push_back(r);
     const std::string list = joinEventTypeRows(someRows);
     std::vector<int> expected = {1, 3};
@@ -140,7 +149,7 @@ TEST(Catalogue, SelectingStopsAtFifteenRows)
     EXPECT_EQ(selectEventTypeRows(QString::fromStdString(list)), expected);
 
     // Filtering by a supported list has no limit.
-    EXPECT_EQ(supportedEventTypeRows(allKeysList()), rowRange(1, 34));
+    EXPECT_EQ(supportedEventTypeRows(allKeysList()), rowRange(1, rowCount()));
     EXPECT_TRUE(selectEventTypeRows(std::string()).empty());
 }
 

@@ -1,5 +1,5 @@
 // The language files cover every text the plug-in and the host's visual parts look up.
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "resources/EventDashResources.h"
 
 #include <gtest/gtest.h>

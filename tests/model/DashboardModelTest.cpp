@@ -2,7 +2,7 @@
 // task rows and the trend against the previous period.
 #include "EventDashboard/ui/DashboardModel.h"
 
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -464,6 +464,119 @@ TEST_F(SearchMgrSim, TrendRequestAddsThePreviousPeriodAndItsFailureChangesNothin
     }
 }
 
+// ---- search() of a plan: one SearchResults value -----------------------------------------------
+
+struct PlanCase
+{
+    const char* name;
+    const char* fault;         // control/fault body; empty: none
+    bool reversePrevious;      // the trend's period with its end before its start (refused)
+    std::vector<EventDashboard::RequestOutcome::State> states; // per planned request, in order
+    const char* failedRequest; // the search's failure reason; empty: it succeeded
+    ErrorCode failureCode;
+    const char* logged;        // the one error entry; empty: none
+};
+
+class PlanCases : public SearchMgrSim, public ::testing::WithParamInterface<PlanCase>
+{
+};
+
+TEST_P(PlanCases, HandsBackEveryRequestsOutcomeAndTheFirstFailure)
+{
+    using EventDashboard::RequestKind;
+    using EventDashboard::RequestOutcome;
+    using EventDashboard::RequestRole;
+    const PlanCase& c = GetParam();
+    if (*c.fault)
+        ASSERT_TRUE(s_sim->setFault(c.fault));
+    EventDashboard::PlanInput input;
+    input.settings.ID = s_guid;
+    input.settings.Is7days = true;
+    input.now = QDateTime::currentDateTime();
+    EventDashboard::CSearchPlan plan = EventDashboard::CSearchPlan::make(input);
+    if (c.reversePrevious) {
+        std::vector<EventDashboard::PlannedRequest> requests = plan.requests();
+        for (EventDashboard::PlannedRequest& r : requests)
+            if (r.role == RequestRole::Previous)
+                std::swap(r.startText, r.endText);
+        plan = EventDashboard::CSearchPlan::ofRequests(std::move(requests));
+    }
+
+    Vorlek::details::CLogCapture log;
+    m_mgr->search(s_guid, plan);
+    ASSERT_FALSE(m_mgr->isSearching());
+    const EventDashboard::SearchResults results = m_mgr->takeResults();
+
+    ASSERT_EQ(results.outcomes().size(), c.states.size());
+    for (size_t i = 0; i < c.states.size(); ++i) {
+        const RequestOutcome& o = results.outcomes()[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.request.kind, plan.requests()[i].kind);
+        EXPECT_EQ(o.request.role, plan.requests()[i].role);
+        EXPECT_EQ(o.state, c.states[i]);
+        // What the cache keeps is the answer as the device sent it: it reads as the record.
+        EXPECT_EQ(o.answer.empty(), !o.answered());
+        EXPECT_EQ(o.result.has_value(), o.answered());
+    }
+    if (const auto* byType = results.find<Trelvon::BAResultByEventType>(
+            RequestKind::CountByEventType)) {
+        Trelvon::BAResultByEventType again(
+            results.outcome(RequestKind::CountByEventType)->answer);
+        EXPECT_EQ(again.mapEventCount, byType->mapEventCount);
+    }
+    if (*c.failedRequest) {
+        ASSERT_NE(results.failure(), nullptr);
+        EXPECT_FALSE(results.succeeded());
+        EXPECT_EQ(results.failure()->reason, c.failedRequest);
+        EXPECT_EQ(results.failure()->code, c.failureCode);
+    } else {
+        EXPECT_EQ(results.failure(), nullptr);
+        EXPECT_TRUE(results.succeeded());
+    }
+    EXPECT_TRUE(results.fetched().isValid());
+    std::vector<std::string> errors;
+    for (const auto& e : log.entries())
+        if (e.level == "ERROR")
+            errors.push_back(e.message);
+    if (*c.logged) {
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors.front().find(c.logged), std::string::npos) << errors.front();
+    } else {
+        EXPECT_TRUE(errors.empty());
+    }
+    EXPECT_TRUE(m_mgr->takeResults().outcomes().empty()) << "handed over once";
+}
+
+using State = EventDashboard::RequestOutcome::State;
+INSTANTIATE_TEST_SUITE_P(
+    SearchMgr, PlanCases,
+    ::testing::Values(
+        PlanCase{"AllAnswered",
+                 "",
+                 false,
+                 {State::Answered, State::Answered, State::Answered, State::Answered,
+                  State::Answered},
+                 "",
+                 {},
+                 ""},
+        PlanCase{"TaskFailsAndNothingIsComparedAfterIt",
+                 R"({"endpoint":"countByTask","status":500,"withStatusBody":false})",
+                 false,
+                 {State::Answered, State::Answered, State::Failed, State::NotSent, State::NotSent},
+                 "SearchDataByTask",
+                 httpStatusError(kInternalServerError),
+                 "malvek, SearchDataByTask Failed in EventDashboardMgr,  Code[2-500]"},
+        PlanCase{"PreviousPeriodFailsOnItsOwn",
+                 "",
+                 true,
+                 {State::Answered, State::Answered, State::Answered, State::Failed,
+                  State::Answered},
+                 "",
+                 {},
+                 "malvek, SearchDataOfThePreviousPeriod Failed in EventDashboardMgr,  "
+                 "Code[3-1610612737]"}),
+    [](const ::testing::TestParamInfo<PlanCase>& info) { return std::string(info.param.name); });
+
 // cancelSearch ends the wait while the first request waits for the device: the search is marked
 // cancelled, no request after it is sent, the pairs stay zero and the worker is free soon after.
 TEST_F(SearchMgrSim, CancelSearchEndsTheWaitAndSkipsTheLaterRequests)

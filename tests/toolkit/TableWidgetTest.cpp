@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
 
@@ -319,6 +320,62 @@ TEST(TableWidgetFit, NamesTakePriorityOverALongTextColumn)
     EXPECT_GE(header->sectionSize(0), name) << "the names are whole";
     EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2)) << "the title stays whole";
     EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
+}
+
+// Cells are measured once per text: the fit must stay what the plain delegate gives, for new rows
+// (texts measured before and new ones), another font (the old sizes are stale) and the old texts
+// again in the new font.
+TEST(TableWidgetFit, FitIsThePlainDelegatesForNewRowsAndAnotherFont)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::vector<Task> first = {{"Gate", 1234567, "Parking"}, {"Bay 9", 15, "Loitering"}};
+    const std::vector<Task> second = {{"Car park entrance north", 1234567, "Parking"},
+                                      {"Gate", 88, "Unattended Baggage Detection"}};
+    CTableWidget table;
+    CTableWidget plain;
+    plain.setItemDelegate(new QStyledItemDelegate(&plain));
+    const auto sections = [](CTableWidget& t) {
+        QApplication::processEvents(); // the refit queued by the new rows
+        QApplication::processEvents();
+        QList<int> sizes;
+        for (int column = 0; column < 3; ++column)
+            sizes << t.header()->sectionSize(column);
+        return sizes;
+    };
+    struct Step
+    {
+        const char* what;
+        const std::vector<Task>* rows;
+        int pointSize; // 0: the application's font
+    };
+    const Step steps[] = {{"first rows", &first, 0},
+                          {"new rows", &second, 0},
+                          {"larger font", &second, 15},
+                          {"first rows again, larger font", &first, 15},
+                          {"smaller font", &first, 7}};
+    int width = 520;
+    for (CTableWidget* t : {&table, &plain}) {
+        t->SetFitColumns(true);
+        t->resize(width, 300);
+        t->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(t));
+    }
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ++width;
+        for (CTableWidget* t : {&table, &plain}) {
+            QFont font = QApplication::font();
+            if (step.pointSize > 0)
+                font.setPointSize(step.pointSize);
+            t->setFont(font);
+            t->Clear();
+            fill(*t, *step.rows);
+            t->resize(width, 300); // a fit in the new font
+        }
+        const QList<int> got = sections(table);
+        EXPECT_EQ(got, sections(plain));
+        EXPECT_NE(got.at(0), 0);
+    }
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/ui/ChartPalette.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -530,6 +530,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     StoredSettings stored(settings);
     ASSERT_TRUE(stored.ok());
     int64_t cachedTotal = 0;
+    EventDashboard::CountTrend cachedTrend;
     {
         CEventDashboardDlg first;
         ASSERT_TRUE(waitSettled(first));
@@ -537,6 +538,8 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
         cachedTotal = first.dashboardModel().total();
         ASSERT_GT(cachedTotal, 0);
         EXPECT_TRUE(first.dashboardModel().hasUsualRanges());
+        cachedTrend = first.dashboardModel().totalTrend();
+        ASSERT_NE(cachedTrend.kind, EventDashboard::CountTrend::Kind::Unavailable);
     }
     ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
 
@@ -547,6 +550,8 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->dashboardModel().total(), cachedTotal);
     EXPECT_TRUE(view->dashboardModel().hasUsualRanges())
         << "the four weeks before are kept with the figures";
+    EXPECT_EQ(view->dashboardModel().totalTrend(), cachedTrend)
+        << "the previous period is kept with the figures";
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(cachedTotal));
     EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
     EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));

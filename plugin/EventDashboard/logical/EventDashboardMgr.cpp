@@ -1,7 +1,10 @@
-// The statistics requests of the dashboard and the search that runs them on a pool thread.
+// The statistics requests of the dashboard and the search that walks a plan of them on a pool
+// thread.
 #include "EventDashboard/logical/EventDashboardMgr.h"
 
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
+#include "EventDashboard/logical/ReadAnswer.h"
+#include "EventDashboard/logical/RequestKinds.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "TarnelGUIToolkit/ChaseDialog.h"
 #include "Mirsk/ErrorPairs.h"
@@ -25,12 +28,6 @@ namespace {
 
 const char* const kCapabilitiesUrl =
     "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
-const char* const kCountByTimeUrl =
-    "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
-const char* const kCountByEventTypeUrl =
-    "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
-const char* const kCountByTaskUrl =
-    "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
 const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
@@ -50,31 +47,6 @@ bool request(const std::string& device, const char* requestUrl, const std::strin
     return true;
 }
 
-// How many texts of a record had control characters replaced (records without texts: none).
-template <class Record> auto cleanedTexts(const Record& r, int) -> decltype(r.nCleanedTexts)
-{
-    return r.nCleanedTexts;
-}
-template <class Record> size_t cleanedTexts(const Record&, long)
-{
-    return 0;
-}
-
-// An answer its record cannot read would be drawn as a period without events: a malformed or
-// cut-off answer is a failed request.
-template <class Record> bool parseAnswer(Record& record, const std::string& answer)
-{
-    if (record.Parse(answer)) {
-        if (const size_t cleaned = cleanedTexts(record, 0); cleaned > 0)
-            VLOG_WARN("the device's answer has control characters in %zu names or IDs; they are "
-                      "shown as U+FFFD",
-                      cleaned);
-        return true;
-    }
-    Vorlek::Error::SetLastError(Mirsk::Error::refusedLocally(Mirsk::Error::kUnreadableAnswer));
-    return false;
-}
-
 // The one error entry of a failed request: its name and the pair, "Code[first-second]", at
 // `where`, the call in the operation that failed (its file, signature and line).
 void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
@@ -87,26 +59,49 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
         where);
 }
 
-// One count request: the result is reset first, filled from the answer on success; on failure the
-// pair goes to `err`, the entry to the log at `where`, and the result stays empty.
-template <class Desc, class Result>
-bool countRequest(const std::string& device, const char* requestUrl, const char* operation,
-                  const log4cxx::spi::LocationInfo& where, const Desc& desc, Result& result,
-                  Vorlek::Error::ErrorCode& err, const std::atomic<bool>* cancel = nullptr,
-                  std::string* keep = nullptr)
+// One planned request: on success its record and answer text go to `outcome`; on failure the
+// pair and the request's name, the entry to the log at `where` (unless cancelled: the search logs
+// that once), and no record.
+bool runRequest(const std::string& device, RequestOutcome& outcome,
+                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel)
 {
-    result = Result(std::string());
+    const RequestKindEntry& entry = requestKind(outcome.request.kind);
+    outcome.result.reset();
+    outcome.answer.clear();
     std::string answer;
-    if (!request(device, requestUrl, desc.Make(), answer, cancel) || !parseAnswer(result, answer)) {
-        err = Vorlek::Error::GetLastError();
-        // A cancelled search is no device failure; the search logs it once.
+    if (!request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel) ||
+        !entry.read(answer, outcome.result)) {
+        const char* name = logNameOf(outcome.request.kind, outcome.request.role);
+        outcome.state = RequestOutcome::State::Failed;
+        outcome.failure = SearchFailure{Vorlek::Error::GetLastError(), name};
+        outcome.result.reset();
         if (!(cancel && cancel->load()))
-            logFailure(operation, err, where);
+            logFailure(name, outcome.failure.code, where);
         return false;
     }
-    if (keep)
-        *keep = std::move(answer);
+    outcome.state = RequestOutcome::State::Answered;
+    outcome.answer = std::move(answer);
     return true;
+}
+
+// A count query on its own, for the shown period of its description.
+template <class Desc> PlannedRequest requestOfDesc(RequestKind kind, const Desc& desc)
+{
+    PlannedRequest request;
+    request.kind = kind;
+    request.startText = desc.startTime;
+    request.endText = desc.endTime;
+    return request;
+}
+
+PlannedRequest requestOfDesc(RequestKind kind, const Trelvon::BADescriptionByTime& desc)
+{
+    PlannedRequest request = requestOfDesc<Trelvon::BADescriptionByTime>(kind, desc);
+    for (TimeBucket bucket :
+         {TimeBucket::Hour, TimeBucket::Day, TimeBucket::Week, TimeBucket::Month})
+        if (desc.timeSpanType == timeSpanTypeOf(bucket))
+            request.bucket = bucket;
+    return request;
 }
 
 // "yyyy-MM-ddTHH:mm:ss" in local time plus the offset in force at that instant.
@@ -135,70 +130,10 @@ std::string isapiTimeText(int64_t seconds)
     return text + suffix;
 }
 
-// What one search task hands back through its future: it owns all of it, so the manager may be
-// gone when it ends.
-struct SearchOutcome
-{
-    Trelvon::BAResultByTime byTime{std::string()};
-    Trelvon::BAResultByEventType byEventType{std::string()};
-    Trelvon::BAResultByTask byTask{std::string()};
-    Vorlek::Error::ErrorCode timeErr;
-    Vorlek::Error::ErrorCode eventTypeErr;
-    Vorlek::Error::ErrorCode taskErr;
-    std::optional<Trelvon::BAResultByEventType> trend; // set when asked for and answered
-    Vorlek::Error::ErrorCode trendErr;
-    std::optional<Trelvon::BAResultByTime> usual; // the same
-    Vorlek::Error::ErrorCode usualErr;
-    // The answers as received, for the result cache (which then need not write the records).
-    AnswerTexts texts;
-};
-
-// The worker's part: by time, by event type, by task, stopping at the first failure or once
-// cancelled (a request not sent yet is then skipped, the one in flight aborted).
-std::shared_ptr<SearchOutcome>
-runSearch(const std::string& device, const Trelvon::BADescriptionByTime& byTime,
-          const Trelvon::BADescriptionByEventType& byEventType,
-          const Trelvon::BADescriptionByTask& byTask,
-          const std::optional<Trelvon::BADescriptionByEventType>& trend,
-          const std::optional<Trelvon::BADescriptionByTime>& usual,
-          const std::shared_ptr<std::atomic<bool>>& cancel)
-{
-    // Handed back by pointer: a future's result is copied, and a task answer can hold a million
-    // counts.
-    auto outcome = std::make_shared<SearchOutcome>();
-    SearchOutcome& o = *outcome;
-    const std::atomic<bool>* flag = cancel.get();
-    const bool counted =
-        countRequest(device, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, byTime,
-                     o.byTime, o.timeErr, flag, &o.texts.byTime) &&
-        countRequest(device, kCountByEventTypeUrl, "SearchDataByEventType", VORLEK_LOCATION,
-                     byEventType, o.byEventType, o.eventTypeErr, flag, &o.texts.byEventType) &&
-        countRequest(device, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, byTask, o.byTask,
-                     o.taskErr, flag, &o.texts.byTask);
-    // The two comparisons only add to the figures: either may fail on its own.
-    std::string previous;
-    if (counted && trend &&
-        !countRequest(device, kCountByEventTypeUrl, "SearchDataOfThePreviousPeriod",
-                      VORLEK_LOCATION, *trend, o.trend.emplace(std::string()), o.trendErr, flag,
-                      &previous))
-        o.trend.reset();
-    if (o.trend)
-        o.texts.previous = std::move(previous);
-    std::string usualText;
-    if (counted && usual && !(cancel && cancel->load()) &&
-        !countRequest(device, kCountByTimeUrl, "SearchDataOfTheFourWeeksBefore", VORLEK_LOCATION,
-                      *usual, o.usual.emplace(std::string()), o.usualErr, flag, &usualText))
-        o.usual.reset();
-    if (o.usual)
-        o.texts.usual = std::move(usualText);
-    return outcome;
-}
-
 } // namespace
 
 CEventSearchMgr::CEventSearchMgr(QObject* parent)
-    : QObject(parent), m_struResultByTime(std::string()), m_struResultByEventType(std::string()),
-      m_struResultByTask(std::string())
+    : QObject(parent)
 {
 }
 
@@ -215,7 +150,7 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     std::string answer;
     Trelvon::BASupportEvents events{std::string()};
     if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer, cancel) ||
-        !parseAnswer(events, answer)) {
+        !readAnswer(events, answer)) {
         // The capability query's entry names the by-type request, as operators know it; a
         // cancelled query is no device failure.
         if (!(cancel && cancel->load()))
@@ -232,28 +167,61 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     return true;
 }
 
+SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearchPlan& plan,
+                                       const std::atomic<bool>* cancel)
+{
+    SearchResults results(plan);
+    for (RequestOutcome& outcome : results.outcomes()) {
+        // Once cancelled, or once a shown-period request failed, nothing more is sent: the
+        // comparisons only add to figures that are there.
+        if ((cancel && cancel->load()) || results.failure())
+            break;
+        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel) && outcome.request.required())
+            results.setFailure(outcome.failure);
+    }
+    results.setCancelled(cancel && cancel->load());
+    results.setFetched(QDateTime::currentDateTime());
+    return results;
+}
+
+bool CEventSearchMgr::keepOne(RequestOutcome outcome)
+{
+    // A query on its own is for a caller that reads the record: the answer text is not kept.
+    outcome.answer.clear();
+    const bool ok = outcome.answered();
+    RequestOutcome* kept = m_results.outcome(outcome.request.kind, outcome.request.role);
+    if (kept)
+        *kept = std::move(outcome);
+    else
+        m_results.outcomes().push_back(std::move(outcome));
+    return ok;
+}
+
 bool CEventSearchMgr::waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTimeUrl, "SearchDataByTime", VORLEK_LOCATION, desc,
-                        m_struResultByTime, m_struTimeErr);
+    RequestOutcome outcome;
+    outcome.request = requestOfDesc(RequestKind::CountByTime, desc);
+    runRequest(m_strDeviceID, outcome, VORLEK_LOCATION, nullptr);
+    return keepOne(std::move(outcome));
 }
 
 bool CEventSearchMgr::waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc)
 {
-    return countRequest(m_strDeviceID, kCountByEventTypeUrl, "SearchDataByEventType",
-                        VORLEK_LOCATION, desc, m_struResultByEventType, m_struEventTypeErr);
+    RequestOutcome outcome;
+    outcome.request = requestOfDesc(RequestKind::CountByEventType, desc);
+    runRequest(m_strDeviceID, outcome, VORLEK_LOCATION, nullptr);
+    return keepOne(std::move(outcome));
 }
 
 bool CEventSearchMgr::waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc)
 {
-    return countRequest(m_strDeviceID, kCountByTaskUrl, "SearchDataByTask", VORLEK_LOCATION, desc,
-                        m_struResultByTask, m_struTaskErr);
+    RequestOutcome outcome;
+    outcome.request = requestOfDesc(RequestKind::CountByTask, desc);
+    runRequest(m_strDeviceID, outcome, VORLEK_LOCATION, nullptr);
+    return keepOne(std::move(outcome));
 }
 
-void CEventSearchMgr::searchData(std::string deviceID,
-                                 const Trelvon::BADescriptionByTime& descByTime,
-                                 const Trelvon::BADescriptionByEventType& descByEventType,
-                                 const Trelvon::BADescriptionByTask& descByTask)
+void CEventSearchMgr::search(std::string deviceID, CSearchPlan plan)
 {
     if (isSearching()) {
         // One search at a time: a second one would only race the first to the same device.
@@ -262,16 +230,15 @@ void CEventSearchMgr::searchData(std::string deviceID,
     }
     m_eSearchState = SearchState::Searching;
     m_strDeviceID = std::move(deviceID);
-    m_struDescByTime = descByTime;
-    m_struDescByEventType = descByEventType;
-    m_struDescByTask = descByTask;
 
     const std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
     m_pCancel = cancel;
-    const QFuture<std::shared_ptr<SearchOutcome>> future = QtConcurrent::run(
-        [device = m_strDeviceID, byTime = m_struDescByTime, byEventType = m_struDescByEventType,
-         byTask = m_struDescByTask, trend = m_struDescTrend, usual = m_struDescUsual,
-         cancel] { return runSearch(device, byTime, byEventType, byTask, trend, usual, cancel); });
+    // Handed back by pointer: a future's result is copied, and a task answer can hold a million
+    // counts.
+    const QFuture<std::shared_ptr<SearchResults>> future =
+        QtConcurrent::run([device = m_strDeviceID, plan = std::move(plan), cancel] {
+            return std::make_shared<SearchResults>(runPlan(device, plan, cancel.get()));
+        });
 
     const QPointer<CEventSearchMgr> self(this);
     const bool finished =
@@ -289,27 +256,36 @@ void CEventSearchMgr::searchData(std::string deviceID,
         VLOG_INFO("malvek, the search was cancelled in EventDashboardMgr");
         return;
     }
-
-    SearchOutcome& outcome = *future.result();
-    m_struResultByTime = std::move(outcome.byTime);
-    m_struResultByEventType = std::move(outcome.byEventType);
-    m_struResultByTask = std::move(outcome.byTask);
-    m_struTimeErr = outcome.timeErr;
-    m_struEventTypeErr = outcome.eventTypeErr;
-    m_struTaskErr = outcome.taskErr;
-    m_struResultTrend = std::move(outcome.trend);
-    m_struTrendErr = outcome.trendErr;
-    m_struResultUsual = std::move(outcome.usual);
-    m_struAnswerTexts = std::move(outcome.texts);
+    m_results = std::move(*future.result());
     m_eSearchState = SearchState::Idle;
 }
 
-AnswerTexts CEventSearchMgr::takeAnswerTexts()
+SearchResults CEventSearchMgr::takeResults()
 {
-    AnswerTexts out;
+    SearchResults out;
     if (!isSearching())
-        std::swap(out, m_struAnswerTexts);
+        std::swap(out, m_results);
     return out;
+}
+
+void CEventSearchMgr::searchData(std::string deviceID,
+                                 const Trelvon::BADescriptionByTime& descByTime,
+                                 const Trelvon::BADescriptionByEventType& descByEventType,
+                                 const Trelvon::BADescriptionByTask& descByTask)
+{
+    std::vector<PlannedRequest> requests = {
+        requestOfDesc(RequestKind::CountByTime, descByTime),
+        requestOfDesc(RequestKind::CountByEventType, descByEventType),
+        requestOfDesc(RequestKind::CountByTask, descByTask)};
+    if (m_struDescTrend) {
+        requests.push_back(requestOfDesc(RequestKind::CountByEventType, *m_struDescTrend));
+        requests.back().role = RequestRole::Previous;
+    }
+    if (m_struDescUsual) {
+        requests.push_back(requestOfDesc(RequestKind::CountByTime, *m_struDescUsual));
+        requests.back().role = RequestRole::Usual;
+    }
+    search(std::move(deviceID), CSearchPlan::ofRequests(std::move(requests)));
 }
 
 void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious)
@@ -317,14 +293,35 @@ void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& de
     m_struDescTrend = descPrevious;
 }
 
+namespace {
+
+// Hands a record over and leaves none behind; `out` is empty when there is none to hand over.
+template <class Record>
+bool takeRecord(bool searching, SearchResults& results, RequestKind kind, RequestRole role,
+                Record& out)
+{
+    out = Record();
+    Record* kept = searching ? nullptr : results.find<Record>(kind, role);
+    if (!kept)
+        return false;
+    out = std::move(*kept);
+    results.outcome(kind, role)->result.reset();
+    return true;
+}
+
+template <class Record>
+void copyRecord(const SearchResults& results, RequestKind kind, Record& out)
+{
+    const Record* kept = results.find<Record>(kind, RequestRole::Shown);
+    out = kept ? *kept : Record();
+}
+
+} // namespace
+
 bool CEventSearchMgr::takeTrendResult(Trelvon::BAResultByEventType& out)
 {
-    out = Trelvon::BAResultByEventType(std::string());
-    if (isSearching() || !m_struResultTrend)
-        return false;
-    out = std::move(*m_struResultTrend);
-    m_struResultTrend.reset();
-    return true;
+    return takeRecord(isSearching(), m_results, RequestKind::CountByEventType,
+                      RequestRole::Previous, out);
 }
 
 void CEventSearchMgr::setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual)
@@ -334,12 +331,64 @@ void CEventSearchMgr::setUsualPeriod(const std::optional<Trelvon::BADescriptionB
 
 bool CEventSearchMgr::takeUsualResult(Trelvon::BAResultByTime& out)
 {
-    out = Trelvon::BAResultByTime(std::string());
-    if (isSearching() || !m_struResultUsual)
-        return false;
-    out = std::move(*m_struResultUsual);
-    m_struResultUsual.reset();
-    return true;
+    return takeRecord(isSearching(), m_results, RequestKind::CountByTime, RequestRole::Usual, out);
+}
+
+Vorlek::Error::ErrorCode CEventSearchMgr::errorOf(RequestKind kind, RequestRole role) const
+{
+    const RequestOutcome* outcome = m_results.outcome(kind, role);
+    return outcome && outcome->state == RequestOutcome::State::Failed ? outcome->failure.code
+                                                                       : Vorlek::Error::ErrorCode();
+}
+
+Vorlek::Error::ErrorCode CEventSearchMgr::getTrendErrorCode() const
+{
+    return errorOf(RequestKind::CountByEventType, RequestRole::Previous);
+}
+
+Vorlek::Error::ErrorCode CEventSearchMgr::getTimeErrorCode() const
+{
+    return errorOf(RequestKind::CountByTime, RequestRole::Shown);
+}
+
+Vorlek::Error::ErrorCode CEventSearchMgr::getEventTypeErrorCode() const
+{
+    return errorOf(RequestKind::CountByEventType, RequestRole::Shown);
+}
+
+Vorlek::Error::ErrorCode CEventSearchMgr::getTaskErrorCode() const
+{
+    return errorOf(RequestKind::CountByTask, RequestRole::Shown);
+}
+
+void CEventSearchMgr::getResultByTime(Trelvon::BAResultByTime& out) const
+{
+    copyRecord(m_results, RequestKind::CountByTime, out);
+}
+
+void CEventSearchMgr::getResultByEventType(Trelvon::BAResultByEventType& out) const
+{
+    copyRecord(m_results, RequestKind::CountByEventType, out);
+}
+
+void CEventSearchMgr::getResultByTask(Trelvon::BAResultByTask& out) const
+{
+    copyRecord(m_results, RequestKind::CountByTask, out);
+}
+
+void CEventSearchMgr::takeResultByTime(Trelvon::BAResultByTime& out)
+{
+    takeRecord(isSearching(), m_results, RequestKind::CountByTime, RequestRole::Shown, out);
+}
+
+void CEventSearchMgr::takeResultByEventType(Trelvon::BAResultByEventType& out)
+{
+    takeRecord(isSearching(), m_results, RequestKind::CountByEventType, RequestRole::Shown, out);
+}
+
+void CEventSearchMgr::takeResultByTask(Trelvon::BAResultByTask& out)
+{
+    takeRecord(isSearching(), m_results, RequestKind::CountByTask, RequestRole::Shown, out);
 }
 
 void CEventSearchMgr::cancelSearch()
@@ -372,46 +421,8 @@ void CEventSearchMgr::clearResults()
     // The running search hands its results over when it ends.
     if (isSearching())
         return;
-    m_struResultByTime = Trelvon::BAResultByTime(std::string());
-    m_struResultByEventType = Trelvon::BAResultByEventType(std::string());
-    m_struResultByTask = Trelvon::BAResultByTask(std::string());
-    m_struTimeErr = Vorlek::Error::ErrorCode();
-    m_struEventTypeErr = Vorlek::Error::ErrorCode();
-    m_struTaskErr = Vorlek::Error::ErrorCode();
-    m_struResultTrend.reset();
-    m_struTrendErr = Vorlek::Error::ErrorCode();
-    m_struResultUsual.reset();
-    m_struAnswerTexts = AnswerTexts();
+    m_results = SearchResults();
     m_strDeviceID.clear();
-}
-
-namespace {
-
-template <class Result> void takeResult(bool searching, Result& member, Result& out)
-{
-    if (searching) {
-        out = Result();
-        return;
-    }
-    out = std::move(member);
-    member = Result();
-}
-
-} // namespace
-
-void CEventSearchMgr::takeResultByTime(Trelvon::BAResultByTime& out)
-{
-    takeResult(isSearching(), m_struResultByTime, out);
-}
-
-void CEventSearchMgr::takeResultByEventType(Trelvon::BAResultByEventType& out)
-{
-    takeResult(isSearching(), m_struResultByEventType, out);
-}
-
-void CEventSearchMgr::takeResultByTask(Trelvon::BAResultByTask& out)
-{
-    takeResult(isSearching(), m_struResultByTask, out);
 }
 
 } // namespace EventDashboard

@@ -1,8 +1,9 @@
-// The statistics search manager: the capability query, the three count queries and the search
-// behind a waiting dialog.
+// The statistics search manager: the capability query, the search of a plan behind a waiting
+// dialog, and the count queries on their own.
 #pragma once
 
-#include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/logical/SearchPlan.h"
+#include "EventDashboard/logical/SearchResults.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "Trelvon/BARecords.h"
 #include "Vorlek/Error.h"
@@ -48,36 +49,48 @@ public:
     static bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
                                  const std::atomic<bool>* cancel = nullptr);
 
-    // The three count queries, one request each: reset the result, ask the device, parse the
-    // answer. false keeps the last error pair in the matching error member.
+    // One search (GUI thread): the plan's requests one after the other on a pool thread, stopping
+    // at the first failure of a shown-period request (the comparisons may fail on their own),
+    // behind a modal waiting dialog with a Cancel button; returns when they are over or the wait
+    // was cancelled (Cancel, Escape, cancelSearch(), the owner deleted). Then the requests not yet
+    // sent are skipped, the one in flight is aborted, and a late answer is dropped. The GUI thread
+    // never waits for the worker: the task works on its own plan and hands its results back
+    // through its future. A call while a search is running is dropped.
+    void search(std::string deviceID, CSearchPlan plan);
+    // The outcome of the last search, handed over whole (a task answer can hold a million
+    // counts); empty while a search runs and once taken. A cancelled search leaves what was there.
+    SearchResults takeResults();
+    const SearchResults& results() const { return m_results; }
+
+    // The same walk without a dialog, on the calling thread (any thread): the report, and the
+    // search's own task. `cancel` (may be null) set from another thread ends it at once.
+    static SearchResults runPlan(const std::string& deviceID, const CSearchPlan& plan,
+                                 const std::atomic<bool>* cancel = nullptr);
+
+    // The three count queries on their own, one request each for the device of setDeviceID (or
+    // of the last search): the result of that kind is replaced by the answer. false keeps the
+    // error pair in the matching error member.
     bool waitForSearchDataByTime(const Trelvon::BADescriptionByTime& desc);
     bool waitForSearchDataByEventType(const Trelvon::BADescriptionByEventType& desc);
     bool waitForSearchDataByTask(const Trelvon::BADescriptionByTask& desc);
 
-    // One search (GUI thread): the three counts one after the other on a pool thread, stopping at
-    // the first failure, behind a modal waiting dialog with a Cancel button; returns when they are
-    // over or the wait was cancelled (Cancel, Escape, cancelSearch(), the owner deleted). Then the
-    // requests not yet sent are skipped, the one in flight is aborted, and a late answer is
-    // dropped. The GUI thread never waits for the worker: the task works on copies and hands its
-    // results back through its future. A call while a search is running is dropped.
+    // search() of a plan of these three requests, plus the trend's and the usual range's when
+    // their periods are set.
     void searchData(std::string deviceID, const Trelvon::BADescriptionByTime& descByTime,
                     const Trelvon::BADescriptionByEventType& descByEventType,
                     const Trelvon::BADescriptionByTask& descByTask);
-    // With a period set, the next search asks one more per-type count, for that period (the one
-    // just before the shown one, for the trend), once the three counts succeeded. Its failure
-    // changes nothing else: it only leaves the trend without a result.
+    // With a period set, searchData asks one more per-type count, for that period (the one just
+    // before the shown one, for the trend), once the three counts succeeded. Its failure changes
+    // nothing else: it only leaves the trend without a result.
     void setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious);
     // The trend's per-type counts of the last search; false (and `out` empty) when it was not
-    // asked for or failed.
+    // asked for or failed, and once handed over.
     bool takeTrendResult(Trelvon::BAResultByEventType& out);
-    // The answers of the last search as the device sent them (empty texts for a failed one),
-    // handed over like the results.
-    AnswerTexts takeAnswerTexts();
-    // With a period set, the next search also asks the per-day counts of that period (the four
-    // weeks before the shown one, for the usual range of each day), like the trend's request.
+    // With a period set, searchData also asks the per-day counts of that period (the four weeks
+    // before the shown one, for the usual range of each day), like the trend's request.
     void setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual);
     bool takeUsualResult(Trelvon::BAResultByTime& out);
-    Vorlek::Error::ErrorCode getTrendErrorCode() const { return m_struTrendErr; }
+    Vorlek::Error::ErrorCode getTrendErrorCode() const;
     // Ends a running search's wait now, as its Cancel button does; nothing when none runs.
     void cancelSearch();
     SearchState searchState() const { return m_eSearchState; }
@@ -93,44 +106,36 @@ public:
     // The date part of a time text: everything before the first 'T' (the whole text without one).
     static std::string getDateOfTime(std::string time);
 
-    // Empty results, zero error pairs, no device; the descriptions stay.
+    // Empty results, zero error pairs, no device; the trend's and usual range's periods stay.
     void clearResults();
-    // The device that the count queries ask when they are called on their own (a report).
+    // The device that the count queries ask when they are called on their own.
     void setDeviceID(std::string deviceID) { m_strDeviceID = std::move(deviceID); }
 
-    void getResultByTime(Trelvon::BAResultByTime& out) const { out = m_struResultByTime; }
-    void getResultByEventType(Trelvon::BAResultByEventType& out) const
-    {
-        out = m_struResultByEventType;
-    }
-    void getResultByTask(Trelvon::BAResultByTask& out) const { out = m_struResultByTask; }
-    // The same results handed over instead of copied (a task answer can hold a million counts):
-    // `out` gets the member, which is left empty as clearResults leaves it. While a search runs
-    // they are not this search's yet, so `out` is then set empty and the members stay.
+    // Copies of the last results of the shown period (empty when not answered).
+    void getResultByTime(Trelvon::BAResultByTime& out) const;
+    void getResultByEventType(Trelvon::BAResultByEventType& out) const;
+    void getResultByTask(Trelvon::BAResultByTask& out) const;
+    // The same results handed over instead of copied: `out` gets the record, which is left empty
+    // as clearResults leaves it. While a search runs they are not this search's yet, so `out` is
+    // then set empty and the records stay.
     void takeResultByTime(Trelvon::BAResultByTime& out);
     void takeResultByEventType(Trelvon::BAResultByEventType& out);
     void takeResultByTask(Trelvon::BAResultByTask& out);
-    Vorlek::Error::ErrorCode getTimeErrorCode() const { return m_struTimeErr; }
-    Vorlek::Error::ErrorCode getEventTypeErrorCode() const { return m_struEventTypeErr; }
-    Vorlek::Error::ErrorCode getTaskErrorCode() const { return m_struTaskErr; }
+    // The error pair of the last request of that kind for the shown period (zero unless it
+    // failed).
+    Vorlek::Error::ErrorCode getTimeErrorCode() const;
+    Vorlek::Error::ErrorCode getEventTypeErrorCode() const;
+    Vorlek::Error::ErrorCode getTaskErrorCode() const;
 
 private:
+    Vorlek::Error::ErrorCode errorOf(RequestKind kind, RequestRole role) const;
+    // Keeps what a count query on its own ended in as the last result of its kind.
+    bool keepOne(RequestOutcome outcome);
+
     std::string m_strDeviceID;
-    Trelvon::BADescriptionByTime m_struDescByTime;
-    Trelvon::BADescriptionByEventType m_struDescByEventType;
-    Trelvon::BADescriptionByTask m_struDescByTask;
-    Trelvon::BAResultByTime m_struResultByTime;
-    Trelvon::BAResultByEventType m_struResultByEventType;
-    Trelvon::BAResultByTask m_struResultByTask;
-    Vorlek::Error::ErrorCode m_struTimeErr;
-    Vorlek::Error::ErrorCode m_struEventTypeErr;
-    Vorlek::Error::ErrorCode m_struTaskErr;
+    SearchResults m_results;
     std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
-    std::optional<Trelvon::BAResultByEventType> m_struResultTrend;
-    AnswerTexts m_struAnswerTexts;
-    Vorlek::Error::ErrorCode m_struTrendErr;
     std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
-    std::optional<Trelvon::BAResultByTime> m_struResultUsual;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
     // this object), and its waiting dialog.

@@ -122,6 +122,42 @@ bool CachedResult::answers(const SetupParameters& struParam) const
            bIs7days == struParam.Is7days;
 }
 
+SearchResults CachedResult::takeResults()
+{
+    SearchResults results;
+    results.setAnswered(RequestKind::CountByTime, RequestRole::Shown, std::move(struByTime));
+    results.setAnswered(RequestKind::CountByEventType, RequestRole::Shown,
+                        std::move(struByEventType));
+    results.setAnswered(RequestKind::CountByTask, RequestRole::Shown, std::move(struByTask));
+    if (optPrevious)
+        results.setAnswered(RequestKind::CountByEventType, RequestRole::Previous,
+                            std::move(*optPrevious));
+    if (optUsual)
+        results.setAnswered(RequestKind::CountByTime, RequestRole::Usual, std::move(*optUsual));
+    optPrevious.reset();
+    optUsual.reset();
+    results.setFetched(dtFetched);
+    return results;
+}
+
+AnswerTexts answerTextsOf(SearchResults& results)
+{
+    AnswerTexts texts;
+    const auto take = [&](RequestKind kind, RequestRole role) -> std::optional<std::string> {
+        RequestOutcome* outcome = results.outcome(kind, role);
+        if (!outcome || !outcome->answered())
+            return std::nullopt;
+        return std::move(outcome->answer);
+    };
+    texts.byTime = take(RequestKind::CountByTime, RequestRole::Shown).value_or(std::string());
+    texts.byEventType =
+        take(RequestKind::CountByEventType, RequestRole::Shown).value_or(std::string());
+    texts.byTask = take(RequestKind::CountByTask, RequestRole::Shown).value_or(std::string());
+    texts.previous = take(RequestKind::CountByEventType, RequestRole::Previous);
+    texts.usual = take(RequestKind::CountByTime, RequestRole::Usual);
+    return texts;
+}
+
 CResultCache& CResultCache::Instance()
 {
     static CResultCache cache(

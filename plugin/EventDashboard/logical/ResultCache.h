@@ -1,6 +1,7 @@
 // The last good result of each device, kept in an SQLite file of its own beside the settings.
 #pragma once
 
+#include "EventDashboard/logical/SearchResults.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/logical/StoreFile.h"
 
@@ -38,6 +39,9 @@ struct CachedResult
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
+    // The records handed over as a search's results (without a plan: the period is the
+    // settings').
+    SearchResults takeResults();
 };
 
 // The answers of one search as the device sent them: what the records were read from.
@@ -49,6 +53,8 @@ struct AnswerTexts
     std::optional<std::string> previous; // the counts per type of the period before
     std::optional<std::string> usual;    // the counts per day of the four weeks before
 };
+// The answers of a search's answered requests, moved out of it.
+AnswerTexts answerTextsOf(SearchResults& results);
 
 // Tells, in the thread the cache was made in, that a write of storeLater ended.
 class CResultCacheEvents : public QObject

@@ -1,8 +1,24 @@
 # The statistics requests and the search behind the waiting dialog (unit EventDashboardMgr).
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMgr.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMgr.cpp)
 # The period of the figures and the periods compared with it.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.h
   ${CMAKE_CURRENT_LIST_DIR}/StatsPeriod.cpp)
+# What one search asks (the plan), the table of request kinds, and the one value a search ends in.
+target_sources(EventDashboardLogical PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RequestKinds.h
+  ${CMAKE_CURRENT_LIST_DIR}/RequestKinds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReadAnswer.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchPlan.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchPlan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SearchResults.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchResults.cpp)
+# The search cycle without widgets: figures state, pending settings, refresh timer and back-off,
+# on an injected clock.
+target_sources(EventDashboardLogical PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Clock.h
+  ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardController.h
+  ${CMAKE_CURRENT_LIST_DIR}/DashboardController.cpp)

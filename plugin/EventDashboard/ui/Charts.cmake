@@ -1,5 +1,5 @@
 # The dashboard's two chart widgets over the host chart kit, and their legend.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChartPalette.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMultiBarChart.h
   ${CMAKE_CURRENT_LIST_DIR}/EventDashboardMultiBarChart.cpp

@@ -1,7 +1,7 @@
 // What the dashboard shows, computed once from one search's results.
 #include "EventDashboard/ui/DashboardModel.h"
 
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -135,6 +135,89 @@ std::map<std::string, int64_t> countsOfSelection(const Trelvon::EventCountMap& c
     return out;
 }
 
+// countsOfSelection for the many lists of one answer (a task's): the lists report the same types
+// in the same order, so which selected key each entry counts for, and the order of those keys,
+// is worked out once per key list instead of once per list (with 100 000 tasks, two maps per task
+// were most of the model's time).
+class CSelectionOfLists
+{
+public:
+    explicit CSelectionOfLists(const std::vector<std::string>& keys) : m_keys(keys) {}
+
+    // The counts of `counts` per selected key, in the order of those keys (countsOfSelection's
+    // map order); empty when no entry counts.
+    void read(const Trelvon::EventCountMap& counts)
+    {
+        if (!sameKeysAsLast(counts))
+            prepare(counts);
+        std::fill(sums.begin(), sums.end(), int64_t{0});
+        std::fill(clamped.begin(), clamped.end(), char{0});
+        size_t i = 0;
+        for (const auto& entry : counts) {
+            const int slot = m_slotOfEntry[i++];
+            if (slot < 0)
+                continue;
+            sums[static_cast<size_t>(slot)] += entry.second;
+            if (reachesClamp(entry.second))
+                clamped[static_cast<size_t>(slot)] = 1;
+        }
+    }
+    const std::string& key(size_t slot) const { return selected[slot]; }
+    const QString& name(size_t slot)
+    {
+        if (m_names[slot].isNull())
+            m_names[slot] = nameOfKey(selected[slot]);
+        return m_names[slot];
+    }
+
+    std::vector<std::string> selected; // the selected keys the list counts for, in byte order
+    std::vector<int64_t> sums;
+    std::vector<char> clamped;
+
+private:
+    bool sameKeysAsLast(const Trelvon::EventCountMap& counts) const
+    {
+        if (!m_prepared || counts.size() != m_lastKeys.size())
+            return false;
+        size_t i = 0;
+        for (const auto& entry : counts)
+            if (entry.first != m_lastKeys[i++])
+                return false;
+        return true;
+    }
+    void prepare(const Trelvon::EventCountMap& counts)
+    {
+        m_prepared = true;
+        m_lastKeys.clear();
+        std::vector<std::string> ofEntry;
+        for (const auto& entry : counts) {
+            m_lastKeys.push_back(entry.first);
+            ofEntry.push_back(countedKey(entry.first, m_keys));
+        }
+        selected.clear();
+        for (const std::string& c : ofEntry)
+            if (!c.empty())
+                selected.push_back(c);
+        std::sort(selected.begin(), selected.end());
+        selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+        m_slotOfEntry.clear();
+        for (const std::string& c : ofEntry)
+            m_slotOfEntry.push_back(
+                c.empty() ? -1
+                          : static_cast<int>(std::lower_bound(selected.begin(), selected.end(), c) -
+                                             selected.begin()));
+        sums.assign(selected.size(), 0);
+        clamped.assign(selected.size(), 0);
+        m_names.assign(selected.size(), QString());
+    }
+
+    const std::vector<std::string>& m_keys;
+    bool m_prepared = false;
+    std::vector<std::string> m_lastKeys;
+    std::vector<int> m_slotOfEntry; // per entry of the list: its slot, -1 when it does not count
+    std::vector<QString> m_names;   // per slot, made when first shown
+};
+
 int64_t totalOf(const Trelvon::EventCountMap& counts, const std::vector<std::string>& keys)
 {
     int64_t sum = 0;
@@ -166,6 +249,24 @@ UsualRange CDashboardModel::usualRange(int64_t total, const std::vector<int64_t>
     return range;
 }
 
+SearchResults CDashboardModel::resultsOf(const Trelvon::BAResultByTime& byTime,
+                                         const Trelvon::BAResultByEventType& byEventType,
+                                         const Trelvon::BAResultByTask& byTask,
+                                         const Trelvon::BAResultByEventType* previousByEventType,
+                                         const Trelvon::BAResultByTime* usualByTime)
+{
+    SearchResults results;
+    results.setAnswered(RequestKind::CountByTime, RequestRole::Shown, byTime);
+    results.setAnswered(RequestKind::CountByEventType, RequestRole::Shown, byEventType);
+    results.setAnswered(RequestKind::CountByTask, RequestRole::Shown, byTask);
+    if (previousByEventType)
+        results.setAnswered(RequestKind::CountByEventType, RequestRole::Previous,
+                            *previousByEventType);
+    if (usualByTime)
+        results.setAnswered(RequestKind::CountByTime, RequestRole::Usual, *usualByTime);
+    return results;
+}
+
 CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
                                        const Trelvon::BAResultByEventType& byEventType,
                                        const Trelvon::BAResultByTask& byTask,
@@ -174,13 +275,39 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
                                        const Trelvon::BAResultByEventType* previousByEventType,
                                        const Trelvon::BAResultByTime* usualByTime)
 {
+    return build(resultsOf(byTime, byEventType, byTask, previousByEventType, usualByTime),
+                 searchParam, today, fetchTime);
+}
+
+CDashboardModel CDashboardModel::build(const SearchResults& results,
+                                       const SetupParameters& searchParam, const QDate& today,
+                                       const QDateTime& fetchTime)
+{
+    static const Trelvon::BAResultByTime kNoBuckets;
+    static const Trelvon::BAResultByEventType kNoTypes;
+    static const Trelvon::BAResultByTask kNoTasks;
+    const auto* pByTime = results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime);
+    const auto* pByEventType =
+        results.find<Trelvon::BAResultByEventType>(RequestKind::CountByEventType);
+    const auto* pByTask = results.find<Trelvon::BAResultByTask>(RequestKind::CountByTask);
+    const Trelvon::BAResultByTime& byTime = pByTime ? *pByTime : kNoBuckets;
+    const Trelvon::BAResultByEventType& byEventType = pByEventType ? *pByEventType : kNoTypes;
+    const Trelvon::BAResultByTask& byTask = pByTask ? *pByTask : kNoTasks;
+    const Trelvon::BAResultByEventType* previousByEventType =
+        results.find<Trelvon::BAResultByEventType>(RequestKind::CountByEventType,
+                                                   RequestRole::Previous);
+    const Trelvon::BAResultByTime* usualByTime =
+        results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime, RequestRole::Usual);
+
     CDashboardModel model;
     model.m_keys = getEventTypeList(searchParam.EventTypes);
     model.m_bIs7Days = searchParam.Is7days;
     model.m_fetchTime = fetchTime;
     model.m_strDeviceId = searchParam.ID;
-    model.m_period = CStatsPeriod::ofTimeTexts(searchParam.StartTime, searchParam.EndTime,
-                                               searchParam.Is7days);
+    model.m_period = results.period().isValid()
+                         ? results.period()
+                         : CStatsPeriod::ofTimeTexts(searchParam.StartTime, searchParam.EndTime,
+                                                     searchParam.Is7days);
     if (!model.m_period.isValid())
         model.m_period = CStatsPeriod::endingAt(
             fetchTime.isValid() && fetchTime.date() == today ? fetchTime
@@ -293,27 +420,30 @@ CDashboardModel CDashboardModel::build(const Trelvon::BAResultByTime& byTime,
     // equal counts the most frequent type is the first in key order; all zero names none.
     auto taskRows = std::make_shared<std::vector<DashboardTaskRow>>();
     taskRows->reserve(byTask.vecTaskResult.size());
+    CSelectionOfLists selection(keys);
     for (const Trelvon::BAResultTask& task : byTask.vecTaskResult) {
-        DashboardTaskRow row;
-        std::map<std::string, bool> clamped;
-        const std::map<std::string, int64_t> counts =
-            countsOfSelection(task.mapEventCount, keys, &clamped);
-        if (counts.empty())
+        selection.read(task.mapEventCount);
+        if (selection.selected.empty())
             continue;
+        DashboardTaskRow row;
         int64_t maxCount = 0;
-        for (const auto& [key, count] : counts) {
+        size_t mostFrequent = selection.selected.size();
+        for (size_t slot = 0; slot < selection.selected.size(); ++slot) {
+            const int64_t count = selection.sums[slot];
             row.total += count;
             if (count > maxCount) {
                 maxCount = count;
-                row.mostFrequentKey = key;
+                mostFrequent = slot;
             }
+            row.clamped = row.clamped || selection.clamped[slot];
         }
-        row.clamped = !clamped.empty();
         model.m_bAnyClamped = model.m_bAnyClamped || row.clamped;
         row.id = task.strTaskID;
         row.name = QString::fromUtf8(task.strTaskName.c_str());
-        if (!row.mostFrequentKey.empty())
-            row.mostFrequentName = nameOfKey(row.mostFrequentKey);
+        if (mostFrequent < selection.selected.size()) {
+            row.mostFrequentKey = selection.key(mostFrequent);
+            row.mostFrequentName = selection.name(mostFrequent);
+        }
         taskRows->push_back(std::move(row));
     }
     model.m_taskRows = std::move(taskRows);

@@ -2,6 +2,7 @@
 // and report reads it.
 #pragma once
 
+#include "EventDashboard/logical/SearchResults.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/logical/StatsPeriod.h"
 
@@ -106,11 +107,15 @@ public:
     // The empty dashboard of a stored period (7 or 31 days up to `today`).
     static CDashboardModel empty(const QDate& today, bool is7Days);
 
-    // `previousByEventType` is the per-type result of CStatsPeriod::previous() of the shown
-    // period; absent when that request failed (every trend then says so). `usualByTime` is the
-    // per-day result of the four weeks before the first day; absent, no day is marked.
-    // The period is the record's (StartTime, EndTime); without valid texts, the days up to
+    // The figures of one search's results for `searchParam` (its EventTypes and Is7days): the
+    // shown period's counts by time, type and task; the previous period's per-type counts give
+    // the trend (absent when that request failed: every trend then says so); the four weeks
+    // before give each day's usual range (absent: no day is marked). The period is the results'
+    // plan's; without one the record's (StartTime, EndTime); without valid texts, the days up to
     // `today` ending at `fetchTime`.
+    static CDashboardModel build(const SearchResults& results, const SetupParameters& searchParam,
+                                 const QDate& today, const QDateTime& fetchTime);
+    // The same from records of the caller's own (copied into a SearchResults).
     static CDashboardModel build(const Trelvon::BAResultByTime& byTime,
                                  const Trelvon::BAResultByEventType& byEventType,
                                  const Trelvon::BAResultByTask& byTask,
@@ -118,6 +123,12 @@ public:
                                  const QDateTime& fetchTime,
                                  const Trelvon::BAResultByEventType* previousByEventType = nullptr,
                                  const Trelvon::BAResultByTime* usualByTime = nullptr);
+    // Results of the shown period made of these records, plus the comparisons when given.
+    static SearchResults resultsOf(const Trelvon::BAResultByTime& byTime,
+                                   const Trelvon::BAResultByEventType& byEventType,
+                                   const Trelvon::BAResultByTask& byTask,
+                                   const Trelvon::BAResultByEventType* previousByEventType = nullptr,
+                                   const Trelvon::BAResultByTime* usualByTime = nullptr);
 
     // The rule of an unusual day: `total` against the same weekday of the four weeks before.
     static UsualRange usualRange(int64_t total, const std::vector<int64_t>& fourWeeks);

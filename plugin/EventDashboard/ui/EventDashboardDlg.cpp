@@ -7,6 +7,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
+#include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
@@ -17,7 +18,7 @@
 #include "Pelgast/DeviceStatus.h"
 #include "Pelgast/DevicesDialog.h"
 #include "EventDashboard/ui/EventDashboardLegend.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 
 #include "Drumvel/ConfigMgr.h"
@@ -129,11 +130,14 @@ CEventSearchMgr* searchMgr()
     return TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
 }
 
-// The dates of the period that ends today, oldest first.
+// The dates of the period that ends now, oldest first.
 QStringList periodDateLabels(bool is7Days)
 {
     QStringList labels;
-    for (const QDate& day : CStatsPeriod::endingAt(QDateTime::currentDateTime(), is7Days).dayList())
+    SetupParameters settings;
+    settings.Is7days = is7Days;
+    for (const QDate& day :
+         CSearchPlan::shownPeriod(settings, QDateTime::currentDateTime()).dayList())
         labels << day.toString(QStringLiteral("yyyy-MM-dd"));
     return labels;
 }
@@ -350,7 +354,7 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
     m_pStatusLine->setPeriod(
-        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
+        CSearchPlan::shownPeriod(m_struSetupParam, QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -462,10 +466,7 @@ bool CEventDashboardDlg::showCachedResult()
     // A result for other types or another period would be shown as if it answered these.
     if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
         return false;
-    present(cached->struByTime, cached->struByEventType, cached->struByTask, m_struSetupParam,
-            cached->dtFetched.date(), cached->dtFetched,
-            cached->optPrevious ? &*cached->optPrevious : nullptr,
-            cached->optUsual ? &*cached->optUsual : nullptr);
+    present(cached->takeResults(), m_struSetupParam, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     m_eFigures = FiguresState::Stale;
     m_struFiguresParam = m_struSetupParam;
@@ -493,7 +494,7 @@ void CEventDashboardDlg::showLoading()
     m_pStatusLine->setFetched(QDateTime(), false);
     // The header names the period asked for, whether or not the search succeeds.
     m_pStatusLine->setPeriod(
-        CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days));
+        CSearchPlan::shownPeriod(m_struSetupParam, QDateTime::currentDateTime()));
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
@@ -764,33 +765,11 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 
     pMgr->clearResults();
 
-    Trelvon::BADescriptionByTime descByTime;
-    Trelvon::BADescriptionByEventType descByEventType;
-    Trelvon::BADescriptionByTask descByTask;
-    descByTime.startTime = struSearchParam.StartTime;
-    descByTime.endTime = struSearchParam.EndTime;
-    descByEventType.startTime = struSearchParam.StartTime;
-    descByEventType.endTime = struSearchParam.EndTime;
-    descByTask.startTime = struSearchParam.StartTime;
-    descByTask.endTime = struSearchParam.EndTime;
-
-    // The trend compares with the same stretch of the clock one period earlier; the usual range
-    // of each day needs the four weeks before.
-    const CStatsPeriod period = CStatsPeriod::ofTimeTexts(
-        struSearchParam.StartTime, struSearchParam.EndTime, struSearchParam.Is7days);
-    std::optional<Trelvon::BADescriptionByTime> descUsual;
-    if (period.isValid()) {
-        Trelvon::BADescriptionByEventType descTrend;
-        period.previous().timeTexts(descTrend.startTime, descTrend.endTime);
-        pMgr->setTrendPeriod(descTrend);
-        descUsual.emplace();
-        CEventSearchMgr::makeTimeRange(descUsual->startTime, descUsual->endTime,
-                                       period.usualStart(), period.usualEnd());
-    }
-    pMgr->setUsualPeriod(descUsual);
-
+    // The record's own period, with the trend's and the usual range's periods beside it.
+    PlanInput input;
+    input.settings = struSearchParam;
     const QPointer<CEventDashboardDlg> self(this);
-    pMgr->searchData(struSearchParam.ID, descByTime, descByEventType, descByTask);
+    pMgr->search(struSearchParam.ID, CSearchPlan::make(input));
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -799,31 +778,21 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
     if (!pMgr)
         return;
 
-    finishSearch(struSearchParam);
+    SearchResults results = pMgr->takeResults();
+    if (pMgr->wasCancelled())
+        results.setCancelled(true);
+    finishSearch(std::move(results), struSearchParam);
 }
 
-Vorlek::Error::ErrorCode CEventDashboardDlg::firstFailure() const
+void CEventDashboardDlg::finishSearch(SearchResults results,
+                                      const SetupParameters& struSearchParam)
 {
-    const CEventSearchMgr* pMgr = searchMgr();
-    if (!pMgr)
-        return Vorlek::Error::ErrorCode();
-    // The first failed request names the cause: the later ones were never sent and hold the zero
-    // pair.
-    for (const Vorlek::Error::ErrorCode& code :
-         {pMgr->getTimeErrorCode(), pMgr->getEventTypeErrorCode(), pMgr->getTaskErrorCode()})
-        if (code.second != 0)
-            return code;
-    return Vorlek::Error::ErrorCode();
-}
-
-void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
-{
-    CEventSearchMgr* pMgr = searchMgr();
-    const Vorlek::Error::ErrorCode failure = firstFailure();
-    const QDateTime now = QDateTime::currentDateTime();
+    const SearchFailure failure = results.failure() ? *results.failure() : SearchFailure();
+    const QDateTime now =
+        results.fetched().isValid() ? results.fetched() : QDateTime::currentDateTime();
     const int intervalMs = refreshIntervalMs(m_struSetupParam.IsHalfHour);
-    const bool cancelled = pMgr->wasCancelled();
-    const bool ok = !cancelled && failure.second == 0;
+    const bool cancelled = results.cancelled();
+    const bool ok = results.succeeded();
     if (cancelled) {
         // The figures of the search before stay: they are still the latest the device gave.
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
@@ -834,7 +803,7 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
             setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
         }
     } else if (!ok) {
-        showSearchFailure();
+        showSearchFailure(failure);
         ++m_iFailures;
         restartTimer(retryDelayMs(m_iFailures, intervalMs));
         // What was shown stays, dimmed and marked with its age; nothing is never drawn as 0.
@@ -846,27 +815,18 @@ void CEventDashboardDlg::finishSearch(const SetupParameters& struSearchParam)
             ui->m_pLabelCountNum->setText(totalText(std::nullopt));
             setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
         }
-        m_pSearchBanner->showSearchFailure(failure, now, m_dtNextSearch,
+        m_pSearchBanner->showSearchFailure(failure.code, now, m_dtNextSearch,
                                            m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
                                                                              : QDateTime());
     } else {
-        // Handed over, not copied: the manager's results are cleared before the next search.
-        auto results = std::make_shared<SearchResults>();
-        pMgr->takeResultByTime(results->byTime);
-        pMgr->takeResultByEventType(results->byEventType);
-        pMgr->takeResultByTask(results->byTask);
-        Trelvon::BAResultByEventType struTrend;
-        if (pMgr->takeTrendResult(struTrend))
-            results->trend = std::move(struTrend);
-        Trelvon::BAResultByTime struUsual;
-        if (pMgr->takeUsualResult(struUsual))
-            results->usual = std::move(struUsual);
-        AnswerTexts answers = pMgr->takeAnswerTexts();
+        // Handed over, not copied: the worker that models the results frees their records.
+        auto shared = std::make_shared<SearchResults>(std::move(results));
         const QPointer<CEventDashboardDlg> self(this);
-        CDashboardModel model = buildModelAside(std::move(results), struSearchParam, now);
+        CDashboardModel model = buildModelAside(shared, struSearchParam, now);
         // The answers as the device sent them go to the cache's own thread once the records are
         // freed, so that the two large copies are not held at once.
-        CResultCache::Instance().storeLater(struSearchParam, now, std::move(answers));
+        CResultCache::Instance().storeLater(struSearchParam, now, answerTextsOf(*shared));
+        shared.reset();
         // The client may have closed while the model was built.
         if (!self)
             return;
@@ -909,9 +869,9 @@ void CEventDashboardDlg::onCacheWritten()
     }
 }
 
-void CEventDashboardDlg::showSearchFailure()
+void CEventDashboardDlg::showSearchFailure(const SearchFailure& failure)
 {
-    const Vorlek::Error::ErrorCode code = firstFailure();
+    const Vorlek::Error::ErrorCode& code = failure.code;
     if (code.second == 0)
         return;
     const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
@@ -931,20 +891,22 @@ void CEventDashboardDlg::presentResults(const Trelvon::BAResultByTime& struByTim
                                         const Trelvon::BAResultByEventType* pPreviousByEventType,
                                         const Trelvon::BAResultByTime* pUsualByTime)
 {
-    present(struByTime, struByEventType, struByTask, struSearchParam, QDate::currentDate(),
-            QDateTime::currentDateTime(), pPreviousByEventType, pUsualByTime);
+    presentResults(CDashboardModel::resultsOf(struByTime, struByEventType, struByTask,
+                                              pPreviousByEventType, pUsualByTime),
+                   struSearchParam);
 }
 
-void CEventDashboardDlg::present(const Trelvon::BAResultByTime& struByTime,
-                                 const Trelvon::BAResultByEventType& struByEventType,
-                                 const Trelvon::BAResultByTask& struByTask,
-                                 const SetupParameters& struSearchParam, const QDate& today,
-                                 const QDateTime& fetched,
-                                 const Trelvon::BAResultByEventType* pPreviousByEventType,
-                                 const Trelvon::BAResultByTime* pUsualByTime)
+void CEventDashboardDlg::presentResults(const SearchResults& results,
+                                        const SetupParameters& struSearchParam)
 {
-    presentModel(CDashboardModel::build(struByTime, struByEventType, struByTask, struSearchParam,
-                                        today, fetched, pPreviousByEventType, pUsualByTime));
+    present(results, struSearchParam, QDate::currentDate(), QDateTime::currentDateTime());
+}
+
+void CEventDashboardDlg::present(const SearchResults& results,
+                                 const SetupParameters& struSearchParam, const QDate& today,
+                                 const QDateTime& fetched)
+{
+    presentModel(CDashboardModel::build(results, struSearchParam, today, fetched));
 }
 
 CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResults> results,
@@ -953,14 +915,12 @@ CDashboardModel CEventDashboardDlg::buildModelAside(std::shared_ptr<SearchResult
 {
     // A result of 100 000 tasks takes a tenth of a second to model and as long to free: both on a
     // worker, while this thread keeps painting and answering. The view counts as searching
-    // meanwhile (a Save waits for the end), and the worker owns all it reads.
+    // meanwhile (a Save waits for the end). The worker frees the records; the answers stay.
     const QFuture<CDashboardModel> future =
         QtConcurrent::run([results = std::move(results), param = struSearchParam, fetched] {
-            CDashboardModel model = CDashboardModel::build(
-                results->byTime, results->byEventType, results->byTask, param, fetched.date(),
-                fetched, results->trend ? &*results->trend : nullptr,
-                results->usual ? &*results->usual : nullptr);
-            results->byTask = Trelvon::BAResultByTask();
+            CDashboardModel model =
+                CDashboardModel::build(*results, param, fetched.date(), fetched);
+            results->dropRecords();
             returnFreedMemory();
             return model;
         });
@@ -1058,8 +1018,10 @@ void CEventDashboardDlg::onRefreshTimeout()
     if (!pMgr || pMgr->isSearching())
         return;
 
-    CStatsPeriod::endingAt(QDateTime::currentDateTime(), m_struSetupParam.Is7days)
-        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
+    PlanInput input;
+    input.settings = m_struSetupParam;
+    input.now = QDateTime::currentDateTime();
+    CSearchPlan::make(input).timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
     emit signalSearchParam(m_struSetupParam);
 }
 

@@ -89,6 +89,8 @@ public:
                         const SetupParameters& struSearchParam,
                         const Trelvon::BAResultByEventType* pPreviousByEventType = nullptr,
                         const Trelvon::BAResultByTime* pUsualByTime = nullptr);
+    // The same from one search's results as a search hands them over.
+    void presentResults(const SearchResults& results, const SetupParameters& struSearchParam);
 
     // Writes what the view shows to a file in the format of its extension (.csv, .png, .pdf);
     // nothing is written on failure, and `error` says why.
@@ -179,24 +181,11 @@ private:
     void showTaskTable();
     // The trend beside the total and the charts' tables.
     void showFigures();
-    void showSearchFailure();
+    void showSearchFailure(const SearchFailure& failure);
     // The model keeps what the view shows; the results themselves are not kept.
-    void present(const Trelvon::BAResultByTime& struByTime,
-                 const Trelvon::BAResultByEventType& struByEventType,
-                 const Trelvon::BAResultByTask& struByTask, const SetupParameters& struSearchParam,
-                 const QDate& today, const QDateTime& fetched,
-                 const Trelvon::BAResultByEventType* pPreviousByEventType,
-                 const Trelvon::BAResultByTime* pUsualByTime = nullptr);
-    // What a search handed over, owned by the worker that models it.
-    struct SearchResults
-    {
-        Trelvon::BAResultByTime byTime;
-        Trelvon::BAResultByEventType byEventType;
-        Trelvon::BAResultByTask byTask;
-        std::optional<Trelvon::BAResultByEventType> trend;
-        std::optional<Trelvon::BAResultByTime> usual;
-    };
-    // The model of a search's results, built (and the results freed) on a worker; this thread
+    void present(const SearchResults& results, const SetupParameters& struSearchParam,
+                 const QDate& today, const QDateTime& fetched);
+    // The model of a search's results, built (and the records freed) on a worker; this thread
     // runs its events meanwhile.
     CDashboardModel buildModelAside(std::shared_ptr<SearchResults> results,
                                     const SetupParameters& struSearchParam,
@@ -209,7 +198,7 @@ private:
     void applyTabOrder();
     bool showCachedResult();
     void showLoading();
-    void finishSearch(const SetupParameters& struSearchParam);
+    void finishSearch(SearchResults results, const SetupParameters& struSearchParam);
     void setPanelNotices(const QString& chartText, const QString& tableText);
     void setStale(bool stale);
     void restartTimer(int iMs);
@@ -228,7 +217,6 @@ private:
     // The first steps over the empty panels, or nothing once settings are shown.
     void updateFirstStart();
     void startDemoDevice();
-    Vorlek::Error::ErrorCode firstFailure() const;
 
     Ui::EventDashboardDlg* ui = nullptr;
     int m_iCompact = -1; // -1 before the first fit

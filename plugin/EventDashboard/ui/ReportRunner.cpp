@@ -5,7 +5,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/ErrorPairs.h"

@@ -1,5 +1,5 @@
 # The setup dialog and its form.
-target_sources(EventDashboardCore PRIVATE
+target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SetupDlg.h
   ${CMAKE_CURRENT_LIST_DIR}/SetupDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SetupDlg.ui)

@@ -4,8 +4,8 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
-#include "EventDashboard/logical/StatsPeriod.h"
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/logical/SearchPlan.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceManagerDelegate.h"
 #include "Drumvel/DeviceRegistry.h"
@@ -712,8 +712,11 @@ void CSetupDlg::onBtnSave()
 void CSetupDlg::fillTimeRange()
 {
     // Class-wide: the record carries its period even while no search manager is alive.
-    CStatsPeriod::endingAt(QDateTime::currentDateTime(), ui->m_pBtn7day->isChecked())
-        .timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
+    PlanInput input;
+    input.settings = m_struSetupParam;
+    input.settings.Is7days = ui->m_pBtn7day->isChecked();
+    input.now = QDateTime::currentDateTime();
+    CSearchPlan::make(input).timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
 }
 
 void CSetupDlg::onBtnCancel()

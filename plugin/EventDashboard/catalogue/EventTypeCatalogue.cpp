@@ -1,5 +1,5 @@
 // The event type catalogue table and the list-string operations built on it.
-#include "EventDashboard/ui/EventTypeCatalogue.h"
+#include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include <QCoreApplication>
 
