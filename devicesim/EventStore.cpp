@@ -258,6 +258,49 @@ void planCut(PeriodPlan& plan, int64_t lo, int64_t hi)
         plan.events.push_back({after, hi});
 }
 
+// The local hours that hold [start, end], each [start, next): 24 a day, 23 or 25 on the days that
+// daylight saving changes the clocks.
+std::vector<LocalDay> localHours(int64_t start, int64_t end)
+{
+    std::vector<LocalDay> hours;
+    for (int64_t s = localHourStart(start); s <= end;) {
+        int64_t next = localHourStart(s + kHour);
+        if (next <= s) // a zone that moves its clocks by less than an hour
+            next = s + kHour;
+        hours.push_back({s, next});
+        s = next;
+    }
+    return hours;
+}
+
+// Ranges next to each other made one, so that a month of hours is a few statements, not hundreds.
+void mergeRanges(std::vector<Range>& ranges, int64_t step)
+{
+    std::vector<Range> merged;
+    for (const Range& r : ranges) {
+        if (!merged.empty() && merged.back().second + step == r.first)
+            merged.back().second = r.second;
+        else
+            merged.push_back(r);
+    }
+    ranges.swap(merged);
+}
+
+// Each local hour cut to the period, from the counts per hour (of UTC) that it holds whole and
+// the events of the rest (a local hour in a zone of half-hour offsets holds no whole one).
+PeriodPlan planHours(const std::vector<LocalDay>& hours, int64_t start, int64_t end)
+{
+    PeriodPlan plan;
+    for (const LocalDay& hour : hours) {
+        const int64_t lo = std::max(hour.start, start), hi = std::min(hour.next - 1, end);
+        if (lo <= hi)
+            planCut(plan, lo, hi);
+    }
+    mergeRanges(plan.hours, kHour);
+    mergeRanges(plan.events, 1);
+    return plan;
+}
+
 // Each part lies inside one local day (a cut of two days is two cuts: in a zone of half-hour
 // offsets an hour of UTC may hold a local midnight).
 PeriodPlan planPeriod(const std::vector<LocalDay>& days, int64_t start, int64_t end)
@@ -914,7 +957,7 @@ bool EventStore::beginAnswer(int64_t start, int64_t end, std::string* error)
 }
 
 bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out,
-                             std::string* error)
+                             std::string* error, TimeSpan span)
 {
     std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
     if (!lockForAnswer(lock, error))
@@ -926,10 +969,15 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
     // One bucket per local day, the days without events included; the first and last bucket are cut
     // to the period. The day starts come from the zone rules (a day may have 23 or 25 hours, and a
     // date that the zone skips has no bucket).
-    std::vector<LocalDay> days = localDays(localDateOf(start), localDateOf(end));
+    // Hours likewise, from the counts per hour where a local hour is one of UTC.
+    std::vector<LocalDay> days = span == TimeSpan::Hour
+                                     ? localHours(start, end)
+                                     : localDays(localDateOf(start), localDateOf(end));
     days.erase(std::remove_if(days.begin(), days.end(),
                               [](const LocalDay& d) { return d.start == d.next; }),
                days.end());
+    const PeriodPlan plan =
+        span == TimeSpan::Hour ? planHours(days, start, end) : planPeriod(days, start, end);
     TextIds types;
     std::vector<std::vector<int64_t>> counts(days.size());
     std::vector<DayBucket> buckets(days.size());
@@ -939,7 +987,7 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
     }
     // Every part of the plan lies inside one bucket: its key instant says which.
     const bool ok = planTypeCounts(
-        m_db, planPeriod(days, start, end),
+        m_db, plan,
         [&](int64_t key, sqlite3_stmt* st, int column, int64_t n) {
             const auto it =
                 std::upper_bound(days.begin(), days.end(), key,

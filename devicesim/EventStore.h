@@ -27,11 +27,18 @@ struct Event
 
 using TypeCounts = std::vector<std::pair<std::string, int64_t>>; // by count descending, then type
 
+// A bucket of countByTime: a local day, or a local hour.
 struct DayBucket
 {
-    int64_t dayStart = 0; // first instant of the local day
-    std::string label;    // local midnight as a time text
+    int64_t dayStart = 0; // first instant of the local day (or hour)
+    std::string label;    // local midnight (or the hour's local start) as a time text
     TypeCounts counts;
+};
+
+enum class TimeSpan
+{
+    Day,
+    Hour
 };
 
 struct TaskCounts
@@ -78,7 +85,10 @@ public:
     // Periods are closed: start <= time <= end, at any second. Whole local days are answered from
     // the counts per day, whole hours of the days cut at the ends from the counts per hour, the
     // rest from the events.
-    bool countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out, std::string* error);
+    // Buckets of local days or local hours (an hour that daylight saving repeats is two buckets,
+    // one that it skips none); the first and the last are cut to the period.
+    bool countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out, std::string* error,
+                     TimeSpan span = TimeSpan::Day);
     bool countByEventType(int64_t start, int64_t end, TypeCounts& out, std::string* error);
     bool countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out, std::string* error);
 

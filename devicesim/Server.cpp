@@ -147,8 +147,8 @@ bool answerCountByTime(const AnswerContext& c, const PeriodRequest& p, std::stri
                        std::string* error)
 {
     std::vector<DayBucket> buckets;
-    const bool ok = c.store.countByTime(p.start, p.end, buckets, error);
-    body = countByTimeBody(buckets);
+    const bool ok = c.store.countByTime(p.start, p.end, buckets, error, p.span);
+    body = countByTimeBody(buckets, p.span);
     return ok;
 }
 
@@ -514,7 +514,8 @@ void DeviceServer::handleRequest(size_t endpoint, const httplib::Request& req,
     std::string answer;
     int status = 200;
     std::string error;
-    const PeriodRequest p = kind.read ? kind.read(req.body) : PeriodRequest{true, 0, 0, {}};
+    const PeriodRequest p =
+        kind.read ? kind.read(req.body) : PeriodRequest{true, 0, 0, {}, TimeSpan::Day};
     if (!p.ok) {
         status = 400;
         answer = badParametersBody(req.target, p.badField);

@@ -203,7 +203,9 @@ TEST_F(SimServer, CapabilitiesListTheDefaultTypes)
     EXPECT_STREQ(list[19].GetString(), "playCellphone");
     EXPECT_STREQ(list[20].GetString(), "PeopleCounting");
     EXPECT_EQ(cap["maxTimeRangeDays"].GetInt(), 31);
+    ASSERT_EQ(cap["timeSpanTypes"].Size(), 2u);
     EXPECT_STREQ(cap["timeSpanTypes"][0].GetString(), "day");
+    EXPECT_STREQ(cap["timeSpanTypes"][1].GetString(), "hour");
 }
 
 // The three counts over the last 31 days, checked against SQL over the store.
@@ -971,4 +973,61 @@ TEST(SimPrepare, ForeignStoreAnswersRightAfterAStopOrKillMidPreparation)
                                     from + 86400, to - 86400 + 1234));
         std::filesystem::remove_all(dir);
     }
+}
+
+// countByTime in hours over the day Berlin's clocks go back: 25 buckets, the repeated hour twice
+// with its two offsets, each bucket's counts equal to SQL over that local hour; the 31 days + 1
+// hour limit holds for hours as for days.
+TEST(SimHours, HourBucketsOfADaylightSavingDay)
+{
+    ScopedTz tz("Europe/Berlin");        // SQLite's 'localtime' below, as the simulator's zone
+    const int64_t dayStart = 1792879200; // 2026-10-25T00:00:00+02:00
+    const int64_t dayEnd = dayStart + 25 * 3600 - 1;
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-hours-" +
+                            std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SimulatorOptions o;
+    o.generate.clear();
+    o.dbPath = dir + "/events.db";
+    o.env["TZ"] = "Europe/Berlin";
+    writeForeignStore(o.dbPath, dayStart - 86400, dayEnd + 86400, 20000);
+    SimulatorProcess sim(o);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+
+    const std::string body =
+        "{\"CountByTimeCond\":{\"startTime\":\"2026-10-25T00:00:00+02:00\","
+        "\"endTime\":\"2026-10-25T23:59:59+01:00\",\"timeSpanType\":\"hour\"}}";
+    const SimHttpResult r = sim.request("POST", kByTime, body);
+    ASSERT_EQ(r.status, 200) << r.body;
+    rapidjson::Document d;
+    d.Parse(r.body.c_str());
+    ASSERT_STREQ(d["CountByTimeResult"]["timeSpanType"].GetString(), "hour");
+    const auto& results = d["CountByTimeResult"]["results"];
+    ASSERT_EQ(results.Size(), 25u);
+    EXPECT_STREQ(results[0]["time"].GetString(), "2026-10-25T00:00:00+02:00");
+    EXPECT_STREQ(results[2]["time"].GetString(), "2026-10-25T02:00:00+02:00");
+    EXPECT_STREQ(results[3]["time"].GetString(), "2026-10-25T02:00:00+01:00");
+    EXPECT_STREQ(results[24]["time"].GetString(), "2026-10-25T23:00:00+01:00");
+
+    Db db(o.dbPath);
+    const auto expected =
+        db.grouped("SELECT strftime('%Y-%m-%dT%H:00:00', time, 'unixepoch', 'localtime') ||"
+                   " CASE CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) - time"
+                   " WHEN 7200 THEN '+02:00' ELSE '+01:00' END, event_type, COUNT(*) FROM events"
+                   " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2",
+                   dayStart, dayEnd);
+    std::map<std::string, Counts> answered;
+    for (const auto& h : results.GetArray())
+        if (!h["eventCount"].Empty())
+            answered[h["time"].GetString()] = readCounts(h["eventCount"]);
+    EXPECT_EQ(answered.size(), 25u);
+    EXPECT_EQ(answered, expected);
+
+    const std::string tooLong = "{\"CountByTimeCond\":{\"startTime\":\"2026-10-01T00:00:00Z\","
+                                "\"endTime\":\"2026-11-01T01:00:01Z\",\"timeSpanType\":\"hour\"}}";
+    const SimHttpResult refused = sim.request("POST", kByTime, tooLong);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("timeRange"), std::string::npos) << refused.body;
+    std::filesystem::remove_all(dir);
 }

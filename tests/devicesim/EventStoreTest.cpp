@@ -842,3 +842,124 @@ TEST(EventStorePrepare, FirstAnswerPreparesWhenNothingElseDid)
     expectAnswersMatchSql(store, db, from + 100, to - 100);
     EXPECT_TRUE(hasIndex(db));
 }
+
+namespace {
+
+// What the hour buckets must hold, from SQLite alone: events grouped by their local hour and the
+// offset in force (so that an hour that daylight saving repeats is two groups), keyed by the label
+// a device gives that hour.
+std::map<std::string, TypeCounts> hourCountsFromSql(RawDb& db, int64_t start, int64_t end)
+{
+    std::map<std::string, std::map<std::string, int64_t>> groups;
+    db.rows("SELECT strftime('%Y-%m-%dT%H:00:00', time, 'unixepoch', 'localtime'),"
+            " CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) - time,"
+            " event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2, 3",
+            {start, end}, [&](sqlite3_stmt* st) {
+                const std::string label =
+                    text(st, 0) + formatOffset(static_cast<int>(sqlite3_column_int64(st, 1)));
+                groups[label][text(st, 2)] = sqlite3_column_int64(st, 3);
+            });
+    std::map<std::string, TypeCounts> out;
+    for (const auto& [label, counts] : groups)
+        out[label] = deviceOrder(counts);
+    return out;
+}
+
+} // namespace
+
+// Buckets of local hours: 24 a day, 23 and 25 on the days that the clocks change, labelled with the
+// hour's local start and offset; each bucket's counts equal SQL over the events of that local hour,
+// also when the period starts or ends inside an hour.
+TEST(EventStoreHours, LocalHoursOfOrdinaryAndDaylightSavingDays)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tz;
+        CivilDate date;
+        size_t hours;
+    };
+    const Case cases[] = {
+        {"Berlin spring", "Europe/Berlin", {2026, 3, 29}, 23},
+        {"Berlin autumn", "Europe/Berlin", {2026, 10, 25}, 25},
+        {"Berlin ordinary", "Europe/Berlin", {2026, 3, 30}, 24},
+        {"New York autumn", "America/New_York", {2026, 11, 1}, 25},
+        {"Kolkata half-hour offset", "Asia/Kolkata", {2026, 3, 29}, 24},
+        {"UTC", "UTC", {2026, 10, 25}, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTz tz(c.tz);
+        TempFolder dir;
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+        const int64_t dayStart = localDayStart(c.date);
+        const int64_t dayEnd = localDayStart(addDays(c.date, 1)) - 1;
+        std::mt19937 rng(17);
+        ASSERT_TRUE(store.insert(randomEvents(rng, dayStart - 86400, dayEnd + 86400, 3000), &error))
+            << error;
+        RawDb db(dir.file("events.db"));
+
+        std::vector<DayBucket> hours;
+        ASSERT_TRUE(store.countByTime(dayStart, dayEnd, hours, &error, TimeSpan::Hour)) << error;
+        ASSERT_EQ(hours.size(), c.hours);
+        std::map<std::string, TypeCounts> answered;
+        for (size_t i = 0; i < hours.size(); ++i) {
+            EXPECT_EQ(hours[i].label, formatLocalTimeText(hours[i].dayStart));
+            EXPECT_EQ(hours[i].label.substr(13, 6), ":00:00") << hours[i].label;
+            if (i > 0) {
+                EXPECT_GT(hours[i].dayStart, hours[i - 1].dayStart);
+            }
+            EXPECT_TRUE(answered.emplace(hours[i].label, hours[i].counts).second)
+                << "two buckets labelled " << hours[i].label;
+        }
+        EXPECT_EQ(hours.front().dayStart, dayStart);
+        for (auto it = answered.begin(); it != answered.end();)
+            it = it->second.empty() ? answered.erase(it) : std::next(it);
+        EXPECT_EQ(answered, hourCountsFromSql(db, dayStart, dayEnd));
+
+        // Cut inside the first and the last hour: they keep their labels, their counts shrink.
+        const int64_t from = dayStart + 1200, to = dayEnd - 1500;
+        ASSERT_TRUE(store.countByTime(from, to, hours, &error, TimeSpan::Hour)) << error;
+        ASSERT_EQ(hours.size(), c.hours);
+        EXPECT_EQ(hours.front().dayStart, dayStart);
+        answered.clear();
+        for (const DayBucket& b : hours)
+            if (!b.counts.empty())
+                answered[b.label] = b.counts;
+        EXPECT_EQ(answered, hourCountsFromSql(db, from, to));
+    }
+}
+
+// The longest period a device takes, 31 days and an hour, in hours across a change of the clocks:
+// one bucket per local hour, and together they hold what the period's count by type holds.
+TEST(EventStoreHours, ThirtyOneDaysAndAnHourInHours)
+{
+    ScopedTz tz("Europe/Berlin");
+    TempFolder dir;
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+    const int64_t start = localDayStart({2026, 10, 10}) + 1800;
+    const int64_t end = start + 31 * 86400 + 3600;
+    std::mt19937 rng(4);
+    ASSERT_TRUE(store.insert(randomEvents(rng, start - 7200, end + 7200, 5000), &error)) << error;
+    std::vector<DayBucket> hours;
+    ASSERT_TRUE(store.countByTime(start, end, hours, &error, TimeSpan::Hour)) << error;
+    // Hours of time, not of the clock: 25 October's extra hour is one of them.
+    EXPECT_EQ(hours.size(), 31u * 24 + 2); // + the hour past 31 days, the first one cut at :30
+    std::map<std::string, int64_t> summed;
+    for (const DayBucket& b : hours)
+        for (const auto& [type, n] : b.counts)
+            summed[type] += n;
+    TypeCounts byType;
+    ASSERT_TRUE(store.countByEventType(start, end, byType, &error)) << error;
+    EXPECT_EQ(deviceOrder(summed), byType);
+    RawDb db(dir.file("events.db"));
+    std::map<std::string, TypeCounts> answered;
+    for (const DayBucket& b : hours)
+        if (!b.counts.empty())
+            answered[b.label] = b.counts;
+    EXPECT_EQ(answered, hourCountsFromSql(db, start, end));
+}
