@@ -240,7 +240,7 @@ bool searchWith(CEventDashboardDlg& view, const SetupParameters& param)
 
 bool fireRefresh(CEventDashboardDlg& view)
 {
-    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout",
+    return QMetaObject::invokeMethod(const_cast<EventDashboard::CTimer*>(&view.refreshTimer()), "timeout",
                                      Qt::DirectConnection);
 }
 

@@ -1,14 +1,14 @@
 // A manual search (what Save emits, or Refresh) restarts the refresh timer from its moment, with
-// the interval of the settings it searched with.
+// the interval of the settings it searched with. The searches are real; the time between them goes
+// by on the view's own clock.
 #include "ViewTestSupport.h"
 
+#include "FakeClock.h"
 #include "SimulatorDevice.h"
 #include "SimulatorProcess.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -45,7 +45,7 @@ protected:
     {
         ASSERT_TRUE(s_sim && s_sim->isRunning()) << (s_sim ? s_sim->startError() : std::string());
         ASSERT_FALSE(s_guid.empty());
-        view = std::make_unique<CEventDashboardDlg>();
+        view = std::make_unique<CEventDashboardDlg>(nullptr, clock);
     }
 
     // What Save emits: the last 7 days up to now.
@@ -68,6 +68,7 @@ protected:
 
     static inline SimulatorProcess* s_sim = nullptr;
     static inline std::string s_guid;
+    testsupport::FakeClock clock{QDateTime::currentDateTime()};
     std::unique_ptr<CEventDashboardDlg> view;
 };
 
@@ -92,19 +93,15 @@ TEST_F(RefreshTimer, ManualSearchRestartsTheTimerWithTheNewInterval)
     for (const RestartCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(searched([&] { searchWith(*view, saved(c.firstHalfHour)); }));
-        const QTimer& timer = view->refreshTimer();
+        const EventDashboard::CTimer& timer = view->refreshTimer();
         ASSERT_TRUE(timer.isActive());
         const int first = c.firstHalfHour ? 1800000 : 3600000;
         EXPECT_EQ(timer.interval(), first);
-        // Some time goes by on the running timer (seen on the timer itself). A timer this long
-        // is due on a whole second, so its remaining time is off by up to half a second.
-        constexpr int kGoneByMs = 2500;
-        const int started = timer.remainingTime();
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return timer.remainingTime() < started - kGoneByMs; }, 15000));
+        // Twenty minutes go by on the running timer.
+        constexpr int kGoneByMs = 20 * 60000;
+        clock.advance(kGoneByMs);
+        ASSERT_EQ(timer.remainingTime(), first - kGoneByMs);
 
-        QElapsedTimer sinceSecond;
-        sinceSecond.start();
         ASSERT_TRUE(searched([&] {
             if (c.byRefresh)
                 view->refreshNow();
@@ -114,14 +111,9 @@ TEST_F(RefreshTimer, ManualSearchRestartsTheTimerWithTheNewInterval)
         const int second = c.byRefresh ? first : (c.secondHalfHour ? 1800000 : 3600000);
         EXPECT_TRUE(timer.isActive());
         EXPECT_EQ(timer.interval(), second);
-        // Counted from this search: close to a whole interval, and more than was left before.
-        EXPECT_GT(timer.remainingTime(), second - 30000);
-        // Restarted during the second search, however long it took: at most half a second less
-        // than counted from its start. Gone on from the old start: at least two seconds less.
-        if (second == first) {
-            EXPECT_GT(timer.remainingTime(), second - sinceSecond.elapsed() - kGoneByMs / 2)
-                << "the timer went on from the old start";
-        }
+        // Counted from this search: a whole interval, not what was left of the old count.
+        EXPECT_EQ(timer.remainingTime(), second) << "the timer went on from the old start";
+        EXPECT_EQ(view->controller().nextSearch(), clock.now().addMSecs(second));
         EXPECT_EQ(view->setupParameters().IsHalfHour, second == 1800000);
     }
 }

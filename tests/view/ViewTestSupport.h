@@ -108,7 +108,7 @@ inline bool searchWith(CEventDashboardDlg& view, const SetupParameters& param)
 // Delivers the refresh timer's timeout as the event loop would.
 inline bool fireRefresh(const CEventDashboardDlg& view)
 {
-    return QMetaObject::invokeMethod(const_cast<QTimer*>(&view.refreshTimer()), "timeout",
+    return QMetaObject::invokeMethod(const_cast<EventDashboard::CTimer*>(&view.refreshTimer()), "timeout",
                                      Qt::DirectConnection);
 }
 

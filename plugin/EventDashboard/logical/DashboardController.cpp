@@ -1,6 +1,6 @@
 #include "EventDashboard/logical/DashboardController.h"
 
-#include "EventDashboard/logical/StatsPeriod.h"
+#include "EventDashboard/logical/SearchPlan.h"
 
 #include <QPointer>
 
@@ -115,7 +115,7 @@ void CDashboardController::refreshDue()
 {
     if (!m_host.canSearch() || m_bSearching)
         return;
-    CStatsPeriod::endingAt(m_clock.now(), m_settings.Is7days)
+    CSearchPlan::shownPeriod(m_settings, m_clock.now())
         .timeTexts(m_settings.StartTime, m_settings.EndTime);
     searchWith(m_settings);
 }

@@ -1,4 +1,5 @@
-// The dashboard view: builds the form, runs the search cycle and draws the device's statistics.
+// The dashboard view: builds the form, carries out the searches its controller decides and draws
+// the device's statistics.
 #include "EventDashboard/ui/EventDashboardDlg.h"
 
 #include "ui_EventDashboardDlg.h"
@@ -75,10 +76,8 @@ void returnFreedMemory()
 #endif
 }
 
-constexpr int kRefreshHalfHourMs = 1800000;
 // A model with more task rows than this is freed on a worker.
 constexpr size_t kFreeAsideRows = 10000;
-constexpr int kRefreshOneHourMs = 3600000;
 // How often a settings or cache file that another program holds is tried again.
 constexpr int kStoreRetryMs = 3000;
 constexpr int kMaxZoomXSize = 24;
@@ -106,25 +105,6 @@ struct FormSpacing
 constexpr FormSpacing kRoomySpacing{20, 24, 12, 24, 30, 20, 44, 10};
 constexpr FormSpacing kCompactSpacing{12, 6, 4, 6, 16, 8, 30, 4};
 
-// After a failed search the next try comes sooner than a refresh: a device back after a restart
-// is shown again within minutes. Never later than the refresh interval.
-int retryDelayMs(int failures, int intervalMs)
-{
-    static const int kDelaysMs[] = {60000, 120000, 300000, 600000};
-    const int index = std::min(std::max(failures, 1), 4) - 1;
-    return std::min(kDelaysMs[index], intervalMs);
-}
-
-int refreshIntervalMs(bool isHalfHour)
-{
-    return isHalfHour ? kRefreshHalfHourMs : kRefreshOneHourMs;
-}
-
-bool sameSettings(const SetupParameters& a, const SetupParameters& b)
-{
-    return a.ID == b.ID && a.EventTypes == b.EventTypes && a.Is7days == b.Is7days;
-}
-
 CEventSearchMgr* searchMgr()
 {
     return TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
@@ -149,8 +129,9 @@ QString nameOfKey(const std::string& key)
 
 } // namespace
 
-CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
-    : QWidget(parent), ui(new Ui::EventDashboardDlg)
+CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
+    : QWidget(parent), ui(new Ui::EventDashboardDlg),
+      m_pController(new CDashboardController(*this, clock))
 {
     ui->setupUi(this);
 
@@ -170,7 +151,6 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
     qRegisterMetaType<SetupParameters>("SetupParameters");
 
     connect(m_pSetupDlg, &CSetupDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
-    connect(this, &CEventDashboardDlg::signalSearchParam, this, &CEventDashboardDlg::onSearchData);
     connect(ui->m_pBtnSetup, &QPushButton::clicked, this, &CEventDashboardDlg::showSetupDlg);
     // The gear is drawn by the style sheet: the words are here.
     ui->m_pBtnSetup->setToolTip(tr("SetupButton"));
@@ -205,13 +185,17 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
 
     const bool stored = loadStoredSettings();
 
-    connect(&m_timerRefresh, &QTimer::timeout, this, &CEventDashboardDlg::onRefreshTimeout);
-
     buildStateWidgets();
+    connect(m_pController.get(), &CDashboardController::searchPendingChanged, this,
+            &CEventDashboardDlg::searchPendingChanged);
+    connect(m_pController.get(), &CDashboardController::searchFinished, this,
+            &CEventDashboardDlg::searchEnded);
+    connect(m_pController.get(), &CDashboardController::nextSearchChanged, m_pStatusLine,
+            &CDashboardStatusLine::setNextRefresh);
     // Opened now, also without stored settings: a damaged or held cache is told at once.
     CResultCache::Instance().retry();
     updateSettingsBanner();
-    setShownDevice(m_struSetupParam.ID);
+    setShownDevice(settings().ID);
     updateFirstStart();
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
@@ -235,43 +219,37 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent)
 
 bool CEventDashboardDlg::loadStoredSettings()
 {
-    m_struSetupParam = SetupParameters();
+    SetupParameters settings;
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     bool stored = false;
     if (store.IsConfigTableEmpty()) {
-        m_struSetupParam.EventType = kDefaultEventTypeCode;
-        m_struSetupParam.Is7days = true;
-        m_struSetupParam.IsHalfHour = true;
+        settings.EventType = kDefaultEventTypeCode;
+        settings.Is7days = true;
+        settings.IsHalfHour = true;
     } else {
-        stored = store.LoadConfigFromDB(m_struSetupParam);
+        stored = store.LoadConfigFromDB(settings);
     }
     // The device shown last comes back; the settings table's last row only stands in for it.
     std::vector<std::string> registered;
     for (const Drumvel::DeviceEntry& device : Drumvel::CDeviceRegistry::Instance().list())
         registered.push_back(device.guid);
     const std::string shown = chooseStartDevice(CShownDeviceStore::Instance().load(), registered,
-                                                stored ? m_struSetupParam.ID : std::string());
-    if (shown != m_struSetupParam.ID) {
+                                                stored ? settings.ID : std::string());
+    if (shown != settings.ID) {
         SetupParameters row;
         row.ID = shown;
         row.EventType = kDefaultEventTypeCode;
         stored = store.GetConfigByDeviceGUID(row) && !row.EventTypes.empty();
-        m_struSetupParam = row;
+        settings = row;
     }
-
+    m_pController->setSettings(settings);
     return stored;
 }
 
 void CEventDashboardDlg::startFromStoredSettings()
 {
-    // Stored settings are searched at once, through the refresh path, once the event loop runs:
-    // a dashboard after a restart fills itself, and never shows a 0 it has not counted.
-    if (m_struSetupParam.ID.empty() || m_struSetupParam.EventTypes.empty())
-        return;
-    if (!showCachedResult())
-        showLoading();
-    setSearchPending(true);
-    QTimer::singleShot(0, this, &CEventDashboardDlg::onRefreshTimeout);
+    // Through the refresh path once the event loop runs: a dashboard after a restart fills itself.
+    m_pController->startFromSettings();
 }
 
 bool CEventDashboardDlg::storesInUse()
@@ -284,23 +262,23 @@ bool CEventDashboardDlg::storesInUse()
 void CEventDashboardDlg::onStoreRetry()
 {
     using Kind = StoreFileProblem::Kind;
-    CEventDashboardCfgDB& settings = CEventDashboardCfgDB::Instance();
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
     CResultCache& cache = CResultCache::Instance();
-    const bool settingsWereInUse = settings.problem().kind == Kind::InUse;
+    const bool settingsWereInUse = store.problem().kind == Kind::InUse;
     const bool cacheWasInUse = cache.problem().kind == Kind::InUse;
-    const bool settingsFree = settings.retry();
+    const bool settingsFree = store.retry();
     const bool cacheFree = cache.retry();
     // Nothing was read while the file was held: the settings come now, as at a start, unless the
     // user has chosen some meanwhile.
-    if (settingsWereInUse && settingsFree && !isSearching() && m_eFigures == FiguresState::Empty &&
-        m_struSetupParam.EventTypes.empty()) {
+    if (settingsWereInUse && settingsFree && !isSearching() &&
+        figuresState() == FiguresState::Empty && settings().EventTypes.empty()) {
         if (loadStoredSettings())
             startFromStoredSettings();
-        setShownDevice(m_struSetupParam.ID);
+        setShownDevice(settings().ID);
         updateFirstStart();
     } else if (cacheWasInUse && cacheFree && !isSearching() &&
-               m_eFigures == FiguresState::Loading) {
-        showCachedResult();
+               figuresState() == FiguresState::Loading) {
+        m_pController->showCachedFigures();
     }
     updateSettingsBanner();
     if (settingsFree && cacheFree)
@@ -354,7 +332,7 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
     m_pStatusLine->setPeriod(
-        CSearchPlan::shownPeriod(m_struSetupParam, QDateTime::currentDateTime()));
+        CSearchPlan::shownPeriod(settings(), QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
             &CEventDashboardDlg::refreshNow);
     connect(m_pSearchBanner, &CDashboardBanner::retryRequested, this,
@@ -460,41 +438,37 @@ void CEventDashboardDlg::updateSettingsBanner()
         m_pSettingsBanner->showMessage(lines.join(QLatin1Char('\n')));
 }
 
-bool CEventDashboardDlg::showCachedResult()
+QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
 {
-    std::optional<CachedResult> cached = CResultCache::Instance().load(m_struSetupParam.ID);
+    std::optional<CachedResult> cached = CResultCache::Instance().load(settings.ID);
     // A result for other types or another period would be shown as if it answered these.
-    if (!cached || !cached->answers(m_struSetupParam) || !cached->dtFetched.isValid())
-        return false;
-    present(cached->takeResults(), m_struSetupParam, cached->dtFetched.date(), cached->dtFetched);
+    if (!cached || !cached->answers(settings) || !cached->dtFetched.isValid())
+        return QDateTime();
+    present(cached->takeResults(), settings, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
-    m_eFigures = FiguresState::Stale;
-    m_struFiguresParam = m_struSetupParam;
-    m_dtFiguresFetched = cached->dtFetched;
+    const QDateTime fetched = cached->dtFetched;
     setStale(true);
     setPanelNotices(QString(), QString());
     m_pStatusLine->setPeriod(m_model.period());
-    m_pStatusLine->setFetched(cached->dtFetched, false);
+    m_pStatusLine->setFetched(fetched, false);
     cached.reset();
     returnFreedMemory();
-    return true;
+    return fetched;
 }
 
-void CEventDashboardDlg::showLoading()
+void CEventDashboardDlg::showLoading(const SetupParameters& settings)
 {
     ui->m_pWidMultiBarChart->ClearData();
     ui->m_pWidLineChart->ClearData();
     ui->m_pTableViewData->Clear();
     resetView();
     ui->m_pLabelCountNum->setText(totalText(std::nullopt));
-    m_eFigures = FiguresState::Loading;
-    m_dtFiguresFetched = QDateTime();
     setStale(false);
     setPanelNotices(tr("LoadingFigures"), tr("LoadingFigures"));
     m_pStatusLine->setFetched(QDateTime(), false);
     // The header names the period asked for, whether or not the search succeeds.
     m_pStatusLine->setPeriod(
-        CSearchPlan::shownPeriod(m_struSetupParam, QDateTime::currentDateTime()));
+        CSearchPlan::shownPeriod(settings, QDateTime::currentDateTime()));
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
 }
 
@@ -526,35 +500,19 @@ void CEventDashboardDlg::setStale(bool stale)
     }
 }
 
-void CEventDashboardDlg::restartTimer(int iMs)
-{
-    m_timerRefresh.stop();
-    m_timerRefresh.start(iMs);
-    m_dtNextSearch = QDateTime::currentDateTime().addMSecs(iMs);
-    m_pStatusLine->setNextRefresh(m_dtNextSearch);
-}
-
-void CEventDashboardDlg::setSearchPending(bool pending)
-{
-    if (m_bSearchPending == pending)
-        return;
-    m_bSearchPending = pending;
-    emit searchPendingChanged(pending);
-}
-
 void CEventDashboardDlg::refreshNow()
 {
-    if (m_struSetupParam.EventTypes.empty() || isSearching())
+    if (isSearching())
         return;
-    onRefreshTimeout();
+    m_pController->refreshNow();
 }
 
 void CEventDashboardDlg::reenterPassword()
 {
-    if (m_struSetupParam.ID.empty() || isSearching())
+    if (settings().ID.empty() || isSearching())
         return;
     // On the GUI thread, so the registry asks; the answer stays in memory only.
-    if (!Drumvel::CDeviceRegistry::Instance().askPassword(m_struSetupParam.ID))
+    if (!Drumvel::CDeviceRegistry::Instance().askPassword(settings().ID))
         return;
     refreshNow();
 }
@@ -567,7 +525,8 @@ CEventDashboardDlg::~CEventDashboardDlg()
     ui->m_pWidLineChart->removeEventFilter(this);
     ui->m_pTableViewData->removeEventFilter(this);
     ui->m_pShowWid->removeEventFilter(this);
-    m_timerRefresh.stop();
+    // No decision of the controller may reach a view that is half gone.
+    m_pController.reset();
     delete ui;
     ui = nullptr;
 }
@@ -576,7 +535,7 @@ void CEventDashboardDlg::showSetupDlg()
 {
     if (!m_pSetupDlg)
         return;
-    m_pSetupDlg->openOnDevice(m_struSetupParam.ID);
+    m_pSetupDlg->openOnDevice(settings().ID);
     m_pSetupDlg->show();
 }
 
@@ -615,12 +574,7 @@ void CEventDashboardDlg::showDevice(const QString& guid)
         m_pSetupDlg->show();
         return;
     }
-    m_struSetupParam = row;
-    setShownDevice(row.ID);
-    if (!showCachedResult())
-        showLoading();
-    updateFirstStart();
-    onRefreshTimeout();
+    m_pController->showDevice(row);
 }
 
 void CEventDashboardDlg::showDevicesDialog()
@@ -633,31 +587,31 @@ void CEventDashboardDlg::showDevicesDialog()
 void CEventDashboardDlg::onDevicesChanged()
 {
     // A device that is no longer registered is not shown any more.
-    if (!m_struSetupParam.ID.empty() &&
-        !Drumvel::CDeviceRegistry::Instance().find(m_struSetupParam.ID)) {
+    if (!settings().ID.empty() && !Drumvel::CDeviceRegistry::Instance().find(settings().ID)) {
         const auto devices = Drumvel::CDeviceRegistry::Instance().list();
         SetupParameters none;
         none.EventType = kDefaultEventTypeCode;
         if (!devices.empty())
             none.ID = devices.front().guid;
-        m_timerRefresh.stop();
-        onSearchData(none);
-        m_struSetupParam = none;
+        m_pController->forgetShownDevice(none);
         setShownDevice(none.ID);
-    } else if (m_struSetupParam.ID.empty()) {
+    } else if (settings().ID.empty()) {
         const auto devices = Drumvel::CDeviceRegistry::Instance().list();
-        if (!devices.empty())
-            m_struSetupParam.ID = devices.front().guid;
-        setShownDevice(m_struSetupParam.ID);
+        if (!devices.empty()) {
+            SetupParameters first = settings();
+            first.ID = devices.front().guid;
+            m_pController->setSettings(first);
+        }
+        setShownDevice(settings().ID);
     }
-    m_pDeviceHeader->setDevice(m_struSetupParam.ID);
+    m_pDeviceHeader->setDevice(settings().ID);
     updateFirstStart();
 }
 
 void CEventDashboardDlg::updateFirstStart()
 {
     // Settings that could not be read yet are not missing ones.
-    const bool shows = !m_struSetupParam.EventTypes.empty() ||
+    const bool shows = !settings().EventTypes.empty() ||
                        CEventDashboardCfgDB::Instance().problem().kind ==
                            StoreFileProblem::Kind::InUse;
     if (shows) {
@@ -684,7 +638,9 @@ void CEventDashboardDlg::startDemoDevice()
             self->m_pFirstStart->setDemoStarting(false, ok ? QString() : error);
             if (!ok)
                 return;
-            self->m_struSetupParam.ID = guid;
+            SetupParameters demo = self->settings();
+            demo.ID = guid;
+            self->m_pController->setSettings(demo);
             self->onDevicesChanged();
             self->showSetupDlg();
         });
@@ -694,89 +650,66 @@ void CEventDashboardDlg::startDemoDevice()
 
 void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 {
-    // The waiting dialog's event loop still delivers timers and signals; the running search
-    // restarts the timer.
-    CEventSearchMgr* pMgr = searchMgr();
-    if (isSearching()) {
-        // Settings saved meanwhile are searched once this search has ended.
-        m_optPending = struSearchParam;
-        return;
-    }
+    m_pController->searchWith(struSearchParam);
+}
 
-    if (struSearchParam.EventTypes.empty()) {
-        ui->m_pWidMultiBarChart->ClearData();
-        ui->m_pWidLineChart->ClearData();
-        ui->m_pTableViewData->Clear();
-        resetView();
-        m_eFigures = FiguresState::Empty;
-        setStale(false);
-        setPanelNotices(QString(), QString());
-        m_pSearchBanner->hide();
-        return;
-    }
-
+bool CEventDashboardDlg::canSearch() const
+{
     // Without a manager there is nobody to ask; the view keeps what it shows.
-    if (!pMgr) {
-        setSearchPending(false);
-        return;
-    }
+    return searchMgr() != nullptr;
+}
 
+void CEventDashboardDlg::ensurePassword(const std::string& deviceId)
+{
     // Asked here, on the GUI thread, when no password is known yet; never again after the device
     // refused one (the search then fails without sending it, and the banner offers to enter one).
-    // A search due while the question is open waits for its answer instead of asking again.
-    if (m_bAskingPassword) {
-        m_optPending = struSearchParam;
+    Drumvel::CDeviceRegistry::Instance().ensurePassword(deviceId);
+}
+
+void CEventDashboardDlg::showSettings(const SetupParameters& settings)
+{
+    setShownDevice(settings.ID);
+    updateFirstStart();
+}
+
+void CEventDashboardDlg::showNoSettings()
+{
+    ui->m_pWidMultiBarChart->ClearData();
+    ui->m_pWidLineChart->ClearData();
+    ui->m_pTableViewData->Clear();
+    resetView();
+    setStale(false);
+    setPanelNotices(QString(), QString());
+    m_pSearchBanner->hide();
+}
+
+void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
+{
+    CEventSearchMgr* pMgr = searchMgr();
+    if (!pMgr) {
+        m_pController->searchAbandoned();
         return;
     }
-    {
-        const QPointer<CEventDashboardDlg> guard(this);
-        m_bAskingPassword = true;
-        Drumvel::CDeviceRegistry::Instance().ensurePassword(struSearchParam.ID);
-        if (!guard)
-            return;
-        m_bAskingPassword = false;
-        if (m_optPending) {
-            // Settings that came in while the question was open are the ones searched.
-            const SetupParameters next = *m_optPending;
-            m_optPending.reset();
-            QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
-            return;
-        }
-    }
-
     ui->m_pWidLineChart->setParentWidget(this, lineChartOffset());
-
-    m_struSetupParam.ID = struSearchParam.ID;
-    setShownDevice(struSearchParam.ID);
-    m_struSetupParam.EventType = struSearchParam.EventType;
-    m_struSetupParam.Is7days = struSearchParam.Is7days;
-    m_struSetupParam.IsHalfHour = struSearchParam.IsHalfHour;
-    m_struSetupParam.EventTypes = struSearchParam.EventTypes;
-    updateFirstStart();
-    // Figures for other settings must not stand as if they answered these.
-    if ((m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) &&
-        !sameSettings(m_struFiguresParam, struSearchParam))
-        showLoading();
-    // Without figures the empty charts and the header name the period now asked for.
-    if (m_eFigures == FiguresState::Empty || m_eFigures == FiguresState::Loading)
-        showLoading();
     ui->m_pLabelStatisticTime->setText(statisticsDateText());
-    setSearchPending(true);
 
     pMgr->clearResults();
 
     // The record's own period, with the trend's and the usual range's periods beside it.
     PlanInput input;
     input.settings = struSearchParam;
+    // The modal waiting dialog runs until the search ends; its event loop still delivers timers
+    // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
     pMgr->search(struSearchParam.ID, CSearchPlan::make(input));
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
 
-    pMgr = searchMgr();
-    if (!pMgr)
+    if (!searchMgr()) {
+        m_pController->searchAbandoned();
         return;
+    }
 
     SearchResults results = pMgr->takeResults();
     if (pMgr->wasCancelled())
@@ -787,77 +720,78 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 void CEventDashboardDlg::finishSearch(SearchResults results,
                                       const SetupParameters& struSearchParam)
 {
-    const SearchFailure failure = results.failure() ? *results.failure() : SearchFailure();
-    const QDateTime now =
-        results.fetched().isValid() ? results.fetched() : QDateTime::currentDateTime();
-    const int intervalMs = refreshIntervalMs(m_struSetupParam.IsHalfHour);
-    const bool cancelled = results.cancelled();
-    const bool ok = results.succeeded();
-    if (cancelled) {
+    using Outcome = CDashboardController::SearchOutcome;
+    m_lastFailure = results.failure() ? *results.failure() : SearchFailure();
+    const QDateTime now = results.fetched().isValid() ? results.fetched() : m_pController->now();
+    if (results.cancelled()) {
+        m_pController->searchEnded(Outcome::Cancelled);
+        return;
+    }
+    if (!results.succeeded()) {
+        m_pController->searchEnded(Outcome::Failed);
+        return;
+    }
+
+    // Handed over, not copied: the worker that models the results frees their records.
+    auto shared = std::make_shared<SearchResults>(std::move(results));
+    const QPointer<CEventDashboardDlg> self(this);
+    CDashboardModel model = buildModelAside(shared, struSearchParam, now);
+    // The answers as the device sent them go to the cache's own thread once the records are
+    // freed, so that the two large copies are not held at once.
+    CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
+    shared.reset();
+    // The client may have closed while the model was built.
+    if (!self)
+        return;
+    presentModel(std::move(model));
+    m_pController->searchEnded(Outcome::Drawn, now);
+}
+
+void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)
+{
+    using Outcome = CDashboardController::SearchOutcome;
+    const CDashboardController& state = *m_pController;
+    switch (outcome) {
+    case Outcome::Cancelled:
         // The figures of the search before stay: they are still the latest the device gave.
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
             .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
-        restartTimer(intervalMs);
-        if (m_eFigures == FiguresState::Loading) {
+        if (state.figuresState() == FiguresState::Loading) {
             ui->m_pLabelCountNum->setText(totalText(std::nullopt));
             setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
         }
-    } else if (!ok) {
-        showSearchFailure(failure);
-        ++m_iFailures;
-        restartTimer(retryDelayMs(m_iFailures, intervalMs));
+        break;
+    case Outcome::Failed:
+        showSearchFailure(m_lastFailure);
         // What was shown stays, dimmed and marked with its age; nothing is never drawn as 0.
-        if (m_eFigures == FiguresState::Current || m_eFigures == FiguresState::Stale) {
-            m_eFigures = FiguresState::Stale;
+        if (state.figuresState() == FiguresState::Stale) {
             setStale(true);
-            m_pStatusLine->setFetched(m_dtFiguresFetched, false);
+            m_pStatusLine->setFetched(state.figuresFetched(), false);
         } else {
             ui->m_pLabelCountNum->setText(totalText(std::nullopt));
             setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
         }
-        m_pSearchBanner->showSearchFailure(failure.code, now, m_dtNextSearch,
-                                           m_eFigures == FiguresState::Stale ? m_dtFiguresFetched
-                                                                             : QDateTime());
-    } else {
-        // Handed over, not copied: the worker that models the results frees their records.
-        auto shared = std::make_shared<SearchResults>(std::move(results));
-        const QPointer<CEventDashboardDlg> self(this);
-        CDashboardModel model = buildModelAside(shared, struSearchParam, now);
-        // The answers as the device sent them go to the cache's own thread once the records are
-        // freed, so that the two large copies are not held at once.
-        CResultCache::Instance().storeLater(struSearchParam, now, answerTextsOf(*shared));
-        shared.reset();
-        // The client may have closed while the model was built.
-        if (!self)
-            return;
-        presentModel(std::move(model));
+        m_pSearchBanner->showSearchFailure(m_lastFailure.code, state.now(), state.nextSearch(),
+                                           state.figuresState() == FiguresState::Stale
+                                               ? state.figuresFetched()
+                                               : QDateTime());
+        break;
+    case Outcome::Drawn:
         if (m_model.hasClampedCount())
             TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
                 .ShowInformationAtScreenRightBottom(tr("CountsCut"), this, false, false, false);
         // A period without events is a counted 0, said in words over the empty charts.
         ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
-        setPanelNotices(m_model.total() == 0 ? (struSearchParam.Is7days ? tr("NoEventsLast7Days")
-                                                                        : tr("NoEventsLast31Days"))
+        setPanelNotices(m_model.total() == 0 ? (state.figuresSettings().Is7days
+                                                    ? tr("NoEventsLast7Days")
+                                                    : tr("NoEventsLast31Days"))
                                              : QString(),
                         QString());
-        m_iFailures = 0;
-        m_eFigures = FiguresState::Current;
-        m_struFiguresParam = struSearchParam;
-        m_dtFiguresFetched = now;
         setStale(false);
         m_pSearchBanner->hide();
         m_pStatusLine->setPeriod(m_model.period());
-        m_pStatusLine->setFetched(now, true);
-        restartTimer(intervalMs);
-
-    }
-    setSearchPending(false);
-    emit searchEnded(ok);
-
-    if (m_optPending) {
-        const SetupParameters next = *m_optPending;
-        m_optPending.reset();
-        QTimer::singleShot(0, this, [this, next] { onSearchData(next); });
+        m_pStatusLine->setFetched(state.figuresFetched(), true);
+        break;
     }
 }
 
@@ -875,7 +809,7 @@ void CEventDashboardDlg::showSearchFailure(const SearchFailure& failure)
     if (code.second == 0)
         return;
     const Pelgast::CErrorInfoMgr& texts = Vorlek::CSingleton<Pelgast::CErrorInfoMgr>::Instance();
-    VLOG_WARN("search of device %s failed: %s (error %d-%d)", m_struSetupParam.ID.c_str(),
+    VLOG_WARN("search of device %s failed: %s (error %d-%d)", settings().ID.c_str(),
               texts.GetLogTextByCode(code.first, code.second).toUtf8().constData(), code.first,
               code.second);
     const QString message = tr("SearchingTheDataFailed") + QLatin1Char(' ') +
@@ -1011,20 +945,6 @@ void CEventDashboardDlg::onExportClicked(bool csvOnly)
         .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
-void CEventDashboardDlg::onRefreshTimeout()
-{
-    // A refresh that falls into a running search is dropped; that search restarts the timer.
-    CEventSearchMgr* pMgr = searchMgr();
-    if (!pMgr || pMgr->isSearching())
-        return;
-
-    PlanInput input;
-    input.settings = m_struSetupParam;
-    input.now = QDateTime::currentDateTime();
-    CSearchPlan::make(input).timeTexts(m_struSetupParam.StartTime, m_struSetupParam.EndTime);
-    emit signalSearchParam(m_struSetupParam);
-}
-
 void CEventDashboardDlg::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -1102,7 +1022,7 @@ bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 void CEventDashboardDlg::resetView()
 {
     // The empty charts keep the stored period; before any settings nothing is counted yet.
-    m_model = CDashboardModel::empty(QDate::currentDate(), m_struSetupParam.Is7days);
+    m_model = CDashboardModel::empty(QDate::currentDate(), settings().Is7days);
     ui->m_pLabelCountNum->setText(tr("NoSettingsYet"));
     ui->m_pLabelStatisticTime->clear();
 
@@ -1122,7 +1042,7 @@ void CEventDashboardDlg::resetView()
 
     const std::vector<std::string> defaultKeys = getEventTypeList(defaultEventTypeList());
     showEmptyBarChart(defaultKeys);
-    showEmptyLineChart(m_struSetupParam.Is7days);
+    showEmptyLineChart(settings().Is7days);
 
     if (m_vecColorLabel.empty() && m_vecTitleLabel.empty()) {
         m_vecColorLabel = {

@@ -1,7 +1,8 @@
-// The dashboard view: total, per-type bar chart, per-day line chart with legend, task table, and
-// the search cycle.
+// The dashboard view: total, per-type bar chart, per-day line chart with legend, task table. It
+// carries out and draws the search cycle that its CDashboardController decides.
 #pragma once
 
+#include "EventDashboard/logical/DashboardController.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/ui/DashboardModel.h"
@@ -40,7 +41,7 @@ class CEventDashboardLegend;
 class CChartTableToggle;
 class CSetupDlg;
 
-class CEventDashboardDlg : public QWidget
+class CEventDashboardDlg : public QWidget, private CDashboardController::Host
 {
     Q_OBJECT
     // Read by the client (by name) to wait for the search on load before a screenshot.
@@ -49,18 +50,10 @@ class CEventDashboardDlg : public QWidget
     Q_PROPERTY(QString shownDeviceName READ shownDeviceName NOTIFY shownDeviceNameChanged)
 
 public:
-    // What the figures on screen are: none (the empty form, no settings), none yet (waiting for the
-    // first result), the last search's, or older ones (from the cache, or kept after a failed
-    // search), shown dimmed.
-    enum class FiguresState
-    {
-        Empty,
-        Loading,
-        Current,
-        Stale
-    };
+    using FiguresState = CDashboardController::FiguresState;
 
-    explicit CEventDashboardDlg(QWidget* parent = nullptr);
+    // `clock`: what the search cycle's decisions run on (the system clock unless a test gives one).
+    explicit CEventDashboardDlg(QWidget* parent = nullptr, CClock& clock = CClock::system());
     ~CEventDashboardDlg() override;
 
     // Shows the (non-modal) setup dialog on the device shown; the setup button and the client's
@@ -68,7 +61,7 @@ public:
     void showSetupDlg();
 
     // The device whose dashboard is shown (or waits for settings); empty when none is registered.
-    const std::string& shownDevice() const { return m_struSetupParam.ID; }
+    const std::string& shownDevice() const { return settings().ID; }
     QString shownDeviceName() const;
     CDeviceHeader* deviceHeader() const { return m_pDeviceHeader; }
     CFirstStartPanel* firstStartPanel() const { return m_pFirstStart; }
@@ -106,10 +99,11 @@ public:
     // True while the form is set tight for a short window (margins, spacings, title rows).
     bool isCompactLayout() const { return m_iCompact == 1; }
 
-    FiguresState figuresState() const { return m_eFigures; }
+    FiguresState figuresState() const { return m_pController->figuresState(); }
     // True while a search is due or running that the dashboard waits on to show settled figures:
     // the search on load, and any search started from the view.
-    bool isSearchPending() const { return m_bSearchPending; }
+    bool isSearchPending() const { return m_pController->isSearchPending(); }
+    const CDashboardController& controller() const { return *m_pController; }
     CDashboardBanner* searchBanner() const { return m_pSearchBanner; }
     CDashboardBanner* settingsBanner() const { return m_pSettingsBanner; }
     CDashboardStatusLine* statusLine() const { return m_pStatusLine; }
@@ -123,14 +117,14 @@ public:
 
     // Read-only views of the state, for the entry widget and for tests.
     CSetupDlg* setupDlg() const { return m_pSetupDlg; }
-    const SetupParameters& setupParameters() const { return m_struSetupParam; }
-    const QTimer& refreshTimer() const { return m_timerRefresh; }
+    const SetupParameters& setupParameters() const { return settings(); }
+    const CTimer& refreshTimer() const { return m_pController->refreshTimer(); }
     int eventTypeCount() const { return m_iEventTypeCount; }
-    // The manager's search state (the one guard against a second search).
-    // Also while the answers of the search that ended are being modelled.
+    // From the start of a search until its figures are drawn (the answers are modelled too).
     bool isSearching() const
     {
-        return m_bModelling || (m_pSearchMgr && m_pSearchMgr->isSearching());
+        return m_pController->isSearching() || m_bModelling ||
+               (m_pSearchMgr && m_pSearchMgr->isSearching());
     }
 
 public slots:
@@ -149,7 +143,6 @@ public slots:
     void showDevicesDialog();
 
 signals:
-    void signalSearchParam(SetupParameters struSearchParam);
     void searchPendingChanged(bool pending);
     void shownDeviceNameChanged(const QString& name);
     // A search ended: drawn (true) or failed (false).
@@ -158,8 +151,8 @@ signals:
     void dashboardModelChanged();
 
 private slots:
+    // Settings to search (the setup dialog's Save): now, or once the running search has ended.
     void onSearchData(SetupParameters struSearchParam);
-    void onRefreshTimeout();
     // Asks for a file (CSV only when `csvOnly`) and writes the dashboard to it.
     void onExportClicked(bool csvOnly = false);
 
@@ -196,13 +189,20 @@ private:
     // Tab goes as the eye reads: header, banners, charts with their toggles and the legend, the
     // task table, and Export last.
     void applyTabOrder();
-    bool showCachedResult();
-    void showLoading();
+    // What the controller asks of the view (CDashboardController::Host).
+    bool canSearch() const override;
+    void ensurePassword(const std::string& deviceId) override;
+    void startSearch(const SetupParameters& struSearchParam) override;
+    void showSettings(const SetupParameters& settings) override;
+    QDateTime showCachedFigures(const SetupParameters& settings) override;
+    void showNoSettings() override;
+    void showLoading(const SetupParameters& settings) override;
+    void showSearchEnd(CDashboardController::SearchOutcome outcome) override;
+
+    const SetupParameters& settings() const { return m_pController->settings(); }
     void finishSearch(SearchResults results, const SetupParameters& struSearchParam);
     void setPanelNotices(const QString& chartText, const QString& tableText);
     void setStale(bool stale);
-    void restartTimer(int iMs);
-    void setSearchPending(bool pending);
     void updateSettingsBanner();
     // The settings row to show (the device shown last, else the settings' own rule); true when one
     // was stored.
@@ -230,14 +230,12 @@ private:
     std::vector<QLabel*> m_vecColorLabel;
     std::vector<QLabel*> m_vecTitleLabel;
     CEventDashboardLegend* m_pLegend = nullptr;
-    QTimer m_timerRefresh;
+    // Decides when to search and what the figures are; made first, as it holds the settings.
+    std::unique_ptr<CDashboardController> m_pController;
     QTimer m_timerStoreRetry; // while a store's file is held by another program
-    SetupParameters m_struSetupParam;
     QPointer<CEventSearchMgr> m_pSearchMgr;
-    // A record from the setup dialog that arrived during a search; searched once it has ended (the
-    // latest one wins). A refresh due during a search is dropped.
-    std::optional<SetupParameters> m_optPending;
     bool m_bModelling = false; // buildModelAside runs
+    SearchFailure m_lastFailure; // of the search that ended last
 
     CDashboardStatusLine* m_pStatusLine = nullptr;
     CDashboardBanner* m_pSearchBanner = nullptr;
@@ -246,13 +244,6 @@ private:
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
-    FiguresState m_eFigures = FiguresState::Empty;
-    SetupParameters m_struFiguresParam; // the settings that the figures shown answer
-    QDateTime m_dtFiguresFetched;
-    QDateTime m_dtNextSearch;
-    int m_iFailures = 0; // failed searches in a row
-    bool m_bSearchPending = false;
-    bool m_bAskingPassword = false; // the password question is open (a nested event loop)
 };
 
 } // namespace EventDashboard
