@@ -15,6 +15,7 @@
 #include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/DeviceHeader.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
+#include "EventDashboard/ui/SearchWaitDialog.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "Drumvel/DemoDevice.h"
 #include "Pelgast/DeviceStatus.h"
@@ -145,6 +146,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
         setStyleSheet(styleSheet);
 
     m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr->setWaiter(searchWaitDialog());
 
     resetView();
 

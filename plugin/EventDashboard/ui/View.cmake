@@ -21,3 +21,7 @@ target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.h
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.cpp)
+# The search's modal waiting dialog.
+target_sources(EventDashboardUi PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SearchWaitDialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchWaitDialog.cpp)
