@@ -674,7 +674,9 @@ void DeviceServer::route()
             body += "\"" + std::string(kRequestKinds[i].name) +
                     "\":" + std::to_string(m_served[i].load());
         }
-        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load()) + "}";
+        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load());
+        body += ",\"connections\":" + std::to_string(m_server->acceptedConnections());
+        body += ",\"tlsResumed\":" + std::to_string(m_server->resumedTlsSessions()) + "}";
         res.set_content(body, kJson);
     });
 
