@@ -3,6 +3,7 @@
 #include "ScopedTimeZone.h"
 
 #include "EventDashboard/logical/TimeBuckets.h"
+#include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "Pelgast/ErrorInfoMgr.h"
+#include "Trelvon/BARecords.h"
 #include "resources/EventDashResources.h"
 
 #include <QAccessible>
