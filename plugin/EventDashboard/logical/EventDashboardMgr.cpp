@@ -175,6 +175,9 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
         if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel) && outcome.request.required())
             results.setFailure(outcome.failure);
     }
+    // The reader's buffers (about the size of the largest answer again) would stay resident on
+    // this pool thread while the records and the model are built, and until the thread ends.
+    Trelvon::releaseReaderBuffers();
     results.setCancelled(cancel && cancel->load());
     results.setFetched(QDateTime::currentDateTime());
     return results;
