@@ -11,6 +11,7 @@
 #include "EventDb.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "SimulatorProcess.h"
+#include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 

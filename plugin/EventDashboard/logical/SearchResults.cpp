@@ -3,6 +3,8 @@
 
 #include "EventDashboard/logical/RequestWindows.h"
 
+#include "Trelvon/BARecords.h"
+
 #include <utility>
 
 namespace EventDashboard {
