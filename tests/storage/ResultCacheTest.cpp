@@ -16,8 +16,11 @@
 #include <optional>
 #include <vector>
 
+using EventDashboard::CachedAnswer;
 using EventDashboard::CachedResult;
 using EventDashboard::CResultCache;
+using EventDashboard::RequestKind;
+using EventDashboard::RequestRole;
 using EventDashboard::StoreFileProblem;
 
 namespace {
@@ -54,8 +57,29 @@ Results sample(int tasks)
     return r;
 }
 
-void expectSame(const Results& expected, const CachedResult& got)
+// The record of that kind and role the cache read back (an empty one, failing the test, when none).
+template <class Record>
+const Record& recordOf(const CachedResult& got, RequestKind kind,
+                       RequestRole role = RequestRole::Shown)
 {
+    static const Record none;
+    const Record* record = got.results.find<Record>(kind, role);
+    EXPECT_NE(record, nullptr);
+    return record ? *record : none;
+}
+
+struct Got
+{
+    const Trelvon::BAResultByTime& struByTime;
+    const Trelvon::BAResultByEventType& struByEventType;
+    const Trelvon::BAResultByTask& struByTask;
+};
+
+void expectSame(const Results& expected, const CachedResult& cached)
+{
+    const Got got{recordOf<Trelvon::BAResultByTime>(cached, RequestKind::CountByTime),
+                  recordOf<Trelvon::BAResultByEventType>(cached, RequestKind::CountByEventType),
+                  recordOf<Trelvon::BAResultByTask>(cached, RequestKind::CountByTask)};
     EXPECT_EQ(got.struByTime.strTimeSpanType, expected.byTime.strTimeSpanType);
     ASSERT_EQ(got.struByTime.vecTimeResult.size(), expected.byTime.vecTimeResult.size());
     for (size_t i = 0; i < expected.byTime.vecTimeResult.size(); ++i) {
@@ -137,13 +161,15 @@ TEST(ResultCache, AnswersGivenToStoreLaterAreWrittenAsReceivedAndInOrder)
     const Results first = sample(3), second = sample(700);
     // Spacing and member order the cache's own writer would not give: the bytes show the source.
     auto received = [](const Results& r) {
-        EventDashboard::AnswerTexts t;
-        t.byTime = "  " + EventDashboard::answerText(r.byTime);
-        t.byEventType = EventDashboard::answerText(r.byEventType) + "\n";
-        t.byTask = " " + EventDashboard::answerText(r.byTask);
-        return t;
+        return std::vector<CachedAnswer>{
+            {RequestKind::CountByTime, RequestRole::Shown,
+             "  " + EventDashboard::answerText(r.byTime)},
+            {RequestKind::CountByEventType, RequestRole::Shown,
+             EventDashboard::answerText(r.byEventType) + "\n"},
+            {RequestKind::CountByTask, RequestRole::Shown,
+             " " + EventDashboard::answerText(r.byTask)}};
     };
-    const EventDashboard::AnswerTexts secondTexts = received(second);
+    const std::vector<CachedAnswer> secondTexts = received(second);
     int written = 0;
     {
         CResultCache cache(dir.file("EventDashboardCache"));
@@ -165,19 +191,27 @@ TEST(ResultCache, AnswersGivenToStoreLaterAreWrittenAsReceivedAndInOrder)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dir.file("EventDashboardCache").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ByTime, ByEventType, ByTask, Previous FROM ResultCache"
-                                     " WHERE ID = 'dev-a'",
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT Kind, Role, Answer FROM ResultAnswer WHERE ID = 'dev-a' "
+                                 "ORDER BY Kind",
                                  -1, &st, nullptr),
               SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
     auto column = [&](int i) {
         return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
                            static_cast<size_t>(sqlite3_column_bytes(st, i)));
     };
-    EXPECT_EQ(column(0), secondTexts.byTime);
-    EXPECT_EQ(column(1), secondTexts.byEventType);
-    EXPECT_EQ(column(2), secondTexts.byTask);
-    EXPECT_EQ(sqlite3_column_type(st, 3), SQLITE_NULL);
+    // One row per answer, none for the comparisons the search did not have.
+    for (const auto& [kind, text] :
+         {std::pair<const char*, std::string>{"byEventType", secondTexts[1].text},
+          {"byTask", secondTexts[2].text},
+          {"byTime", secondTexts[0].text}}) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(column(0), kind);
+        EXPECT_EQ(column(1), "shown");
+        EXPECT_EQ(column(2), text);
+    }
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
     sqlite3_finalize(st);
     sqlite3_close(db);
     CResultCache reopened(dir.file("EventDashboardCache"));
@@ -212,14 +246,17 @@ TEST(ResultCache, ThePreviousPeriodIsKeptWithTheResultWhenThereIsOne)
         const std::optional<CachedResult> got = cache.load("dev-a");
         ASSERT_TRUE(got);
         expectSame(current, *got);
-        ASSERT_TRUE(got->optPrevious);
-        EXPECT_EQ(got->optPrevious->mapEventCount, previous.mapEventCount);
+        EXPECT_EQ(recordOf<Trelvon::BAResultByEventType>(*got, RequestKind::CountByEventType,
+                                                         RequestRole::Previous)
+                      .mapEventCount,
+                  previous.mapEventCount);
 
         ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true), fetched.addSecs(1800),
                                 current.byTime, current.byEventType, current.byTask));
         const std::optional<CachedResult> without = cache.load("dev-a");
         ASSERT_TRUE(without);
-        EXPECT_FALSE(without->optPrevious);
+        EXPECT_FALSE(without->results.find<Trelvon::BAResultByEventType>(
+            RequestKind::CountByEventType, RequestRole::Previous));
     }
 }
 
@@ -321,9 +358,121 @@ INSTANTIATE_TEST_SUITE_P(
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// An older file without the column of the period before is not damaged: it gets the column and
-// keeps its rows.
-TEST(ResultCache, AnOlderFileGetsTheNewColumnAndKeepsItsRows)
+// A file of the older shape (one column per answer, the comparisons added later) keeps every
+// result: its answers become rows of their own, byte for byte, and the columns go. Opened again it
+// is of the new shape and reads the same.
+TEST(ResultCache, AFileOfTheOlderShapeKeepsItsResults)
+{
+    struct Case
+    {
+        const char* name;
+        const char* table;
+        bool withComparisons;
+    };
+    const Case cases[] = {
+        {"with the comparisons' columns",
+         "CREATE TABLE ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, Is7days "
+         "INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, Previous TEXT, "
+         "Usual TEXT)",
+         true},
+        {"from before the comparisons",
+         "CREATE TABLE ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, Is7days "
+         "INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT)",
+         false},
+    };
+    const Results r = sample(4);
+    Trelvon::BAResultByEventType previous;
+    previous.mapEventCount = {{"parking", 7}};
+    Trelvon::BAResultByTime usual;
+    usual.strTimeSpanType = "day";
+    usual.vecTimeResult = {{"2024-02-01T00:00:00+08:00", {{"parking", 9}}}};
+    // Spacing the cache's own writer would not give: the bytes show they went across unchanged.
+    const std::string byTimeText = "  " + EventDashboard::answerText(r.byTime);
+    const auto quoted = [](const std::string& text) {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("EventDashboardCache");
+        std::string sql = std::string(c.table) + ";";
+        sql += "INSERT INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
+               "ByTask" +
+               std::string(c.withComparisons ? ", Previous, Usual" : "") + ") VALUES ('dev-a', " +
+               "'parking,', 1, 1709251200, " + quoted(byTimeText) + ", " +
+               quoted(EventDashboard::answerText(r.byEventType)) + ", " +
+               quoted(EventDashboard::answerText(r.byTask)) +
+               (c.withComparisons ? ", " + quoted(EventDashboard::answerText(previous)) + ", " +
+                                        quoted(EventDashboard::answerText(usual))
+                                  : std::string()) +
+               ");";
+        if (c.withComparisons)
+            sql += "INSERT INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, "
+                   "ByEventType, ByTask) VALUES ('dev-b', 'parking,', 0, 1709251260, " +
+                   quoted(EventDashboard::answerText(r.byTime)) + ", " +
+                   quoted(EventDashboard::answerText(r.byEventType)) + ", " +
+                   quoted(EventDashboard::answerText(r.byTask)) + ");";
+        rawExec(path, sql);
+
+        for (const char* opening : {"first opening", "opened again"}) {
+            SCOPED_TRACE(opening);
+            CResultCache cache(path);
+            const std::optional<CachedResult> a = cache.load("dev-a");
+            ASSERT_TRUE(a);
+            EXPECT_TRUE(cache.movedAsidePath().empty());
+            EXPECT_EQ(cache.problem().kind, StoreFileProblem::Kind::None)
+                << cache.problem().reason;
+            EXPECT_TRUE(a->answers(settings("dev-a", "parking,", true)));
+            EXPECT_EQ(a->dtFetched, QDateTime::fromSecsSinceEpoch(1709251200));
+            expectSame(r, *a);
+            EXPECT_EQ(a->results.find<Trelvon::BAResultByEventType>(
+                          RequestKind::CountByEventType, RequestRole::Previous) != nullptr,
+                      c.withComparisons);
+            if (c.withComparisons) {
+                EXPECT_EQ(recordOf<Trelvon::BAResultByEventType>(
+                              *a, RequestKind::CountByEventType, RequestRole::Previous)
+                              .mapEventCount,
+                          previous.mapEventCount);
+                EXPECT_EQ(recordOf<Trelvon::BAResultByTime>(*a, RequestKind::CountByTime,
+                                                            RequestRole::Usual)
+                              .vecTimeResult.size(),
+                          1u);
+                const std::optional<CachedResult> b = cache.load("dev-b");
+                ASSERT_TRUE(b);
+                EXPECT_TRUE(b->answers(settings("dev-b", "parking,", false)));
+                expectSame(r, *b);
+                EXPECT_FALSE(b->results.find<Trelvon::BAResultByEventType>(
+                    RequestKind::CountByEventType, RequestRole::Previous));
+            }
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT Answer FROM ResultAnswer WHERE ID = 'dev-a' AND "
+                                     "Kind = 'byTime' AND Role = 'shown'",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                              static_cast<size_t>(sqlite3_column_bytes(st, 0))),
+                  byTimeText);
+        sqlite3_finalize(st);
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM pragma_table_info('ResultCache')",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 4) << "the answer columns are gone";
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+}
+
+// A kept answer that no longer reads is no period without events: nothing cached is shown.
+TEST(ResultCache, AnUnreadableKeptAnswerReadsAsNothingCached)
 {
     TempDir dir;
     const std::string path = dir.file("EventDashboardCache");
@@ -334,11 +483,10 @@ TEST(ResultCache, AnOlderFileGetsTheNewColumnAndKeepsItsRows)
                                 QDateTime::fromSecsSinceEpoch(1709251200), r.byTime,
                                 r.byEventType, r.byTask));
     }
-    rawExec(path, "ALTER TABLE ResultCache DROP COLUMN Previous");
+    rawExec(path, "UPDATE ResultAnswer SET Answer = '{\"CountByTaskResult\":{\"res' WHERE "
+                  "Kind = 'byTask'");
     CResultCache cache(path);
-    const std::optional<CachedResult> got = cache.load("dev-a");
-    ASSERT_TRUE(got);
-    expectSame(r, *got);
+    EXPECT_FALSE(cache.load("dev-a"));
     EXPECT_TRUE(cache.movedAsidePath().empty());
 }
 

@@ -1,5 +1,7 @@
-// The last good result of each device in its own SQLite file; results kept as protocol answers.
+// The last good result of each device in its own SQLite file: one row per answer, as received.
 #include "EventDashboard/logical/ResultCache.h"
+
+#include "EventDashboard/logical/RequestKinds.h"
 
 #include "Kestova/UserDataPath.h"
 #include "Vorlek/Encoding.h"
@@ -21,23 +23,39 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// Previous holds the counts per type of the period before, for the trend; NULL when there were
-// none.
-const char* const kCreateTable =
+// One row per search: the settings it answered and when.
+const char* const kCreateSearches =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
-    "Is7days INTEGER, FetchedAt INTEGER, ByTime TEXT, ByEventType TEXT, ByTask TEXT, "
-    "Previous TEXT, Usual TEXT)";
-// A file whose table lacks the column gets it. Usual holds the counts per day of the four weeks
-// before the period, for the usual range of each day; NULL when there were none.
-const char* const kAddPrevious = "ALTER TABLE ResultCache ADD COLUMN Previous TEXT";
-const char* const kAddUsual = "ALTER TABLE ResultCache ADD COLUMN Usual TEXT";
-const char* const kReplace =
-    "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, "
-    "ByTask, Previous, Usual) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
-const char* const kDelete = "DELETE FROM ResultCache WHERE ID = ?";
-const char* const kSelect =
-    "SELECT ID, EventTypes, Is7days, FetchedAt, ByTime, ByEventType, ByTask, Previous, Usual "
-    "FROM ResultCache WHERE ID = ?";
+    "Is7days INTEGER, FetchedAt INTEGER)";
+// One row per answer of a search: Kind and Role by their names in the table of request kinds.
+const char* const kCreateAnswers =
+    "CREATE TABLE IF NOT EXISTS ResultAnswer (ID TEXT NOT NULL, Kind TEXT NOT NULL, "
+    "Role TEXT NOT NULL, Answer TEXT NOT NULL, PRIMARY KEY (ID, Kind, Role))";
+const char* const kReplaceSearch =
+    "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt) VALUES (?, ?, ?, ?)";
+const char* const kInsertAnswer =
+    "INSERT OR REPLACE INTO ResultAnswer (ID, Kind, Role, Answer) VALUES (?, ?, ?, ?)";
+const char* const kDeleteSearch = "DELETE FROM ResultCache WHERE ID = ?";
+const char* const kDeleteAnswers = "DELETE FROM ResultAnswer WHERE ID = ?";
+const char* const kSelectSearch =
+    "SELECT ID, EventTypes, Is7days, FetchedAt FROM ResultCache WHERE ID = ?";
+const char* const kSelectAnswers = "SELECT Kind, Role, Answer FROM ResultAnswer WHERE ID = ?";
+
+// The older shape kept each answer in a column of the search's row; a file of that shape gets
+// them as rows, and the columns go.
+struct OlderColumn
+{
+    const char* column;
+    RequestKind kind;
+    RequestRole role;
+};
+const OlderColumn kOlderColumns[] = {
+    {"ByTime", RequestKind::CountByTime, RequestRole::Shown},
+    {"ByEventType", RequestKind::CountByEventType, RequestRole::Shown},
+    {"ByTask", RequestKind::CountByTask, RequestRole::Shown},
+    {"Previous", RequestKind::CountByEventType, RequestRole::Previous},
+    {"Usual", RequestKind::CountByTime, RequestRole::Usual},
+};
 
 void writeString(Writer& w, const std::string& text)
 {
@@ -124,38 +142,20 @@ bool CachedResult::answers(const SetupParameters& struParam) const
 
 SearchResults CachedResult::takeResults()
 {
-    SearchResults results;
-    results.setAnswered(RequestKind::CountByTime, RequestRole::Shown, std::move(struByTime));
-    results.setAnswered(RequestKind::CountByEventType, RequestRole::Shown,
-                        std::move(struByEventType));
-    results.setAnswered(RequestKind::CountByTask, RequestRole::Shown, std::move(struByTask));
-    if (optPrevious)
-        results.setAnswered(RequestKind::CountByEventType, RequestRole::Previous,
-                            std::move(*optPrevious));
-    if (optUsual)
-        results.setAnswered(RequestKind::CountByTime, RequestRole::Usual, std::move(*optUsual));
-    optPrevious.reset();
-    optUsual.reset();
-    results.setFetched(dtFetched);
-    return results;
+    SearchResults out = std::move(results);
+    results = SearchResults();
+    out.setFetched(dtFetched);
+    return out;
 }
 
-AnswerTexts answerTextsOf(SearchResults& results)
+std::vector<CachedAnswer> cachedAnswersOf(SearchResults& results)
 {
-    AnswerTexts texts;
-    const auto take = [&](RequestKind kind, RequestRole role) -> std::optional<std::string> {
-        RequestOutcome* outcome = results.outcome(kind, role);
-        if (!outcome || !outcome->answered())
-            return std::nullopt;
-        return std::move(outcome->answer);
-    };
-    texts.byTime = take(RequestKind::CountByTime, RequestRole::Shown).value_or(std::string());
-    texts.byEventType =
-        take(RequestKind::CountByEventType, RequestRole::Shown).value_or(std::string());
-    texts.byTask = take(RequestKind::CountByTask, RequestRole::Shown).value_or(std::string());
-    texts.previous = take(RequestKind::CountByEventType, RequestRole::Previous);
-    texts.usual = take(RequestKind::CountByTime, RequestRole::Usual);
-    return texts;
+    std::vector<CachedAnswer> answers;
+    for (RequestOutcome& outcome : results.outcomes())
+        if (outcome.answered())
+            answers.push_back(
+                CachedAnswer{outcome.request.kind, outcome.request.role, std::move(outcome.answer)});
+    return answers;
 }
 
 CResultCache& CResultCache::Instance()
@@ -199,9 +199,9 @@ void CResultCache::writerLoop()
 }
 
 void CResultCache::storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
-                              AnswerTexts answers)
+                              std::vector<CachedAnswer> answers)
 {
-    auto owned = std::make_shared<AnswerTexts>(std::move(answers));
+    auto owned = std::make_shared<std::vector<CachedAnswer>>(std::move(answers));
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.push_back([this, struParam, dtFetched, owned] {
@@ -224,32 +224,77 @@ void CResultCache::waitForWrites()
 
 namespace {
 
-// The columns every row is read from; Previous and Usual came later and are added to an older
-// file.
-const char* const kColumns[] = {"ID",     "EventTypes",  "Is7days", "FetchedAt",
-                                "ByTime", "ByEventType", "ByTask"};
+std::vector<std::string> columnsOf(Quarndb::CSQLite3Conn& conn, const char* table)
+{
+    std::vector<std::string> names;
+    Quarndb::CSQLite3Recordset rows;
+    if (conn.Execute(std::string("SELECT name FROM pragma_table_info('") + table + "')", {}, rows))
+        for (; !rows.eof; rows.Next())
+            names.push_back(rows.GetString(0));
+    return names;
+}
+
+bool hasColumn(const std::vector<std::string>& names, const char* name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Moves the answers of a file of the older shape into rows of their own, in one transaction: a
+// failure leaves the file as it was.
+StoreFileProblem moveOlderColumns(Quarndb::CSQLite3Conn& conn,
+                                  const std::vector<std::string>& columns)
+{
+    std::vector<const OlderColumn*> present;
+    for (const OlderColumn& older : kOlderColumns)
+        if (hasColumn(columns, older.column))
+            present.push_back(&older);
+    if (present.empty())
+        return StoreFileProblem();
+    if (!conn.Execute("BEGIN IMMEDIATE"))
+        return failureOf(conn);
+    for (const OlderColumn* older : present) {
+        const std::string column = older->column;
+        const bool moved =
+            conn.Execute("INSERT OR REPLACE INTO ResultAnswer (ID, Kind, Role, Answer) SELECT ID, "
+                         "?, ?, " +
+                             column + " FROM ResultCache WHERE " + column + " IS NOT NULL",
+                         {std::string(requestKind(older->kind).cacheName),
+                          std::string(roleNameOf(older->role))}) &&
+            conn.Execute("ALTER TABLE ResultCache DROP COLUMN " + column);
+        if (!moved) {
+            const StoreFileProblem problem = failureOf(conn);
+            conn.Execute("ROLLBACK");
+            return problem;
+        }
+    }
+    if (!conn.Execute("COMMIT")) {
+        const StoreFileProblem problem = failureOf(conn);
+        conn.Execute("ROLLBACK");
+        return problem;
+    }
+    VLOG_INFO("result cache: the answers of %zu columns were moved into rows of their own",
+              present.size());
+    return StoreFileProblem();
+}
 
 StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
 {
     using Kind = StoreFileProblem::Kind;
-    Quarndb::CSQLite3Recordset rows;
-    if (!conn.Execute(kCreateTable) ||
-        !conn.Execute("SELECT name FROM pragma_table_info('ResultCache')", {}, rows))
+    // A table of another shape is found before anything is written: the file is kept aside as
+    // it was.
+    if (!conn.Execute(kCreateSearches))
         return failureOf(conn);
-    std::vector<std::string> names;
-    for (; !rows.eof; rows.Next())
-        names.push_back(rows.GetString(0));
-    const auto has = [&](const char* name) {
-        return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    for (const char* column : kColumns)
-        if (!has(column))
+    const std::vector<std::string> searches = columnsOf(conn, "ResultCache");
+    for (const char* column : {"ID", "EventTypes", "Is7days", "FetchedAt"})
+        if (!hasColumn(searches, column))
             return {Kind::Damaged, std::string("the cache table has no column ") + column};
-    if (!has("Previous") && !conn.Execute(kAddPrevious))
+    if (!conn.Execute(kCreateAnswers))
         return failureOf(conn);
-    if (!has("Usual") && !conn.Execute(kAddUsual))
-        return failureOf(conn);
-    return StoreFileProblem();
+    const std::vector<std::string> answers = columnsOf(conn, "ResultAnswer");
+    for (const char* column : {"ID", "Kind", "Role", "Answer"})
+        if (!hasColumn(answers, column))
+            return {Kind::Damaged, std::string("the answer table has no column ") + column};
+    return moveOlderColumns(conn, searches);
 }
 
 } // namespace
@@ -336,40 +381,69 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
                          const Trelvon::BAResultByEventType* previous,
                          const Trelvon::BAResultByTime* usual)
 {
-    AnswerTexts answers{answerText(byTime), answerText(byEventType), answerText(byTask),
-                        std::nullopt, std::nullopt};
+    std::vector<CachedAnswer> answers = {
+        {RequestKind::CountByTime, RequestRole::Shown, answerText(byTime)},
+        {RequestKind::CountByEventType, RequestRole::Shown, answerText(byEventType)},
+        {RequestKind::CountByTask, RequestRole::Shown, answerText(byTask)}};
     if (previous)
-        answers.previous = answerText(*previous);
+        answers.push_back({RequestKind::CountByEventType, RequestRole::Previous,
+                           answerText(*previous)});
     if (usual)
-        answers.usual = answerText(*usual);
+        answers.push_back({RequestKind::CountByTime, RequestRole::Usual, answerText(*usual)});
     return storeAnswers(struParam, dtFetched, std::move(answers));
 }
 
 bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
-                                AnswerTexts answers)
+                                std::vector<CachedAnswer> answers)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!ready())
         return false;
+    bool begun = false;
     try {
-        Quarndb::CSQLite3Statement statement(m_conn, kReplace);
-        statement.bind(1, struParam.ID);
-        statement.bind(2, struParam.EventTypes);
-        statement.bind(3, struParam.Is7days ? 1 : 0);
-        statement.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
-        // sqlite copies each text; ours goes with its parameter.
-        statement.bind(5, Quarndb::CSQLite3Param(std::move(answers.byTime)));
-        statement.bind(6, Quarndb::CSQLite3Param(std::move(answers.byEventType)));
-        statement.bind(7, Quarndb::CSQLite3Param(std::move(answers.byTask)));
-        if (answers.previous)
-            statement.bind(8, Quarndb::CSQLite3Param(std::move(*answers.previous)));
-        if (answers.usual)
-            statement.bind(9, Quarndb::CSQLite3Param(std::move(*answers.usual)));
-        statement.step();
+        if (!m_conn.Execute("BEGIN IMMEDIATE")) {
+            noteFailure(m_conn.lastErrorCode());
+            VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(),
+                      m_conn.lastError().c_str());
+            return false;
+        }
+        begun = true;
+        {
+            Quarndb::CSQLite3Statement search(m_conn, kReplaceSearch);
+            search.bind(1, struParam.ID);
+            search.bind(2, struParam.EventTypes);
+            search.bind(3, struParam.Is7days ? 1 : 0);
+            search.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
+            search.step();
+        }
+        // The answers of the search before go: a comparison this one lacks must not stay.
+        {
+            Quarndb::CSQLite3Statement gone(m_conn, kDeleteAnswers);
+            gone.bind(1, struParam.ID);
+            gone.step();
+        }
+        for (CachedAnswer& answer : answers) {
+            Quarndb::CSQLite3Statement row(m_conn, kInsertAnswer);
+            row.bind(1, struParam.ID);
+            row.bind(2, std::string(requestKind(answer.kind).cacheName));
+            row.bind(3, std::string(roleNameOf(answer.role)));
+            // sqlite copies the text; ours goes with its parameter.
+            row.bind(4, Quarndb::CSQLite3Param(std::move(answer.text)));
+            row.step();
+        }
+        if (!m_conn.Execute("COMMIT")) {
+            noteFailure(m_conn.lastErrorCode());
+            VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(),
+                      m_conn.lastError().c_str());
+            m_conn.Execute("ROLLBACK");
+            return false;
+        }
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
         noteFailure(e.code);
+        if (begun)
+            m_conn.Execute("ROLLBACK");
     }
     return false;
 }
@@ -381,7 +455,8 @@ bool CResultCache::remove(const std::string& strDeviceID)
     if (!ready())
         return false;
     try {
-        return m_conn.Execute(kDelete, {strDeviceID});
+        return m_conn.Execute(kDeleteAnswers, {strDeviceID}) &&
+               m_conn.Execute(kDeleteSearch, {strDeviceID});
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s: the result of %s not removed: %s", m_strPath.c_str(),
                   strDeviceID.c_str(), e.what());
@@ -397,7 +472,7 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         return std::nullopt;
     try {
         Quarndb::CSQLite3Recordset rows;
-        if (!m_conn.Execute(kSelect, {strDeviceID}, rows)) {
+        if (!m_conn.Execute(kSelectSearch, {strDeviceID}, rows)) {
             noteFailure(m_conn.lastErrorCode());
             return std::nullopt;
         }
@@ -408,16 +483,27 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         result.strEventTypes = rows.GetString(1);
         result.bIs7days = rows.GetInt64(2) != 0;
         result.dtFetched = QDateTime::fromSecsSinceEpoch(rows.GetInt64(3));
-        result.struByTime.Parse(rows.GetString(4));
-        result.struByEventType.Parse(rows.GetString(5));
-        result.struByTask.Parse(rows.GetString(6));
-        if (!rows.IsNull(7)) {
-            result.optPrevious.emplace();
-            result.optPrevious->Parse(rows.GetString(7));
+        Quarndb::CSQLite3Recordset answers;
+        if (!m_conn.Execute(kSelectAnswers, {strDeviceID}, answers)) {
+            noteFailure(m_conn.lastErrorCode());
+            return std::nullopt;
         }
-        if (!rows.IsNull(8)) {
-            result.optUsual.emplace(std::string());
-            result.optUsual->Parse(rows.GetString(8));
+        for (; !answers.eof; answers.Next()) {
+            const std::string kind = answers.GetString(0);
+            const RequestKindEntry* entry = requestKindNamed(kind);
+            RequestRole role = RequestRole::Shown;
+            // A kind or role this build does not know (a newer one wrote it) is left out.
+            if (!entry || !roleNamed(answers.GetString(1), role))
+                continue;
+            std::any record;
+            // A kept answer that no longer reads would be shown as a period without events.
+            if (!entry->read(answers.GetString(2), record)) {
+                VLOG_WARN("result cache %s: the kept %s answer of %s cannot be read; nothing "
+                          "cached is shown",
+                          m_strPath.c_str(), kind.c_str(), strDeviceID.c_str());
+                return std::nullopt;
+            }
+            result.results.setAnswered(entry->kind, role, std::move(record));
         }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {

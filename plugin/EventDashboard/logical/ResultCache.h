@@ -19,42 +19,36 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace EventDashboard {
 
-// One successful search: the settings it was made for, when it was fetched, and its three results.
+// One successful search: the settings it was made for, when it was fetched, and its results
+// (each answer the cache kept, read back with its kind's reader).
 struct CachedResult
 {
     std::string strDeviceID;
     std::string strEventTypes;
     bool bIs7days = true;
     QDateTime dtFetched;
-    Trelvon::BAResultByTime struByTime;
-    Trelvon::BAResultByEventType struByEventType;
-    Trelvon::BAResultByTask struByTask;
-    // The counts per type of the period before, when the search had them (for the trend).
-    std::optional<Trelvon::BAResultByEventType> optPrevious;
-    // The counts per day of the four weeks before, when the search had them (unusual days).
-    std::optional<Trelvon::BAResultByTime> optUsual;
+    // Without a plan: the period is the settings' it is shown for.
+    SearchResults results;
 
     // True when the result answers exactly these settings (device, types, period).
     bool answers(const SetupParameters& struParam) const;
-    // The records handed over as a search's results (without a plan: the period is the
-    // settings').
+    // The results handed over, fetched at dtFetched.
     SearchResults takeResults();
 };
 
-// The answers of one search as the device sent them: what the records were read from.
-struct AnswerTexts
+// One answer of a search as the device sent it, and which request it answered.
+struct CachedAnswer
 {
-    std::string byTime;
-    std::string byEventType;
-    std::string byTask;
-    std::optional<std::string> previous; // the counts per type of the period before
-    std::optional<std::string> usual;    // the counts per day of the four weeks before
+    RequestKind kind;
+    RequestRole role;
+    std::string text;
 };
-// The answers of a search's answered requests, moved out of it.
-AnswerTexts answerTextsOf(SearchResults& results);
+// The answers of a search's answered requests, moved out of it, in the plan's order.
+std::vector<CachedAnswer> cachedAnswersOf(SearchResults& results);
 
 // Tells, in the thread the cache was made in, that a write of storeLater ended.
 class CResultCacheEvents : public QObject
@@ -65,8 +59,11 @@ signals:
 };
 
 // A cache only: every failure (file unusable, row unreadable) reads as "nothing cached" and is
-// logged once; it never blocks the dashboard. The results are stored in the device protocol's own
-// answer form and read back with the records' own parsers.
+// logged once; it never blocks the dashboard. A search is one row of ResultCache (device,
+// settings, fetch time) and one row of ResultAnswer per answer (device, kind, role, the answer as
+// the device sent it), read back with its kind's reader: a new kind of request needs no new column.
+// A file of the older shape (one column per answer) is moved into that shape when opened, its
+// kept results with it.
 //
 // The file is opened on first use. A damaged file (not a database, cut off, a folder in its
 // place, a table of another shape) is moved aside to "<file>.unreadable-<time>" and a fresh one
@@ -82,24 +79,24 @@ public:
     CResultCache(const CResultCache&) = delete;
     CResultCache& operator=(const CResultCache&) = delete;
 
-    // Stores the three results of a search for `struParam` and, when given, the counts of the
-    // period before, one answer text at a time: each is freed once sqlite holds it.
+    // Stores the answers of a search for `struParam`, replacing what the device had: each text is
+    // freed once sqlite holds it. All of it or nothing is written.
+    bool storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
+                      std::vector<CachedAnswer> answers);
+    // The same from records (written in the device's answer form first): the three results of the
+    // shown period and, when given, the comparisons.
     bool store(const SetupParameters& struParam, const QDateTime& dtFetched,
                const Trelvon::BAResultByTime& byTime,
                const Trelvon::BAResultByEventType& byEventType,
                const Trelvon::BAResultByTask& byTask,
                const Trelvon::BAResultByEventType* previous = nullptr,
                const Trelvon::BAResultByTime* usual = nullptr);
-    // The same from the answers as the device sent them, without writing them again; each text
-    // is freed once sqlite holds it.
-    bool storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
-                      AnswerTexts answers);
     // storeAnswers on the cache's own writer thread, so that the GUI never waits for the file
     // (a 100 000-task result takes the better part of a second to write). Writes keep their
     // order; events().written is sent when each has ended. Loading and removing wait for the
     // writes given before them.
     void storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
-                    AnswerTexts answers);
+                    std::vector<CachedAnswer> answers);
     // Returns once every write given to storeLater so far has ended.
     void waitForWrites();
     CResultCacheEvents& events() { return m_events; }

@@ -738,7 +738,7 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
     CDashboardModel model = buildModelAside(shared, struSearchParam, now);
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
-    CResultCache::Instance().storeLater(struSearchParam, now, answerTextsOf(*shared));
+    CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
     shared.reset();
     // The client may have closed while the model was built.
     if (!self)

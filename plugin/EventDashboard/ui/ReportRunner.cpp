@@ -3,15 +3,15 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/ui/DashboardExporter.h"
-#include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/DashboardModel.h"
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Olvaria/AIReport.h"
 #include "Pelgast/ErrorInfoMgr.h"
-#include "TarnelGUIToolkit/ObjectSingleton.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
@@ -163,65 +163,28 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
     if (!types.empty())
         param.EventTypes = types;
 
-    const CStatsPeriod period =
-        CStatsPeriod::endingAt(QDateTime::currentDateTime(), param.Is7days);
-    period.timeTexts(param.StartTime, param.EndTime);
-    Trelvon::BADescriptionByEventType descPrevious;
-    period.previous().timeTexts(descPrevious.startTime, descPrevious.endTime);
-    Trelvon::BADescriptionByTime descUsual;
-    CEventSearchMgr::makeTimeRange(descUsual.startTime, descUsual.endTime, period.usualStart(),
-                                   period.usualEnd());
-
-    // The requests run here, one after the other: there is no window to keep responsive.
-    CEventSearchMgr mgr;
-    mgr.clearResults();
-    Trelvon::BADescriptionByTime descByTime;
-    Trelvon::BADescriptionByEventType descByEventType;
-    Trelvon::BADescriptionByTask descByTask;
-    descByTime.startTime = descByEventType.startTime = descByTask.startTime = param.StartTime;
-    descByTime.endTime = descByEventType.endTime = descByTask.endTime = param.EndTime;
-    mgr.setDeviceID(param.ID);
-    if (!mgr.waitForSearchDataByTime(descByTime)) {
-        error = failureText(mgr.getTimeErrorCode());
-        return reportResultOfError(mgr.getTimeErrorCode());
+    // The same plan and search as the view's; the requests run here, one after the other: there
+    // is no window to keep responsive.
+    PlanInput input;
+    input.settings = param;
+    input.now = QDateTime::currentDateTime();
+    const CSearchPlan plan = CSearchPlan::make(input);
+    plan.timeTexts(param.StartTime, param.EndTime);
+    const SearchResults results = CEventSearchMgr::runPlan(param.ID, plan);
+    if (const SearchFailure* failure = results.failure()) {
+        error = failureText(failure->code);
+        return reportResultOfError(failure->code);
     }
-    if (!mgr.waitForSearchDataByEventType(descByEventType)) {
-        error = failureText(mgr.getEventTypeErrorCode());
-        return reportResultOfError(mgr.getEventTypeErrorCode());
-    }
-    Trelvon::BAResultByEventType byEventType;
-    mgr.takeResultByEventType(byEventType);
-    if (!mgr.waitForSearchDataByTask(descByTask)) {
-        error = failureText(mgr.getTaskErrorCode());
-        return reportResultOfError(mgr.getTaskErrorCode());
-    }
-    Trelvon::BAResultByTime byTime;
-    Trelvon::BAResultByTask byTask;
-    mgr.takeResultByTime(byTime);
-    mgr.takeResultByTask(byTask);
-    Trelvon::BAResultByEventType previous;
-    const bool hasPrevious = mgr.waitForSearchDataByEventType(descPrevious);
-    if (hasPrevious)
-        mgr.takeResultByEventType(previous);
-    else
+    if (!results.find<Trelvon::BAResultByEventType>(RequestKind::CountByEventType,
+                                                    RequestRole::Previous))
         VLOG_WARN("report: the previous period could not be read; the trend is left out");
-    Trelvon::BAResultByTime usual;
-    const bool hasUsual = mgr.waitForSearchDataByTime(descUsual);
-    if (hasUsual)
-        mgr.takeResultByTime(usual);
-    else
+    if (!results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime, RequestRole::Usual))
         VLOG_WARN("report: the four weeks before could not be read; no day is marked unusual");
 
-    CEventDashboardDlg view;
-    // The view only draws what was fetched above: without its search manager it neither searches
-    // its stored settings on load nor asks the device what it supports.
-    delete TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::getInstance();
-    view.resize(1600, 1000);
-    view.show();
-    view.presentResults(byTime, byEventType, byTask, param, hasPrevious ? &previous : nullptr,
-                        hasUsual ? &usual : nullptr);
-    QCoreApplication::processEvents();
-    if (!view.exportTo(request.filePath, QString::fromStdString(device->name), error))
+    const CDashboardModel model =
+        CDashboardModel::build(results, param, results.fetched().date(), results.fetched());
+    if (!CDashboardExporter::write(model, QString::fromStdString(device->name), request.filePath,
+                                   error))
         return Olvaria::AIReportFailed;
     return Olvaria::AIReportWritten;
 }
