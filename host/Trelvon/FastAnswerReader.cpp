@@ -32,11 +32,13 @@ using simdjson::error_code;
 // Not an error of the text: a case the reference reader decides.
 constexpr error_code kGiveUp = simdjson::UNSUPPORTED_ARCHITECTURE;
 
-// The parser keeps its buffers between answers of its thread (fresh buffers of this size cost
-// more in page faults than the reading itself: 135 ms instead of 70 ms for a 50 MB answer);
-// they go with the thread (a pool thread ends after 30 s idle), and after an answer larger than
-// this they are given back at once.
-constexpr size_t kKeptCapacity = size_t{64} << 20;
+// The parser keeps its buffers between answers of its thread up to this size (they go with the
+// thread; a pool thread ends after 30 s idle). After a larger answer they are given back at once:
+// its index of structural characters alone is about the answer's size again, which would stay
+// resident while the records and the model are built (a 100 000-task search peaked at 3.7 times
+// its answers with them kept, 3.2 without). Fresh buffers cost little more in page faults now
+// that texts without escapes are not copied into the string buffer.
+constexpr size_t kKeptCapacity = size_t{16} << 20;
 
 // Every value is read, not only skipped: On-Demand checks the structure but not the scalars it
 // steps over, and a text the reference reader refuses must not be read here.
@@ -172,7 +174,27 @@ error_code memberName(od::field& field, std::string_view& key)
     return field.unescaped_key().get(key);
 }
 
-// The valid entries of one eventCount list, keys pointing into the parser's string buffer.
+// A string value's text: without a backslash, the text between its quotes where it is in the
+// answer (nothing copied into the parser's string buffer, whose pages then stay untouched); with
+// one, unescaped.
+error_code stringText(od::value& v, std::string_view& text)
+{
+    const std::string_view token = v.raw_json_token();
+    if (token.size() >= 2 && token.front() == '"') {
+        const char* const begin = token.data() + 1;
+        const char* end = begin;
+        while (*end != '"' && *end != '\\')
+            ++end;
+        if (*end == '"') {
+            text = std::string_view(begin, static_cast<size_t>(end - begin));
+            return simdjson::SUCCESS;
+        }
+    }
+    return v.get_string().get(text);
+}
+
+// The valid entries of one eventCount list, keys pointing into the answer or the parser's string
+// buffer.
 struct Entry
 {
     std::string_view type;
@@ -292,7 +314,7 @@ private:
                 bool isString = false;
                 TRELVON_TRY(asType(v, od::json_type::string, isString));
                 if (isString) {
-                    TRELVON_TRY(v.get_string().get(type));
+                    TRELVON_TRY(stringText(v, type));
                     std::string clean;
                     if (hasControl(type) && assignClean(clean, type.data(), type.size())) {
                         ++cleaned;
@@ -336,7 +358,7 @@ error_code readText(od::value& v, std::string& out, size_t& cleaned, bool& taken
     TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
     if (isString) {
         std::string_view s;
-        TRELVON_TRY(v.get_string().get(s));
+        TRELVON_TRY(stringText(v, s));
         if (assignClean(out, s.data(), s.size()))
             ++cleaned;
         taken = true;

@@ -21,6 +21,12 @@ const double kSin45 = 0.70710678;
 
 } // namespace
 
+int rotatedDepth(int lineHeight, int lines)
+{
+    // One line: its own height. Two lines, centred: the second's bottom is 1.5 lines down.
+    return lineHeight * (std::max(1, lines) + 1) / 2;
+}
+
 CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input)
 {
     CategoryLabelLayout layout;
@@ -63,8 +69,13 @@ CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input)
         thickness = 2 * input.lineHeight;
     }
     layout.step = stepFor(thickness);
-    layout.bandHeight =
-        static_cast<int>(std::ceil((along + thickness) * kSin45)) + input.lineHeight / 2;
+    // The lines are centred on the label's anchor: the far corner of the text is its length plus
+    // the depth of the last line's bottom under the anchor, at 45 degrees. Nothing more, so that
+    // no empty band is left between the labels and what comes under them.
+    layout.bandHeight = static_cast<int>(std::ceil((along + rotatedDepth(input.lineHeight,
+                                                                         layout.wrapped ? 2 : 1)) *
+                                                   kSin45)) +
+                        2;
     return layout;
 }
 

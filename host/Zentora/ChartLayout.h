@@ -41,6 +41,9 @@ struct CategoryLabelLayout
 };
 
 CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input);
+// How far under its anchor a label of `lines` lines, set at 45 degrees, reaches across its
+// direction (the painter centres the lines on the anchor).
+int rotatedDepth(int lineHeight, int lines);
 
 // Legend entries flow left to right into as many rows as they need, each as wide as its text;
 // only an entry wider than a whole row is shortened (elided) to the row.

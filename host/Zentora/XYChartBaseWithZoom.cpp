@@ -754,8 +754,8 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
         const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
-            const int thickness = fm.height() * static_cast<int>(item.lines.size());
-            const int extent = static_cast<int>(std::ceil((widest + thickness) * 0.70710678));
+            const int depth = rotatedDepth(fm.height(), static_cast<int>(item.lines.size()));
+            const int extent = static_cast<int>(std::ceil((widest + depth) * 0.70710678)) + 2;
             item.rect = QRect(x - extent, 0, extent + fm.height() / 2, extent);
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
@@ -1259,6 +1259,26 @@ void CXYChartBaseWithZoom::paintLegendKey(QPainter& p, const QRect& key, int ser
         p.setPen(m_data.colorFor(series));
         p.drawRect(key.adjusted(0, 0, -1, -1));
     }
+}
+
+int CXYChartBaseWithZoom::heightBesidesPlot() const
+{
+    const Layout& l = layout();
+    const int titleHeight = QFontMetrics(font()).height() + 4;
+    const int titles = (l.xTitleShown ? titleHeight : 0) + (l.yTitleShown ? titleHeight : 0);
+    return std::max(0, height() - l.plot.height() - titles);
+}
+
+QPixmap CXYChartBaseWithZoom::legendKeyPicture(int series, int height, qreal devicePixelRatio) const
+{
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
+    const QSize size(legendKeyWidth(), std::max(1, height));
+    QPixmap picture(size * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    paintLegendKey(p, QRect(QPoint(0, 0), size), series, true);
+    return picture;
 }
 
 void CXYChartBaseWithZoom::SetLineStyles(const std::vector<Qt::PenStyle>& styles)

@@ -96,6 +96,13 @@ public:
     QStringList categories() const { return m_data.categories; }
     std::vector<int> colors() const { return m_data.colors; }
     QColor seriesColor(int series) const { return m_data.colorFor(series); }
+    // The legend's key of a series as a picture `height` pixels high (as wide as the chart's
+    // own legend draws it), for a legend kept outside the chart: the same colour, pattern and
+    // marker as the line.
+    QPixmap legendKeyPicture(int series, int height, qreal devicePixelRatio) const;
+    // The height the chart takes besides its plot at its width, not counting the axis titles
+    // (they give way to a short plot): what a plot of h pixels costs is h plus this.
+    int heightBesidesPlot() const;
     bool chartAttribute(CChartData::ChartAttribute attribute) const;
     bool isYAxisFixed() const { return m_data.yFixed; }
     int maxZoomXSize() const { return m_maxZoomXSize; }

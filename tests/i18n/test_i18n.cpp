@@ -143,7 +143,7 @@ TEST(CompiledLanguageFiles, TranslateThePluginsKeys)
         {"EventDashboard::CSetupDlg", "SaveFailed", "The settings could not be saved.",
          "Die Einstellungen konnten nicht gespeichert werden."},
         {"SetupDlg", "UndoMerge", "Cancel", "Abbrechen"},
-        {"EventDashboardDlg", "TrRBgmngXNGrJSiHd", "Events by Analysis Task",
+        {"EventDashboard::CEventDashboardDlg", "TrRBgmngXNGrJSiHd", "Events by Analysis Task",
          "Ereignisse nach Analyseaufgabe"},
         {"Pelgast::CErrorInfoMgr", "The user name or password is wrong.",
          "The user name or password is wrong.", "Benutzername oder Passwort ist falsch."},

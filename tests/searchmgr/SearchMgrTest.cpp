@@ -1,6 +1,7 @@
 // The search manager against the real device simulator: the four requests, searchData behind the
 // waiting dialog.
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/SearchWaitDialog.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
@@ -120,6 +121,8 @@ protected:
         ASSERT_TRUE(s_sim->reset());
         m_view = std::make_unique<QWidget>();
         m_mgr = CEventSearchMgr::createInstance(m_view.get());
+        // As the view sets it up: behind the modal waiting dialog.
+        m_mgr->setWaiter(EventDashboard::searchWaitDialog());
         const time_t now = std::time(nullptr);
         m_start = now - 6 * 86400;
         m_end = now;
@@ -657,6 +660,71 @@ TEST_F(SearchMgrSim, DestroyingTheOwnerDuringASlowRequestReturnsAtOnce)
     EXPECT_EQ(CEventSearchMgr::getInstance(), nullptr);
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the request was not aborted";
     EXPECT_EQ(served("countByTask"), 0);
+}
+
+// Without a view the manager waits in an event loop of its own, no window shown, and each way a
+// wait ends does what it does behind the dialog.
+TEST_F(SearchMgrSim, WithoutAViewTheSearchWaitsWithoutAWindow)
+{
+    enum class End { Finished, Cancelled, OwnerDeleted };
+    const struct {
+        const char* name;
+        End end;
+    } cases[] = {{"Finished", End::Finished},
+                 {"CancelSearch", End::Cancelled},
+                 {"OwnerDeleted", End::OwnerDeleted}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(s_sim->reset());
+        if (!m_view) {
+            m_view = std::make_unique<QWidget>();
+            m_mgr = CEventSearchMgr::createInstance(m_view.get());
+        }
+        m_mgr->setWaiter(nullptr);
+        if (c.end != End::Finished)
+            ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+        const long long typeRequests = served("countByEventType");
+        bool dialogShown = false;
+        QElapsedTimer sinceEnd;
+        QTimer::singleShot(300, m_mgr, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                dialogShown = dialogShown || (qobject_cast<QDialog*>(w) && w->isVisible());
+            sinceEnd.start();
+            if (c.end == End::Cancelled)
+                m_mgr->cancelSearch();
+            else if (c.end == End::OwnerDeleted)
+                m_view.reset();
+        });
+        m_mgr->searchData(s_guid, m_byTime, m_byType, m_byTask);
+        EXPECT_FALSE(dialogShown);
+        switch (c.end) {
+        case End::Finished: {
+            EXPECT_EQ(m_mgr->searchState(), CEventSearchMgr::SearchState::Idle);
+            Trelvon::BAResultByTask byTask;
+            m_mgr->getResultByTask(byTask);
+            EXPECT_FALSE(byTask.vecTaskResult.empty());
+            // The search ended before the timer: let it fire while the manager is alive.
+            QElapsedTimer wait;
+            wait.start();
+            while (!sinceEnd.isValid() && wait.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            break;
+        }
+        case End::Cancelled:
+            ASSERT_TRUE(sinceEnd.isValid());
+            EXPECT_LT(sinceEnd.elapsed(), 2000);
+            EXPECT_TRUE(m_mgr->wasCancelled());
+            EXPECT_EQ(served("countByEventType"), typeRequests) << "a request after the cancel";
+            break;
+        case End::OwnerDeleted:
+            ASSERT_TRUE(sinceEnd.isValid());
+            EXPECT_LT(sinceEnd.elapsed(), 2000);
+            EXPECT_EQ(CEventSearchMgr::getInstance(), nullptr);
+            break;
+        }
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(5000)) << "the request was not aborted";
+    }
+    m_view.reset();
 }
 
 // The lines of a source file, `file` relative to the source root (none when missing).

@@ -9,6 +9,9 @@
 
 #include <QAccessible>
 #include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QEvent>
 #include <QLayout>
@@ -455,11 +458,40 @@ Trelvon::BAResultByTime everyDay(const std::vector<std::string>& keys, int days)
     return byTime;
 }
 
+// The colour the swatch's key is drawn in: its most frequent opaque colour.
 QColor swatchColour(const QLabel* swatch)
 {
-    const QString sheet = swatch->styleSheet();
-    const int at = sheet.indexOf(QLatin1Char('#'));
-    return at < 0 ? QColor() : QColor(sheet.mid(at, 7));
+    const QImage key = swatch->pixmap(Qt::ReturnByValue).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < key.height(); ++y)
+        for (int x = 0; x < key.width(); ++x)
+            if (qAlpha(key.pixel(x, y)) == 255)
+                ++counts[key.pixel(x, y)];
+    QRgb best = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return most > 0 ? QColor::fromRgb(best) : QColor();
+}
+
+// The runs of drawn pixels along the key's line, its marker included: one for a solid line.
+int drawnRuns(const QLabel* swatch)
+{
+    const QImage key = swatch->pixmap(Qt::ReturnByValue).toImage();
+    const int dpr = static_cast<int>(key.devicePixelRatio());
+    const int y = key.height() / 2 - dpr; // the middle of the 2 px line
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < key.width(); ++x) {
+        const bool drawn = qAlpha(key.pixel(x, y)) > 128;
+        if (drawn && !inRun)
+            ++runs;
+        inRun = drawn;
+    }
+    return runs;
 }
 
 void mouse(QWidget* widget, QEvent::Type type)
@@ -488,6 +520,37 @@ TEST_F(ViewTest, LegendSwatchesTakeTheirLinesColoursForAnyNumberOfTypes)
             EXPECT_EQ(swatchColour(swatch).rgb(), pLine->seriesColor(static_cast<int>(i)).rgb());
         }
     }
+}
+
+TEST_F(ViewTest, LegendKeysShowTheLinesPatternAndMarker)
+{
+    // Close colours are told apart by their pattern: the key in the legend shows it as the line
+    // does (a solid line is one run of pixels through its marker, a dashed or dotted one several).
+    present(record(kFifteenKeys), everyDay(kFifteenKeys, 7));
+    view->show();
+    QApplication::processEvents();
+    CEventDashboardLineChart* pLine = lineChart(*view);
+    int patterned = 0;
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        const QLabel* swatch = child<QLabel>(*view, kSwatchNames[i]);
+        ASSERT_FALSE(swatch->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_TRUE(swatch->styleSheet().isEmpty()) << "no colour block behind the key";
+        EXPECT_GT(swatch->width(), swatch->height()) << "a piece of line, not a square";
+        const int runs = drawnRuns(swatch);
+        if (pLine->seriesLineStyle(i) == Qt::SolidLine) {
+            EXPECT_EQ(runs, 1);
+        } else {
+            EXPECT_GT(runs, 1);
+            ++patterned;
+        }
+        // The marker's middle is drawn in the line's colour.
+        const QImage key = swatch->pixmap(Qt::ReturnByValue).toImage();
+        const QRgb middle = key.pixel(key.width() / 2, key.height() / 2 - 1);
+        EXPECT_EQ(qAlpha(middle), 255);
+        EXPECT_EQ(QColor(middle).rgb(), pLine->seriesColor(i).rgb());
+    }
+    EXPECT_EQ(patterned, 6) << "colours 9 to 13 and 15 have a pattern";
 }
 
 TEST_F(ViewTest, LegendClickHidesALineDoubleClickShowsItAloneAndAgainShowsAll)
@@ -633,15 +696,17 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
     ASSERT_TRUE(EventDashResources::ensureRegistered());
     // The view's sizes in a maximised client (the window less its title bar and module bar), and
     // the least plot height each leaves both charts.
+    // The line chart with its three-row legend gets its height first; the bar chart the rest.
     struct Case
     {
         const char* language;
         QSize size;
-        int minPlot;
+        int minBarPlot;
+        int minLinePlot;
     };
-    const Case cases[] = {{"en", QSize(1280, 640), 120},  {"de", QSize(1280, 640), 100},
-                          {"en", QSize(1366, 688), 145},  {"de", QSize(1366, 688), 120},
-                          {"en", QSize(1920, 1000), 200}, {"de", QSize(1920, 1000), 200}};
+    const Case cases[] = {{"en", QSize(1280, 640), 110, 160},  {"de", QSize(1280, 640), 85, 160},
+                          {"en", QSize(1366, 688), 145, 160},  {"de", QSize(1366, 688), 120, 160},
+                          {"en", QSize(1920, 1000), 200, 200}, {"de", QSize(1920, 1000), 200, 200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.width()));
         QTranslator language;
@@ -662,7 +727,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
               static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
             SCOPED_TRACE(chart->objectName().toStdString());
             EXPECT_FALSE(chart->isScrollable());
-            EXPECT_GE(chart->plotRect().height(), c.minPlot);
+            EXPECT_GE(chart->plotRect().height(),
+                      chart == barChart(*view) ? c.minBarPlot : c.minLinePlot);
             // The whole chart inside the view: nothing is cut at its bottom.
             EXPECT_TRUE(
                 view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()), chart->size())));

@@ -858,6 +858,26 @@
         <source>CountCutNote</source>
         <translation>mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken</translation>
     </message>
+    <message>
+        <source>HVPztbIpGtGwTNEBGw</source>
+        <translation>Ereignisse nach Typ</translation>
+    </message>
+    <message>
+        <source>ZciKMEDrkYrxDMsFP</source>
+        <translation>Anzahl der Ereignisse je Ereignistyp</translation>
+    </message>
+    <message>
+        <source>EventTime</source>
+        <translation>Ereignisse nach Tag</translation>
+    </message>
+    <message>
+        <source>CCvfNDIqCXAmHaWfwf</source>
+        <translation>Anzahl der Ereignisse je Tag</translation>
+    </message>
+    <message>
+        <source>TrRBgmngXNGrJSiHd</source>
+        <translation>Ereignisse nach Analyseaufgabe</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -930,29 +950,6 @@
     <message>
         <source>%1 %2 % vs the same time %3 days earlier</source>
         <translation>%1 %2 % ggü. derselben Zeit %3 Tage früher</translation>
-    </message>
-</context>
-<context>
-    <name>EventDashboardDlg</name>
-    <message>
-        <source>HVPztbIpGtGwTNEBGw</source>
-        <translation>Ereignisse nach Typ</translation>
-    </message>
-    <message>
-        <source>ZciKMEDrkYrxDMsFP</source>
-        <translation>Anzahl der Ereignisse je Ereignistyp</translation>
-    </message>
-    <message>
-        <source>EventTime</source>
-        <translation>Ereignisse nach Tag</translation>
-    </message>
-    <message>
-        <source>CCvfNDIqCXAmHaWfwf</source>
-        <translation>Anzahl der Ereignisse je Tag</translation>
-    </message>
-    <message>
-        <source>TrRBgmngXNGrJSiHd</source>
-        <translation>Ereignisse nach Analyseaufgabe</translation>
     </message>
 </context>
 <context>

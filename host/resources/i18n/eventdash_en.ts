@@ -858,6 +858,26 @@
         <source>CountCutNote</source>
         <translation>at least this many: the device's answer cannot express a larger count</translation>
     </message>
+    <message>
+        <source>HVPztbIpGtGwTNEBGw</source>
+        <translation>Events by Type</translation>
+    </message>
+    <message>
+        <source>ZciKMEDrkYrxDMsFP</source>
+        <translation>Number of Events per Event Type</translation>
+    </message>
+    <message>
+        <source>EventTime</source>
+        <translation>Events by Day</translation>
+    </message>
+    <message>
+        <source>CCvfNDIqCXAmHaWfwf</source>
+        <translation>Number of Events per Day</translation>
+    </message>
+    <message>
+        <source>TrRBgmngXNGrJSiHd</source>
+        <translation>Events by Analysis Task</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
@@ -930,29 +950,6 @@
     <message>
         <source>%1 %2 % vs the same time %3 days earlier</source>
         <translation>%1 %2 % vs the same time %3 days earlier</translation>
-    </message>
-</context>
-<context>
-    <name>EventDashboardDlg</name>
-    <message>
-        <source>HVPztbIpGtGwTNEBGw</source>
-        <translation>Events by Type</translation>
-    </message>
-    <message>
-        <source>ZciKMEDrkYrxDMsFP</source>
-        <translation>Number of Events per Event Type</translation>
-    </message>
-    <message>
-        <source>EventTime</source>
-        <translation>Events by Day</translation>
-    </message>
-    <message>
-        <source>CCvfNDIqCXAmHaWfwf</source>
-        <translation>Number of Events per Day</translation>
-    </message>
-    <message>
-        <source>TrRBgmngXNGrJSiHd</source>
-        <translation>Events by Analysis Task</translation>
     </message>
 </context>
 <context>

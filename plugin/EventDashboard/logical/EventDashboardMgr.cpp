@@ -6,15 +6,13 @@
 #include "EventDashboard/logical/ReadAnswer.h"
 #include "EventDashboard/logical/RequestKinds.h"
 #include "Mirsk/DataStatisticsComm.h"
-#include "TarnelGUIToolkit/ChaseDialog.h"
 #include "Mirsk/ErrorPairs.h"
-#include "TarnelGUIToolkit/ParentWindow.h"
-#include "TarnelGUIToolkit/UiSingleton.h"
-#include "TarnelGUIToolkit/WaitWatcher.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/StringUtil.h"
 #include "Vorlek/TimeUtil.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -30,7 +28,6 @@ const char* const kCapabilitiesUrl =
     "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
 const int32_t kRecvTimeOut = 30000;
 const char* const kPeopleCounting = "PeopleCounting";
-const char* const kLoadingGif = ":/Tarnel/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
@@ -132,9 +129,32 @@ std::string isapiTimeText(int64_t seconds)
 
 } // namespace
 
-CEventSearchMgr::CEventSearchMgr(QObject* parent)
-    : QObject(parent)
+namespace {
+
+// The wait of a manager without a view: an event loop of its own, without a window.
+bool waitInEventLoop(const QFuture<void>& future, CEventSearchMgr* manager, const QString&)
 {
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    QObject::connect(manager, &CEventSearchMgr::stopWaiting, &loop, &QEventLoop::quit);
+    QObject::connect(manager, &QObject::destroyed, &loop, &QEventLoop::quit);
+    watcher.setFuture(future);
+    if (!future.isFinished())
+        loop.exec();
+    return future.isFinished();
+}
+
+} // namespace
+
+CEventSearchMgr::CEventSearchMgr(QObject* parent)
+    : QObject(parent), m_waiter(waitInEventLoop)
+{
+}
+
+void CEventSearchMgr::setWaiter(Waiter waiter)
+{
+    m_waiter = waiter ? std::move(waiter) : Waiter(waitInEventLoop);
 }
 
 CEventSearchMgr::~CEventSearchMgr()
@@ -241,10 +261,9 @@ void CEventSearchMgr::search(std::string deviceID, CSearchPlan plan)
         });
 
     const QPointer<CEventSearchMgr> self(this);
-    const bool finished =
-        TarnelGUIToolkit::CUiSingleton<TarnelGUIToolkit::CWaitWatcher>::Instance().execWithChase(
-            future, TarnelGUIToolkit::GetParentWindow(this), QString::fromLatin1(kLoadingGif),
-            tr("Search9GTDQOA9"), true, &m_pChaseDialog);
+    // A copy: the waiter may outlive this object, which its event loop may delete.
+    const Waiter waiter = m_waiter;
+    const bool finished = waiter(future, this, tr("Search9GTDQOA9"));
     // The owner may have deleted us from the dialog's event loop (the client closing): the
     // destructor has told the task to stop, and the task keeps what it writes.
     if (!self)
@@ -397,8 +416,7 @@ void CEventSearchMgr::cancelSearch()
         return;
     if (m_pCancel)
         m_pCancel->store(true);
-    if (m_pChaseDialog)
-        m_pChaseDialog->OnImmediatelyStopChase();
+    emit stopWaiting();
 }
 
 void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText,

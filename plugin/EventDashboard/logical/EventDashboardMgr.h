@@ -9,18 +9,15 @@
 #include "Vorlek/Error.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace TarnelGUIToolkit {
-class CChaseDialog;
-}
 
 namespace EventDashboard {
 
@@ -49,10 +46,19 @@ public:
     static bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
                                  const std::atomic<bool>* cancel = nullptr);
 
+    // How search() waits on the GUI thread for its task (`text` says what it waits for): true
+    // when `future` is over, false when the wait ended first. The wait also ends, at once, when
+    // `manager` emits stopWaiting() or is deleted. The manager knows no widget: the view sets its
+    // modal waiting dialog with a Cancel button (searchWaitDialog()); the default, for a manager
+    // without a view, waits in an event loop of its own.
+    using Waiter =
+        std::function<bool(const QFuture<void>& future, CEventSearchMgr* manager, const QString& text)>;
+    void setWaiter(Waiter waiter);
+
     // One search (GUI thread): the plan's requests one after the other on a pool thread, stopping
     // at the first failure of a shown-period request (the comparisons may fail on their own),
-    // behind a modal waiting dialog with a Cancel button; returns when they are over or the wait
-    // was cancelled (Cancel, Escape, cancelSearch(), the owner deleted). Then the requests not yet
+    // behind the waiter (the view's: a modal waiting dialog with a Cancel button); returns when
+    // they are over or the wait was cancelled (Cancel, Escape, cancelSearch(), the owner deleted). Then the requests not yet
     // sent are skipped, the one in flight is aborted, and a late answer is dropped. The GUI thread
     // never waits for the worker: the task works on its own plan and hands its results back
     // through its future. A call while a search is running is dropped.
@@ -99,6 +105,12 @@ public:
     bool isSearching() const { return m_eSearchState == SearchState::Searching; }
     bool wasCancelled() const { return m_eSearchState == SearchState::Cancelled; }
 
+signals:
+    // cancelSearch() asks the running wait to end now.
+    void stopWaiting();
+
+public:
+
     // The search period as ISAPI time texts: local date and time "yyyy-MM-ddTHH:mm:ss" followed by
     // the UTC offset in force at that instant (+08:00, +05:30, -03:30), or Z when it is zero.
     static void makeTimeRange(std::string& startText, std::string& endText, const QDateTime& start,
@@ -138,10 +150,10 @@ private:
     std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
-    // this object), and its waiting dialog.
+    // this object), and how its end is waited for.
     SearchState m_eSearchState = SearchState::Idle;
     std::shared_ptr<std::atomic<bool>> m_pCancel;
-    QPointer<TarnelGUIToolkit::CChaseDialog> m_pChaseDialog;
+    Waiter m_waiter;
 };
 
 } // namespace EventDashboard

@@ -6,6 +6,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartPanel.h"
 #include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/logical/SearchPlan.h"
@@ -14,6 +15,7 @@
 #include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/DeviceHeader.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
+#include "EventDashboard/ui/SearchWaitDialog.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "Drumvel/DemoDevice.h"
 #include "Pelgast/DeviceStatus.h"
@@ -87,8 +89,10 @@ constexpr qreal kStaleOpacity = 0.45;
 // Below this height the form's margins, spacings and title rows are set tight, so that the
 // charts keep their plots.
 constexpr int kRoomyHeight = 900;
-// Between a panel's title and its chart's own title in the same row.
-constexpr int kChartTitleGap = 12;
+// Every plot keeps this height, down to the window's least size.
+constexpr int kLeastPlotHeight = 80;
+// The line chart's plot before the others grow: fifteen lines need room to be told apart.
+constexpr int kLineChartWantedPlot = 160;
 
 // The form's vertical room outside the charts, for a roomy and for a short window.
 struct FormSpacing
@@ -99,11 +103,9 @@ struct FormSpacing
     int titleTop;      // above the total
     int panelSpacing;  // between the charts and the task table
     int chartSpacing;  // between the two chart panels
-    int panelTitle;    // height of a panel's title row
-    int chartTitleTop; // above the line chart's legend inside its panel
 };
-constexpr FormSpacing kRoomySpacing{20, 24, 12, 24, 30, 20, 44, 10};
-constexpr FormSpacing kCompactSpacing{12, 6, 4, 6, 16, 8, 30, 4};
+constexpr FormSpacing kRoomySpacing{20, 24, 12, 24, 30, 20};
+constexpr FormSpacing kCompactSpacing{12, 6, 4, 6, 16, 8};
 
 CEventSearchMgr* searchMgr()
 {
@@ -134,6 +136,8 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
       m_pController(new CDashboardController(*this, clock))
 {
     ui->setupUi(this);
+    // Before the style sheet: it styles the panels' parts by the properties they are made with.
+    buildPanels();
 
     const QString styleSheet =
         TarnelGUIToolkit::CFile::ReadAll(QStringList{QStringLiteral("EventDashboard.qss")},
@@ -142,6 +146,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
         setStyleSheet(styleSheet);
 
     m_pSearchMgr = TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>::createInstance(this);
+    m_pSearchMgr->setWaiter(searchWaitDialog());
 
     resetView();
 
@@ -170,15 +175,9 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(pRow->indexOf(ui->m_pLabelCountNum) + 1, m_pLabelTrend);
-    moveChartTitlesIntoPanelTitles();
-    m_pTypeTable = new CChartTableToggle(CChartTableToggle::Kind::ByType, ui->m_pWidMultiBarChart,
-                                         ui->m_pBarChartTitle->layout(),
-                                         QStringLiteral("m_pTableByType"), this);
-    m_pDayTable = new CChartTableToggle(CChartTableToggle::Kind::ByDay, ui->m_pWidLineChart,
-                                        ui->m_pLineChartTitle->layout(),
-                                        QStringLiteral("m_pTableByDay"), this);
-    m_pTypeTable->setExportCsvHandler([this] { onExportClicked(true); });
-    m_pDayTable->setExportCsvHandler([this] { onExportClicked(true); });
+    for (const PanelEntry& entry : m_vecPanels)
+        if (entry.toggle)
+            entry.toggle->setExportCsvHandler([this] { onExportClicked(true); });
     connect(this, &CEventDashboardDlg::dashboardModelChanged, this,
             &CEventDashboardDlg::showFigures);
     showFigures();
@@ -367,20 +366,9 @@ void CEventDashboardDlg::buildStateWidgets()
     m_pStaleVeil->hide();
     ui->m_pShowWid->installEventFilter(this);
 
-    const std::pair<QWidget*, const char*> panels[] = {
-        {ui->m_pWidMultiBarChart, "m_pLabelBarNotice"},
-        {ui->m_pWidLineChart, "m_pLabelLineNotice"},
-        {ui->m_pTableViewData, "m_pLabelTableNotice"}};
-    for (const auto& [pPanel, name] : panels) {
-        auto* pNotice = new QLabel(pPanel);
-        pNotice->setObjectName(QString::fromLatin1(name));
-        pNotice->setAlignment(Qt::AlignCenter);
-        pNotice->setWordWrap(true);
-        pNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
-        pNotice->setGeometry(pPanel->rect());
-        pNotice->hide();
-        pPanel->installEventFilter(this);
-        m_vecPanelNotice.push_back(pNotice);
+    for (const PanelEntry& entry : m_vecPanels) {
+        entry.panel->body()->installEventFilter(this);
+        m_vecPanelNotice.push_back(entry.panel->notice());
     }
 }
 
@@ -525,6 +513,7 @@ CEventDashboardDlg::~CEventDashboardDlg()
     ui->m_pWidLineChart->removeEventFilter(this);
     ui->m_pTableViewData->removeEventFilter(this);
     ui->m_pShowWid->removeEventFilter(this);
+    ui->widget->removeEventFilter(this);
     // No decision of the controller may reach a view that is half gone.
     m_pController.reset();
     delete ui;
@@ -951,6 +940,71 @@ void CEventDashboardDlg::resizeEvent(QResizeEvent* event)
     fitLayoutToHeight();
 }
 
+void CEventDashboardDlg::buildPanels()
+{
+    // The dashboard's panels, one row each: where it goes, its title row, its body (a chart or
+    // the task table, from the form or made here), its notice, its table toggle, and the plot
+    // height it asks for before the others grow. A new chart is one row here and its show…
+    // function; its look comes from the panel's parts.
+    using Kind = CChartTableToggle::Kind;
+    struct PanelRow
+    {
+        const char* name;
+        QWidget* column;
+        CChartPanel::Parts parts;
+        std::optional<Kind> toggle;
+        const char* tableName;
+        int wantedPlot;
+    };
+    const auto parts = [](const char* titleName, const QString& title, const char* captionName,
+                          const QString& caption, QWidget* header, QWidget* body, bool chart,
+                          const char* noticeName) {
+        CChartPanel::Parts p;
+        p.titleName = QString::fromLatin1(titleName);
+        p.title = title;
+        p.captionName = QString::fromLatin1(captionName);
+        p.caption = caption;
+        p.header = header;
+        p.body = body;
+        p.bodyIsChart = chart;
+        p.noticeName = QString::fromLatin1(noticeName);
+        return p;
+    };
+    const PanelRow rows[] = {
+        {"m_pBarChart", ui->widget,
+         parts("m_pLabelEventCount", tr("HVPztbIpGtGwTNEBGw"), "m_pLabLineTitle",
+               tr("ZciKMEDrkYrxDMsFP"), nullptr, ui->m_pWidMultiBarChart, true,
+               "m_pLabelBarNotice"),
+         Kind::ByType, "m_pTableByType", 0},
+        {"m_pLineChart", ui->widget,
+         parts("m_pLabelEventTime", tr("EventTime"), "m_pLabBarTitle", tr("CCvfNDIqCXAmHaWfwf"),
+               ui->widget_11, ui->m_pWidLineChart, true, "m_pLabelLineNotice"),
+         Kind::ByDay, "m_pTableByDay", kLineChartWantedPlot},
+        {"m_pTableWid", ui->widget_1,
+         parts("m_pLabelRiskAssessment", tr("TrRBgmngXNGrJSiHd"), "", QString(), nullptr,
+               ui->m_pTableViewData, false, "m_pLabelTableNotice"),
+         std::nullopt, nullptr, 0},
+    };
+    for (const PanelRow& row : rows) {
+        auto* panel = new CChartPanel(QString::fromLatin1(row.name), row.parts, row.column);
+        // Heights are the view's to give (balancePanels), not the body's wish.
+        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        if (auto* box = qobject_cast<QBoxLayout*>(row.column->layout()))
+            box->addWidget(panel, 1);
+        PanelEntry entry;
+        entry.panel = panel;
+        entry.chart = qobject_cast<Zentora::CXYChartBaseWithZoom*>(row.parts.body);
+        entry.wantedPlot = row.wantedPlot;
+        if (row.toggle)
+            entry.toggle = new CChartTableToggle(*row.toggle, row.parts.body, panel->titleRow(),
+                                                 QString::fromLatin1(row.tableName), this);
+        m_vecPanels.push_back(entry);
+    }
+    m_pTypeTable = m_vecPanels[0].toggle;
+    m_pDayTable = m_vecPanels[1].toggle;
+    ui->widget->installEventFilter(this);
+}
+
 void CEventDashboardDlg::fitLayoutToHeight()
 {
     const int compact = height() < kRoomyHeight ? 1 : 0;
@@ -967,41 +1021,106 @@ void CEventDashboardDlg::fitLayoutToHeight()
         pTitle->setContentsMargins(0, s.titleTop, 0, 0);
     ui->m_pShowWid->layout()->setSpacing(s.panelSpacing);
     ui->widget->layout()->setSpacing(s.chartSpacing);
-    for (QLabel* pDecoration : {ui->m_pLabEventTitleL, ui->m_pLabEventTitleR, ui->m_pLabTimeTitleL,
-                                ui->m_pLabTimeTitleR, ui->m_pLabTaskTitleL, ui->m_pLabTaskTitleR})
-        pDecoration->setFixedHeight(s.panelTitle);
-
-    ui->m_pWidLineChartTitle->layout()->setContentsMargins(0, s.chartTitleTop, 0, 0);
+    for (const PanelEntry& entry : m_vecPanels)
+        entry.panel->setCompact(compact == 1);
+    queueBalance();
 }
 
-void CEventDashboardDlg::moveChartTitlesIntoPanelTitles()
+void CEventDashboardDlg::queueBalance()
 {
-    // Each chart's own title sits in its panel's title row, between the panel's title and the
-    // toggle, where the row has room: the chart keeps the line it took above its plot.
-    const std::pair<QLabel*, QWidget*> titles[] = {{ui->m_pLabLineTitle, ui->m_pBarChartTitle},
-                                                   {ui->m_pLabBarTitle, ui->m_pLineChartTitle}};
-    for (const auto& [pTitle, pRow] : titles) {
-        auto* pRowLayout = qobject_cast<QBoxLayout*>(pRow->layout());
-        if (!pRowLayout)
+    if (m_bBalanceQueued)
+        return;
+    m_bBalanceQueued = true;
+    QTimer::singleShot(0, this, &CEventDashboardDlg::balancePanels);
+}
+
+void CEventDashboardDlg::balancePanels()
+{
+    m_bBalanceQueued = false;
+    auto* column = ui ? qobject_cast<QBoxLayout*>(ui->widget->layout()) : nullptr;
+    if (!column)
+        return;
+    struct Need
+    {
+        int index;   // in the column's layout
+        int besides; // the panel's height outside its plot
+        int wanted;
+        int height = 0;
+    };
+    std::vector<Need> needs;
+    for (const PanelEntry& entry : m_vecPanels) {
+        const int index = column->indexOf(entry.panel);
+        if (index < 0 || entry.panel->isHidden())
             continue;
-        pTitle->parentWidget()->layout()->removeWidget(pTitle);
-        pTitle->setMinimumHeight(0);
-        pTitle->setMaximumHeight(QWIDGETSIZE_MAX);
-        // Before the expanding gap that leads to the toggle; the gap gives up its share.
-        pRowLayout->insertSpacing(1, kChartTitleGap);
-        pRowLayout->insertWidget(2, pTitle, 1);
-        pRowLayout->setStretch(3, 0);
+        // A chart shown as a table: the table stands for the plot.
+        const bool table = entry.toggle && entry.toggle->showsTable();
+        QWidget* body = table ? static_cast<QWidget*>(entry.toggle->table()) : entry.panel->body();
+        const int inBody = entry.chart && !table ? entry.chart->heightBesidesPlot() : 0;
+        needs.push_back({index, entry.panel->height() - body->height() + inBody, entry.wantedPlot});
     }
-    ui->m_pWidMultiBarChartTitle->hide();
+    if (needs.empty())
+        return;
+    int rest = ui->widget->contentsRect().height() -
+               column->spacing() * static_cast<int>(needs.size() - 1);
+    for (Need& n : needs) {
+        n.height = n.besides + kLeastPlotHeight;
+        rest -= n.height;
+    }
+    for (Need& n : needs) {
+        const int more = std::clamp(n.wanted - kLeastPlotHeight, 0, std::max(rest, 0));
+        n.height += more;
+        rest -= more;
+    }
+    // The rest raises the lowest plots first, until they are level.
+    while (rest > 0) {
+        int lowest = std::numeric_limits<int>::max();
+        int next = std::numeric_limits<int>::max();
+        int atLowest = 0;
+        for (const Need& n : needs) {
+            const int plot = n.height - n.besides;
+            if (plot < lowest) {
+                next = lowest;
+                lowest = plot;
+                atLowest = 1;
+            } else if (plot == lowest) {
+                ++atLowest;
+            } else {
+                next = std::min(next, plot);
+            }
+        }
+        const int step = next == std::numeric_limits<int>::max()
+                             ? rest / atLowest
+                             : std::min(next - lowest, rest / atLowest);
+        if (step <= 0) {
+            // Less than a pixel each: the first lowest takes what is left.
+            for (Need& n : needs)
+                if (n.height - n.besides == lowest) {
+                    n.height += rest;
+                    break;
+                }
+            break;
+        }
+        for (Need& n : needs)
+            if (n.height - n.besides == lowest) {
+                n.height += step;
+                rest -= step;
+            }
+    }
+    // The panels ignore their own size hints: the stretches are their heights.
+    for (const Need& n : needs)
+        if (column->stretch(n.index) != std::max(1, n.height))
+            column->setStretch(n.index, std::max(1, n.height));
 }
 
 bool CEventDashboardDlg::eventFilter(QObject* watched, QEvent* event)
 {
     if (ui && event) {
         if (event->type() == QEvent::Resize) {
-            for (QLabel* pNotice : m_vecPanelNotice)
-                if (pNotice->parent() == watched)
-                    pNotice->setGeometry(static_cast<QWidget*>(watched)->rect());
+            if (watched == ui->widget)
+                queueBalance();
+            for (const PanelEntry& entry : m_vecPanels)
+                if (watched == entry.panel->body())
+                    queueBalance();
             if (watched == ui->m_pShowWid && m_pStaleVeil)
                 m_pStaleVeil->setGeometry(ui->m_pShowWid->rect());
             if (watched == ui->m_pShowWid && m_pFirstStart)
@@ -1073,8 +1192,7 @@ void CEventDashboardDlg::resetView()
 
 QPoint CEventDashboardDlg::lineChartOffset() const
 {
-    return ui->m_pShowWid->pos() + ui->widget_3->pos() + ui->m_pLineChart->pos() +
-           ui->m_pWidLineChart->pos();
+    return ui->m_pWidLineChart->mapTo(this, QPoint(0, 0));
 }
 
 void CEventDashboardDlg::showEmptyBarChart(const std::vector<std::string>& keys)

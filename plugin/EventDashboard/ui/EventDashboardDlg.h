@@ -31,6 +31,10 @@ namespace Ui {
 class EventDashboardDlg;
 }
 
+namespace Zentora {
+class CXYChartBaseWithZoom;
+}
+
 namespace EventDashboard {
 
 class CDashboardBanner;
@@ -38,6 +42,7 @@ class CDeviceHeader;
 class CFirstStartPanel;
 class CDashboardStatusLine;
 class CEventDashboardLegend;
+class CChartPanel;
 class CChartTableToggle;
 class CSetupDlg;
 
@@ -160,8 +165,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The panels from their table (CChartPanel around each chart and the task table).
+    void buildPanels();
     void fitLayoutToHeight();
-    void moveChartTitlesIntoPanelTitles();
+    // Heights of the panels of a column by need: each gets its fixed parts (title row, legend,
+    // label bands) and a least plot, the panels that ask first their wanted plot, then the plots
+    // grow evenly.
+    void balancePanels();
+    void queueBalance();
     void resetView();
     QPoint lineChartOffset() const;
     void showEmptyBarChart(const std::vector<std::string>& keys);
@@ -223,6 +234,16 @@ private:
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
     QLabel* m_pLabelTrend = nullptr;
+    // One entry per panel, in the order the panel table lists them.
+    struct PanelEntry
+    {
+        CChartPanel* panel = nullptr;
+        CChartTableToggle* toggle = nullptr;
+        Zentora::CXYChartBaseWithZoom* chart = nullptr; // none for the task table
+        int wantedPlot = 0;                              // height asked for before the others grow
+    };
+    std::vector<PanelEntry> m_vecPanels;
+    bool m_bBalanceQueued = false;
     CChartTableToggle* m_pTypeTable = nullptr;
     CChartTableToggle* m_pDayTable = nullptr;
     int m_iEventTypeCount = 0;

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QStyle>
 
 #include <algorithm>
@@ -23,6 +24,12 @@ const int kEntrySpacing = 14;
 const int kRowSpacing = 4;
 const char kLegendProperty[] = "legendEntry";
 const char kShownProperty[] = "legendShown";
+// What the swatch's picture shows (colour, series, pixel ratio): drawn again only when it changes.
+const char kKeyProperty[] = "legendKey";
+// The line's colour, for whoever reads the legend (tests, a screen reader's description).
+const char kColourProperty[] = "seriesColor";
+// As high as a marker with room around it; the width is the chart's own key's.
+const int kSwatchHeight = 12;
 
 // A legend entry for a screen reader: a check box named after its line, checked while the line
 // is drawn; its action is the Space key's.
@@ -229,12 +236,24 @@ void CEventDashboardLegend::sync()
         const int series = static_cast<int>(i);
         const bool inChart = series < static_cast<int>(m_pChart->chartData().series.size());
         if (inChart) {
-            const QString colour = m_pChart->seriesColor(series).name().toUpper();
-            const QString sheet =
-                QStringLiteral("QLabel\n{\n    background-color: %1;\n}").arg(colour);
-            // A new style sheet polishes the label again: only when the colour changes.
-            if (m_vecSwatch[i]->styleSheet() != sheet)
-                m_vecSwatch[i]->setStyleSheet(sheet);
+            // The key is drawn by the chart itself, as its line: colour, dash pattern and marker,
+            // so that lines of close colours differ here as they do in the plot.
+            QLabel* swatch = m_vecSwatch[i];
+            const QColor colour = m_pChart->seriesColor(series);
+            const QString key = QStringLiteral("%1 %2 %3")
+                                    .arg(colour.name(), QString::number(series))
+                                    .arg(swatch->devicePixelRatioF());
+            if (swatch->property(kKeyProperty).toString() != key) {
+                swatch->setProperty(kKeyProperty, key);
+                swatch->setProperty(kColourProperty, colour);
+                // The form's colour block behind the key goes; a new sheet polishes again.
+                if (!swatch->styleSheet().isEmpty())
+                    swatch->setStyleSheet(QString());
+                const QPixmap picture = m_pChart->legendKeyPicture(series, kSwatchHeight,
+                                                                   swatch->devicePixelRatioF());
+                swatch->setFixedSize(picture.size() / picture.devicePixelRatio());
+                swatch->setPixmap(picture);
+            }
         }
         QLabel* title = m_vecTitle[i];
         const bool lineShown = inChart && m_pChart->isSeriesVisible(series);

@@ -9,8 +9,10 @@ target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DashboardStatusLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.h
   ${CMAKE_CURRENT_LIST_DIR}/DashboardBanner.cpp)
-# The charts' figures as tables.
+# The panels around the charts and the task table, and the charts' figures as tables.
 target_sources(EventDashboardUi PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ChartPanel.h
+  ${CMAKE_CURRENT_LIST_DIR}/ChartPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.h
   ${CMAKE_CURRENT_LIST_DIR}/ChartTableToggle.cpp)
 # The header's device name and switcher, and the empty dashboard's first steps.
@@ -19,3 +21,7 @@ target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.h
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.cpp)
+# The search's modal waiting dialog.
+target_sources(EventDashboardUi PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SearchWaitDialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/SearchWaitDialog.cpp)
