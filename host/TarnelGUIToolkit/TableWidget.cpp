@@ -487,8 +487,13 @@ void CTableWidget::fitColumns()
     const int needFirst = std::max(header()->sectionSizeHint(0), sizeHintForColumn(0));
     std::vector<int> wants(static_cast<size_t>(columns), 0);
     std::vector<int> least(static_cast<size_t>(columns), 0);
+    // Where the names would be cut with every title whole but whole with the titles shortened, a
+    // text column's title gives way too (elided, whole in its tool tip), down to this part of it:
+    // a long title ("Häufigstes Ereignis") must not cost the names they are there for.
+    std::vector<int> leastElided(static_cast<size_t>(columns), 0);
     int wanted = 0;
     int leastSum = 0;
+    int leastElidedSum = 0;
     for (int column = 1; column < columns; ++column) {
         const int title = header()->sectionSizeHint(column);
         const int want = std::max(title, sizeHintForColumn(column));
@@ -496,12 +501,21 @@ void CTableWidget::fitColumns()
         // A count is never cut; a text down to its title.
         least[static_cast<size_t>(column)] =
             m_model->isNumberColumn(column) ? want : std::min(want, title);
+        leastElided[static_cast<size_t>(column)] =
+            m_model->isNumberColumn(column)
+                ? want
+                : std::min(want, std::max(title * 3 / 5, header()->minimumSectionSize()));
         wanted += want;
         leastSum += least[static_cast<size_t>(column)];
+        leastElidedSum += leastElided[static_cast<size_t>(column)];
     }
     int first = std::max(width - wanted, std::min(needFirst, width - leastSum));
+    if (first < needFirst && width - leastElidedSum >= needFirst)
+        first = needFirst;
     first = std::min(width, std::max(first, width / 4));
     const int available = width - first;
+    // Below the whole titles: each text column between its elided and its whole title, alike.
+    const int titlesShort = std::max(0, leastSum - std::max(available, leastElidedSum));
     // What the others get beyond their least, in proportion to what they want beyond it.
     const int spare = std::max(0, available - leastSum);
     const int extraWanted = std::max(1, wanted - leastSum);
@@ -509,11 +523,16 @@ void CTableWidget::fitColumns()
     for (int column = 1; column < columns; ++column) {
         const size_t c = static_cast<size_t>(column);
         int want = wants[c];
-        if (wanted > available)
+        if (titlesShort > 0)
+            want = least[c] - static_cast<int>(static_cast<qint64>(least[c] - leastElided[c]) *
+                                               titlesShort /
+                                               std::max(1, leastSum - leastElidedSum));
+        else if (wanted > available)
             want = least[c] + static_cast<int>(static_cast<qint64>(wants[c] - least[c]) *
                                                std::min(spare, extraWanted) / extraWanted);
-        if (column < columns - 1)
-            setColumnWidth(column, want);
+        // The last one too: a stretched last section never gets narrower than the size it was
+        // last given.
+        setColumnWidth(column, want);
         others += want;
     }
     setColumnWidth(0, width - others);

@@ -663,6 +663,17 @@ void CXYChartBaseWithZoom::computeLayout(Layout& l, int extraLeft) const
         legendHeight = l.legendRect.height() + 6;
     }
     const int scrollHeight = l.visible < count ? kScrollHeight : 0;
+    l.shortenedBy = 0;
+    if (m_leastPlotHeight > 0 && l.labelLayout.form == CategoryLabelLayout::Rotated) {
+        // A plot that would be shorter than its least height takes room from the labels, down to
+        // a band of three lines.
+        const int plot = area.bottom() + 1 - top -
+                         (6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4);
+        const int floor = std::min(l.labelLayout.bandHeight, 3 * lineHeight);
+        const int band = std::max(floor, l.labelLayout.bandHeight - (m_leastPlotHeight - plot));
+        if (band < l.labelLayout.bandHeight)
+            shortenRotatedLabels(l, band);
+    }
     const int fixedBottom = 6 + l.labelLayout.bandHeight + 4 + scrollHeight + legendHeight + 4;
     // The axis titles give their room to the plot when it would be short (the dashboard names
     // each chart above it anyway): the value axis' first, as it costs a line above the plot.
@@ -763,6 +774,33 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
         }
         l.labels.push_back(item);
     }
+}
+
+void CXYChartBaseWithZoom::shortenRotatedLabels(Layout& l, int band) const
+{
+    const QFontMetrics fm(font());
+    const int lines = l.labelLayout.wrapped ? 2 : 1;
+    // The inverse of the band's rule: the longest line whose corner stays inside the band.
+    const int along =
+        std::max(fm.height(), static_cast<int>((band - 2) / 0.70710678) -
+                                  rotatedDepth(fm.height(), lines));
+    for (LabelItem& item : l.labels) {
+        if (!item.rotated)
+            continue;
+        int widest = 0;
+        for (QString& line : item.lines) {
+            if (textWidth(line) > along)
+                line = fm.elidedText(line, Qt::ElideRight, along);
+            widest = std::max(widest, textWidth(line));
+        }
+        const int depth = rotatedDepth(fm.height(), static_cast<int>(item.lines.size()));
+        const int extent = static_cast<int>(std::ceil((widest + depth) * 0.70710678)) + 2;
+        // The same end under the category (the painter anchors the text at the right edge).
+        const int width = extent + fm.height() / 2;
+        item.rect = QRect(item.rect.right() + 1 - width, item.rect.top(), width, extent);
+    }
+    l.shortenedBy = l.labelLayout.bandHeight - band;
+    l.labelLayout.bandHeight = band;
 }
 
 void CXYChartBaseWithZoom::layoutLegend(Layout& l, int width) const
@@ -1259,6 +1297,20 @@ void CXYChartBaseWithZoom::paintLegendKey(QPainter& p, const QRect& key, int ser
         p.setPen(m_data.colorFor(series));
         p.drawRect(key.adjusted(0, 0, -1, -1));
     }
+}
+
+int CXYChartBaseWithZoom::heightBesidesPlotWithWholeLabels() const
+{
+    return heightBesidesPlot() + layout().shortenedBy;
+}
+
+void CXYChartBaseWithZoom::SetLeastPlotHeight(int height)
+{
+    if (m_leastPlotHeight == height)
+        return;
+    m_leastPlotHeight = std::max(0, height);
+    invalidate();
+    update();
 }
 
 int CXYChartBaseWithZoom::heightBesidesPlot() const

@@ -58,6 +58,10 @@ public:
     // At most n categories at once when they do not all get their least room (then the window
     // scrolls by wheel, drag, arrow keys and a thin scroll bar); n <= 0: as many as have room.
     void SetMaxZoomXSize(int n);
+    // A plot this short or shorter has its labels set at an angle shortened (elided, the whole
+    // name in the label's tool tip) until the plot keeps this height or the labels are three lines
+    // deep; 0 (the default) never shortens them.
+    void SetLeastPlotHeight(int height);
     void SetXAxisTitle(const QString& title);
     // What a screen reader calls the values of a chart with one series (a bar chart's counts),
     // when that series' own name says nothing; empty: the series' name.
@@ -103,6 +107,8 @@ public:
     // The height the chart takes besides its plot at its width, not counting the axis titles
     // (they give way to a short plot): what a plot of h pixels costs is h plus this.
     int heightBesidesPlot() const;
+    // The same with the labels at their whole length (shortened ones counted whole).
+    int heightBesidesPlotWithWholeLabels() const;
     bool chartAttribute(CChartData::ChartAttribute attribute) const;
     bool isYAxisFixed() const { return m_data.yFixed; }
     int maxZoomXSize() const { return m_maxZoomXSize; }
@@ -242,9 +248,12 @@ private:
         int visible = 0;
         int first = 0;
         double slot = 1.0;
+        int shortenedBy = 0; // how much shallower the label band is than whole labels need
     };
 
     void invalidate();
+    // Shortens the rotated labels so that their band is `band` deep.
+    void shortenRotatedLabels(Layout& l, int band) const;
     const Layout& layout() const;
     void computeLayout(Layout& l) const;
     void computeLayout(Layout& l, int extraLeft) const;
@@ -283,6 +292,7 @@ private:
     QPointer<QWidget> m_pInfoHost;
     QPoint m_infoHostOffset;
     int m_maxZoomXSize = 0;
+    int m_leastPlotHeight = 0;
     // The window's distance from the last category: a refresh with the same categories (or the
     // first drawing, at 0: the latest) keeps it.
     int m_fromEnd = 0;

@@ -37,6 +37,11 @@ void expectRequests(const CSearchPlan& plan, const std::vector<Expected>& expect
     }
 }
 
+// The dashboard's three counts, named so that a kind added to the table does not change what these
+// cases ask.
+const std::vector<RequestKind> kCounts = {RequestKind::CountByTime, RequestKind::CountByEventType,
+                                          RequestKind::CountByTask};
+
 SetupParameters settings(bool is7Days)
 {
     SetupParameters s;
@@ -95,6 +100,7 @@ TEST(SearchPlan, SettingsAtNowAskTheShownPeriodThenItsComparisons)
         PlanInput input;
         input.settings = settings(c.is7Days);
         input.now = local("2026-03-10T10:52:00");
+        input.kinds = kCounts;
         const CSearchPlan plan = CSearchPlan::make(input);
         expectRequests(plan, c.requests);
         EXPECT_EQ(plan.period(), CSearchPlan::shownPeriod(input.settings, input.now));
@@ -113,6 +119,7 @@ TEST(SearchPlan, RecordTextsAreSentAsTheyAre)
     ScopedTz tz("Asia/Kolkata");
     PlanInput input;
     input.settings = settings(true);
+    input.kinds = kCounts;
     input.settings.StartTime = "2026-12-19T00:00:00+05:30";
     input.settings.EndTime = "2026-12-25T05:22:00Z";
     const CSearchPlan plan = CSearchPlan::make(input);
@@ -156,8 +163,8 @@ TEST(SearchPlan, ComparisonsOnlyForTheKindsAsked)
          true,
          true,
          {{RequestKind::CountByTask, RequestRole::Shown}}},
-        {"everything, no comparisons",
-         {},
+        {"no comparisons",
+         kCounts,
          false,
          false,
          {{RequestKind::CountByTime, RequestRole::Shown},
@@ -179,6 +186,24 @@ TEST(SearchPlan, ComparisonsOnlyForTheKindsAsked)
             EXPECT_EQ(plan.requests()[i].role, c.requests[i].second) << i;
         }
     }
+}
+
+// Without a list of kinds a plan asks every kind of the table, in the table's order, then the
+// comparisons.
+TEST(SearchPlan, WithoutAListEveryKindOfTheTableIsAsked)
+{
+    ScopedTz tz("UTC");
+    PlanInput input;
+    input.settings = settings(false);
+    input.now = local("2026-12-25T10:52:00");
+    const CSearchPlan plan = CSearchPlan::make(input);
+    ASSERT_EQ(plan.requests().size(), requestKinds().size() + 2);
+    for (size_t i = 0; i < requestKinds().size(); ++i) {
+        EXPECT_EQ(plan.requests()[i].kind, requestKinds()[i].kind) << i;
+        EXPECT_EQ(plan.requests()[i].role, RequestRole::Shown) << i;
+    }
+    EXPECT_EQ(plan.requests()[requestKinds().size()].role, RequestRole::Previous);
+    EXPECT_EQ(plan.requests().back().role, RequestRole::Usual);
 }
 
 // What goes to the device for each kind: the protocol's bodies, the count by time in its bucket,

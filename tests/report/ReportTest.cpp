@@ -853,8 +853,8 @@ TEST_F(ReportTest, ListDevicesWithCheckSaysEachDevicesState)
     EXPECT_EQ(sim->requestCount("failedLogins"), failedBefore + 1) << "one for the wrong password";
 }
 
-// --remove-device by name (any case) or GUID takes the device's settings row and stored figures
-// along; the other device's stay. An unknown name is a usage error.
+// --remove-device by name (any case) or GUID takes the device's settings row, stored figures and
+// picked period along; the other device's stay. An unknown name is a usage error.
 TEST_F(ReportTest, RemoveDeviceTakesItsSettingsAndStoredFiguresAlong)
 {
     startDevices();
@@ -867,6 +867,7 @@ TEST_F(ReportTest, RemoveDeviceTakesItsSettingsAndStoredFiguresAlong)
     ASSERT_TRUE(QDir(dataDir.path()).mkpath(QStringLiteral("components")));
     const std::string settings = dataDir.filePath("components/EventDashboard").toStdString();
     const std::string cache = dataDir.filePath("components/EventDashboardCache").toStdString();
+    const std::string periods = dataDir.filePath("components/EventDashboardPeriods").toStdString();
     auto exec = [](const std::string& path, const std::string& sql) {
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
@@ -896,6 +897,10 @@ TEST_F(ReportTest, RemoveDeviceTakesItsSettingsAndStoredFiguresAlong)
                     "ByEventType TEXT, ByTask TEXT, Previous TEXT, Usual TEXT);"
                     "INSERT INTO ResultCache (ID, EventTypes, Is7days, FetchedAt) VALUES ('" +
                         id.toStdString() + "', 'loitering,', 1, 0);");
+        exec(periods, "CREATE TABLE IF NOT EXISTS PeriodChoice (ID TEXT PRIMARY KEY NOT NULL, "
+                      "Period TEXT NOT NULL, FromDay TEXT, ToDay TEXT, Bucket TEXT);"
+                      "INSERT INTO PeriodChoice (ID, Period) VALUES ('" +
+                          id.toStdString() + "', 'last-week');");
     }
 
     const RunResult unknown = run({"--remove-device", "No such device"});
@@ -907,13 +912,16 @@ TEST_F(ReportTest, RemoveDeviceTakesItsSettingsAndStoredFiguresAlong)
     EXPECT_EQ(byName.out.trimmed(), guid);
     EXPECT_EQ(count(settings, "EventDashboardCfg", guid), 0);
     EXPECT_EQ(count(cache, "ResultCache", guid), 0);
+    EXPECT_EQ(count(periods, "PeriodChoice", guid), 0);
     EXPECT_EQ(count(settings, "EventDashboardCfg", closedGuid), 1);
     EXPECT_EQ(count(cache, "ResultCache", closedGuid), 1);
+    EXPECT_EQ(count(periods, "PeriodChoice", closedGuid), 1);
 
     const RunResult byGuid = run({"--remove-device", closedGuid});
     ASSERT_EQ(byGuid.exitCode, 0) << byGuid.err.toStdString();
     EXPECT_EQ(count(settings, "EventDashboardCfg", closedGuid), 0);
     EXPECT_EQ(count(cache, "ResultCache", closedGuid), 0);
+    EXPECT_EQ(count(periods, "PeriodChoice", closedGuid), 0);
     const RunResult left = run({"--list-devices"});
     EXPECT_FALSE(left.out.contains(guid));
     EXPECT_FALSE(left.out.contains(closedGuid));

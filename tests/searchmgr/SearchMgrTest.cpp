@@ -496,6 +496,8 @@ TEST_P(PlanCases, HandsBackEveryRequestsOutcomeAndTheFirstFailure)
     input.settings.ID = s_guid;
     input.settings.Is7days = true;
     input.now = QDateTime::currentDateTime();
+    input.kinds = {RequestKind::CountByTime, RequestKind::CountByEventType,
+                   RequestKind::CountByTask};
     EventDashboard::CSearchPlan plan = EventDashboard::CSearchPlan::make(input);
     if (c.reversePrevious) {
         std::vector<EventDashboard::PlannedRequest> requests = plan.requests();

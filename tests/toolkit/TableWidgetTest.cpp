@@ -322,6 +322,35 @@ TEST(TableWidgetFit, NamesTakePriorityOverALongTextColumn)
     EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
 }
 
+// A title longer than the names' room ("Häufigstes Ereignis") is elided before the names are cut,
+// down to three fifths of it; the count stays whole.
+TEST(TableWidgetFit, ALongTextTitleGivesWayBeforeTheNames)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    CTableWidget table;
+    table.SetHeaderLabels({"Aufgabe", "Gesamt", "Häufigstes Ereignis"});
+    fill(table, {{"Car park entrance", 305, "Unbeaufsichtigtes Gepäck"},
+                 {"Library reading room", 91, "Herumlungern"}});
+    table.SetFitColumns(true);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    QHeaderView* header = table.header();
+    const int name = table.fontMetrics().horizontalAdvance(QStringLiteral("Library reading room"));
+    // Just too narrow for the names beside the whole titles.
+    const int width = name + 24 + header->sectionSizeHint(1) + header->sectionSizeHint(2) -
+                      header->sectionSizeHint(2) / 4 + (table.width() - table.viewport()->width());
+    table.resize(width, 300);
+    QApplication::processEvents();
+    EXPECT_GE(header->sectionSize(0), name) << "the names are whole";
+    EXPECT_LT(header->sectionSize(2), header->sectionSizeHint(2)) << "the title gave way";
+    EXPECT_GE(header->sectionSize(2), header->sectionSizeHint(2) * 3 / 5);
+    EXPECT_GE(header->sectionSize(1),
+              table.fontMetrics().horizontalAdvance(QLocale().toString(305)))
+        << "the count is whole";
+    EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
 // Cells are measured once per text: the fit must stay what the plain delegate gives, for new rows
 // (texts measured before and new ones), another font (the old sizes are stale) and the old texts
 // again in the new font.

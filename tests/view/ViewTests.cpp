@@ -775,6 +775,52 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
     }
 }
 
+TEST_F(ViewTest, EveryPlotKeepsEightyPixelsAtTheLeastWindowSize)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    // The client's least window (1024 x 600) leaves the view 1024 x 520; the view alone at
+    // 1024 x 600 too. Fifteen types over 31 days: the deepest labels and the tallest legend.
+    struct Case
+    {
+        const char* language;
+        QSize size;
+    };
+    const Case cases[] = {{"en", QSize(1024, 520)},
+                          {"de", QSize(1024, 520)},
+                          {"en", QSize(1024, 600)},
+                          {"de", QSize(1024, 600)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.size.height()));
+        QTranslator language;
+        ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
+        QCoreApplication::installTranslator(&language);
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(c.size);
+        view->show();
+        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
+                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        for (Zentora::CXYChartBaseWithZoom* chart :
+             {static_cast<Zentora::CXYChartBaseWithZoom*>(barChart(*view)),
+              static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
+            SCOPED_TRACE(chart->objectName().toStdString());
+            EXPECT_GE(chart->plotRect().height(), 80);
+            EXPECT_TRUE(
+                view->rect().contains(QRect(chart->mapTo(view.get(), QPoint()), chart->size())));
+            // Labels shortened to make the room stay inside the chart, under the plot; the whole
+            // name stays the label's (its tool tip).
+            for (const auto& item : chart->categoryLabelItems()) {
+                EXPECT_TRUE(chart->rect().contains(item.rect)) << item.fullText.toStdString();
+                EXPECT_GT(item.rect.top(), chart->plotRect().bottom());
+                EXPECT_FALSE(item.fullText.contains(QChar(0x2026)));
+            }
+        }
+        view.reset();
+        QCoreApplication::removeTranslator(&language);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Task table
 

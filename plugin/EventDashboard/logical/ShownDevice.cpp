@@ -2,6 +2,7 @@
 #include "EventDashboard/logical/ShownDevice.h"
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
 #include "EventDashboard/logical/ResultCache.h"
 
 #include "Kestova/UserDataPath.h"
@@ -82,6 +83,9 @@ bool forgetDevice(const std::string& strGuid, QString* error)
     CShownDeviceStore& shown = CShownDeviceStore::Instance();
     if (shown.load() == strGuid)
         shown.save(std::string());
+    // A convenience like the device shown: a choice left behind is logged by its store and
+    // harmless, as a device added again under this GUID would only start with that period.
+    CPeriodChoiceStore::Instance().remove(strGuid);
     if (rowGone && cacheGone)
         return true;
     if (error)

@@ -33,8 +33,8 @@ std::string chooseStartDevice(const std::string& strRemembered,
                               const std::vector<std::string>& vecRegistered,
                               const std::string& strLastRow);
 
-// What the dashboard keeps for a device that is removed: its settings row, its cached result, and
-// the remembered device when it was this one. false with the reason when something stays.
+// What the dashboard keeps for a device that is removed: its settings row, its cached result, its
+// picked period, and the remembered device when it was this one. false with the reason when something stays.
 bool forgetDevice(const std::string& strGuid, QString* error);
 
 } // namespace EventDashboard

@@ -19,8 +19,13 @@ QDateTime midnight(const QDate& day)
 
 CStatsPeriod CStatsPeriod::endingAt(const QDateTime& end, bool is7Days)
 {
+    return lastDaysEndingAt(end, dayCount(is7Days));
+}
+
+CStatsPeriod CStatsPeriod::lastDaysEndingAt(const QDateTime& end, int days)
+{
     CStatsPeriod period;
-    period.m_iDays = dayCount(is7Days);
+    period.m_iDays = days < 1 ? 1 : days;
     period.m_end = end.toLocalTime();
     period.m_start = midnight(period.m_end.date().addDays(1 - period.m_iDays));
     return period;

@@ -22,6 +22,8 @@ public:
     // The last 7 (or 31) local days up to `end`: from the local midnight of the first day to `end`
     // itself, so that the last day holds what it has so far.
     static CStatsPeriod endingAt(const QDateTime& end, bool is7Days);
+    // The same rule for any number of days (1 or more): the longer named periods use it too.
+    static CStatsPeriod lastDaysEndingAt(const QDateTime& end, int days);
     // The period of a search record's time texts (SetupParameters::StartTime, EndTime); invalid
     // when the end does not parse.
     static CStatsPeriod ofTimeTexts(const std::string& startText, const std::string& endText,

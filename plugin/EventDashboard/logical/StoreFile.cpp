@@ -1,6 +1,8 @@
 // Opening, checking and keeping aside the dashboard's SQLite files.
 #include "EventDashboard/logical/StoreFile.h"
 
+#include "Vorlek/Log.h"
+
 #include <QDateTime>
 
 #include <sqlite3.h>
@@ -89,6 +91,66 @@ bool moveAside(const std::string& path, std::string& aside, std::string& error)
     error = "cannot be moved aside: no free name";
     aside.clear();
     return false;
+}
+
+} // namespace EventDashboard
+
+namespace EventDashboard {
+
+CKeptStoreFile::CKeptStoreFile(std::string path, std::string what, Prepare prepare)
+    : m_path(std::move(path)), m_what(std::move(what)), m_prepare(std::move(prepare))
+{
+}
+
+void CKeptStoreFile::open()
+{
+    using Kind = StoreFileProblem::Kind;
+    m_tried = true;
+    m_problem = openStoreFile(m_conn, m_path, m_prepare);
+    if (m_problem.kind == Kind::Damaged) {
+        // Nothing in it is worth waiting for: kept aside for whoever wants to look, and the store
+        // goes on in a fresh file.
+        std::string aside;
+        std::string error;
+        if (!moveAside(m_path, aside, error)) {
+            VLOG_WARN("%s %s cannot be read (%s) and %s", m_what.c_str(), m_path.c_str(),
+                      m_problem.reason.c_str(), error.c_str());
+            m_problem = {Kind::Unavailable, m_problem.reason + "; " + error};
+            return;
+        }
+        VLOG_WARN("%s %s could not be read (%s); kept as %s, a fresh one is started",
+                  m_what.c_str(), m_path.c_str(), m_problem.reason.c_str(), aside.c_str());
+        m_movedAside = aside;
+        m_movedAsideReason = m_problem.reason;
+        m_problem = openStoreFile(m_conn, m_path, m_prepare);
+    }
+    if (m_problem.kind == Kind::InUse)
+        m_nextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
+    if (m_problem.kind != Kind::None && m_problem.kind != Kind::ReadOnly)
+        VLOG_WARN("%s %s unusable: %s", m_what.c_str(), m_path.c_str(), m_problem.reason.c_str());
+}
+
+bool CKeptStoreFile::ready()
+{
+    using Kind = StoreFileProblem::Kind;
+    if (!m_tried || (m_problem.kind == Kind::InUse && QDateTime::currentDateTimeUtc() >= m_nextTry))
+        open();
+    return m_problem.kind == Kind::None || m_problem.kind == Kind::ReadOnly;
+}
+
+bool CKeptStoreFile::retry()
+{
+    if (!m_tried || m_problem.kind == StoreFileProblem::Kind::InUse)
+        open();
+    return m_problem.kind == StoreFileProblem::Kind::None;
+}
+
+void CKeptStoreFile::noteFailure(int code)
+{
+    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED)
+        return;
+    m_problem = {StoreFileProblem::Kind::InUse, "the file is in use by another program"};
+    m_nextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
 }
 
 } // namespace EventDashboard

@@ -995,6 +995,8 @@ void CEventDashboardDlg::buildPanels()
         entry.panel = panel;
         entry.chart = qobject_cast<Zentora::CXYChartBaseWithZoom*>(row.parts.body);
         entry.wantedPlot = row.wantedPlot;
+        if (entry.chart)
+            entry.chart->SetLeastPlotHeight(kLeastPlotHeight);
         if (row.toggle)
             entry.toggle = new CChartTableToggle(*row.toggle, row.parts.body, panel->titleRow(),
                                                  QString::fromLatin1(row.tableName), this);
@@ -1055,7 +1057,9 @@ void CEventDashboardDlg::balancePanels()
         // A chart shown as a table: the table stands for the plot.
         const bool table = entry.toggle && entry.toggle->showsTable();
         QWidget* body = table ? static_cast<QWidget*>(entry.toggle->table()) : entry.panel->body();
-        const int inBody = entry.chart && !table ? entry.chart->heightBesidesPlot() : 0;
+        // Counted with whole labels: the chart shortens them itself when its plot would be short.
+        const int inBody =
+            entry.chart && !table ? entry.chart->heightBesidesPlotWithWholeLabels() : 0;
         needs.push_back({index, entry.panel->height() - body->height() + inBody, entry.wantedPlot});
     }
     if (needs.empty())
@@ -1065,6 +1069,17 @@ void CEventDashboardDlg::balancePanels()
     for (Need& n : needs) {
         n.height = n.besides + kLeastPlotHeight;
         rest -= n.height;
+    }
+    if (rest < 0) {
+        // Too short for every panel's whole parts: those that ask first keep theirs, the others
+        // share what is left (a chart then shortens its labels to keep its least plot).
+        int others = 0;
+        for (const Need& n : needs)
+            others += n.wanted > 0 ? 0 : n.height;
+        for (Need& n : needs)
+            if (n.wanted <= 0 && others > 0)
+                n.height = std::max(1, n.height + rest * n.height / others);
+        rest = 0;
     }
     for (Need& n : needs) {
         const int more = std::clamp(n.wanted - kLeastPlotHeight, 0, std::max(rest, 0));

@@ -1,0 +1,153 @@
+// The named periods of the picker and the report, resolved in local time.
+#include "EventDashboard/logical/NamedPeriod.h"
+
+#include "EventDashboard/logical/StatsPeriod.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <iterator>
+
+namespace EventDashboard {
+
+namespace {
+
+struct NameKey
+{
+    PeriodName name;
+    const char* key;
+};
+
+constexpr NameKey kKeys[] = {
+    {PeriodName::Today, "today"},
+    {PeriodName::Yesterday, "yesterday"},
+    {PeriodName::ThisWeek, "this-week"},
+    {PeriodName::LastWeek, "last-week"},
+    {PeriodName::ThisMonth, "this-month"},
+    {PeriodName::LastMonth, "last-month"},
+    {PeriodName::Last7Days, "last-7-days"},
+    {PeriodName::Last31Days, "last-31-days"},
+    {PeriodName::Last90Days, "last-90-days"},
+    {PeriodName::Last12Months, "last-12-months"},
+    {PeriodName::Custom, "custom"},
+};
+
+QDateTime midnight(const QDate& day)
+{
+    // Where a zone skips midnight, Qt moves to the first instant that exists.
+    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
+}
+
+TimeRange days(const QDate& first, const QDate& afterLast)
+{
+    return TimeRange{midnight(first), midnight(afterLast)};
+}
+
+// A stretch that runs to now compared with the same stretch moved back by whole days (addDays
+// keeps the wall-clock time across a daylight saving change) or whole months (addMonths also keeps
+// it, and ends on the shorter month's last day).
+TimeRange backByDays(const TimeRange& r, int n)
+{
+    return TimeRange{r.start.addDays(-n), r.end.addDays(-n)};
+}
+
+TimeRange backByMonths(const TimeRange& r, int n)
+{
+    return TimeRange{r.start.addMonths(-n), r.end.addMonths(-n)};
+}
+
+ResolvedPeriod lastDays(const QDateTime& now, int n)
+{
+    const CStatsPeriod period = CStatsPeriod::lastDaysEndingAt(now, n);
+    const CStatsPeriod before = period.previous();
+    return {{period.start(), period.end()}, {before.start(), before.end()}};
+}
+
+} // namespace
+
+int TimeRange::dayCount() const
+{
+    if (isEmpty())
+        return 0;
+    return static_cast<int>(start.date().daysTo(end.addMSecs(-1).date())) + 1;
+}
+
+const char* periodKey(PeriodName name)
+{
+    for (const NameKey& k : kKeys)
+        if (k.name == name)
+            return k.key;
+    return "";
+}
+
+std::optional<PeriodName> parsePeriodKey(std::string_view key)
+{
+    const auto it = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                 [&](const NameKey& k) { return key == k.key; });
+    if (it == std::end(kKeys))
+        return std::nullopt;
+    return it->name;
+}
+
+bool PeriodChoice::isValid() const
+{
+    if (name != PeriodName::Custom)
+        return true;
+    return from.isValid() && to.isValid() && from <= to;
+}
+
+ResolvedPeriod resolvePeriod(const PeriodChoice& choice, const QDateTime& now,
+                             const QLocale& locale)
+{
+    if (!choice.isValid() || !now.isValid())
+        return ResolvedPeriod();
+    const QDateTime local = now.toLocalTime();
+    const QDate today = local.date();
+    const int sinceWeekStart = (today.dayOfWeek() - static_cast<int>(locale.firstDayOfWeek()) + 7) % 7;
+    const QDate weekStart = today.addDays(-sinceWeekStart);
+    const QDate monthStart(today.year(), today.month(), 1);
+
+    switch (choice.name) {
+    case PeriodName::Today: {
+        const TimeRange current{midnight(today), local};
+        return {current, backByDays(current, 1)};
+    }
+    case PeriodName::Yesterday:
+        return {days(today.addDays(-1), today), days(today.addDays(-2), today.addDays(-1))};
+    case PeriodName::ThisWeek: {
+        const TimeRange current{midnight(weekStart), local};
+        return {current, backByDays(current, 7)};
+    }
+    case PeriodName::LastWeek:
+        return {days(weekStart.addDays(-7), weekStart),
+                days(weekStart.addDays(-14), weekStart.addDays(-7))};
+    case PeriodName::ThisMonth: {
+        const TimeRange current{midnight(monthStart), local};
+        return {current, backByMonths(current, 1)};
+    }
+    case PeriodName::LastMonth:
+        return {days(monthStart.addMonths(-1), monthStart),
+                days(monthStart.addMonths(-2), monthStart.addMonths(-1))};
+    case PeriodName::Last7Days:
+        return lastDays(local, 7);
+    case PeriodName::Last31Days:
+        return lastDays(local, 31);
+    case PeriodName::Last90Days:
+        return lastDays(local, 90);
+    case PeriodName::Last12Months: {
+        const TimeRange current{midnight(monthStart.addMonths(-11)), local};
+        return {current, backByMonths(current, 12)};
+    }
+    case PeriodName::Custom: {
+        // A range that reaches past now holds what there is so far; one that starts after now is
+        // empty.
+        const QDateTime start = midnight(choice.from);
+        const QDateTime end = std::max(start, std::min(midnight(choice.to.addDays(1)), local));
+        const TimeRange current{start, end};
+        return {current, backByDays(current, static_cast<int>(choice.from.daysTo(choice.to)) + 1)};
+    }
+    }
+    return ResolvedPeriod();
+}
+
+} // namespace EventDashboard

@@ -1,0 +1,45 @@
+// The requests of one search for a picked period: the period resolved, its buckets, and its
+// windows' requests in the plan's own form (PlannedRequest), ready for CSearchPlan::ofRequests.
+#pragma once
+
+#include "EventDashboard/logical/NamedPeriod.h"
+#include "EventDashboard/logical/RequestKinds.h"
+#include "EventDashboard/logical/SearchPlan.h"
+#include "EventDashboard/logical/TimeBuckets.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <optional>
+#include <vector>
+
+namespace EventDashboard {
+
+struct PeriodPlanInput
+{
+    PeriodChoice choice;
+    QDateTime now;
+    QLocale locale; // whose first day of the week starts "this week" and "last week"
+    DeviceCapabilities device;
+    // The kinds asked for the shown period, in this order; empty: every kind of the dashboard.
+    std::vector<RequestKind> kinds;
+    bool withTrend = true; // the previous period's counts per type
+    // The user's bucket; used where bucketChoices offers it for the period, else chosen.
+    std::optional<TimeBucket> bucket;
+};
+
+struct PeriodPlan
+{
+    ResolvedPeriod period;
+    TimeBucket bucket = TimeBucket::Day; // what the figures are counted in
+    std::vector<PeriodBucket> buckets;   // of period.current, in local time
+    // Each window of the shown period with every kind asked (window-major, oldest first), then
+    // the previous period's counts per type in its own windows. A count by time asks for hours
+    // when the figures are in hours, else for days (rolled up with placeOnBuckets).
+    std::vector<PlannedRequest> requests;
+};
+
+// Nothing to ask (no requests) for an invalid choice or an empty period.
+PeriodPlan planPeriod(const PeriodPlanInput& input);
+
+} // namespace EventDashboard

@@ -1,0 +1,139 @@
+// Request windows of a long period and the merge of their answers.
+#include "EventDashboard/logical/RequestWindows.h"
+
+#include "EventDashboard/logical/TimeBuckets.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
+
+namespace EventDashboard {
+
+namespace {
+
+QDateTime midnight(const QDate& day)
+{
+    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
+}
+
+int32_t clampedSum(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// Whole seconds since the epoch: the first at or after `t`.
+qint64 ceilSeconds(const QDateTime& t)
+{
+    const qint64 ms = t.toMSecsSinceEpoch();
+    return ms >= 0 ? (ms + 999) / 1000 : -((-ms) / 1000);
+}
+
+} // namespace
+
+int windowDays(int maxTimeRangeDays)
+{
+    return maxTimeRangeDays <= 0 ? kMaxWindowDays : std::min(maxTimeRangeDays, kMaxWindowDays);
+}
+
+std::vector<TimeRange> splitIntoWindows(const TimeRange& range, int maxTimeRangeDays)
+{
+    std::vector<TimeRange> windows;
+    if (range.isEmpty())
+        return windows;
+    const int step = windowDays(maxTimeRangeDays);
+    QDateTime start = range.start;
+    for (QDate first = range.start.toLocalTime().date();; first = first.addDays(step)) {
+        const QDateTime next = midnight(first.addDays(step));
+        if (next >= range.end) {
+            windows.push_back({start, range.end});
+            return windows;
+        }
+        windows.push_back({start, next});
+        start = next;
+    }
+}
+
+WindowTexts windowTimeTexts(const TimeRange& window)
+{
+    return {localTimeText(QDateTime::fromSecsSinceEpoch(ceilSeconds(window.start))),
+            localTimeText(QDateTime::fromSecsSinceEpoch(ceilSeconds(window.end) - 1))};
+}
+
+void addCounts(Trelvon::EventCountMap& into, const Trelvon::EventCountMap& from)
+{
+    if (from.empty())
+        return;
+    if (into.empty()) {
+        into = from;
+        return;
+    }
+    // Both lists are in key order: one pass over each.
+    const Trelvon::EventCountMap::Entries& a = into.entries();
+    const Trelvon::EventCountMap::Entries& b = from.entries();
+    Trelvon::EventCountMap::Entries merged;
+    merged.reserve(a.size() + b.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].first < b[j].first))
+            merged.push_back(a[i++]);
+        else if (i == a.size() || b[j].first < a[i].first)
+            merged.push_back(b[j++]);
+        else {
+            merged.emplace_back(a[i].first, clampedSum(a[i].second, b[j].second));
+            ++i;
+            ++j;
+        }
+    }
+    into.entries() = std::move(merged);
+}
+
+void mergeWindow(Trelvon::BAResultByTime& total, const Trelvon::BAResultByTime& window)
+{
+    if (total.strTimeSpanType.empty())
+        total.strTimeSpanType = window.strTimeSpanType;
+    total.nCleanedTexts += window.nCleanedTexts;
+    auto it = window.vecTimeResult.begin();
+    // A window that starts inside a day (a zoomed stretch) answers that day's bucket again.
+    if (it != window.vecTimeResult.end() && !total.vecTimeResult.empty() &&
+        total.vecTimeResult.back().strTime == it->strTime) {
+        addCounts(total.vecTimeResult.back().mapEventCount, it->mapEventCount);
+        ++it;
+    }
+    total.vecTimeResult.insert(total.vecTimeResult.end(), it, window.vecTimeResult.end());
+}
+
+void mergeWindow(Trelvon::BAResultByEventType& total, const Trelvon::BAResultByEventType& window)
+{
+    total.nCleanedTexts += window.nCleanedTexts;
+    addCounts(total.mapEventCount, window.mapEventCount);
+}
+
+void mergeWindow(Trelvon::BAResultByTask& total, const Trelvon::BAResultByTask& window)
+{
+    total.nCleanedTexts += window.nCleanedTexts;
+    // Reserved first: the index views the tasks' own IDs, which must not move while it is used.
+    total.vecTaskResult.reserve(total.vecTaskResult.size() + window.vecTaskResult.size());
+    std::unordered_map<std::string_view, size_t> index;
+    index.reserve(total.vecTaskResult.capacity());
+    for (size_t i = 0; i < total.vecTaskResult.size(); ++i)
+        index.emplace(total.vecTaskResult[i].strTaskID, i);
+    for (const Trelvon::BAResultTask& task : window.vecTaskResult) {
+        const auto found = index.find(task.strTaskID);
+        if (found == index.end()) {
+            total.vecTaskResult.push_back(task);
+            index.emplace(total.vecTaskResult.back().strTaskID, total.vecTaskResult.size() - 1);
+            continue;
+        }
+        Trelvon::BAResultTask& kept = total.vecTaskResult[found->second];
+        if (!task.strTaskName.empty())
+            kept.strTaskName = task.strTaskName;
+        addCounts(kept.mapEventCount, task.mapEventCount);
+    }
+}
+
+} // namespace EventDashboard
