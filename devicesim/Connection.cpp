@@ -409,6 +409,7 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
         ::close(sock);
         return false;
     }
+    ++m_accepted;
     SSL* ssl = nullptr;
     if (m_tls) {
         ssl = SSL_new(m_tls);
@@ -421,6 +422,8 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
         t_stream = &stream;
         if (m_tls && (!ssl || !stream.handshake()))
             ok = false;
+        else if (ssl && SSL_session_reused(ssl))
+            ++m_resumedTls;
         for (size_t left = keep_alive_max_count_; ok && left > 0 && !m_stopping; --left) {
             if (!stream.nextRequest())
                 break;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -71,6 +72,10 @@ public:
     void widenBacklog();
     // Connections open now (tests and the log).
     size_t openConnections() const { return m_gate.open(); }
+    // Connections accepted since the start, and the TLS ones among them that resumed a session
+    // (the stats: whether clients keep their connections and TLS sessions).
+    uint64_t acceptedConnections() const { return m_accepted.load(); }
+    uint64_t resumedTlsSessions() const { return m_resumedTls.load(); }
     // Sends what the calling thread's connection has buffered of its answer (a fault that resets
     // the connection part-way through an answer, from the answer's content provider).
     static void flushCurrentAnswer();
@@ -82,6 +87,8 @@ private:
     SSL_CTX* m_tls;
     const std::atomic<bool>& m_stopping;
     ConnectionGate m_gate;
+    std::atomic<uint64_t> m_accepted{0};
+    std::atomic<uint64_t> m_resumedTls{0};
 };
 
 // True while the calling thread's request was refused by the guard (its log line is the guard's).

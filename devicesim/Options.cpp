@@ -242,8 +242,10 @@ Fault control (for tests; the same authentication):
                         WWW-Authenticate values)
   /control/reset        POST: clears every fault; the body must be {}
   /control/password     POST {"password": TEXT}: the new digest password
-  /control/stats        GET: the number of answered requests per endpoint and
-                        "failedLogins" (requests with wrong credentials), as JSON
+  /control/stats        GET: the number of answered requests per endpoint,
+                        "failedLogins" (requests with wrong credentials), "connections"
+                        (accepted since the start) and "tlsResumed" (of those, TLS ones
+                        that resumed a session), as JSON
 
 Limits: a request head (request line and headers) of at most 100 lines and 16 KiB (else 431
 and the connection is closed); 10 s from a request's first byte to its last (else 408 and

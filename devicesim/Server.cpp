@@ -613,7 +613,9 @@ void DeviceServer::route()
             body += "\"" + std::string(endpointName(i)) +
                     "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
         }
-        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load()) + "}";
+        body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load());
+        body += ",\"connections\":" + std::to_string(m_server->acceptedConnections());
+        body += ",\"tlsResumed\":" + std::to_string(m_server->resumedTlsSessions()) + "}";
         res.set_content(body, kJson);
     });
 

@@ -428,6 +428,26 @@ std::optional<DeviceEntry> CDeviceRegistry::find(const std::string& guid) const
     return std::nullopt;
 }
 
+std::optional<DeviceAccess> CDeviceRegistry::access(const std::string& guid)
+{
+    DeviceAccess access;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
+                                     [&](const DeviceEntry& e) { return e.guid == guid; });
+        if (it == m_entries.end())
+            return std::nullopt;
+        access.entry = *it;
+        const auto online = m_online.find(guid);
+        access.online = online == m_online.end() || online->second;
+    }
+    if (!access.online)
+        return access;
+    access.password = password(guid, access.passwordVersion);
+    access.passwordState = passwordState(guid);
+    return access;
+}
+
 std::string CDeviceRegistry::add(DeviceEntry entry, std::string* error, RegistryFailure* failure)
 {
     auto refuse = [&](RegistryFailure why, const std::string& text) {

@@ -50,6 +50,17 @@ enum class PasswordState
     kRefused,  // the device refused it: it is not sent again until another one is given
 };
 
+// What a request to a device needs of the registry, read in one call (DeviceRegistry::access).
+struct DeviceAccess
+{
+    DeviceEntry entry;
+    bool online = true;
+    // Only looked up for a device that is online: an offline one is not asked for a password.
+    std::optional<std::string> password;
+    uint64_t passwordVersion = 0; // as password(guid, version) gives it
+    PasswordState passwordState = PasswordState::kNone;
+};
+
 // The password question the client shows (on the GUI thread only).
 struct PasswordQuestion
 {
@@ -98,6 +109,9 @@ public:
     bool reload(std::string* error = nullptr);
     std::vector<DeviceEntry> list() const;
     std::optional<DeviceEntry> find(const std::string& guid) const;
+    // The entry, whether it is online and, when it is, its password (as password(guid, version),
+    // which may ask on the GUI thread) and that password's state; nullopt for an unknown GUID.
+    std::optional<DeviceAccess> access(const std::string& guid);
     // Returns the new GUID, "" on failure (invalid entry, a name already used ignoring case,
     // damaged file, write failure: see `error` and `failure`). The file is read again first, so
     // entries added by another process are kept.

@@ -1,10 +1,13 @@
-// The pass-through to an analysis device: request-line checks, registry look-up, one libcurl handle
-// per call.
+// The pass-through to an analysis device: request-line checks, one registry look-up per request,
+// the device's session (kept-alive connections, TLS sessions, its last challenge) and the password
+// rules.
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/DigestClient.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Mirsk/RequestLine.h"
 #include "Mirsk/Trust.h"
+#include "Mirsk/private/DeviceSession.h"
+#include "Mirsk/private/TrustCheck.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Vorlek/Error.h"
@@ -40,39 +43,6 @@ constexpr int kCancelPollMs = 50;
 constexpr int kMaxAttempts = 4;
 
 std::atomic<bool> g_abortAll{false};
-
-// The last digest challenge of each device, so that a later request answers it at once (one round
-// trip instead of two) while the device's nonce lasts.
-std::mutex g_challengeMutex;
-std::map<std::string, DigestChallenge> g_challenges;
-// The last count used with each nonce, for all requests together: a device may hand the same nonce
-// to requests made at the same time, and refuses a count it has seen.
-std::map<std::string, uint32_t> g_nonceCounts;
-constexpr size_t kMaxNoncesKept = 256;
-
-bool cachedChallenge(const std::string& guid, DigestChallenge& out)
-{
-    std::lock_guard<std::mutex> lock(g_challengeMutex);
-    const auto it = g_challenges.find(guid);
-    if (it == g_challenges.end())
-        return false;
-    out = it->second;
-    return true;
-}
-
-void keepChallenge(const std::string& guid, const DigestChallenge& challenge)
-{
-    std::lock_guard<std::mutex> lock(g_challengeMutex);
-    g_challenges[guid] = challenge;
-}
-
-uint32_t nextCount(const std::string& nonce)
-{
-    std::lock_guard<std::mutex> lock(g_challengeMutex);
-    if (g_nonceCounts.size() > kMaxNoncesKept && g_nonceCounts.count(nonce) == 0)
-        g_nonceCounts.clear();
-    return ++g_nonceCounts[nonce];
-}
 
 // A password the device has not accepted yet goes out in one request at a time per device: a
 // wrong one then costs one refused login, not one per request running at that moment. The others
@@ -249,18 +219,35 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
-struct CurlDeleter
-{
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
+using detail::CChannel;
+using detail::CDeviceSession;
+using detail::CSessionPool;
+
 struct SlistDeleter
 {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-struct MultiDeleter
+
+// The names callers use for libcurl's codes must be libcurl's numbers.
+constexpr bool sameCode(TransportCode name, CURLcode code)
 {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
-};
+    return static_cast<int>(name) == static_cast<int>(code);
+}
+static_assert(sameCode(kFailedInit, CURLE_FAILED_INIT) &&
+              sameCode(kCouldNotResolveHost, CURLE_COULDNT_RESOLVE_HOST) &&
+              sameCode(kCouldNotConnect, CURLE_COULDNT_CONNECT) &&
+              sameCode(kPartialAnswer, CURLE_PARTIAL_FILE) &&
+              sameCode(kTimedOut, CURLE_OPERATION_TIMEDOUT) &&
+              sameCode(kTlsConnectFailed, CURLE_SSL_CONNECT_ERROR) &&
+              sameCode(kOldCertificateUntrusted, CURLE_OBSOLETE51) &&
+              sameCode(kGotNothing, CURLE_GOT_NOTHING) &&
+              sameCode(kSendFailed, CURLE_SEND_ERROR) &&
+              sameCode(kReceiveFailed, CURLE_RECV_ERROR) &&
+              sameCode(kTlsCertificateProblem, CURLE_SSL_CERTPROBLEM) &&
+              sameCode(kCertificateUntrusted, CURLE_PEER_FAILED_VERIFICATION) &&
+              sameCode(kFileSizeExceeded, CURLE_FILESIZE_EXCEEDED) &&
+              sameCode(kCaFileUnreadable, CURLE_SSL_CACERT_BADFILE),
+              "Mirsk::Error::TransportCode differs from libcurl's CURLcode");
 
 bool cancelRequested(const std::atomic<bool>* cancel)
 {
@@ -360,6 +347,11 @@ void CDataStatisticsComm::abortAll(bool abort)
     g_abortAll.store(abort);
 }
 
+void CDataStatisticsComm::closeConnections()
+{
+    CSessionPool::instance().closeIdle();
+}
+
 namespace {
 
 // Where a request goes and with which password; `registry` null: a device not registered (yet),
@@ -368,6 +360,8 @@ struct Target
 {
     Drumvel::DeviceEntry entry;
     Drumvel::CDeviceRegistry* registry = nullptr;
+    // Null with `registry`: a fresh channel, and nothing kept after the request.
+    std::shared_ptr<CDeviceSession> session;
     std::optional<std::string> password;
     uint64_t passwordVersion = 0;
     bool passwordAccepted = false; // the device took it before: its last challenge may be answered
@@ -384,6 +378,13 @@ enum class Login
 
 bool request(Target& target, const RequestLine& rl, const std::string& body, int recvTimeOutMs,
              PassThroughResult& out, const std::atomic<bool>* cancel);
+
+void scrubPassword(Target& target)
+{
+    if (target.password)
+        scrub(*target.password);
+    target.password.reset();
+}
 
 // What every request starts with; false, with the pair set, for a malformed request line.
 bool startRequest(const std::string& requestLine, RequestLine& rl)
@@ -407,38 +408,46 @@ bool CDataStatisticsComm::passThrough(const std::string& deviceGuid, const std::
         return false;
 
     Drumvel::CDeviceRegistry& reg = registry();
-    const std::optional<Drumvel::DeviceEntry> entry = reg.find(deviceGuid);
     const std::string what = rl.method + " " + rl.path + " to device " + excerpt(deviceGuid);
-    if (!entry)
-        return fail(refusedLocally(kUnknownDevice), what + ": unknown device");
-    if (!reg.isOnline(deviceGuid))
-        return fail(refusedLocally(kDeviceOffline), what + ": device offline");
     if (cancelRequested(cancel))
         return fail(refusedLocally(kCancelled), what + ": cancelled before it was sent");
+    // One look-up for everything the request needs; on the GUI thread it may ask the user for
+    // the password, also after a refusal; elsewhere it never asks.
+    std::optional<Drumvel::DeviceAccess> access = reg.access(deviceGuid);
+    if (!access)
+        return fail(refusedLocally(kUnknownDevice), what + ": unknown device");
+    if (!access->online)
+        return fail(refusedLocally(kDeviceOffline), what + ": device offline");
 
     Target target;
-    target.entry = *entry;
+    target.entry = std::move(access->entry);
     target.registry = &reg;
-    // On the GUI thread this may ask the user, also after a refusal; elsewhere it never asks.
-    target.password = reg.password(deviceGuid, target.passwordVersion);
+    target.password = std::move(access->password);
+    target.passwordVersion = access->passwordVersion;
+    Drumvel::PasswordState state = access->passwordState;
     CLoginGate gate;
-    if (target.password && reg.passwordState(deviceGuid) == Drumvel::PasswordState::kGiven) {
-        if (!gate.enter(deviceGuid, cancel))
+    if (target.password && state == Drumvel::PasswordState::kGiven) {
+        if (!gate.enter(deviceGuid, cancel)) {
+            scrubPassword(target);
             return fail(refusedLocally(kCancelled), what + ": cancelled");
-        // Another request may have settled it meanwhile.
-        const Drumvel::PasswordState now = reg.passwordState(deviceGuid);
-        if (now == Drumvel::PasswordState::kRefused)
-            return fail(refusedLocally(kPasswordRefused),
-                        what + ": not sent, the device refused this password before");
-        target.password = reg.password(deviceGuid, target.passwordVersion);
-        if (now == Drumvel::PasswordState::kAccepted)
+        }
+        // Another request may have settled it meanwhile: read it again.
+        state = reg.passwordState(deviceGuid);
+        scrubPassword(target);
+        if (state != Drumvel::PasswordState::kRefused)
+            target.password = reg.password(deviceGuid, target.passwordVersion);
+        if (state == Drumvel::PasswordState::kAccepted)
             gate.leave();
     }
-    if (!target.password && reg.passwordState(deviceGuid) == Drumvel::PasswordState::kRefused)
+    // A password typed in after a refusal is kGiven again: kRefused means nothing may go out.
+    if (state == Drumvel::PasswordState::kRefused) {
+        scrubPassword(target);
         return fail(refusedLocally(kPasswordRefused),
                     what + ": not sent, the device refused this password before");
-    target.passwordAccepted =
-        reg.passwordState(deviceGuid) == Drumvel::PasswordState::kAccepted;
+    }
+    target.passwordAccepted = state == Drumvel::PasswordState::kAccepted;
+    target.session = CSessionPool::instance().session(
+        deviceGuid, {target.entry.baseUrl, target.entry.user, TrustSettings::of(target.entry)});
     return request(target, rl, body, recvTimeOutMs, out, cancel);
 }
 
@@ -462,6 +471,41 @@ bool CDataStatisticsComm::passThroughTo(const Drumvel::DeviceEntry& device,
 
 namespace {
 
+// The channel of one request: the session's (given back at the end, its connection kept alive)
+// or, without a session, one of its own that is closed at the end.
+struct ChannelLease
+{
+    ChannelLease(std::shared_ptr<CDeviceSession> s, const TrustSettings& trust)
+        : session(std::move(s))
+    {
+        if (session) {
+            channel = session->takeChannel();
+        } else {
+            channel = std::make_unique<CChannel>(trust);
+            if (!channel->valid())
+                channel.reset();
+        }
+        if (channel)
+            curl_easy_reset(channel->easy.get()); // nothing of an earlier request's options
+    }
+    ~ChannelLease()
+    {
+        if (!channel)
+            return;
+        // The handle points at this request's buffers: none of that may outlive it. The
+        // connection stays in the channel's multi handle.
+        curl_easy_reset(channel->easy.get());
+        if (session && keep)
+            session->giveBack(std::move(channel));
+    }
+    ChannelLease(const ChannelLease&) = delete;
+    ChannelLease& operator=(const ChannelLease&) = delete;
+
+    std::shared_ptr<CDeviceSession> session; // declared first: outlives the channel
+    std::unique_ptr<CChannel> channel;
+    bool keep = true;
+};
+
 bool request(Target& target, const RequestLine& rl, const std::string& body, int recvTimeOutMs,
              PassThroughResult& out, const std::atomic<bool>* cancel)
 {
@@ -473,7 +517,8 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
 
     // A device known to ask for a login is not asked without a password: the answer is known.
     DigestChallenge challenge;
-    bool haveChallenge = target.registry && cachedChallenge(deviceGuid, challenge);
+    CDeviceSession* const session = target.session.get();
+    bool haveChallenge = session && session->challenge(challenge);
     if (!target.password && haveChallenge)
         return fail(refusedLocally(kNoPassword), what + ": not sent, no password is known");
     // A password the device has not taken yet answers a challenge of this request only: a
@@ -481,11 +526,12 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
     if (!target.passwordAccepted)
         haveChallenge = false;
 
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-    if (!curl || !multi)
+    ChannelLease lease(target.session, TrustSettings::of(entry));
+    if (!lease.channel)
         return fail(transportError(CURLE_FAILED_INIT), what + ": no libcurl handle");
-    CURL* h = curl.get();
+    CURL* h = lease.channel->easy.get();
+    CURLM* const multi = lease.channel->multi.get();
+    CTrustCheck& trust = lease.channel->trust;
 
     std::string url = entry.baseUrl;
     while (!url.empty() && url.back() == '/')
@@ -504,8 +550,11 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    CTrustCheck trust(TrustSettings::of(entry));
-    trust.apply(h);
+    // TLS sessions are resumed only among the channels of a session: one trust setting each.
+    trust.apply(h, session != nullptr);
+    if (session && session->share())
+        curl_easy_setopt(h, CURLOPT_SHARE, session->share());
+    curl_easy_setopt(h, CURLOPT_MAXAGE_CONN, CChannel::kMaxIdleSeconds);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(CDataStatisticsComm::kConnectTimeOutMs));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeOutMs);
@@ -545,6 +594,7 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
     // later one of another request).
     Login login = Login::kNotAsked;
     bool answersFresh = false; // the challenge in hand came with an answer of this request
+    std::map<std::string, uint32_t> ownCounts; // the nonce counts of a request without a session
     CURLcode rc = CURLE_OK;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
         curl_slist* headers = nullptr;
@@ -554,8 +604,10 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         const bool sentCredentials = haveChallenge && target.password;
         std::string authorization;
         if (sentCredentials) {
+            // A device not kept (passThroughTo) never reuses a nonce: its count starts at 1.
             authorization = digestAuthorization(challenge, entry.user, password, rl.method,
-                                                rl.path, nextCount(challenge.nonce));
+                                                rl.path, session ? session->nextCount(challenge.nonce)
+                                                                 : ++ownCounts[challenge.nonce]);
             if (authorization.empty()) { // no field may end the header early
                 curl_slist_free_all(headers);
                 scrub(password);
@@ -573,9 +625,11 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         // connection died before the answer, and the device refuses a resent count as a replay.
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, attempt > 0 ? 1L : 0L);
         bool cancelled = false;
-        rc = perform(multi.get(), h, cancel, cancelled);
+        trust.startTransfer();
+        rc = perform(multi, h, cancel, cancelled);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
         if (cancelled) {
+            lease.keep = false; // its transfer was dropped half-way
             scrub(password);
             return fail(refusedLocally(kCancelled), what + ": cancelled");
         }
@@ -609,7 +663,7 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
                             what + ": digest challenge with control characters");
             }
         }
-        if (target.registry && !acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
+        if (session && !acceptDigestAlgorithm(deviceGuid, next.algorithm)) {
             scrub(password);
             return fail(refusedLocally(kDigestDowngrade),
                         what + ": the device offers only " + next.algorithm +
@@ -617,8 +671,8 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         }
         if (!target.password) {
             login = Login::kNeeded;
-            if (target.registry)
-                keepChallenge(deviceGuid, next);
+            if (session)
+                session->keepChallenge(next);
             break;
         }
         if (sentCredentials && !next.stale) {
@@ -637,10 +691,10 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    if (target.registry) {
+    if (session) {
         // A nonce the device took stays in use for the next requests.
         if (haveChallenge && rc == CURLE_OK && status != kUnauthorized)
-            keepChallenge(deviceGuid, challenge);
+            session->keepChallenge(challenge);
         if (login == Login::kAccepted && status != kUnauthorized)
             target.registry->confirmPassword(deviceGuid, target.passwordVersion);
         else if (login == Login::kWrong)

@@ -19,18 +19,29 @@ struct PassThroughResult
     std::string body;
 };
 
-// Every call is blocking, uses its own libcurl handle and may run on any thread at the same time as
-// others. libcurl's global state is set up once, when the library is loaded (before the client
-// starts threads), and again guarded by std::call_once in the first call for a library loaded late.
+// Every call is blocking and may run on any thread at the same time as others. A registered device
+// has a session, looked up once per request: its connections are kept alive between requests
+// (each request running at the same time has its own, a few are kept idle per device, and one idle
+// for a minute is not used again), https connections resume the device's TLS sessions, and its
+// last digest challenge is answered at once while its nonce lasts. A change of the device's URL,
+// user, CA file or pinned certificate starts a new session: nothing made under the old settings is
+// used again. libcurl's global state is set up once, when the library is loaded (before the client
+// starts threads), and again guarded by std::call_once in the first call for a library loaded
+// late.
 //
 // On false, Vorlek::Error::GetLastError() on the calling thread holds the pair of the device
-// protocol:
+// protocol (ErrorPairs.h names them):
 //   1-<libcurl code>  transport (7 refused, 28 timed out, 35/60 TLS, 52 empty answer, 56 broken,
-//   ...) 2-<HTTP status>   a non-2xx answer without a device status body 3-<code>          a
-//   non-2xx answer with a device status body: its errorCode, else its statusCode 4-1 unknown device
-//   GUID, 4-2 malformed request line, 4-3 answer above 64 MiB, 4-4 device offline, 4-6 cancelled,
-//   4-7 a login is needed and no password is known, 4-8 the password was refused before (not
-//   sent again), 4-9 the device shows another certificate than the one trusted for it
+//                     ...)
+//   2-<HTTP status>   a non-2xx answer without a device status body
+//   3-<code>          a non-2xx answer with a device status body: its errorCode, else its
+//                     statusCode
+//   4-<refusal>       nothing sent, or the answer dropped: 4-1 unknown device GUID, 4-2 malformed
+//                     request line, 4-3 answer above 64 MiB, 4-4 device offline, 4-5 unreadable
+//                     answer, 4-6 cancelled, 4-7..4-10 a digest challenge that is not answered,
+//                     4-11 a user name with control characters, 4-12 a login is needed and no
+//                     password is known, 4-13 the password was refused before (not sent again),
+//                     4-14 the device shows another certificate than the one trusted for it
 // A certificate that is not trusted is 1-60; Mirsk::lastCertificate() (Trust.h) then says why.
 // The second number of a failure is never 0. Each failure is logged once, never with the password,
 // the digest header or more of a body than a short excerpt.
@@ -48,7 +59,7 @@ public:
     // is not empty. The body goes with every attempt, also the first one, which a device that does
     // not challenge answers; the device's last challenge is answered at once while its nonce lasts.
     // `cancel` (may be null) set from any thread ends the request within about 50 ms with 4-6,
-    // its socket closed; so does abortAll().
+    // its connection closed; so does abortAll().
     static bool passThrough(const std::string& deviceGuid, const std::string& requestLine,
                             const std::string& body, int recvTimeOutMs, PassThroughResult& out,
                             const std::atomic<bool>* cancel = nullptr);
@@ -61,7 +72,7 @@ public:
 
     // The same request to a device that need not be registered (a test of fields not saved yet):
     // its URL, user, caFile and pinnedSha256 as given, `password` ("" = none). Nothing is kept:
-    // no challenge, no password state.
+    // no connection, TLS session, challenge or password state.
     static bool passThroughTo(const Drumvel::DeviceEntry& device, const std::string& password,
                               const std::string& requestLine, const std::string& body,
                               int recvTimeOutMs, PassThroughResult& out,
@@ -86,6 +97,10 @@ public:
     // true: every running and later request ends at once with 4-6 (the client quitting: nothing
     // may keep it waiting for a device); false lets requests run again.
     static void abortAll(bool abort = true);
+
+    // Closes the connections kept alive for every device (what the devices' sessions know of
+    // their challenges stays): the next request of each connects anew.
+    static void closeConnections();
 
     // The registry that devices are looked up in (tests); nullptr or never set: Instance().
     static void setRegistry(Drumvel::CDeviceRegistry* registry);

@@ -3,8 +3,6 @@
 
 #include "Vorlek/Error.h"
 
-#include <curl/curl.h>
-
 #include <cstdint>
 
 namespace Mirsk::Error {
@@ -12,10 +10,30 @@ namespace Mirsk::Error {
 // The first number: the layer that failed.
 enum Domain : int32_t
 {
-    kTransport = 1,      // second: libcurl's CURLcode, by its CURLE_ name
+    kTransport = 1,      // second: libcurl's CURLcode (TransportCode names those told apart)
     kHttpStatus = 2,     // second: an HttpStatus, the answer had no device status body
     kDeviceStatus = 3,   // second: the body's errorCode when non-zero, else a DeviceStatus
     kRefusedLocally = 4, // second: a LocalRefusal
+};
+
+// Second numbers of kTransport that the client tells apart: libcurl's CURLcode values, named here
+// so that no caller needs libcurl's headers (Mirsk's sources check that the numbers match).
+enum TransportCode : int32_t
+{
+    kFailedInit = 2,
+    kCouldNotResolveHost = 6,
+    kCouldNotConnect = 7,
+    kPartialAnswer = 18,          // the answer stopped part-way
+    kTimedOut = 28,
+    kTlsConnectFailed = 35,
+    kOldCertificateUntrusted = 51, // what older libcurl versions gave an untrusted certificate
+    kGotNothing = 52,             // closed without an answer
+    kSendFailed = 55,
+    kReceiveFailed = 56,
+    kTlsCertificateProblem = 58,  // the client's own certificate (none is used)
+    kCertificateUntrusted = 60,   // Mirsk::lastCertificate() says why
+    kFileSizeExceeded = 63,
+    kCaFileUnreadable = 77,
 };
 
 // Second numbers of kRefusedLocally: nothing was sent, or the answer was dropped.
@@ -66,9 +84,10 @@ enum DeviceStatus : int32_t
     kRebootRequired = 7,
 };
 
-inline Vorlek::Error::ErrorCode transportError(CURLcode code)
+// `code` is a TransportCode or another CURLcode.
+inline Vorlek::Error::ErrorCode transportError(int32_t code)
 {
-    return {kTransport, static_cast<int32_t>(code)};
+    return {kTransport, code};
 }
 inline Vorlek::Error::ErrorCode httpStatusError(int32_t status)
 {

@@ -1,6 +1,7 @@
 // The certificate checks of an https request on libcurl's OpenSSL back end: every problem of the
 // chain is collected (not only the first), so the user is told all that is wrong with it.
 #include "Mirsk/Trust.h"
+#include "Mirsk/private/TrustCheck.h"
 
 #include "Drumvel/DeviceRegistry.h"
 
@@ -144,7 +145,13 @@ TrustSettings TrustSettings::of(const Drumvel::DeviceEntry& entry)
 
 CTrustCheck::CTrustCheck(TrustSettings settings) : m_settings(std::move(settings)) {}
 
-void CTrustCheck::apply(CURL* h)
+void CTrustCheck::startTransfer()
+{
+    m_certificate = CertificateInfo();
+    m_refused = false;
+}
+
+void CTrustCheck::apply(CURL* h, bool resumeSessions)
 {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     // A pinned certificate is trusted as it is, also when issued for another name: the user
@@ -152,8 +159,8 @@ void CTrustCheck::apply(CURL* h)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, m_settings.pinnedSha256.empty() ? 2L : 0L);
     if (!m_settings.caFile.empty())
         curl_easy_setopt(h, CURLOPT_CAINFO, m_settings.caFile.c_str());
-    // A resumed session skips the certificate check; every handshake must pass it.
-    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    // A resumed session skips the certificate check (see the class).
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, resumeSessions ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &onSslContext);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this);
 }

@@ -3,8 +3,6 @@
 
 #include <string>
 
-typedef void CURL;
-
 namespace Drumvel {
 struct DeviceEntry;
 }
@@ -48,33 +46,6 @@ struct TrustSettings
     {
         return host == o.host && caFile == o.caFile && pinnedSha256 == o.pinnedSha256;
     }
-};
-
-// The checks of one https transfer. apply() sets them on the libcurl handle (OpenSSL back end);
-// the handshake then fails unless the certificate is trusted: by the store (or caFile) and
-// issued for the host, or — with a pin — exactly the pinned one. The object must outlive every
-// transfer of the handle. Sessions are not resumed, so every handshake is checked.
-class CTrustCheck
-{
-public:
-    explicit CTrustCheck(TrustSettings settings);
-    CTrustCheck(const CTrustCheck&) = delete;
-    CTrustCheck& operator=(const CTrustCheck&) = delete;
-
-    void apply(CURL* handle);
-    const TrustSettings& settings() const { return m_settings; }
-    // The certificate of the last handshake, with the problems found; refused(): this check
-    // ended the handshake.
-    const CertificateInfo& certificate() const { return m_certificate; }
-    bool refused() const { return m_refused; }
-
-    // Called by OpenSSL (through libcurl) during the handshake.
-    int verify(void* x509StoreCtx);
-
-private:
-    TrustSettings m_settings;
-    CertificateInfo m_certificate;
-    bool m_refused = false;
 };
 
 // The certificate of the calling thread's last request that failed because of it (problems set),

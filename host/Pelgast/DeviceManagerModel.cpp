@@ -29,7 +29,7 @@ DeviceStatus checkOne(const std::string& guid, bool reachable, bool askAbility, 
                       const std::atomic<bool>* cancel)
 {
     if (!reachable)
-        return statusOfFailure(Mirsk::Error::transportError(CURLE_COULDNT_CONNECT), {}, false);
+        return statusOfFailure(Mirsk::Error::transportError(Mirsk::Error::kCouldNotConnect), {}, false);
     DeviceStatus status;
     if (!askAbility) {
         status.state = kDeviceUsable;

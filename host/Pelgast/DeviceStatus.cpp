@@ -71,7 +71,7 @@ DeviceStatus statusOfFailure(const Vorlek::Error::ErrorCode& error,
         status.state = kDeviceWrongPassword;
     else if (error == refusedLocally(kCertificateChanged))
         status.state = kDeviceCertificateChanged;
-    else if (certificate.problems != 0 || error == transportError(CURLE_PEER_FAILED_VERIFICATION))
+    else if (certificate.problems != 0 || error == transportError(Mirsk::Error::kCertificateUntrusted))
         status.state = kDeviceCertificateUntrusted;
     else if (error.first == kTransport || error == refusedLocally(kDeviceOffline) ||
              error == refusedLocally(kUnknownDevice))
@@ -231,7 +231,7 @@ DeviceStatus checkDevice(const std::string& guid, int timeOutMs, const std::atom
                                false);
     if (!registry.probe(guid, std::min(timeOutMs, 3000), cancel)) {
         DeviceStatus status = statusOfFailure(
-            Mirsk::Error::transportError(CURLE_COULDNT_CONNECT), {}, isHttps(entry->baseUrl));
+            Mirsk::Error::transportError(Mirsk::Error::kCouldNotConnect), {}, isHttps(entry->baseUrl));
         return status;
     }
     Mirsk::PassThroughResult out;

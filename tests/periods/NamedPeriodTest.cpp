@@ -10,6 +10,8 @@
 #include <QLocale>
 #include <QString>
 
+#include <iterator>
+#include <set>
 #include <string>
 
 using EventDashboard::parsePeriodKey;
@@ -242,10 +244,15 @@ TEST(PeriodKeys, EveryNamePrintsAndParsesBack)
         {PeriodName::Last12Months, "last-12-months"},
         {PeriodName::Custom, "custom"},
     };
+    std::set<QString> titles;
     for (const auto& [name, key] : keys) {
         EXPECT_STREQ(periodKey(name), key);
         EXPECT_EQ(parsePeriodKey(key), name) << key;
+        titles.insert(EventDashboard::periodTitle(name));
     }
+    // Each shows as a title of its own in the picker.
+    EXPECT_EQ(titles.size(), std::size(keys));
+    EXPECT_EQ(titles.count(QString()), 0u);
 }
 
 TEST(PeriodKeys, AnythingElseIsRefused)

@@ -63,7 +63,7 @@ class FailureTexts : public DashboardTest
 TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
 {
     const FailureCase cases[] = {
-        {"refused", "", true, transportError(CURLE_COULDNT_CONNECT)},
+        {"refused", "", true, transportError(Mirsk::Error::kCouldNotConnect)},
         {"offline after a probe", "", true, refusedLocally(kDeviceOffline), false},
         {"401", "", false, httpStatusError(kUnauthorized)},
         {"404 without a status body",
@@ -80,9 +80,9 @@ TEST_F(FailureTexts, EveryCauseHasTheSameWordsInBannerNoticeLogAndReport)
         {"truncated", fault("countByEventType", "\"body\":\"truncated\""), false,
          refusedLocally(kUnreadableAnswer)},
         {"dropped before the answer", fault("countByTask", "\"drop\":true"), false,
-         transportError(CURLE_GOT_NOTHING)},
+         transportError(Mirsk::Error::kGotNothing)},
         {"reset in the middle of the answer", fault("countByTime", "\"reset\":true"), false,
-         transportError(CURLE_RECV_ERROR)},
+         transportError(Mirsk::Error::kReceiveFailed)},
         {"answer over the size limit", fault("countByTime", "\"body\":\"oversize\""), false,
          refusedLocally(kAnswerTooLarge)},
     };

@@ -139,7 +139,7 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
              Drumvel::CDeviceRegistry::Instance().setOnline(closedPortGuid(), true);
              return true;
          },
-         nullptr, closedPortGuid(), transportError(CURLE_COULDNT_CONNECT), nullptr},
+         nullptr, closedPortGuid(), transportError(Mirsk::Error::kCouldNotConnect), nullptr},
         {"unreachable: the probe found the device offline",
          [] {
              Drumvel::CDeviceRegistry::Instance().probeAll(1000);
@@ -179,7 +179,7 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
          nullptr, "", refusedLocally(kUnreadableAnswer), nullptr},
         {"dropped connection",
          [&] { return sim.setFault(faultJson("countByTask", "\"drop\":true")); }, nullptr, "",
-         transportError(CURLE_GOT_NOTHING), nullptr, 2},
+         transportError(Mirsk::Error::kGotNothing), nullptr, 2},
         {"answer over the size limit",
          [&] { return sim.setFault(faultJson("countByTime", "\"body\":\"oversize\"")); }, nullptr,
          "", refusedLocally(kAnswerTooLarge), nullptr},
@@ -326,8 +326,8 @@ TEST_F(FaultMatrix, SlowDeviceTimesOutAtTheCommunicationLayer)
     Mirsk::PassThroughResult out;
     Vorlek::Error::ClearLastError();
     EXPECT_FALSE(Mirsk::CDataStatisticsComm::passThrough(deviceGuid(), line, "", 500, out));
-    EXPECT_EQ(Vorlek::Error::GetLastError(), transportError(CURLE_OPERATION_TIMEDOUT));
-    EXPECT_FALSE(errorText(kTransport, CURLE_OPERATION_TIMEDOUT).isEmpty());
+    EXPECT_EQ(Vorlek::Error::GetLastError(), transportError(Mirsk::Error::kTimedOut));
+    EXPECT_FALSE(errorText(kTransport, Mirsk::Error::kTimedOut).isEmpty());
 
     ASSERT_TRUE(sim.reset());
     Mirsk::PassThroughResult again;

@@ -149,8 +149,8 @@ TEST_F(Secrets, SelfSignedDeviceIsRefusedWithoutItsCaFile)
 
     const Period period = sevenDays();
     ASSERT_TRUE(searchWith(*view(), searchRecord(untrusted, period)));
-    EXPECT_EQ(notices(), QStringList{failureNotice(kTransport, CURLE_PEER_FAILED_VERIFICATION)});
-    EXPECT_EQ(errorText(kTransport, CURLE_PEER_FAILED_VERIFICATION),
+    EXPECT_EQ(notices(), QStringList{failureNotice(kTransport, Mirsk::Error::kCertificateUntrusted)});
+    EXPECT_EQ(errorText(kTransport, Mirsk::Error::kCertificateUntrusted),
               QStringLiteral("The device's certificate cannot be trusted."));
 
     clearNotices();

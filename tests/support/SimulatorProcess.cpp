@@ -301,6 +301,8 @@ SimHttpResult SimulatorProcess::requestAs(const std::string& user, const std::st
     const std::string url = baseUrl() + path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (!m_options.controlCaFile.empty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.controlCaFile.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST));
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());

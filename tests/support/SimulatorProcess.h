@@ -21,6 +21,7 @@ struct SimulatorOptions
     std::string dbPath;                     // empty: <temp dir>/events.db
     std::map<std::string, std::string> env; // extra environment for the child (e.g. TZ)
     std::vector<std::string> extraArgs;     // appended to the command line
+    std::string controlCaFile; // the CA file control requests trust (a simulator run with TLS)
     int startTimeoutMs = 60000;             // waiting for the "listening on" line
 };
 

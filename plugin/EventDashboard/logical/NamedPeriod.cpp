@@ -3,7 +3,9 @@
 
 #include "EventDashboard/logical/StatsPeriod.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QString>
 
 #include <algorithm>
 #include <iterator>
@@ -87,6 +89,35 @@ std::optional<PeriodName> parsePeriodKey(std::string_view key)
     if (it == std::end(kKeys))
         return std::nullopt;
     return it->name;
+}
+
+QString periodTitle(PeriodName name)
+{
+    switch (name) {
+    case PeriodName::Today:
+        return QCoreApplication::translate("EventDashboard", "Today");
+    case PeriodName::Yesterday:
+        return QCoreApplication::translate("EventDashboard", "Yesterday");
+    case PeriodName::ThisWeek:
+        return QCoreApplication::translate("EventDashboard", "This week");
+    case PeriodName::LastWeek:
+        return QCoreApplication::translate("EventDashboard", "Last week");
+    case PeriodName::ThisMonth:
+        return QCoreApplication::translate("EventDashboard", "This month");
+    case PeriodName::LastMonth:
+        return QCoreApplication::translate("EventDashboard", "Last month");
+    case PeriodName::Last7Days:
+        return QCoreApplication::translate("EventDashboard", "Last 7 days");
+    case PeriodName::Last31Days:
+        return QCoreApplication::translate("EventDashboard", "Last 31 days");
+    case PeriodName::Last90Days:
+        return QCoreApplication::translate("EventDashboard", "Last 90 days");
+    case PeriodName::Last12Months:
+        return QCoreApplication::translate("EventDashboard", "Last 12 months");
+    case PeriodName::Custom:
+        return QCoreApplication::translate("EventDashboard", "Custom range");
+    }
+    return QString();
 }
 
 bool PeriodChoice::isValid() const

@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QLocale;
+class QString;
 
 namespace EventDashboard {
 
@@ -49,6 +50,9 @@ enum class PeriodName
 const char* periodKey(PeriodName name);
 // The name of a key, exactly as periodKey prints it (so "custom" too); nullopt for anything else.
 std::optional<PeriodName> parsePeriodKey(std::string_view key);
+
+// The name as the picker shows it, in the user's language ("Last 12 months").
+QString periodTitle(PeriodName name);
 
 // What the picker holds: a named period, or a custom range of local days.
 struct PeriodChoice

@@ -3,6 +3,7 @@
 
 #include "EventDashboard/logical/RequestWindows.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -80,6 +81,21 @@ std::optional<TimeBucket> parseTimeBucket(std::string_view key)
         if (key == timeSpanTypeOf(kind))
             return kind;
     return std::nullopt;
+}
+
+QString bucketTitle(TimeBucket kind)
+{
+    switch (kind) {
+    case TimeBucket::Hour:
+        return QCoreApplication::translate("EventDashboard", "By hour");
+    case TimeBucket::Day:
+        return QCoreApplication::translate("EventDashboard", "By day");
+    case TimeBucket::Week:
+        return QCoreApplication::translate("EventDashboard", "By week");
+    case TimeBucket::Month:
+        return QCoreApplication::translate("EventDashboard", "By month");
+    }
+    return QString();
 }
 
 bool deviceCounts(TimeBucket kind, const std::vector<std::string>& timeSpanTypes)

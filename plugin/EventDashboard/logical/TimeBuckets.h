@@ -9,6 +9,7 @@
 #include "Trelvon/BARecords.h"
 
 #include <QDateTime>
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ namespace EventDashboard {
 // weeks, Monday to Sunday, numbered in their ISO year) and Month (calendar months), named by
 // timeSpanTypeOf ("hour", "day", "week", "month": the device's timeSpanType and the report's --by).
 std::optional<TimeBucket> parseTimeBucket(std::string_view key);
+// The kind as a bucket choice shows it, in the user's language ("By week").
+QString bucketTitle(TimeBucket kind);
 
 // The longest periods, in local days touched, that each kind is chosen for automatically.
 constexpr int kHourBucketMaxDays = 2;
