@@ -3,6 +3,7 @@
 #include "EventDashboard/ui/DashboardModel.h"
 
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
+#include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardModel.h"
+#include "Trelvon/BARecords.h"
 
 #include <QApplication>
 #include <QFile>

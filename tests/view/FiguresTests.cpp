@@ -4,6 +4,7 @@
 
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
+#include "Trelvon/BARecords.h"
 
 #include <QFile>
 #include <QHeaderView>

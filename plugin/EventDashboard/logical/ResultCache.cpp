@@ -166,7 +166,14 @@ CResultCache& CResultCache::Instance()
     return cache;
 }
 
-CResultCache::CResultCache(const std::string& strPathUtf8) : m_strPath(strPathUtf8) {}
+namespace {
+StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn);
+} // namespace
+
+CResultCache::CResultCache(const std::string& strPathUtf8)
+    : m_file(strPathUtf8, "result cache", prepareTable)
+{
+}
 
 CResultCache::~CResultCache()
 {
@@ -299,79 +306,28 @@ StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
 
 } // namespace
 
-void CResultCache::open()
-{
-    using Kind = StoreFileProblem::Kind;
-    m_bTried = true;
-    m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
-    if (m_problem.kind == Kind::Damaged) {
-        // Nothing in it is worth waiting for: kept aside for whoever wants to look, and the
-        // cache goes on in a fresh file.
-        std::string aside;
-        std::string error;
-        if (!moveAside(m_strPath, aside, error)) {
-            VLOG_WARN("result cache %s cannot be read (%s) and %s", m_strPath.c_str(),
-                      m_problem.reason.c_str(), error.c_str());
-            m_problem = {Kind::Unavailable, m_problem.reason + "; " + error};
-            return;
-        }
-        VLOG_WARN("result cache %s could not be read (%s); kept as %s, a fresh one is started",
-                  m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
-        m_strMovedAside = aside;
-        m_strMovedAsideReason = m_problem.reason;
-        m_problem = openStoreFile(m_conn, m_strPath, prepareTable);
-    }
-    if (m_problem.kind == Kind::InUse)
-        m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
-    if (m_problem.kind != Kind::None && m_problem.kind != Kind::ReadOnly)
-        VLOG_WARN("result cache %s unusable: %s", m_strPath.c_str(), m_problem.reason.c_str());
-}
-
-// Called with m_mutex held. Another program that took the lock after the file was opened: no
-// statement waits for it until the next try.
-void CResultCache::noteFailure(int code)
-{
-    if ((code & 0xff) != SQLITE_BUSY && (code & 0xff) != SQLITE_LOCKED)
-        return;
-    m_problem = {StoreFileProblem::Kind::InUse, "the file is in use by another program"};
-    m_dtNextTry = QDateTime::currentDateTimeUtc().addMSecs(kRetryAfterMs);
-}
-
-// Called with m_mutex held.
-bool CResultCache::ready()
-{
-    using Kind = StoreFileProblem::Kind;
-    if (!m_bTried ||
-        (m_problem.kind == Kind::InUse && QDateTime::currentDateTimeUtc() >= m_dtNextTry))
-        open();
-    // A read-only file still gives what it holds; writing it fails and is logged.
-    return m_problem.kind == Kind::None || m_problem.kind == Kind::ReadOnly;
-}
-
 bool CResultCache::retry()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bTried || m_problem.kind == StoreFileProblem::Kind::InUse)
-        open();
-    return m_problem.kind == StoreFileProblem::Kind::None;
+    return m_file.retry();
 }
 
 StoreFileProblem CResultCache::problem()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_problem;
+    return m_file.problem();
 }
 
 std::string CResultCache::movedAsidePath()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_strMovedAside;
+    return m_file.movedAsidePath();
 }
 
 std::string CResultCache::movedAsideReason()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_strMovedAsideReason;
+    return m_file.movedAsideReason();
 }
 
 bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFetched,
@@ -397,19 +353,19 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
                                 std::vector<CachedAnswer> answers)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return false;
     bool begun = false;
     try {
-        if (!m_conn.Execute("BEGIN IMMEDIATE")) {
-            noteFailure(m_conn.lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(),
-                      m_conn.lastError().c_str());
+        if (!m_file.conn().Execute("BEGIN IMMEDIATE")) {
+            m_file.noteFailure(m_file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
+                      m_file.conn().lastError().c_str());
             return false;
         }
         begun = true;
         {
-            Quarndb::CSQLite3Statement search(m_conn, kReplaceSearch);
+            Quarndb::CSQLite3Statement search(m_file.conn(), kReplaceSearch);
             search.bind(1, struParam.ID);
             search.bind(2, struParam.EventTypes);
             search.bind(3, struParam.Is7days ? 1 : 0);
@@ -418,12 +374,12 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
         }
         // The answers of the search before go: a comparison this one lacks must not stay.
         {
-            Quarndb::CSQLite3Statement gone(m_conn, kDeleteAnswers);
+            Quarndb::CSQLite3Statement gone(m_file.conn(), kDeleteAnswers);
             gone.bind(1, struParam.ID);
             gone.step();
         }
         for (CachedAnswer& answer : answers) {
-            Quarndb::CSQLite3Statement row(m_conn, kInsertAnswer);
+            Quarndb::CSQLite3Statement row(m_file.conn(), kInsertAnswer);
             row.bind(1, struParam.ID);
             row.bind(2, std::string(requestKind(answer.kind).cacheName));
             row.bind(3, std::string(roleNameOf(answer.role)));
@@ -431,19 +387,19 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
             row.bind(4, Quarndb::CSQLite3Param(std::move(answer.text)));
             row.step();
         }
-        if (!m_conn.Execute("COMMIT")) {
-            noteFailure(m_conn.lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(),
-                      m_conn.lastError().c_str());
-            m_conn.Execute("ROLLBACK");
+        if (!m_file.conn().Execute("COMMIT")) {
+            m_file.noteFailure(m_file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
+                      m_file.conn().lastError().c_str());
+            m_file.conn().Execute("ROLLBACK");
             return false;
         }
         return true;
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s not written: %s", m_strPath.c_str(), e.what());
-        noteFailure(e.code);
+        VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(), e.what());
+        m_file.noteFailure(e.code);
         if (begun)
-            m_conn.Execute("ROLLBACK");
+            m_file.conn().Execute("ROLLBACK");
     }
     return false;
 }
@@ -452,13 +408,13 @@ bool CResultCache::remove(const std::string& strDeviceID)
 {
     waitForWrites(); // a result written after this would bring the device's figures back
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return false;
     try {
-        return m_conn.Execute(kDeleteAnswers, {strDeviceID}) &&
-               m_conn.Execute(kDeleteSearch, {strDeviceID});
+        return m_file.conn().Execute(kDeleteAnswers, {strDeviceID}) &&
+               m_file.conn().Execute(kDeleteSearch, {strDeviceID});
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s: the result of %s not removed: %s", m_strPath.c_str(),
+        VLOG_WARN("result cache %s: the result of %s not removed: %s", m_file.path().c_str(),
                   strDeviceID.c_str(), e.what());
     }
     return false;
@@ -468,12 +424,12 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
 {
     waitForWrites();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!ready())
+    if (!m_file.ready())
         return std::nullopt;
     try {
         Quarndb::CSQLite3Recordset rows;
-        if (!m_conn.Execute(kSelectSearch, {strDeviceID}, rows)) {
-            noteFailure(m_conn.lastErrorCode());
+        if (!m_file.conn().Execute(kSelectSearch, {strDeviceID}, rows)) {
+            m_file.noteFailure(m_file.conn().lastErrorCode());
             return std::nullopt;
         }
         if (rows.eof)
@@ -484,8 +440,8 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         result.bIs7days = rows.GetInt64(2) != 0;
         result.dtFetched = QDateTime::fromSecsSinceEpoch(rows.GetInt64(3));
         Quarndb::CSQLite3Recordset answers;
-        if (!m_conn.Execute(kSelectAnswers, {strDeviceID}, answers)) {
-            noteFailure(m_conn.lastErrorCode());
+        if (!m_file.conn().Execute(kSelectAnswers, {strDeviceID}, answers)) {
+            m_file.noteFailure(m_file.conn().lastErrorCode());
             return std::nullopt;
         }
         for (; !answers.eof; answers.Next()) {
@@ -500,14 +456,14 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
             if (!entry->read(answers.GetString(2), record)) {
                 VLOG_WARN("result cache %s: the kept %s answer of %s cannot be read; nothing "
                           "cached is shown",
-                          m_strPath.c_str(), kind.c_str(), strDeviceID.c_str());
+                          m_file.path().c_str(), kind.c_str(), strDeviceID.c_str());
                 return std::nullopt;
             }
             result.results.setAnswered(entry->kind, role, std::move(record));
         }
         return result;
     } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s unreadable: %s", m_strPath.c_str(), e.what());
+        VLOG_WARN("result cache %s unreadable: %s", m_file.path().c_str(), e.what());
     }
     return std::nullopt;
 }

@@ -104,7 +104,7 @@ public:
     std::optional<CachedResult> load(const std::string& strDeviceID);
     // Forgets the device's result (the device was removed); true also when none was kept.
     bool remove(const std::string& strDeviceID);
-    const std::string& path() const { return m_strPath; }
+    const std::string& path() const { return m_file.path(); }
 
     // Opens the file now (first use, or again when another program held it); true when the cache
     // can be used.
@@ -116,21 +116,11 @@ public:
     std::string movedAsidePath();
     std::string movedAsideReason();
 
-    static constexpr int kRetryAfterMs = 3000;
+    static constexpr int kRetryAfterMs = CKeptStoreFile::kRetryAfterMs;
 
 private:
-    bool ready();
-    void open();
-    void noteFailure(int sqliteCode);
-
-    std::string m_strPath;
-    Quarndb::CSQLite3Conn m_conn;
     std::mutex m_mutex;
-    bool m_bTried = false;
-    StoreFileProblem m_problem;
-    std::string m_strMovedAside;
-    std::string m_strMovedAsideReason;
-    QDateTime m_dtNextTry; // while the file is in use
+    CKeptStoreFile m_file; // used with m_mutex held
 
     // The writer thread of storeLater (started with the first write) and what it has to do.
     void writerLoop();

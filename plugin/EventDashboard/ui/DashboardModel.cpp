@@ -3,6 +3,8 @@
 
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
+#include "Trelvon/BARecords.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 

@@ -6,7 +6,7 @@
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/logical/StatsPeriod.h"
 
-#include "Trelvon/BARecords.h"
+#include "Trelvon/BARecordsFwd.h"
 
 #include <QDate>
 #include <QDateTime>
