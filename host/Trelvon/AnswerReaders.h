@@ -24,6 +24,8 @@ bool referenceRead(const std::string& text, BAResultByTask& record);
 bool fastRead(const std::string& text, BAResultByTime& record);
 bool fastRead(const std::string& text, BAResultByEventType& record);
 bool fastRead(const std::string& text, BAResultByTask& record);
+// Gives back the buffers the fast reader keeps for this thread's next answer.
+void releaseFastReaderBuffers();
 
 // The clamping every count goes through: integers into the signed 32-bit range, fractions
 // truncated toward zero first.

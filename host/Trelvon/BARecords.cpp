@@ -813,6 +813,11 @@ template <class Record> bool parseAnswer(const std::string& text, Record& record
 
 } // namespace
 
+void releaseReaderBuffers()
+{
+    detail::releaseFastReaderBuffers();
+}
+
 BAResultByTime::BAResultByTime(const std::string& text)
 {
     Parse(text);

@@ -218,6 +218,11 @@ struct BAResultByTask
     bool Parse(const std::string& text);
 };
 
+// The readers keep their working buffers per thread for the next answer (up to 64 MiB of answer:
+// fresh buffers cost more than the reading). A caller done with answers for a while (a search
+// that has read all of its own) gives this thread's back with this, before what it read is used.
+void releaseReaderBuffers();
+
 // The capability answer: supportEventTypes in their order (non-string elements skipped).
 struct BASupportEvents
 {

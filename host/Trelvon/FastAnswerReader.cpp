@@ -32,13 +32,11 @@ using simdjson::error_code;
 // Not an error of the text: a case the reference reader decides.
 constexpr error_code kGiveUp = simdjson::UNSUPPORTED_ARCHITECTURE;
 
-// The parser keeps its buffers between answers of its thread up to this size (they go with the
-// thread; a pool thread ends after 30 s idle). After a larger answer they are given back at once:
-// its index of structural characters alone is about the answer's size again, which would stay
-// resident while the records and the model are built (a 100 000-task search peaked at 3.7 times
-// its answers with them kept, 3.2 without). Fresh buffers cost little more in page faults now
-// that texts without escapes are not copied into the string buffer.
-constexpr size_t kKeptCapacity = size_t{16} << 20;
+// The parser keeps its buffers between answers of its thread (fresh buffers of this size cost
+// more in page faults than the reading itself, the more so on a loaded machine: 90 ms against
+// 130-180 ms for a 46 MB answer); they go with the thread (a pool thread ends after 30 s idle),
+// when releaseReaderBuffers() is called on it, and at once after an answer larger than this.
+constexpr size_t kKeptCapacity = size_t{64} << 20;
 
 // Every value is read, not only skipped: On-Demand checks the structure but not the scalars it
 // steps over, and a text the reference reader refuses must not be read here.
@@ -547,6 +545,13 @@ error_code readDocument(od::document& doc, size_t textSize, Record& record)
     return doc.current_location().error() == simdjson::OUT_OF_BOUNDS ? simdjson::SUCCESS : kGiveUp;
 }
 
+// One parser per thread for every kind of answer.
+od::parser& threadParser()
+{
+    thread_local od::parser parser;
+    return parser;
+}
+
 template <class Record> bool fastReadAnswer(const std::string& text, Record& record)
 {
     // The text ends at its first NUL, as for the reference reader.
@@ -554,7 +559,7 @@ template <class Record> bool fastReadAnswer(const std::string& text, Record& rec
     const size_t length = nul ? static_cast<size_t>(nul - text.data()) : text.size();
     if (length == 0)
         return false;
-    thread_local od::parser parser;
+    od::parser& parser = threadParser();
     Record result;
     error_code error;
     {
@@ -582,6 +587,11 @@ template <class Record> bool fastReadAnswer(const std::string& text, Record& rec
 }
 
 } // namespace
+
+void releaseFastReaderBuffers()
+{
+    threadParser() = od::parser();
+}
 
 bool fastRead(const std::string& text, BAResultByTime& record)
 {

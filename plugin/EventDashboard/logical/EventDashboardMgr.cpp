@@ -7,6 +7,7 @@
 #include "EventDashboard/logical/RequestKinds.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
+#include "Trelvon/BARecords.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/StringUtil.h"
 #include "Vorlek/TimeUtil.h"
@@ -199,6 +200,9 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
         if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel) && outcome.request.required())
             results.setFailure(outcome.failure);
     }
+    // The reader's buffers (about the size of the largest answer again) would stay resident on
+    // this pool thread while the records and the model are built, and until the thread ends.
+    Trelvon::releaseReaderBuffers();
     results.setCancelled(cancel && cancel->load());
     results.setFetched(QDateTime::currentDateTime());
     return results;
