@@ -1,15 +1,17 @@
-// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9 and 10 and of closing during a search: the
-// dashboard, the plug-in and the simulator as the client runs them. Usage: eventdash-bench-client
-// stall|stall100k|save|memory|http|open|load|startup|close [--data DIR]; prints one JSON line per
-// figure.
+// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12 and 12b and of closing during a search:
+// the dashboard, the plug-in and the simulator as the client runs them. Usage:
+// eventdash-bench-client stall|stall100k|save|memory|http|open|load|startup|close|reuse
+// [--data DIR]; prints one JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "HungListener.h"
 #include "SimulatorProcess.h"
+#include "TestCertificates.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "Mirsk/DataStatisticsComm.h"
 #include "PluginLoader.h"
 #include "Trelvon/BARecords.h"
 #include "resources/EventDashResources.h"
@@ -112,11 +114,14 @@ SimulatorOptions monthOfEvents()
     return options;
 }
 
-bool started(const SimulatorProcess& sim)
+// The simulator started and listening; null, with why on stderr, when it did not start.
+std::unique_ptr<SimulatorProcess> startedSimulator(SimulatorOptions options = SimulatorOptions())
 {
-    if (!sim.isRunning())
-        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
-    return sim.isRunning();
+    auto sim = std::make_unique<SimulatorProcess>(std::move(options));
+    if (sim->isRunning())
+        return sim;
+    std::fprintf(stderr, "bench: simulator: %s\n", sim->startError().c_str());
+    return nullptr;
 }
 
 size_t collect(char* data, size_t size, size_t n, void* user)
@@ -276,15 +281,15 @@ std::vector<double> stalls(CEventDashboardDlg& view, const SetupParameters& p, i
 // Figure 5: 31 days, 15 types, 1 000 tasks; the device takes 2 s for countByTime.
 int runStall()
 {
-    SimulatorProcess sim(monthOfEvents());
-    if (!started(sim))
+    const auto sim = startedSimulator(monthOfEvents());
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
     search(*view, p); // warm: first connection, first drawing
     const double delayMs = 2000.0;
-    if (!sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
+    if (!sim->setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
         return 1;
     printResult(5, median(stalls(*view, p, 5)), delayMs, "ms");
     return 0;
@@ -326,10 +331,10 @@ int runStall100k()
     std::string path;
     if (!hundredThousandTasks(spec, path))
         return 1;
-    SimulatorProcess sim(storeDevice(path));
-    if (!started(sim))
+    const auto sim = startedSimulator(storeDevice(path));
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p =
         searchRecord(guid, firstTypes(15), true, QDateTime::fromSecsSinceEpoch(spec.start),
@@ -337,7 +342,7 @@ int runStall100k()
     search(*view, p); // warm
     const std::vector<double> stalled = stalls(*view, p, 3);
 
-    CurlSession session(sim);
+    CurlSession session(*sim);
     const CountBodies bodies = countBodies(p);
     const std::string byTime = session.request("countByTime", bodies.byTime);
     const std::string byType = session.request("countByEventType", bodies.byType);
@@ -360,18 +365,19 @@ int runStall100k()
     return 0;
 }
 
-// ---- Figure 6: Save -> the dashboard painted vs the device's own time for the three answers ------
+// ---- Figure 6: Save -> the dashboard painted vs the device's own time for the three answers
+// ------
 
 int runSave()
 {
-    SimulatorProcess sim(monthOfEvents());
-    if (!started(sim))
+    const auto sim = startedSimulator(monthOfEvents());
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
     const CountBodies bodies = countBodies(p);
-    CurlSession session(sim);
+    CurlSession session(*sim);
     auto device = [&] {
         return !session.request("countByTime", bodies.byTime).empty() &&
                !session.request("countByEventType", bodies.byType).empty() &&
@@ -408,10 +414,10 @@ int runMemory()
     std::string path;
     if (!hundredThousandTasks(spec, path))
         return 1;
-    SimulatorProcess sim(storeDevice(path));
-    if (!started(sim))
+    const auto sim = startedSimulator(storeDevice(path));
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const auto types = firstTypes(15);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(spec.start);
@@ -443,7 +449,7 @@ int runMemory()
         {"countByTask", &bodies.byTask}};
     for (const auto& [endpoint, body] : requests) {
         const SimHttpResult r =
-            sim.request("POST", std::string(kBase) + endpoint + "?format=json", *body, 60000);
+            sim->request("POST", std::string(kBase) + endpoint + "?format=json", *body, 60000);
         if (r.status != 200) {
             std::fprintf(stderr, "bench: %s answered %ld\n", endpoint, r.status);
             return 1;
@@ -511,11 +517,11 @@ int runHttp()
     SimulatorOptions options = storeDevice(path);
     options.eventTypes = listString(allEventTypes());
     options.eventTypes.pop_back();
-    SimulatorProcess sim(options);
-    if (!started(sim))
+    const auto sim = startedSimulator(options);
+    if (!sim)
         return 1;
     const CountBodies bodies = countBodies(wholeStore(spec));
-    CurlSession session(sim);
+    CurlSession session(*sim);
     auto four = [&] {
         return !session.request("capabilities", std::string()).empty() &&
                !session.request("countByTime", bodies.byTime).empty() &&
@@ -532,6 +538,81 @@ int runHttp()
         times.push_back(nowMs() - t0);
     }
     printResult(8, median(times), countScanMs(path), "ms");
+    return 0;
+}
+
+// ---- Figures 12 and 12b: a search's four requests through Mirsk, kept-alive vs new connections ----
+
+// The four requests of a search as the plug-in makes them; `fresh`: each on a new connection (the
+// device's kept ones closed first, outside the time), as every request went before connections
+// were kept. The sum of the four requests' times, in ms; negative when one failed.
+double mirskSearchMs(const std::string& guid, const CountBodies& bodies, bool fresh)
+{
+    const std::pair<std::string, const std::string*> requests[] = {
+        {"GET " + std::string(kBase) + "capabilities?format=json\r\n", nullptr},
+        {"POST " + std::string(kBase) + "countByTime?format=json\r\n", &bodies.byTime},
+        {"POST " + std::string(kBase) + "countByEventType?format=json\r\n", &bodies.byType},
+        {"POST " + std::string(kBase) + "countByTask?format=json\r\n", &bodies.byTask},
+    };
+    double total = 0;
+    for (const auto& r : requests) {
+        if (fresh)
+            Mirsk::CDataStatisticsComm::closeConnections();
+        Mirsk::PassThroughResult out;
+        const double t0 = nowMs();
+        if (!Mirsk::CDataStatisticsComm::passThrough(guid, r.first, r.second ? *r.second : "",
+                                                     30000, out))
+            return -1;
+        total += nowMs() - t0;
+    }
+    return total;
+}
+
+// A week of 40 tasks, over http (figure 12) and https with a CA of its own (12b); 21 rounds of each
+// way, alternating, after one warm-up that settles the password and the challenge.
+int runReuse()
+{
+    QTemporaryDir certDir;
+    TestCertificates certs(certDir.path().toStdString());
+    if (!certs.makeAuthority("ca", "Bench CA") ||
+        !certs.makeServer("device", "127.0.0.1", "IP:127.0.0.1", "ca")) {
+        std::fprintf(stderr, "bench: certificates: %s\n", certs.error().c_str());
+        return 1;
+    }
+    for (const bool tls : {false, true}) {
+        SimulatorOptions options;
+        options.generate = "days=8,tasks=40,seed=2";
+        if (tls)
+            options.extraArgs = {"--tls-cert", certs.certificatePath("device"), "--tls-key",
+                                 certs.keyPath("device")};
+        SimulatorProcess sim(options);
+        if (!started(sim))
+            return 1;
+        Drumvel::DeviceEntry entry;
+        entry.name = tls ? "Bench https simulator" : "Bench http simulator";
+        entry.baseUrl = sim.baseUrl();
+        entry.user = sim.user();
+        entry.caFile = tls ? certs.certificatePath("ca") : std::string();
+        std::string error;
+        const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+        if (guid.empty() || !Drumvel::CDeviceRegistry::Instance().setPassword(guid, sim.password())) {
+            std::fprintf(stderr, "bench: cannot register the simulator: %s\n", error.c_str());
+            return 1;
+        }
+        const CountBodies bodies = countBodies(lastDaysRecord(guid, {"PeopleCounting"}, 7));
+        if (mirskSearchMs(guid, bodies, false) < 0)
+            return 1;
+        std::vector<double> kept, fresh;
+        for (int rep = 0; rep < 21; ++rep) {
+            const double k = mirskSearchMs(guid, bodies, false);
+            const double f = mirskSearchMs(guid, bodies, true);
+            if (k < 0 || f < 0)
+                return 1;
+            kept.push_back(k);
+            fresh.push_back(f);
+        }
+        printResult(tls ? 121 : 12, median(kept), median(fresh), "ms");
+    }
     return 0;
 }
 
@@ -592,12 +673,16 @@ int runOpen()
             return 1;
         }
         const double t0 = nowMs();
-        SimulatorProcess sim(storeDevice(copy));
-        if (!started(sim))
+        const auto sim = startedSimulator(storeDevice(copy));
+        if (!sim)
             return 1;
         listening.push_back(nowMs() - t0);
-        CurlSession session(sim);
-        if (session.request("countByEventType", bodies.byType).empty())
+        CurlSession session(*sim);
+        // An answer waits for the preparation within a bound, then the device says to ask again.
+        std::string answer;
+        for (int attempt = 0; answer.empty() && attempt < 20; ++attempt)
+            answer = session.request("countByEventType", bodies.byType);
+        if (answer.empty())
             return 1;
         answered.push_back(nowMs() - t0);
     }
@@ -669,10 +754,10 @@ double startUpMs(const std::string& url)
 
 int runStartUp()
 {
-    SimulatorProcess sim;
-    if (!started(sim))
+    const auto sim = startedSimulator();
+    if (!sim)
         return 1;
-    setenv(kPasswordEnv, sim.password().c_str(), 1);
+    setenv(kPasswordEnv, sim->password().c_str(), 1);
     HungListener hung;
     // Nothing listens there: bound by us, then released.
     std::string offline;
@@ -680,10 +765,10 @@ int runStartUp()
         HungListener gone;
         offline = gone.baseUrl();
     }
-    startUpMs(sim.baseUrl()); // warm: the plug-in's first widgets, fonts, style sheets
+    startUpMs(sim->baseUrl()); // warm: the plug-in's first widgets, fonts, style sheets
     std::vector<double> fast, away, hangs;
     for (int rep = 0; rep < 5; ++rep) {
-        fast.push_back(startUpMs(sim.baseUrl()));
+        fast.push_back(startUpMs(sim->baseUrl()));
         away.push_back(startUpMs(offline));
         hangs.push_back(startUpMs(hung.baseUrl()));
     }
@@ -733,15 +818,15 @@ double closeMs(SimulatorProcess& sim, const std::string& guid, int delayMs)
 
 int runClose()
 {
-    SimulatorProcess sim;
-    if (!started(sim))
+    const auto sim = startedSimulator();
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
-    closeMs(sim, guid, 0); // warm
+    const std::string guid = registerDevice(*sim);
+    closeMs(*sim, guid, 0); // warm
     std::vector<double> slow, fast;
     for (int rep = 0; rep < 5; ++rep) {
-        fast.push_back(closeMs(sim, guid, 0));
-        slow.push_back(closeMs(sim, guid, 20000));
+        fast.push_back(closeMs(*sim, guid, 0));
+        slow.push_back(closeMs(*sim, guid, 20000));
     }
     printResult(11, median(slow), median(fast), "ms");
     return 0;
@@ -753,7 +838,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: eventdash-bench-client "
-                             "stall|stall100k|save|memory|http|open|load|startup|close "
+                             "stall|stall100k|save|memory|http|open|load|startup|close|reuse "
                              "[--data DIR]\n");
         return 2;
     }
@@ -788,6 +873,8 @@ int main(int argc, char** argv)
         rc = runStartUp();
     else if (mode == "close")
         rc = runClose();
+    else if (mode == "reuse")
+        rc = runReuse();
     // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
     // first.
     std::fflush(stdout);

@@ -692,6 +692,24 @@ TEST_F(ViewTest, BarChartsValueColumnIsEvents)
     EXPECT_EQ(chart->tableInterface()->columnDescription(1), QStringLiteral("Events"));
 }
 
+namespace {
+
+// A new view of `size` showing fifteen types over 31 days (the deepest labels, the tallest legend),
+// laid out: the layout, then the panels' balance, then the layout it asks for.
+void showFifteenTypesAt(std::unique_ptr<CEventDashboardDlg>& view, const QSize& size)
+{
+    view = std::make_unique<CEventDashboardDlg>();
+    view->resize(size);
+    view->show();
+    view->presentResults(everyDay(kFifteenKeys, 31),
+                         typeResult({{"regionExiting", 3253}, {"loitering", 12}}), {},
+                         record(kFifteenKeys, false));
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+}
+
+} // namespace
+
 TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
@@ -713,14 +731,7 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
         QTranslator language;
         ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
         QCoreApplication::installTranslator(&language);
-        view = std::make_unique<CEventDashboardDlg>();
-        view->resize(c.size);
-        view->show();
-        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
-                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        // The layout, then the panels' balance, then the layout it asks for.
-        for (int pass = 0; pass < 3; ++pass)
-            QApplication::processEvents();
+        showFifteenTypesAt(view, c.size);
         EXPECT_EQ(view->isCompactLayout(), c.size.height() < 900);
 
         for (Zentora::CXYChartBaseWithZoom* chart :
@@ -834,13 +845,7 @@ TEST_F(ViewTest, EveryPlotKeepsEightyPixelsAtTheLeastWindowSize)
         QTranslator language;
         ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
         QCoreApplication::installTranslator(&language);
-        view = std::make_unique<CEventDashboardDlg>();
-        view->resize(c.size);
-        view->show();
-        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
-                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        for (int pass = 0; pass < 3; ++pass)
-            QApplication::processEvents();
+        showFifteenTypesAt(view, c.size);
         for (Zentora::CXYChartBaseWithZoom* chart :
              {static_cast<Zentora::CXYChartBaseWithZoom*>(barChart(*view)),
               static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {
