@@ -112,11 +112,14 @@ SimulatorOptions monthOfEvents()
     return options;
 }
 
-bool started(const SimulatorProcess& sim)
+// The simulator started and listening; null, with why on stderr, when it did not start.
+std::unique_ptr<SimulatorProcess> startedSimulator(SimulatorOptions options = SimulatorOptions())
 {
-    if (!sim.isRunning())
-        std::fprintf(stderr, "bench: simulator: %s\n", sim.startError().c_str());
-    return sim.isRunning();
+    auto sim = std::make_unique<SimulatorProcess>(std::move(options));
+    if (sim->isRunning())
+        return sim;
+    std::fprintf(stderr, "bench: simulator: %s\n", sim->startError().c_str());
+    return nullptr;
 }
 
 size_t collect(char* data, size_t size, size_t n, void* user)
@@ -276,15 +279,15 @@ std::vector<double> stalls(CEventDashboardDlg& view, const SetupParameters& p, i
 // Figure 5: 31 days, 15 types, 1 000 tasks; the device takes 2 s for countByTime.
 int runStall()
 {
-    SimulatorProcess sim(monthOfEvents());
-    if (!started(sim))
+    const auto sim = startedSimulator(monthOfEvents());
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
     search(*view, p); // warm: first connection, first drawing
     const double delayMs = 2000.0;
-    if (!sim.setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
+    if (!sim->setFault("{\"endpoint\":\"countByTime\",\"delayMs\":2000}"))
         return 1;
     printResult(5, median(stalls(*view, p, 5)), delayMs, "ms");
     return 0;
@@ -326,10 +329,10 @@ int runStall100k()
     std::string path;
     if (!hundredThousandTasks(spec, path))
         return 1;
-    SimulatorProcess sim(storeDevice(path));
-    if (!started(sim))
+    const auto sim = startedSimulator(storeDevice(path));
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p =
         searchRecord(guid, firstTypes(15), true, QDateTime::fromSecsSinceEpoch(spec.start),
@@ -337,7 +340,7 @@ int runStall100k()
     search(*view, p); // warm
     const std::vector<double> stalled = stalls(*view, p, 3);
 
-    CurlSession session(sim);
+    CurlSession session(*sim);
     const CountBodies bodies = countBodies(p);
     const std::string byTime = session.request("countByTime", bodies.byTime);
     const std::string byType = session.request("countByEventType", bodies.byType);
@@ -360,18 +363,19 @@ int runStall100k()
     return 0;
 }
 
-// ---- Figure 6: Save -> the dashboard painted vs the device's own time for the three answers ------
+// ---- Figure 6: Save -> the dashboard painted vs the device's own time for the three answers
+// ------
 
 int runSave()
 {
-    SimulatorProcess sim(monthOfEvents());
-    if (!started(sim))
+    const auto sim = startedSimulator(monthOfEvents());
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const SetupParameters p = lastDaysRecord(guid, firstTypes(15), 31);
     const CountBodies bodies = countBodies(p);
-    CurlSession session(sim);
+    CurlSession session(*sim);
     auto device = [&] {
         return !session.request("countByTime", bodies.byTime).empty() &&
                !session.request("countByEventType", bodies.byType).empty() &&
@@ -408,10 +412,10 @@ int runMemory()
     std::string path;
     if (!hundredThousandTasks(spec, path))
         return 1;
-    SimulatorProcess sim(storeDevice(path));
-    if (!started(sim))
+    const auto sim = startedSimulator(storeDevice(path));
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
+    const std::string guid = registerDevice(*sim);
     auto view = shownView();
     const auto types = firstTypes(15);
     const QDateTime start = QDateTime::fromSecsSinceEpoch(spec.start);
@@ -443,7 +447,7 @@ int runMemory()
         {"countByTask", &bodies.byTask}};
     for (const auto& [endpoint, body] : requests) {
         const SimHttpResult r =
-            sim.request("POST", std::string(kBase) + endpoint + "?format=json", *body, 60000);
+            sim->request("POST", std::string(kBase) + endpoint + "?format=json", *body, 60000);
         if (r.status != 200) {
             std::fprintf(stderr, "bench: %s answered %ld\n", endpoint, r.status);
             return 1;
@@ -511,11 +515,11 @@ int runHttp()
     SimulatorOptions options = storeDevice(path);
     options.eventTypes = listString(allEventTypes());
     options.eventTypes.pop_back();
-    SimulatorProcess sim(options);
-    if (!started(sim))
+    const auto sim = startedSimulator(options);
+    if (!sim)
         return 1;
     const CountBodies bodies = countBodies(wholeStore(spec));
-    CurlSession session(sim);
+    CurlSession session(*sim);
     auto four = [&] {
         return !session.request("capabilities", std::string()).empty() &&
                !session.request("countByTime", bodies.byTime).empty() &&
@@ -592,12 +596,16 @@ int runOpen()
             return 1;
         }
         const double t0 = nowMs();
-        SimulatorProcess sim(storeDevice(copy));
-        if (!started(sim))
+        const auto sim = startedSimulator(storeDevice(copy));
+        if (!sim)
             return 1;
         listening.push_back(nowMs() - t0);
-        CurlSession session(sim);
-        if (session.request("countByEventType", bodies.byType).empty())
+        CurlSession session(*sim);
+        // An answer waits for the preparation within a bound, then the device says to ask again.
+        std::string answer;
+        for (int attempt = 0; answer.empty() && attempt < 20; ++attempt)
+            answer = session.request("countByEventType", bodies.byType);
+        if (answer.empty())
             return 1;
         answered.push_back(nowMs() - t0);
     }
@@ -669,10 +677,10 @@ double startUpMs(const std::string& url)
 
 int runStartUp()
 {
-    SimulatorProcess sim;
-    if (!started(sim))
+    const auto sim = startedSimulator();
+    if (!sim)
         return 1;
-    setenv(kPasswordEnv, sim.password().c_str(), 1);
+    setenv(kPasswordEnv, sim->password().c_str(), 1);
     HungListener hung;
     // Nothing listens there: bound by us, then released.
     std::string offline;
@@ -680,10 +688,10 @@ int runStartUp()
         HungListener gone;
         offline = gone.baseUrl();
     }
-    startUpMs(sim.baseUrl()); // warm: the plug-in's first widgets, fonts, style sheets
+    startUpMs(sim->baseUrl()); // warm: the plug-in's first widgets, fonts, style sheets
     std::vector<double> fast, away, hangs;
     for (int rep = 0; rep < 5; ++rep) {
-        fast.push_back(startUpMs(sim.baseUrl()));
+        fast.push_back(startUpMs(sim->baseUrl()));
         away.push_back(startUpMs(offline));
         hangs.push_back(startUpMs(hung.baseUrl()));
     }
@@ -733,15 +741,15 @@ double closeMs(SimulatorProcess& sim, const std::string& guid, int delayMs)
 
 int runClose()
 {
-    SimulatorProcess sim;
-    if (!started(sim))
+    const auto sim = startedSimulator();
+    if (!sim)
         return 1;
-    const std::string guid = registerDevice(sim);
-    closeMs(sim, guid, 0); // warm
+    const std::string guid = registerDevice(*sim);
+    closeMs(*sim, guid, 0); // warm
     std::vector<double> slow, fast;
     for (int rep = 0; rep < 5; ++rep) {
-        fast.push_back(closeMs(sim, guid, 0));
-        slow.push_back(closeMs(sim, guid, 20000));
+        fast.push_back(closeMs(*sim, guid, 0));
+        slow.push_back(closeMs(*sim, guid, 20000));
     }
     printResult(11, median(slow), median(fast), "ms");
     return 0;

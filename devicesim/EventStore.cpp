@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -79,8 +80,6 @@ bool streamRows(sqlite3* db, const char* sql, std::initializer_list<int64_t> val
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
     " task_name TEXT NOT NULL, event_type TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS idx_events_time_type ON events(time, event_type);"
-    "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);"
     "CREATE TABLE IF NOT EXISTS summary_types(id INTEGER PRIMARY KEY,"
     " event_type TEXT NOT NULL UNIQUE);"
     "CREATE TABLE IF NOT EXISTS summary_tasks(id INTEGER PRIMARY KEY, task_id TEXT NOT NULL UNIQUE);"
@@ -104,6 +103,12 @@ const char* const kSchema =
     " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;"
     "CREATE TRIGGER IF NOT EXISTS events_updated AFTER UPDATE ON events"
     " WHEN (SELECT stale FROM summary_state) = 0 BEGIN UPDATE summary_state SET stale = 1; END;";
+
+// Made by prepare(): a store of another program may have none (each is made whole or not at all).
+// idx_events_time_type, which older stores also have, is no longer made: this index covers what it
+// did, and one index sort is half the time of preparing a big store.
+const char* const kIndexes =
+    "CREATE INDEX IF NOT EXISTS idx_events_time_task ON events(time, task_id, event_type);";
 
 constexpr int kCountsFormat = 2;
 
@@ -251,6 +256,49 @@ void planCut(PeriodPlan& plan, int64_t lo, int64_t hi)
     plan.hours.push_back({first, after - kHour});
     if (after <= hi)
         plan.events.push_back({after, hi});
+}
+
+// The local hours that hold [start, end], each [start, next): 24 a day, 23 or 25 on the days that
+// daylight saving changes the clocks.
+std::vector<LocalDay> localHours(int64_t start, int64_t end)
+{
+    std::vector<LocalDay> hours;
+    for (int64_t s = localHourStart(start); s <= end;) {
+        int64_t next = localHourStart(s + kHour);
+        if (next <= s) // a zone that moves its clocks by less than an hour
+            next = s + kHour;
+        hours.push_back({s, next});
+        s = next;
+    }
+    return hours;
+}
+
+// Ranges next to each other made one, so that a month of hours is a few statements, not hundreds.
+void mergeRanges(std::vector<Range>& ranges, int64_t step)
+{
+    std::vector<Range> merged;
+    for (const Range& r : ranges) {
+        if (!merged.empty() && merged.back().second + step == r.first)
+            merged.back().second = r.second;
+        else
+            merged.push_back(r);
+    }
+    ranges.swap(merged);
+}
+
+// Each local hour cut to the period, from the counts per hour (of UTC) that it holds whole and
+// the events of the rest (a local hour in a zone of half-hour offsets holds no whole one).
+PeriodPlan planHours(const std::vector<LocalDay>& hours, int64_t start, int64_t end)
+{
+    PeriodPlan plan;
+    for (const LocalDay& hour : hours) {
+        const int64_t lo = std::max(hour.start, start), hi = std::min(hour.next - 1, end);
+        if (lo <= hi)
+            planCut(plan, lo, hi);
+    }
+    mergeRanges(plan.hours, kHour);
+    mergeRanges(plan.events, 1);
+    return plan;
 }
 
 // Each part lies inside one local day (a cut of two days is two cuts: in a zone of half-hour
@@ -558,7 +606,7 @@ bool typeCounts(sqlite3* db, const char* unit, const Range& keys,
     if (!unit)
         return streamRows(
             db,
-            "SELECT time, event_type FROM events INDEXED BY idx_events_time_type"
+            "SELECT time, event_type FROM events INDEXED BY idx_events_time_task"
             " WHERE time >= ?1 AND time <= ?2",
             {keys.first, keys.second},
             [&](sqlite3_stmt* st) { row(sqlite3_column_int64(st, 0), st, 1, 1); }, error);
@@ -588,10 +636,87 @@ bool planTypeCounts(sqlite3* db, const PeriodPlan& plan,
 
 } // namespace
 
+const char* const kPreparingError = "the event store is still being prepared (indexes and counts)";
+
 EventStore::~EventStore()
 {
+    if (m_preparer.joinable()) {
+        // Rolled back: the store stays as it was and is prepared again when next opened.
+        if (m_db)
+            sqlite3_interrupt(m_db);
+        m_preparer.join();
+    }
     if (m_db)
         sqlite3_close(m_db);
+}
+
+bool EventStore::lockForAnswer(std::unique_lock<std::timed_mutex>& lock, std::string* error)
+{
+    if (!m_preparing) {
+        lock.lock();
+        return true;
+    }
+    if (lock.try_lock_for(m_answerWait))
+        return true;
+    if (error)
+        *error = kPreparingError;
+    return false;
+}
+
+bool EventStore::hasIndexes()
+{
+    int64_t n = 0;
+    streamRows(
+        m_db,
+        "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'events'"
+        " AND name = 'idx_events_time_task'",
+        {}, [&](sqlite3_stmt* st) { n = sqlite3_column_int64(st, 0); }, nullptr);
+    return n == 1;
+}
+
+bool EventStore::needsPreparing()
+{
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
+    return !hasIndexes() || isStale();
+}
+
+bool EventStore::prepare(std::string* error)
+{
+    const bool indexed = hasIndexes();
+    const bool stale = isStale();
+    if (indexed && !stale)
+        return true;
+    // The index sort of a big store may use a few threads, and the count pass reads each task's
+    // name by rowid from all over the file: mapped, those reads are no system calls (measured on
+    // 5 000 000 events: the sort about a third faster, the count pass 6.5 s -> 4.5 s). Only while
+    // preparing: the write transaction keeps other writers from shrinking the file meanwhile.
+    exec("PRAGMA threads = 4; PRAGMA mmap_size = 1073741824", nullptr);
+    const bool ok = (indexed || exec(kIndexes, error)) && (!stale || summarise(error));
+    exec("PRAGMA threads = 0; PRAGMA mmap_size = 0", nullptr);
+    return ok;
+}
+
+void EventStore::prepareInBackground(std::chrono::milliseconds answerWait, PreparedCallback done)
+{
+    if (m_preparer.joinable())
+        return;
+    m_answerWait = answerWait;
+    m_preparing = true;
+    std::promise<void> locked;
+    std::future<void> holding = locked.get_future();
+    m_preparer = std::thread([this, done = std::move(done), locked = std::move(locked)]() mutable {
+        std::unique_lock<std::timed_mutex> lock(m_mutex);
+        locked.set_value();
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string error;
+        const bool ok = prepare(&error);
+        m_preparing = false;
+        lock.unlock();
+        if (done)
+            done(ok, error,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    });
+    holding.wait();
 }
 
 bool EventStore::exec(const char* sql, std::string* error)
@@ -606,9 +731,9 @@ bool EventStore::exec(const char* sql, std::string* error)
     return true;
 }
 
-bool EventStore::open(const std::string& path, std::string* error)
+bool EventStore::open(const std::string& path, std::string* error, Prepare prepareWhen)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     // m_mutex already serialises every use of the connection; SQLite's own per-call mutex would
     // only add a lock and an unlock to each column read of the aggregates.
     if (sqlite3_open_v2(path.c_str(), &m_db,
@@ -633,13 +758,20 @@ bool EventStore::open(const std::string& path, std::string* error)
         if (!exec(mark.c_str(), error))
             return false;
     }
-    // A store written without the count tables (or by another program) is counted once, here.
-    return !isStale() || summarise(error);
+    // A store written without the indexes and count tables (or by another program) is prepared
+    // once, here or before the first answer.
+    // An empty store costs nothing to prepare, and its own inserts then keep the counts.
+    bool empty = false;
+    if (!streamRows(
+            m_db, "SELECT NOT EXISTS(SELECT 1 FROM events)", {},
+            [&](sqlite3_stmt* st) { empty = sqlite3_column_int64(st, 0) != 0; }, error))
+        return false;
+    return (prepareWhen == Prepare::Later && !empty) || prepare(error);
 }
 
 int64_t EventStore::eventCount()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     Statement st;
     if (sqlite3_prepare_v2(m_db, "SELECT COUNT(*) FROM events", -1, &st.stmt, nullptr) != SQLITE_OK)
         return -1;
@@ -648,7 +780,7 @@ int64_t EventStore::eventCount()
 
 bool EventStore::clear(std::string* error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     if (!exec("BEGIN", error))
         return false;
     if (!exec("DELETE FROM events", error) || !exec(kClearSummaries, error) ||
@@ -661,7 +793,7 @@ bool EventStore::clear(std::string* error)
 
 bool EventStore::insert(const std::vector<Event>& events, std::string* error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::timed_mutex> lock(m_mutex);
     if (!exec("BEGIN", error))
         return false;
     // The counts follow the events only when they did before (else they are made again anyway).
@@ -744,6 +876,29 @@ bool EventStore::summarise(std::string* error)
     if (!exec("BEGIN IMMEDIATE", error))
         return false;
     bool ok = exec(kClearSummaries, error);
+    // Each task's one name where all its events carry the same (the usual case): its slots then
+    // need no look-up of their latest event's name by rowid, one per task and hour, from all over
+    // the file. One pass over the table in its own order costs less than those.
+    TextIds taskIds;
+    std::vector<std::string> soleName; // by task text id
+    std::vector<char> renamed;         // by task text id
+    ok = ok &&
+         streamRows(
+             m_db, "SELECT task_id, task_name FROM events", {},
+             [&](sqlite3_stmt* st) {
+                 const uint32_t id =
+                     taskIds.id(sqlite3_column_text(st, 0), sqlite3_column_bytes(st, 0));
+                 const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+                 const auto bytes = static_cast<size_t>(sqlite3_column_bytes(st, 1));
+                 if (id == soleName.size()) {
+                     soleName.emplace_back(name ? name : "", bytes);
+                     renamed.push_back(0);
+                 } else if (!renamed[id] && (soleName[id].size() != bytes ||
+                                             std::memcmp(soleName[id].data(), name, bytes) != 0)) {
+                     renamed[id] = 1;
+                 }
+             },
+             error);
     SummaryBatch batch;
     if (ok) {
         Statement st;
@@ -760,11 +915,16 @@ bool EventStore::summarise(std::string* error)
                 ok = batch.write(m_db, error);
             if (t >= dayEnd)
                 dayEnd = localDayStart(addDays(localDateOf(t), 1));
-            batch.add(t, sqlite3_column_int64(st.stmt, 1),
-                      reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 2)),
-                      static_cast<size_t>(sqlite3_column_bytes(st.stmt, 2)),
+            const unsigned char* task = sqlite3_column_text(st.stmt, 2);
+            const int taskBytes = sqlite3_column_bytes(st.stmt, 2);
+            const uint32_t id = taskIds.id(task, taskBytes);
+            // A task the first pass did not see (none: the transaction keeps the table as it was).
+            const std::string* name =
+                id < soleName.size() && !renamed[id] ? &soleName[id] : nullptr;
+            batch.add(t, sqlite3_column_int64(st.stmt, 1), reinterpret_cast<const char*>(task),
+                      static_cast<size_t>(taskBytes),
                       reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 3)),
-                      static_cast<size_t>(sqlite3_column_bytes(st.stmt, 3)), nullptr);
+                      static_cast<size_t>(sqlite3_column_bytes(st.stmt, 3)), name);
         }
         if (ok && rc != SQLITE_DONE) {
             setError(error, m_db, "cannot count the events");
@@ -785,10 +945,10 @@ bool EventStore::beginAnswer(int64_t start, int64_t end, std::string* error)
     for (int round = 0; round < 3; ++round) {
         if (!exec("BEGIN", error))
             return false;
-        if (!isStale() && zoneAgrees(start, end))
+        if (!isStale() && zoneAgrees(start, end) && hasIndexes())
             return true;
         exec("COMMIT", nullptr);
-        if (!summarise(error))
+        if (!prepare(error))
             return false;
     }
     if (error)
@@ -797,9 +957,11 @@ bool EventStore::beginAnswer(int64_t start, int64_t end, std::string* error)
 }
 
 bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>& out,
-                             std::string* error)
+                             std::string* error, TimeSpan span)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lockForAnswer(lock, error))
+        return false;
     out.clear();
     if (!beginAnswer(start, end, error))
         return false;
@@ -807,10 +969,15 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
     // One bucket per local day, the days without events included; the first and last bucket are cut
     // to the period. The day starts come from the zone rules (a day may have 23 or 25 hours, and a
     // date that the zone skips has no bucket).
-    std::vector<LocalDay> days = localDays(localDateOf(start), localDateOf(end));
+    // Hours likewise, from the counts per hour where a local hour is one of UTC.
+    std::vector<LocalDay> days = span == TimeSpan::Hour
+                                     ? localHours(start, end)
+                                     : localDays(localDateOf(start), localDateOf(end));
     days.erase(std::remove_if(days.begin(), days.end(),
                               [](const LocalDay& d) { return d.start == d.next; }),
                days.end());
+    const PeriodPlan plan =
+        span == TimeSpan::Hour ? planHours(days, start, end) : planPeriod(days, start, end);
     TextIds types;
     std::vector<std::vector<int64_t>> counts(days.size());
     std::vector<DayBucket> buckets(days.size());
@@ -820,7 +987,7 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
     }
     // Every part of the plan lies inside one bucket: its key instant says which.
     const bool ok = planTypeCounts(
-        m_db, planPeriod(days, start, end),
+        m_db, plan,
         [&](int64_t key, sqlite3_stmt* st, int column, int64_t n) {
             const auto it =
                 std::upper_bound(days.begin(), days.end(), key,
@@ -842,7 +1009,9 @@ bool EventStore::countByTime(int64_t start, int64_t end, std::vector<DayBucket>&
 
 bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, std::string* error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lockForAnswer(lock, error))
+        return false;
     out.clear();
     if (!beginAnswer(start, end, error))
         return false;
@@ -866,7 +1035,9 @@ bool EventStore::countByEventType(int64_t start, int64_t end, TypeCounts& out, s
 bool EventStore::countByTask(int64_t start, int64_t end, std::vector<TaskCounts>& out,
                              std::string* error)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::timed_mutex> lock(m_mutex, std::defer_lock);
+    if (!lockForAnswer(lock, error))
+        return false;
     out.clear();
     if (!beginAnswer(start, end, error))
         return false;

@@ -200,7 +200,10 @@ Options:
   --listen HOST:PORT    address to listen on (default 127.0.0.1:8080); only loopback hosts
                         (127.0.0.0/8, ::1 as [::1]:PORT, localhost); PORT 0 picks a free port.
                         The first line on standard output is "listening on http://HOST:PORT".
-  --db FILE             the SQLite event store, created when missing (required)
+  --db FILE             the SQLite event store, created when missing (required). A store that
+                        another program wrote (the events table alone) is prepared (an index and
+                        the counts) while the simulator already listens; answers wait for that
+                        up to 20 s each, then get 503 with Retry-After
   --generate KEYS       replaces the store's events with a generated history. KEYS is a comma
                         list of key=value, any subset in any order: days=N, the local days up
                         to today (1..400, default 31); tasks=N, the analysis tasks (1..1000,
@@ -227,7 +230,8 @@ Environment:
 
 Requests (digest authentication; under /ISAPI/SDT/Management/analysisResult/):
   capabilities          GET: the event types the device offers
-  countByTime           POST: events per day of a period
+  countByTime           POST: events per local day of a period, or per local hour with
+                        "timeSpanType":"hour" (23 or 25 on the days the clocks change)
   countByEventType      POST: events per event type
   countByTask           POST: events per analysis task and event type
 

@@ -72,10 +72,13 @@ PeriodRequest parsePeriodRequest(const std::string& body, const char* condName, 
     }
     if (withTimeSpan) {
         const auto m = c.FindMember("timeSpanType");
-        if (m != c.MemberEnd() &&
-            !(m->value.IsString() && std::string(m->value.GetString()) == "day")) {
-            r.badField = "timeSpanType";
-            return r;
+        if (m != c.MemberEnd()) {
+            const std::string span = m->value.IsString() ? m->value.GetString() : "";
+            if (span != "day" && span != "hour") {
+                r.badField = "timeSpanType";
+                return r;
+            }
+            r.span = span == "hour" ? TimeSpan::Hour : TimeSpan::Day;
         }
     }
     if (r.start > r.end || r.end - r.start > kMaxSpanSeconds) {
@@ -132,13 +135,14 @@ std::string capabilitiesBody(const std::vector<std::string>& eventTypes)
     w.Key("timeSpanTypes");
     w.StartArray();
     w.String("day");
+    w.String("hour");
     w.EndArray();
     w.EndObject();
     w.EndObject();
     return sb.GetString();
 }
 
-std::string countByTimeBody(const std::vector<DayBucket>& buckets)
+std::string countByTimeBody(const std::vector<DayBucket>& buckets, TimeSpan span)
 {
     rapidjson::StringBuffer sb;
     Writer w(sb);
@@ -146,7 +150,7 @@ std::string countByTimeBody(const std::vector<DayBucket>& buckets)
     w.Key("CountByTimeResult");
     w.StartObject();
     w.Key("timeSpanType");
-    w.String("day");
+    w.String(span == TimeSpan::Hour ? "hour" : "day");
     w.Key("results");
     w.StartArray();
     for (const auto& b : buckets) {

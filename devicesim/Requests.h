@@ -19,11 +19,12 @@ struct PeriodRequest
     int64_t start = 0;
     int64_t end = 0;
     std::string badField; // what errorMsg names when !ok
+    TimeSpan span = TimeSpan::Day;
 };
 
-// Reads {"<condName>":{"startTime":..,"endTime":..[,"timeSpanType":"day"]}} and applies the limits:
-// valid time texts, start <= end, span at most 31 days + 1 hour. The time span type is checked only
-// when `withTimeSpan`.
+// Reads {"<condName>":{"startTime":..,"endTime":..[,"timeSpanType":"day"|"hour"]}} and applies the
+// limits: valid time texts, start <= end, span at most 31 days + 1 hour. The time span type is
+// checked only when `withTimeSpan`.
 PeriodRequest parsePeriodRequest(const std::string& body, const char* condName, bool withTimeSpan);
 
 // The device status body that a non-2xx answer may carry.
@@ -33,7 +34,7 @@ std::string statusBody(const std::string& requestUrl, int statusCode,
 std::string badParametersBody(const std::string& requestUrl, const std::string& field);
 
 std::string capabilitiesBody(const std::vector<std::string>& eventTypes);
-std::string countByTimeBody(const std::vector<DayBucket>& buckets);
+std::string countByTimeBody(const std::vector<DayBucket>& buckets, TimeSpan span = TimeSpan::Day);
 std::string countByEventTypeBody(const TypeCounts& counts);
 std::string countByTaskBody(const std::vector<TaskCounts>& tasks);
 

@@ -114,11 +114,87 @@ std::string addressText(const sockaddr_storage& a, int* port)
 
 } // namespace
 
+namespace {
+
+// What a request kind's handler has to answer with.
+struct AnswerContext
+{
+    EventStore& store;
+    const std::vector<std::string>& eventTypes;
+};
+
+// One request kind of the device: how it is asked for, how its body is read and how it is answered.
+// Faults, stats, authentication and the log find every kind here.
+struct RequestKind
+{
+    const char* method; // "GET" (no body) or "POST"
+    const char* name;   // the path below kBase, and the kind's name in faults, stats and the log
+    // The period of the request's body (a 400 naming the field when !ok); null: no body is read.
+    PeriodRequest (*read)(const std::string& body);
+    // The answer's body; false with the reason when the store fails (a 500).
+    bool (*answer)(const AnswerContext& context, const PeriodRequest& period, std::string& body,
+                   std::string* error);
+};
+
+bool answerCapabilities(const AnswerContext& c, const PeriodRequest&, std::string& body,
+                        std::string*)
+{
+    body = capabilitiesBody(c.eventTypes);
+    return true;
+}
+
+bool answerCountByTime(const AnswerContext& c, const PeriodRequest& p, std::string& body,
+                       std::string* error)
+{
+    std::vector<DayBucket> buckets;
+    const bool ok = c.store.countByTime(p.start, p.end, buckets, error, p.span);
+    body = countByTimeBody(buckets, p.span);
+    return ok;
+}
+
+bool answerCountByEventType(const AnswerContext& c, const PeriodRequest& p, std::string& body,
+                            std::string* error)
+{
+    TypeCounts counts;
+    const bool ok = c.store.countByEventType(p.start, p.end, counts, error);
+    body = countByEventTypeBody(counts);
+    return ok;
+}
+
+bool answerCountByTask(const AnswerContext& c, const PeriodRequest& p, std::string& body,
+                       std::string* error)
+{
+    std::vector<TaskCounts> tasks;
+    const bool ok = c.store.countByTask(p.start, p.end, tasks, error);
+    body = countByTaskBody(tasks);
+    return ok;
+}
+
+const RequestKind kRequestKinds[] = {
+    {"GET", "capabilities", nullptr, answerCapabilities},
+    {"POST", "countByTime",
+     [](const std::string& b) { return parsePeriodRequest(b, "CountByTimeCond", true); },
+     answerCountByTime},
+    {"POST", "countByEventType",
+     [](const std::string& b) { return parsePeriodRequest(b, "CountByEventTypeCond", false); },
+     answerCountByEventType},
+    {"POST", "countByTask",
+     [](const std::string& b) { return parsePeriodRequest(b, "CountByTaskCond", false); },
+     answerCountByTask},
+};
+
+constexpr size_t requestKindCount()
+{
+    return sizeof kRequestKinds / sizeof kRequestKinds[0];
+}
+
+} // namespace
+
 const char* endpointName(int endpoint)
 {
-    static const char* const names[] = {"capabilities", "countByTime", "countByEventType",
-                                        "countByTask"};
-    return endpoint >= 0 && endpoint < kEndpointCount ? names[endpoint] : "";
+    return endpoint >= 0 && static_cast<size_t>(endpoint) < requestKindCount()
+               ? kRequestKinds[endpoint].name
+               : "";
 }
 
 bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std::string* error)
@@ -141,9 +217,9 @@ bool parseFaultRequest(const std::string& body, int& endpoint, Fault& fault, std
         const std::string name = ep->value.GetString();
         if (name != "*") {
             endpoint = -2;
-            for (int i = 0; i < kEndpointCount; ++i)
-                if (name == endpointName(i))
-                    endpoint = i;
+            for (size_t i = 0; i < requestKindCount(); ++i)
+                if (name == kRequestKinds[i].name)
+                    endpoint = static_cast<int>(i);
             if (endpoint == -2)
                 return fail("endpoint");
         }
@@ -226,7 +302,8 @@ DeviceServer::DeviceServer(ServerOptions options, EventStore& store)
       m_tls(m_options.tlsCertFile.empty()
                 ? nullptr
                 : makeTlsContext(m_options.tlsCertFile, m_options.tlsKeyFile)),
-      m_server(std::make_unique<GuardedServer>(m_options.limits, m_tls.get(), m_stopping))
+      m_server(std::make_unique<GuardedServer>(m_options.limits, m_tls.get(), m_stopping)),
+      m_served(requestKindCount()), m_faults(requestKindCount())
 {
     // The password lives in the authenticator only.
     std::fill(m_options.password.begin(), m_options.password.end(), '\0');
@@ -259,10 +336,10 @@ size_t DeviceServer::openConnections() const
 
 int DeviceServer::bind()
 {
-    const int port = m_options.port == 0
-                         ? m_server->bind_to_any_port(m_options.host)
-                         : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port
-                                                                                   : -1);
+    const int port =
+        m_options.port == 0
+            ? m_server->bind_to_any_port(m_options.host)
+            : (m_server->bind_to_port(m_options.host, m_options.port) ? m_options.port : -1);
     if (port > 0)
         m_server->widenBacklog();
     return port;
@@ -343,9 +420,10 @@ bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& 
 {
     if (req.path.compare(0, std::strlen(kBase), kBase) == 0) {
         std::lock_guard<std::mutex> lock(m_faultMutex);
-        for (int i = 0; i < kEndpointCount; ++i) {
-            const Fault& fault = m_faults[static_cast<size_t>(i)];
-            if (req.path == std::string(kBase) + endpointName(i) && !fault.challenges.empty()) {
+        for (size_t i = 0; i < m_faults.size(); ++i) {
+            const Fault& fault = m_faults[i];
+            if (req.path == std::string(kBase) + kRequestKinds[i].name &&
+                !fault.challenges.empty()) {
                 res.status = 401;
                 for (const auto& c : fault.challenges)
                     res.headers.emplace("WWW-Authenticate", c);
@@ -371,14 +449,16 @@ bool DeviceServer::authenticate(const httplib::Request& req, httplib::Response& 
     return false;
 }
 
-void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httplib::Response& res)
+void DeviceServer::handleRequest(size_t endpoint, const httplib::Request& req,
+                                 httplib::Response& res)
 {
+    const RequestKind& kind = kRequestKinds[endpoint];
     Fault fault;
     {
         std::lock_guard<std::mutex> lock(m_faultMutex);
-        fault = m_faults[static_cast<size_t>(endpoint)];
+        fault = m_faults[endpoint];
     }
-    ++m_served[static_cast<size_t>(endpoint)];
+    ++m_served[endpoint];
 
     if (fault.delayMs > 0 && !sleepFor(fault.delayMs)) {
         res.status = 503;
@@ -434,37 +514,18 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
     std::string answer;
     int status = 200;
     std::string error;
-    if (endpoint == kCapabilities) {
-        answer = capabilitiesBody(m_options.eventTypes);
-    } else {
-        static const char* const conds[] = {"", "CountByTimeCond", "CountByEventTypeCond",
-                                            "CountByTaskCond"};
-        const PeriodRequest p =
-            parsePeriodRequest(req.body, conds[endpoint], endpoint == kCountByTime);
-        if (!p.ok) {
-            status = 400;
-            answer = badParametersBody(req.target, p.badField);
-        } else {
-            bool ok = false;
-            if (endpoint == kCountByTime) {
-                std::vector<DayBucket> buckets;
-                ok = m_store.countByTime(p.start, p.end, buckets, &error);
-                answer = countByTimeBody(buckets);
-            } else if (endpoint == kCountByEventType) {
-                TypeCounts counts;
-                ok = m_store.countByEventType(p.start, p.end, counts, &error);
-                answer = countByEventTypeBody(counts);
-            } else {
-                std::vector<TaskCounts> tasks;
-                ok = m_store.countByTask(p.start, p.end, tasks, &error);
-                answer = countByTaskBody(tasks);
-            }
-            if (!ok) {
-                logLine("query failed: " + error);
-                status = 500;
-                answer = statusBodyFor(500, req.target, 0, "database");
-            }
-        }
+    const PeriodRequest p =
+        kind.read ? kind.read(req.body) : PeriodRequest{true, 0, 0, {}, TimeSpan::Day};
+    if (!p.ok) {
+        status = 400;
+        answer = badParametersBody(req.target, p.badField);
+    } else if (!kind.answer({m_store, m_options.eventTypes}, p, answer, &error)) {
+        logLine("query failed: " + error);
+        const bool preparing = error == kPreparingError;
+        status = preparing ? 503 : 500;
+        answer = statusBodyFor(status, req.target, 0, preparing ? "preparing" : "database");
+        if (preparing)
+            res.set_header("Retry-After", "5");
     }
     if (fault.status != 0)
         status = fault.status;
@@ -484,22 +545,22 @@ void DeviceServer::handleCount(int endpoint, const httplib::Request& req, httpli
         // or a network that fails part-way through an answer does. The descriptor stays
         // cpp-httplib's to close.
         auto body = std::make_shared<std::string>(answer.substr(0, answer.size() / 2));
-        res.set_content_provider(answer.size(), kJson,
-                                 [body, req = &req](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset == 0 && !sink.write(body->data(), body->size()))
-                                         return false;
-                                     GuardedServer::flushCurrentAnswer();
-                                     const int fd = socketOf(*req);
-                                     if (fd >= 0) {
-                                         const linger abort{1, 0};
-                                         setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort,
-                                                    sizeof abort);
-                                         sockaddr unspecified{};
-                                         unspecified.sa_family = AF_UNSPEC;
-                                         connect(fd, &unspecified, sizeof unspecified);
-                                     }
-                                     return false;
-                                 });
+        res.set_content_provider(
+            answer.size(), kJson,
+            [body, req = &req](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset == 0 && !sink.write(body->data(), body->size()))
+                    return false;
+                GuardedServer::flushCurrentAnswer();
+                const int fd = socketOf(*req);
+                if (fd >= 0) {
+                    const linger abort{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+                    sockaddr unspecified{};
+                    unspecified.sa_family = AF_UNSPEC;
+                    connect(fd, &unspecified, sizeof unspecified);
+                }
+                return false;
+            });
         return;
     }
     res.set_content(answer, kJson);
@@ -561,14 +622,14 @@ void DeviceServer::route()
         });
     };
 
-    get(std::string(kBase) + "capabilities",
-        [this](const Request& req, Response& res) { handleCount(kCapabilities, req, res); });
-    post(std::string(kBase) + "countByTime",
-         [this](const Request& req, Response& res) { handleCount(kCountByTime, req, res); });
-    post(std::string(kBase) + "countByEventType",
-         [this](const Request& req, Response& res) { handleCount(kCountByEventType, req, res); });
-    post(std::string(kBase) + "countByTask",
-         [this](const Request& req, Response& res) { handleCount(kCountByTask, req, res); });
+    for (size_t i = 0; i < requestKindCount(); ++i) {
+        const std::string path = std::string(kBase) + kRequestKinds[i].name;
+        auto handler = [this, i](const Request& req, Response& res) { handleRequest(i, req, res); };
+        if (std::strcmp(kRequestKinds[i].method, "GET") == 0)
+            get(path, handler);
+        else
+            post(path, handler);
+    }
 
     post("/control/fault", [this](const Request& req, Response& res) {
         int endpoint = -1;
@@ -580,9 +641,9 @@ void DeviceServer::route()
             return;
         }
         std::lock_guard<std::mutex> lock(m_faultMutex);
-        for (int i = 0; i < kEndpointCount; ++i)
-            if (endpoint == -1 || endpoint == i)
-                m_faults[static_cast<size_t>(i)] = fault;
+        for (size_t i = 0; i < m_faults.size(); ++i)
+            if (endpoint == -1 || static_cast<size_t>(endpoint) == i)
+                m_faults[i] = fault;
         res.status = 204;
     });
     post("/control/reset", [this](const Request&, Response& res) {
@@ -607,11 +668,11 @@ void DeviceServer::route()
     });
     get("/control/stats", [this](const Request&, Response& res) {
         std::string body = "{";
-        for (int i = 0; i < kEndpointCount; ++i) {
+        for (size_t i = 0; i < m_served.size(); ++i) {
             if (i)
                 body += ",";
-            body += "\"" + std::string(endpointName(i)) +
-                    "\":" + std::to_string(m_served[static_cast<size_t>(i)].load());
+            body += "\"" + std::string(kRequestKinds[i].name) +
+                    "\":" + std::to_string(m_served[i].load());
         }
         body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load());
         body += ",\"connections\":" + std::to_string(m_server->acceptedConnections());

@@ -5,7 +5,6 @@
 #include "Digest.h"
 #include "EventStore.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -19,14 +18,8 @@ struct Response;
 
 namespace devicesim {
 
-enum Endpoint
-{
-    kCapabilities = 0,
-    kCountByTime,
-    kCountByEventType,
-    kCountByTask,
-    kEndpointCount
-};
+// The device's request kinds are numbered in the order of their table (devicesim/Server.cpp).
+// The name of a kind in faults, stats and the log; "" for an index out of range.
 const char* endpointName(int endpoint);
 
 enum class BodyMode
@@ -46,7 +39,7 @@ struct Fault
     BodyMode body = BodyMode::Normal;
     std::string customBody;
     bool drop = false;
-    bool reset = false; // half of the answer, then the connection is reset
+    bool reset = false;    // half of the answer, then the connection is reset
     int64_t errorCode = 0; // errorCode of the status body a fault adds
     // Non-empty: every request to the endpoint is answered 401 with these WWW-Authenticate
     // values instead of the device's own challenges (a device with an old or forged challenge).
@@ -80,14 +73,14 @@ public:
 
     bool isValid() const; // false when the TLS certificate or key could not be loaded
     size_t openConnections() const;
-    int bind();           // the bound port, or -1
-    bool run();           // serves until stop(); at once when stop() came first
-    void stop();          // safe from any thread, also while run() is starting
+    int bind();  // the bound port, or -1
+    bool run();  // serves until stop(); at once when stop() came first
+    void stop(); // safe from any thread, also while run() is starting
 
 private:
     void route();
     bool authenticate(const httplib::Request& req, httplib::Response& res);
-    void handleCount(int endpoint, const httplib::Request& req, httplib::Response& res);
+    void handleRequest(size_t endpoint, const httplib::Request& req, httplib::Response& res);
     bool sleepFor(int ms);
     // The socket of the request's connection (cpp-httplib hides it), or -1.
     static int socketOf(const httplib::Request& req);
@@ -110,11 +103,11 @@ private:
         Ended
     };
     std::atomic<RunState> m_runState{RunState::NotStarted};
-    std::array<std::atomic<long long>, kEndpointCount> m_served{};
+    std::vector<std::atomic<long long>> m_served; // by request kind
     // Requests whose credentials were wrong (not the first one without any, answered with a
     // challenge): what a device that locks accounts would count.
     std::atomic<long long> m_failedLogins{0};
-    std::array<Fault, kEndpointCount> m_faults;
+    std::vector<Fault> m_faults; // by request kind
     std::mutex m_faultMutex;
 };
 

@@ -133,6 +133,16 @@ int64_t localDayStart(const CivilDate& date)
     return hi;
 }
 
+int64_t localHourStart(int64_t t)
+{
+    const time_t tt = static_cast<time_t>(t);
+    struct tm tm
+    {
+    };
+    localtime_r(&tt, &tm);
+    return t - (tm.tm_min * 60 + tm.tm_sec);
+}
+
 std::string formatOffset(int offsetSeconds)
 {
     if (offsetSeconds == 0)

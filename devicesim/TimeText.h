@@ -40,6 +40,9 @@ std::optional<int64_t> parseTimeText(const std::string& text);
 CivilDate localDateOf(int64_t t);
 int localOffsetAt(int64_t t);                 // seconds east of UTC in force at t
 int64_t localDayStart(const CivilDate& date); // first instant whose local date is `date`
+// The instant the local hour holding t began (t less its local minutes and seconds): an hour that
+// daylight saving repeats is two hours, each with its own offset.
+int64_t localHourStart(int64_t t);
 // "yyyy-MM-ddTHH:mm:ss" of t in local time with the offset in force at t ("Z" when zero).
 std::string formatLocalTimeText(int64_t t);
 // Any offset as "Z" or "±HH:MM".

@@ -60,7 +60,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     devicesim::EventStore store;
-    if (!store.open(db, &error)) {
+    // A store that lacks its indexes or counts (another program wrote it) is prepared while the
+    // simulator already listens: a big one takes seconds, and the device is not silent meanwhile.
+    if (!store.open(db, &error, devicesim::EventStore::Prepare::Later)) {
         std::fprintf(stderr, "eventdash-devicesim: %s: %s\n", db.c_str(), error.c_str());
         return 1;
     }
@@ -93,6 +95,24 @@ int main(int argc, char** argv)
     const int64_t total = store.eventCount();
     if (total == 0)
         std::fprintf(stderr, "eventdash-devicesim: the event store %s is empty\n", db.c_str());
+
+    if (store.needsPreparing()) {
+        std::fprintf(
+            stderr, "eventdash-devicesim: preparing %s (indexes and counts); answers wait for it\n",
+            db.c_str());
+        // As long as a client would wait for an answer; after that it is told to ask again.
+        store.prepareInBackground(std::chrono::seconds(20), [db](bool ok, const std::string& why,
+                                                                 double seconds) {
+            if (ok)
+                std::fprintf(stderr, "eventdash-devicesim: prepared %s in %.1f s\n", db.c_str(),
+                             seconds);
+            else
+                std::fprintf(stderr,
+                             "eventdash-devicesim: preparing %s failed (%s); the next answer tries "
+                             "again\n",
+                             db.c_str(), why.c_str());
+        });
+    }
 
     devicesim::ServerOptions options;
     options.host = settings.host;

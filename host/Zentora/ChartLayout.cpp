@@ -27,6 +27,18 @@ int rotatedDepth(int lineHeight, int lines)
     return lineHeight * (std::max(1, lines) + 1) / 2;
 }
 
+int RotatedLabelExtent(const std::vector<int>& lineWidths, int lineHeight)
+{
+    const int lines = static_cast<int>(lineWidths.size());
+    double deepest = 0.0;
+    for (int i = 0; i < lines; ++i) {
+        // The bottom of line i under the anchor, as the painter sets the lines.
+        const double bottom = lineHeight * (i - lines + 2) + (lines - 1) * lineHeight / 2.0;
+        deepest = std::max(deepest, (lineWidths[static_cast<size_t>(i)] + bottom) * kSin45);
+    }
+    return static_cast<int>(std::ceil(deepest)) + 2;
+}
+
 CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input)
 {
     CategoryLabelLayout layout;

@@ -44,6 +44,9 @@ CategoryLabelLayout LayoutCategoryLabels(const CategoryLabelInput& input);
 // How far under its anchor a label of `lines` lines, set at 45 degrees, reaches across its
 // direction (the painter centres the lines on the anchor).
 int rotatedDepth(int lineHeight, int lines);
+// How far under its anchor a label set at 45 degrees reaches, exactly: its lines right-aligned at
+// the anchor and centred on it, so a short second line reaches less far than its first.
+int RotatedLabelExtent(const std::vector<int>& lineWidths, int lineHeight);
 
 // Legend entries flow left to right into as many rows as they need, each as wide as its text;
 // only an entry wider than a whole row is shortened (elided) to the row.

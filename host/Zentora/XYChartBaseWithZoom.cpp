@@ -765,14 +765,23 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
         const int x = static_cast<int>(std::lround(l.plot.left() + (c - l.first + 0.5) * l.slot));
         if (item.rotated) {
             // Set at -45 degrees, ending under its category.
-            const int depth = rotatedDepth(fm.height(), static_cast<int>(item.lines.size()));
-            const int extent = static_cast<int>(std::ceil((widest + depth) * 0.70710678)) + 2;
+            std::vector<int> lineWidths;
+            for (const QString& line : item.lines)
+                lineWidths.push_back(textWidth(line));
+            const int extent = RotatedLabelExtent(lineWidths, fm.height());
             item.rect = QRect(x - extent, 0, extent + fm.height() / 2, extent);
         } else {
             const int height = fm.height() * static_cast<int>(item.lines.size());
             item.rect = QRect(x - widest / 2, 0, widest, height);
         }
         l.labels.push_back(item);
+    }
+    // The band of angled labels is as deep as the deepest one drawn, to the pixel.
+    if (l.labelLayout.form == CategoryLabelLayout::Rotated && !l.labels.isEmpty()) {
+        int band = 0;
+        for (const LabelItem& item : l.labels)
+            band = std::max(band, item.rect.height());
+        l.labelLayout.bandHeight = band;
     }
 }
 
@@ -787,14 +796,13 @@ void CXYChartBaseWithZoom::shortenRotatedLabels(Layout& l, int band) const
     for (LabelItem& item : l.labels) {
         if (!item.rotated)
             continue;
-        int widest = 0;
+        std::vector<int> lineWidths;
         for (QString& line : item.lines) {
             if (textWidth(line) > along)
                 line = fm.elidedText(line, Qt::ElideRight, along);
-            widest = std::max(widest, textWidth(line));
+            lineWidths.push_back(textWidth(line));
         }
-        const int depth = rotatedDepth(fm.height(), static_cast<int>(item.lines.size()));
-        const int extent = static_cast<int>(std::ceil((widest + depth) * 0.70710678)) + 2;
+        const int extent = RotatedLabelExtent(lineWidths, fm.height());
         // The same end under the category (the painter anchors the text at the right edge).
         const int width = extent + fm.height() / 2;
         item.rect = QRect(item.rect.right() + 1 - width, item.rect.top(), width, extent);

@@ -1013,6 +1013,47 @@ TEST(CategoryAxis, WrappedLabelsEndAboveTheTitleBelow)
     EXPECT_TRUE(sawWrapped) << "no width set the labels in two lines";
 }
 
+// Labels set at an angle, in one line or two, fill the band the chart leaves them: no empty strip
+// between their last row and what comes under them, and nothing drawn past it.
+TEST(CategoryAxis, AngledLabelsFillTheirBand)
+{
+    const QStringList types = {"Unbeaufsichtigtes Gepäck", "Zu lange Toilettenzeit",
+                               "Bereichsaustritt",         "Bereichseintritt",
+                               "Änderung der Personenzahl", "Falschparken",
+                               "Herumlungern",             "Linienüberschreitung",
+                               "Verlassen des Postens",    "Aufstehen einer Zielperson",
+                               "Aufstehen",                "Eindringen",
+                               "Plötzliche Lautstärkeänderung", "Objektentfernung", "Klettern"};
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC(types);
+    chart.SetBarData({QVector<double>(types.size(), 3.0)}, {types.first()}, 3);
+    std::set<bool> forms;
+    // What a glyph's descent and the band's rounding may leave under the last row; the band
+    // used to be half a line deeper still.
+    const int slack = QFontMetrics(chart.font()).height() / 2 + 1;
+    for (int width : {600, 900, 1150, 1300}) {
+        SCOPED_TRACE(width);
+        showAt(chart, width, 460);
+        const Zentora::CategoryLabelLayout layout = chart.categoryLabelLayout();
+        if (layout.form != Zentora::CategoryLabelLayout::Rotated)
+            continue;
+        forms.insert(layout.wrapped);
+        const QImage picture = chart.grab().toImage();
+        const QRect plot = chart.plotRect();
+        const int bandTop = plot.bottom() + 6;
+        const int bandBottom = bandTop + layout.bandHeight;
+        int lastLabelRow = -1;
+        for (int y = plot.bottom() + 3; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (isDark(picture.pixel(x, y)))
+                    lastLabelRow = y;
+        ASSERT_GT(lastLabelRow, plot.bottom()) << "no label drawn";
+        EXPECT_LE(lastLabelRow, bandBottom) << "a label runs past its band";
+        EXPECT_GE(lastLabelRow, bandBottom - slack) << "an empty strip under the labels";
+    }
+    EXPECT_EQ(forms.size(), 2u) << "not both one-line and two-line angled labels were seen";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Readable labels: whole names at the dashboard's chart sizes
 

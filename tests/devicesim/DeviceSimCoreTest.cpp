@@ -185,8 +185,17 @@ TEST(PeriodRequest, AppliesTheDeviceLimits)
          true, ""},
         {"bad start", body("2024-03-01", "2024-03-02T00:00:00Z"), false, "startTime"},
         {"bad end", body("2024-03-01T00:00:00Z", "2024-02-30T00:00:00Z"), false, "endTime"},
+        {"hours",
+         body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":\"hour\""), true,
+         ""},
+        {"hours over 31 days + 1 hour",
+         body("2024-03-01T00:00:00Z", "2024-04-01T01:00:01Z", ",\"timeSpanType\":\"hour\""), false,
+         "timeRange"},
         {"other span type",
-         body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":\"hour\""), false,
+         body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":\"week\""), false,
+         "timeSpanType"},
+        {"span type not a text",
+         body("2024-03-01T00:00:00Z", "2024-03-02T00:00:00Z", ",\"timeSpanType\":1"), false,
          "timeSpanType"},
         {"number time",
          "{\"CountByTimeCond\":{\"startTime\":5,\"endTime\":\"2024-03-02T00:00:00Z\"}}", false,
@@ -199,6 +208,9 @@ TEST(PeriodRequest, AppliesTheDeviceLimits)
         SCOPED_TRACE(c.name);
         const PeriodRequest r = parsePeriodRequest(c.body, "CountByTimeCond", true);
         EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.span == TimeSpan::Hour, c.body.find("\"hour\"") != std::string::npos);
+        }
         if (!c.ok) {
             EXPECT_EQ(r.badField, c.field);
         }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -202,7 +203,9 @@ TEST_F(SimServer, CapabilitiesListTheDefaultTypes)
     EXPECT_STREQ(list[19].GetString(), "playCellphone");
     EXPECT_STREQ(list[20].GetString(), "PeopleCounting");
     EXPECT_EQ(cap["maxTimeRangeDays"].GetInt(), 31);
+    ASSERT_EQ(cap["timeSpanTypes"].Size(), 2u);
     EXPECT_STREQ(cap["timeSpanTypes"][0].GetString(), "day");
+    EXPECT_STREQ(cap["timeSpanTypes"][1].GetString(), "hour");
 }
 
 // The three counts over the last 31 days, checked against SQL over the store.
@@ -872,4 +875,159 @@ TEST(SimRefusals, RefusesWithoutPasswordOrOffLoopback)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
+}
+
+namespace {
+
+// The events table alone, as another program writes it (no indexes, no count tables), rows in no
+// order of time.
+void writeForeignStore(const std::string& path, int64_t from, int64_t to, int n)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+                           " task_name TEXT NOT NULL, event_type TEXT NOT NULL); BEGIN",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO events VALUES(?1, ?2, ?3, ?4)", -1, &st, nullptr),
+              SQLITE_OK);
+    const char* const types[] = {"linedetection", "loitering", "parking", "regionEntrance"};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < n; ++i) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        const std::string task = "task-" + std::to_string(x % 50);
+        const std::string name = "Camera " + std::to_string(x % 50) + (x % 7 == 0 ? " (new)" : "");
+        sqlite3_bind_int64(st, 1,
+                           from + static_cast<int64_t>(x % static_cast<uint64_t>(to - from)));
+        sqlite3_bind_text(st, 2, task.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, types[(x >> 8) % 4], -1, SQLITE_STATIC);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// The simulator listens before a store of another program is prepared (indexes and counts); a
+// stop or a kill in the middle of that leaves a store the next start answers right from, and the
+// answers of a start that is left alone wait for the preparation and are right too.
+TEST(SimPrepare, ForeignStoreAnswersRightAfterAStopOrKillMidPreparation)
+{
+    struct Case
+    {
+        const char* name;
+        int signal; // sent right after the port line; 0: none
+    };
+    const Case cases[] = {{"left alone", 0}, {"SIGTERM", SIGTERM}, {"SIGKILL", SIGKILL}};
+    const int64_t from = 1709251200; // 2024-03-01T00:00:00Z
+    const int64_t to = from + 20 * 86400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = std::filesystem::temp_directory_path().string() +
+                                "/eventdash-foreign-" + std::to_string(getpid());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        SimulatorOptions o;
+        o.generate.clear();
+        o.dbPath = dir + "/events.db";
+        o.env["TZ"] = "UTC";
+        writeForeignStore(o.dbPath, from, to, 150000);
+        if (c.signal != 0) {
+            SimulatorProcess first(o);
+            ASSERT_TRUE(first.isRunning()) << first.startError();
+            if (c.signal == SIGKILL)
+                ::kill(first.pid(), SIGKILL);
+            first.stop();
+        }
+        SimulatorProcess sim(o);
+        ASSERT_TRUE(sim.isRunning()) << sim.startError();
+        const std::string start = utcText(from + 86400), end = utcText(to - 86400 + 1234);
+        const SimHttpResult byType =
+            sim.request("POST", kByType, cond("CountByEventTypeCond", start, end));
+        ASSERT_EQ(byType.status, 200) << byType.body;
+        const SimHttpResult byTask =
+            sim.request("POST", kByTask, cond("CountByTaskCond", start, end));
+        ASSERT_EQ(byTask.status, 200) << byTask.body;
+        EXPECT_NE(sim.stderrText().find("prepared"), std::string::npos) << sim.stderrText();
+
+        Db db(o.dbPath);
+        rapidjson::Document d;
+        d.Parse(byType.body.c_str());
+        EXPECT_EQ(readCounts(d["CountByEventTypeResult"]["eventCount"]),
+                  db.grouped("SELECT 'all', event_type, COUNT(*) FROM events"
+                             " WHERE time BETWEEN ?1 AND ?2 GROUP BY 2",
+                             from + 86400, to - 86400 + 1234)
+                      .at("all"));
+        d.Parse(byTask.body.c_str());
+        std::map<std::string, Counts> tasks;
+        for (const auto& t : d["CountByTaskResult"]["results"].GetArray())
+            tasks[t["taskID"].GetString()] = readCounts(t["eventCount"]);
+        EXPECT_EQ(tasks, db.grouped("SELECT task_id, event_type, COUNT(*) FROM events"
+                                    " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2",
+                                    from + 86400, to - 86400 + 1234));
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// countByTime in hours over the day Berlin's clocks go back: 25 buckets, the repeated hour twice
+// with its two offsets, each bucket's counts equal to SQL over that local hour; the 31 days + 1
+// hour limit holds for hours as for days.
+TEST(SimHours, HourBucketsOfADaylightSavingDay)
+{
+    ScopedTz tz("Europe/Berlin");        // SQLite's 'localtime' below, as the simulator's zone
+    const int64_t dayStart = 1792879200; // 2026-10-25T00:00:00+02:00
+    const int64_t dayEnd = dayStart + 25 * 3600 - 1;
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/eventdash-hours-" +
+                            std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SimulatorOptions o;
+    o.generate.clear();
+    o.dbPath = dir + "/events.db";
+    o.env["TZ"] = "Europe/Berlin";
+    writeForeignStore(o.dbPath, dayStart - 86400, dayEnd + 86400, 20000);
+    SimulatorProcess sim(o);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+
+    const std::string body =
+        "{\"CountByTimeCond\":{\"startTime\":\"2026-10-25T00:00:00+02:00\","
+        "\"endTime\":\"2026-10-25T23:59:59+01:00\",\"timeSpanType\":\"hour\"}}";
+    const SimHttpResult r = sim.request("POST", kByTime, body);
+    ASSERT_EQ(r.status, 200) << r.body;
+    rapidjson::Document d;
+    d.Parse(r.body.c_str());
+    ASSERT_STREQ(d["CountByTimeResult"]["timeSpanType"].GetString(), "hour");
+    const auto& results = d["CountByTimeResult"]["results"];
+    ASSERT_EQ(results.Size(), 25u);
+    EXPECT_STREQ(results[0]["time"].GetString(), "2026-10-25T00:00:00+02:00");
+    EXPECT_STREQ(results[2]["time"].GetString(), "2026-10-25T02:00:00+02:00");
+    EXPECT_STREQ(results[3]["time"].GetString(), "2026-10-25T02:00:00+01:00");
+    EXPECT_STREQ(results[24]["time"].GetString(), "2026-10-25T23:00:00+01:00");
+
+    Db db(o.dbPath);
+    const auto expected =
+        db.grouped("SELECT strftime('%Y-%m-%dT%H:00:00', time, 'unixepoch', 'localtime') ||"
+                   " CASE CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) - time"
+                   " WHEN 7200 THEN '+02:00' ELSE '+01:00' END, event_type, COUNT(*) FROM events"
+                   " WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2",
+                   dayStart, dayEnd);
+    std::map<std::string, Counts> answered;
+    for (const auto& h : results.GetArray())
+        if (!h["eventCount"].Empty())
+            answered[h["time"].GetString()] = readCounts(h["eventCount"]);
+    EXPECT_EQ(answered.size(), 25u);
+    EXPECT_EQ(answered, expected);
+
+    const std::string tooLong = "{\"CountByTimeCond\":{\"startTime\":\"2026-10-01T00:00:00Z\","
+                                "\"endTime\":\"2026-11-01T01:00:01Z\",\"timeSpanType\":\"hour\"}}";
+    const SimHttpResult refused = sim.request("POST", kByTime, tooLong);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_NE(refused.body.find("timeRange"), std::string::npos) << refused.body;
+    std::filesystem::remove_all(dir);
 }

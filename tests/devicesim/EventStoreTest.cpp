@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 #include <string>
@@ -734,4 +735,231 @@ TEST(EventStoreRules, PeriodsEndingNextToHourAndDayTurnsCountExactly)
             }
         }
     }
+}
+
+namespace {
+
+// A store as another program writes it: the events table alone (no indexes, no count tables), the
+// rows in no order of time. Tasks with an even number keep one name throughout; the others are
+// renamed now and then, so both ways of naming a task's hours are asked.
+void writeForeignStore(const std::string& path, std::mt19937& rng, int64_t from, int64_t to,
+                       size_t n)
+{
+    RawDb db(path);
+    db.exec("CREATE TABLE events(time INTEGER NOT NULL, task_id TEXT NOT NULL,"
+            " task_name TEXT NOT NULL, event_type TEXT NOT NULL)");
+    db.exec("BEGIN");
+    for (Event e : randomEvents(rng, from, to, n)) {
+        const int task = std::stoi(e.taskId.substr(5));
+        if (task % 2 == 0)
+            e.taskName = "Sole " + std::to_string(task);
+        db.insert(e);
+    }
+    db.exec("COMMIT");
+}
+
+bool hasIndex(RawDb& db)
+{
+    return db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND"
+                     " name = 'idx_events_time_task'") == 1;
+}
+
+} // namespace
+
+// A store of another program is prepared on a thread of its own; answers asked meanwhile wait for
+// it and equal SQL over the events, in zones with odd days.
+TEST(EventStorePrepare, ForeignStoreAnswersRightWhilePreparedInTheBackground)
+{
+    for (const ZoneCase& z : {kZones[1], kZones[3]}) {
+        SCOPED_TRACE(z.name);
+        ScopedTz tz(z.tz);
+        TempFolder dir;
+        const std::string path = dir.file("events.db");
+        std::mt19937 rng(21);
+        writeForeignStore(path, rng, at(z.from), at(z.to), 4000);
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+        RawDb db(path);
+        EXPECT_FALSE(hasIndex(db)); // open itself left the work for later
+        ASSERT_TRUE(store.needsPreparing());
+        std::promise<bool> prepared;
+        store.prepareInBackground(
+            std::chrono::seconds(60),
+            [&](bool ok, const std::string&, double) { prepared.set_value(ok); });
+        const int64_t start = localDayStart(localDateOf(at(z.from))); // whole days from here
+        expectAnswersMatchSql(store, db, start + 86400, at(z.to) - 86400);
+        expectAnswersMatchSql(store, db, at(z.from) + 5000, at(z.to) - 7777);
+        EXPECT_TRUE(prepared.get_future().get());
+        EXPECT_TRUE(hasIndex(db));
+        EXPECT_EQ(db.scalar("SELECT stale FROM summary_state"), 0);
+        EXPECT_FALSE(store.needsPreparing());
+    }
+}
+
+// An answer waits for a preparation no longer than its bound, and says why it did not answer;
+// once the preparation is done, answers are right. Another program's write transaction holds
+// the preparation (it waits for the lock), so the answer comes while it runs.
+TEST(EventStorePrepare, AnswerWaitsBoundedlyForAPreparation)
+{
+    ScopedTz tz("Europe/Berlin");
+    TempFolder dir;
+    const std::string path = dir.file("events.db");
+    std::mt19937 rng(5);
+    const int64_t from = at("2024-10-20T00:00:00Z"), to = at("2024-11-05T00:00:00Z");
+    writeForeignStore(path, rng, from, to, 2000);
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+    RawDb writer(path);
+    writer.exec("BEGIN IMMEDIATE");
+    std::promise<bool> prepared;
+    store.prepareInBackground(std::chrono::milliseconds(0),
+                              [&](bool ok, const std::string&, double) { prepared.set_value(ok); });
+    TypeCounts byType;
+    EXPECT_FALSE(store.countByEventType(from, to, byType, &error));
+    EXPECT_EQ(error, kPreparingError);
+    EXPECT_TRUE(byType.empty());
+    writer.exec("COMMIT");
+    EXPECT_TRUE(prepared.get_future().get());
+    RawDb db(path);
+    expectAnswersMatchSql(store, db, from + 3000, to - 3000);
+}
+
+// A store that was never prepared is prepared by its first answer when nobody started it.
+TEST(EventStorePrepare, FirstAnswerPreparesWhenNothingElseDid)
+{
+    ScopedTz tz("Asia/Kolkata");
+    TempFolder dir;
+    const std::string path = dir.file("events.db");
+    std::mt19937 rng(8);
+    const int64_t from = at("2024-02-20T00:00:00Z"), to = at("2024-03-10T00:00:00Z");
+    writeForeignStore(path, rng, from, to, 1500);
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(path, &error, EventStore::Prepare::Later)) << error;
+    RawDb db(path);
+    expectAnswersMatchSql(store, db, from + 100, to - 100);
+    EXPECT_TRUE(hasIndex(db));
+}
+
+namespace {
+
+// What the hour buckets must hold, from SQLite alone: events grouped by their local hour and the
+// offset in force (so that an hour that daylight saving repeats is two groups), keyed by the label
+// a device gives that hour.
+std::map<std::string, TypeCounts> hourCountsFromSql(RawDb& db, int64_t start, int64_t end)
+{
+    std::map<std::string, std::map<std::string, int64_t>> groups;
+    db.rows("SELECT strftime('%Y-%m-%dT%H:00:00', time, 'unixepoch', 'localtime'),"
+            " CAST(strftime('%s', time, 'unixepoch', 'localtime') AS INTEGER) - time,"
+            " event_type, COUNT(*) FROM events WHERE time BETWEEN ?1 AND ?2 GROUP BY 1, 2, 3",
+            {start, end}, [&](sqlite3_stmt* st) {
+                const std::string label =
+                    text(st, 0) + formatOffset(static_cast<int>(sqlite3_column_int64(st, 1)));
+                groups[label][text(st, 2)] = sqlite3_column_int64(st, 3);
+            });
+    std::map<std::string, TypeCounts> out;
+    for (const auto& [label, counts] : groups)
+        out[label] = deviceOrder(counts);
+    return out;
+}
+
+} // namespace
+
+// Buckets of local hours: 24 a day, 23 and 25 on the days that the clocks change, labelled with the
+// hour's local start and offset; each bucket's counts equal SQL over the events of that local hour,
+// also when the period starts or ends inside an hour.
+TEST(EventStoreHours, LocalHoursOfOrdinaryAndDaylightSavingDays)
+{
+    struct Case
+    {
+        const char* name;
+        const char* tz;
+        CivilDate date;
+        size_t hours;
+    };
+    const Case cases[] = {
+        {"Berlin spring", "Europe/Berlin", {2026, 3, 29}, 23},
+        {"Berlin autumn", "Europe/Berlin", {2026, 10, 25}, 25},
+        {"Berlin ordinary", "Europe/Berlin", {2026, 3, 30}, 24},
+        {"New York autumn", "America/New_York", {2026, 11, 1}, 25},
+        {"Kolkata half-hour offset", "Asia/Kolkata", {2026, 3, 29}, 24},
+        {"UTC", "UTC", {2026, 10, 25}, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTz tz(c.tz);
+        TempFolder dir;
+        EventStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+        const int64_t dayStart = localDayStart(c.date);
+        const int64_t dayEnd = localDayStart(addDays(c.date, 1)) - 1;
+        std::mt19937 rng(17);
+        ASSERT_TRUE(store.insert(randomEvents(rng, dayStart - 86400, dayEnd + 86400, 3000), &error))
+            << error;
+        RawDb db(dir.file("events.db"));
+
+        std::vector<DayBucket> hours;
+        ASSERT_TRUE(store.countByTime(dayStart, dayEnd, hours, &error, TimeSpan::Hour)) << error;
+        ASSERT_EQ(hours.size(), c.hours);
+        std::map<std::string, TypeCounts> answered;
+        for (size_t i = 0; i < hours.size(); ++i) {
+            EXPECT_EQ(hours[i].label, formatLocalTimeText(hours[i].dayStart));
+            EXPECT_EQ(hours[i].label.substr(13, 6), ":00:00") << hours[i].label;
+            if (i > 0) {
+                EXPECT_GT(hours[i].dayStart, hours[i - 1].dayStart);
+            }
+            EXPECT_TRUE(answered.emplace(hours[i].label, hours[i].counts).second)
+                << "two buckets labelled " << hours[i].label;
+        }
+        EXPECT_EQ(hours.front().dayStart, dayStart);
+        for (auto it = answered.begin(); it != answered.end();)
+            it = it->second.empty() ? answered.erase(it) : std::next(it);
+        EXPECT_EQ(answered, hourCountsFromSql(db, dayStart, dayEnd));
+
+        // Cut inside the first and the last hour: they keep their labels, their counts shrink.
+        const int64_t from = dayStart + 1200, to = dayEnd - 1500;
+        ASSERT_TRUE(store.countByTime(from, to, hours, &error, TimeSpan::Hour)) << error;
+        ASSERT_EQ(hours.size(), c.hours);
+        EXPECT_EQ(hours.front().dayStart, dayStart);
+        answered.clear();
+        for (const DayBucket& b : hours)
+            if (!b.counts.empty())
+                answered[b.label] = b.counts;
+        EXPECT_EQ(answered, hourCountsFromSql(db, from, to));
+    }
+}
+
+// The longest period a device takes, 31 days and an hour, in hours across a change of the clocks:
+// one bucket per local hour, and together they hold what the period's count by type holds.
+TEST(EventStoreHours, ThirtyOneDaysAndAnHourInHours)
+{
+    ScopedTz tz("Europe/Berlin");
+    TempFolder dir;
+    EventStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(dir.file("events.db"), &error)) << error;
+    const int64_t start = localDayStart({2026, 10, 10}) + 1800;
+    const int64_t end = start + 31 * 86400 + 3600;
+    std::mt19937 rng(4);
+    ASSERT_TRUE(store.insert(randomEvents(rng, start - 7200, end + 7200, 5000), &error)) << error;
+    std::vector<DayBucket> hours;
+    ASSERT_TRUE(store.countByTime(start, end, hours, &error, TimeSpan::Hour)) << error;
+    // Hours of time, not of the clock: 25 October's extra hour is one of them.
+    EXPECT_EQ(hours.size(), 31u * 24 + 2); // + the hour past 31 days, the first one cut at :30
+    std::map<std::string, int64_t> summed;
+    for (const DayBucket& b : hours)
+        for (const auto& [type, n] : b.counts)
+            summed[type] += n;
+    TypeCounts byType;
+    ASSERT_TRUE(store.countByEventType(start, end, byType, &error)) << error;
+    EXPECT_EQ(deviceOrder(summed), byType);
+    RawDb db(dir.file("events.db"));
+    std::map<std::string, TypeCounts> answered;
+    for (const DayBucket& b : hours)
+        if (!b.counts.empty())
+            answered[b.label] = b.counts;
+    EXPECT_EQ(answered, hourCountsFromSql(db, start, end));
 }

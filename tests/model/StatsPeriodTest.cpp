@@ -96,7 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
         PeriodCase{"KolkataHalfHourOffset", "Asia/Kolkata", "2026-12-25T10:52:00", true,
                    "2026-12-19T00:00:00+05:30", "2026-12-25T10:52:00+05:30",
                    "2026-12-12T00:00:00+05:30", "2026-12-18T10:52:00+05:30",
-                   "2026-11-21T00:00:00+05:30", "2026-12-18T23:59:59+05:30"}),
+                   "2026-11-21T00:00:00+05:30", "2026-12-18T23:59:59+05:30"},
+        // Santiago's summer time starts at midnight on 6 Sep 2026: that day starts at 01:00.
+        PeriodCase{"SantiagoSkippedMidnightStartsTheShownWeek", "America/Santiago",
+                   "2026-09-12T10:52:00", true, "2026-09-06T01:00:00-03:00",
+                   "2026-09-12T10:52:00-03:00", "2026-08-30T00:00:00-04:00",
+                   "2026-09-05T10:52:00-04:00", "2026-08-09T00:00:00-04:00",
+                   "2026-09-05T23:59:59-04:00"},
+        PeriodCase{"SantiagoSkippedMidnightStartsThePreviousWeek", "America/Santiago",
+                   "2026-09-19T10:52:00", true, "2026-09-13T00:00:00-03:00",
+                   "2026-09-19T10:52:00-03:00", "2026-09-06T01:00:00-03:00",
+                   "2026-09-12T10:52:00-03:00", "2026-08-16T00:00:00-04:00",
+                   "2026-09-12T23:59:59-03:00"}),
     [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
 
 // Today is not over at any time of it: the last day is drawn and written as partial, the one

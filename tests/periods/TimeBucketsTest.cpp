@@ -2,6 +2,7 @@
 // automatic choice of their kind, and day answers rolled up into weeks and months exactly.
 #include "ScopedTimeZone.h"
 
+#include "EventDashboard/logical/StatsPeriod.h"
 #include "EventDashboard/logical/TimeBuckets.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +37,12 @@ QDateTime at(const char* text)
 
 QDateTime midnight(int y, int m, int d)
 {
-    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
+    return EventDashboard::localDayStart(QDate(y, m, d));
 }
 
 TimeRange days(const QDate& first, const QDate& last)
 {
-    return {QDateTime(first, QTime(0, 0), Qt::LocalTime),
-            QDateTime(last.addDays(1), QTime(0, 0), Qt::LocalTime)};
+    return {EventDashboard::localDayStart(first), EventDashboard::localDayStart(last.addDays(1))};
 }
 
 std::vector<std::string> labels(const std::vector<PeriodBucket>& buckets)
@@ -115,6 +115,22 @@ TEST(HourBuckets, TodaySoFarEndsWithAPartialHour)
               (std::vector<std::string>{"2026-03-11T09:00:00+01:00", "2026-03-11T10:00:00+01:00",
                                         "2026-03-11T11:00:00+01:00"}));
     EXPECT_EQ(partials(zoomed), (std::vector<bool>{true, false, false}));
+}
+
+// Santiago skips its midnight when summer time starts: the day starts at 01:00 and has 23 hours.
+TEST(HourBuckets, ADayWhoseMidnightIsSkippedStartsAtItsFirstHour)
+{
+    ScopedTz tz("America/Santiago");
+    const auto hours = bucketList(days(QDate(2026, 9, 6), QDate(2026, 9, 6)), TimeBucket::Hour);
+    ASSERT_EQ(hours.size(), 23u);
+    EXPECT_EQ(hours.front().label, "2026-09-06T01:00:00-03:00");
+    EXPECT_EQ(hours.back().label, "2026-09-06T23:00:00-03:00");
+    expectHoursFollowEachOther(hours);
+    const auto dayBuckets = bucketList(days(QDate(2026, 9, 5), QDate(2026, 9, 7)), TimeBucket::Day);
+    ASSERT_EQ(dayBuckets.size(), 3u);
+    EXPECT_EQ(dayBuckets[1].label, "2026-09-06");
+    EXPECT_EQ(dayBuckets[0].end, dayBuckets[1].start);
+    EXPECT_EQ(dayBuckets[1].start.secsTo(dayBuckets[1].end), 23 * 3600);
 }
 
 TEST(HourBuckets, AZoneOfHalfHourOffsetKeepsItsLocalHours)
@@ -293,7 +309,7 @@ Trelvon::BAResultByTime dayAnswer(const QDate& first, int n,
     answer.strTimeSpanType = "day";
     for (int i = 0; i < n; ++i)
         answer.vecTimeResult.push_back(
-            {EventDashboard::localTimeText(QDateTime(first.addDays(i), QTime(0, 0), Qt::LocalTime)),
+            {EventDashboard::localTimeText(EventDashboard::localDayStart(first.addDays(i))),
              counts(i)});
     return answer;
 }

@@ -3,6 +3,7 @@
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartPanel.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "resources/EventDashResources.h"
@@ -691,6 +692,24 @@ TEST_F(ViewTest, BarChartsValueColumnIsEvents)
     EXPECT_EQ(chart->tableInterface()->columnDescription(1), QStringLiteral("Events"));
 }
 
+namespace {
+
+// A new view of `size` showing fifteen types over 31 days (the deepest labels, the tallest legend),
+// laid out: the layout, then the panels' balance, then the layout it asks for.
+void showFifteenTypesAt(std::unique_ptr<CEventDashboardDlg>& view, const QSize& size)
+{
+    view = std::make_unique<CEventDashboardDlg>();
+    view->resize(size);
+    view->show();
+    view->presentResults(everyDay(kFifteenKeys, 31),
+                         typeResult({{"regionExiting", 3253}, {"loitering", 12}}), {},
+                         record(kFifteenKeys, false));
+    for (int pass = 0; pass < 3; ++pass)
+        QApplication::processEvents();
+}
+
+} // namespace
+
 TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
@@ -712,14 +731,7 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
         QTranslator language;
         ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
         QCoreApplication::installTranslator(&language);
-        view = std::make_unique<CEventDashboardDlg>();
-        view->resize(c.size);
-        view->show();
-        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
-                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        // The layout, then the panels' balance, then the layout it asks for.
-        for (int pass = 0; pass < 3; ++pass)
-            QApplication::processEvents();
+        showFifteenTypesAt(view, c.size);
         EXPECT_EQ(view->isCompactLayout(), c.size.height() < 900);
 
         for (Zentora::CXYChartBaseWithZoom* chart :
@@ -741,6 +753,8 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
             }
         }
         EXPECT_EQ(barChart(*view)->categoryLabelItems().size(), 15) << "a label for every bar";
+        // "3.500" alone does not read as an axis: a short plot still labels four ticks.
+        EXPECT_GE(barChart(*view)->shownValueTicks().size(), 4u);
 
         EXPECT_EQ(lineChart(*view)->categoryLabelItems().last().category, 30);
 
@@ -775,6 +789,43 @@ TEST_F(ViewTest, FifteenTypesAndThirtyOneDaysReadWholeAtCommonSizes)
     }
 }
 
+// A chart put into a panel is styled as the others, by the parts' properties: no rule of its own
+// (a chart the style sheet did not name drew its axis text in black).
+TEST_F(ViewTest, AChartInAPanelIsStyledWithNoRuleOfItsOwn)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    view = std::make_unique<CEventDashboardDlg>();
+    auto* chart = new CEventDashboardMultiBarChart;
+    EventDashboard::CChartPanel::Parts parts;
+    parts.titleName = QStringLiteral("m_pLabelNewChart");
+    parts.title = QStringLiteral("New chart");
+    parts.caption = QStringLiteral("Its caption");
+    parts.body = chart;
+    auto* panel = new EventDashboard::CChartPanel(QStringLiteral("m_pNewPanel"), parts, view.get());
+    panel->resize(600, 400);
+    view->show();
+    QApplication::processEvents();
+    const CEventDashboardMultiBarChart* shipped = barChart(*view);
+    chart->ensurePolished();
+    EXPECT_EQ(chart->palette().color(QPalette::WindowText), QColor(0xc5, 0xca, 0xd3));
+    EXPECT_EQ(chart->palette().color(QPalette::WindowText),
+              shipped->palette().color(QPalette::WindowText));
+    EXPECT_EQ(chart->property("titleColor").value<QColor>(),
+              shipped->property("titleColor").value<QColor>());
+    EXPECT_EQ(chart->property("gridColor").value<QColor>(),
+              shipped->property("gridColor").value<QColor>());
+    EXPECT_EQ(chart->font().pixelSize(), shipped->font().pixelSize());
+    QLabel* title = child<QLabel>(*view, "m_pLabelNewChart");
+    QLabel* shippedTitle = child<QLabel>(*view, "m_pLabelEventCount");
+    title->ensurePolished();
+    EXPECT_EQ(title->font().pixelSize(), shippedTitle->font().pixelSize());
+    EXPECT_EQ(title->font().bold(), shippedTitle->font().bold());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText),
+              shippedTitle->palette().color(QPalette::WindowText));
+    EXPECT_NE(panel->notice(), nullptr);
+    EXPECT_EQ(panel->notice()->parentWidget(), chart);
+}
+
 TEST_F(ViewTest, EveryPlotKeepsEightyPixelsAtTheLeastWindowSize)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());
@@ -794,13 +845,7 @@ TEST_F(ViewTest, EveryPlotKeepsEightyPixelsAtTheLeastWindowSize)
         QTranslator language;
         ASSERT_TRUE(language.load(QStringLiteral(":/i18n/eventdash_%1.qm").arg(c.language)));
         QCoreApplication::installTranslator(&language);
-        view = std::make_unique<CEventDashboardDlg>();
-        view->resize(c.size);
-        view->show();
-        present(record(kFifteenKeys, false), everyDay(kFifteenKeys, 31),
-                typeResult({{"regionExiting", 3253}, {"loitering", 12}}));
-        for (int pass = 0; pass < 3; ++pass)
-            QApplication::processEvents();
+        showFifteenTypesAt(view, c.size);
         for (Zentora::CXYChartBaseWithZoom* chart :
              {static_cast<Zentora::CXYChartBaseWithZoom*>(barChart(*view)),
               static_cast<Zentora::CXYChartBaseWithZoom*>(lineChart(*view))}) {

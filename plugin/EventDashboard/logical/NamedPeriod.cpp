@@ -34,28 +34,22 @@ constexpr NameKey kKeys[] = {
     {PeriodName::Custom, "custom"},
 };
 
-QDateTime midnight(const QDate& day)
-{
-    // Where a zone skips midnight, Qt moves to the first instant that exists.
-    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
-}
-
 TimeRange days(const QDate& first, const QDate& afterLast)
 {
-    return TimeRange{midnight(first), midnight(afterLast)};
+    return TimeRange{localDayStart(first), localDayStart(afterLast)};
 }
 
-// A stretch that runs to now compared with the same stretch moved back by whole days (addDays
-// keeps the wall-clock time across a daylight saving change) or whole months (addMonths also keeps
-// it, and ends on the shorter month's last day).
+// A stretch that runs to now compared with the same stretch moved back by whole days or months:
+// from the first instant of the earlier day to the same wall-clock time (on the shorter month's
+// last day where the month is shorter). Every stretch here starts at a day's first instant.
 TimeRange backByDays(const TimeRange& r, int n)
 {
-    return TimeRange{r.start.addDays(-n), r.end.addDays(-n)};
+    return TimeRange{localDayStart(r.start.date().addDays(-n)), addLocalDays(r.end, -n)};
 }
 
 TimeRange backByMonths(const TimeRange& r, int n)
 {
-    return TimeRange{r.start.addMonths(-n), r.end.addMonths(-n)};
+    return TimeRange{localDayStart(r.start.date().addMonths(-n)), addLocalMonths(r.end, -n)};
 }
 
 ResolvedPeriod lastDays(const QDateTime& now, int n)
@@ -140,20 +134,20 @@ ResolvedPeriod resolvePeriod(const PeriodChoice& choice, const QDateTime& now,
 
     switch (choice.name) {
     case PeriodName::Today: {
-        const TimeRange current{midnight(today), local};
+        const TimeRange current{localDayStart(today), local};
         return {current, backByDays(current, 1)};
     }
     case PeriodName::Yesterday:
         return {days(today.addDays(-1), today), days(today.addDays(-2), today.addDays(-1))};
     case PeriodName::ThisWeek: {
-        const TimeRange current{midnight(weekStart), local};
+        const TimeRange current{localDayStart(weekStart), local};
         return {current, backByDays(current, 7)};
     }
     case PeriodName::LastWeek:
         return {days(weekStart.addDays(-7), weekStart),
                 days(weekStart.addDays(-14), weekStart.addDays(-7))};
     case PeriodName::ThisMonth: {
-        const TimeRange current{midnight(monthStart), local};
+        const TimeRange current{localDayStart(monthStart), local};
         return {current, backByMonths(current, 1)};
     }
     case PeriodName::LastMonth:
@@ -166,14 +160,14 @@ ResolvedPeriod resolvePeriod(const PeriodChoice& choice, const QDateTime& now,
     case PeriodName::Last90Days:
         return lastDays(local, 90);
     case PeriodName::Last12Months: {
-        const TimeRange current{midnight(monthStart.addMonths(-11)), local};
+        const TimeRange current{localDayStart(monthStart.addMonths(-11)), local};
         return {current, backByMonths(current, 12)};
     }
     case PeriodName::Custom: {
         // A range that reaches past now holds what there is so far; one that starts after now is
         // empty.
-        const QDateTime start = midnight(choice.from);
-        const QDateTime end = std::max(start, std::min(midnight(choice.to.addDays(1)), local));
+        const QDateTime start = localDayStart(choice.from);
+        const QDateTime end = std::max(start, std::min(localDayStart(choice.to.addDays(1)), local));
         const TimeRange current{start, end};
         return {current, backByDays(current, static_cast<int>(choice.from.daysTo(choice.to)) + 1)};
     }

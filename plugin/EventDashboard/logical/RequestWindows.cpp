@@ -3,6 +3,8 @@
 
 #include "EventDashboard/logical/TimeBuckets.h"
 
+#include "EventDashboard/logical/StatsPeriod.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -12,11 +14,6 @@
 namespace EventDashboard {
 
 namespace {
-
-QDateTime midnight(const QDate& day)
-{
-    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
-}
 
 int32_t clampedSum(int32_t a, int32_t b)
 {
@@ -47,7 +44,7 @@ std::vector<TimeRange> splitIntoWindows(const TimeRange& range, int maxTimeRange
     const int step = windowDays(maxTimeRangeDays);
     QDateTime start = range.start;
     for (QDate first = range.start.toLocalTime().date();; first = first.addDays(step)) {
-        const QDateTime next = midnight(first.addDays(step));
+        const QDateTime next = localDayStart(first.addDays(step));
         if (next >= range.end) {
             windows.push_back({start, range.end});
             return windows;

@@ -11,11 +11,40 @@ namespace {
 
 QDateTime midnight(const QDate& day)
 {
-    // Where a zone skips midnight, Qt moves to the first instant that exists.
-    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
+    return localDayStart(day);
+}
+
+// The wall-clock time `time` of `day`, or the first minute after it that the zone has (no gap
+// is longer than a few hours).
+QDateTime firstValidFrom(const QDate& day, const QTime& time)
+{
+    QDateTime t(day, time, Qt::LocalTime);
+    for (int minutes = 1; !t.isValid() && minutes <= 4 * 60; ++minutes) {
+        const QTime later = time.addSecs(minutes * 60);
+        t = QDateTime(later < time ? day.addDays(1) : day, later, Qt::LocalTime);
+    }
+    return t;
 }
 
 } // namespace
+
+QDateTime localDayStart(const QDate& day)
+{
+    return firstValidFrom(day, QTime(0, 0));
+}
+
+QDateTime addLocalDays(const QDateTime& t, int days)
+{
+    const QDateTime local = t.toLocalTime();
+    return firstValidFrom(local.date().addDays(days), local.time());
+}
+
+QDateTime addLocalMonths(const QDateTime& t, int months)
+{
+    const QDateTime local = t.toLocalTime();
+    // QDate::addMonths ends on the shorter month's last day.
+    return firstValidFrom(local.date().addMonths(months), local.time());
+}
 
 CStatsPeriod CStatsPeriod::endingAt(const QDateTime& end, bool is7Days)
 {
@@ -58,10 +87,12 @@ CStatsPeriod CStatsPeriod::previous() const
 {
     CStatsPeriod period;
     period.m_iDays = m_iDays;
-    // addDays keeps the local time of day: a day across a daylight saving change keeps its
-    // wall-clock times and is an hour shorter or longer.
-    period.m_start = m_start.addDays(-m_iDays);
-    period.m_end = m_end.addDays(-m_iDays);
+    // The same wall-clock times: a day across a daylight saving change is an hour shorter or
+    // longer. A start at its day's first instant stays at the first instant of the earlier day
+    // (which is not 00:00 where that day skips midnight).
+    period.m_start = m_start == midnight(firstDay()) ? midnight(firstDay().addDays(-m_iDays))
+                                                     : addLocalDays(m_start, -m_iDays);
+    period.m_end = addLocalDays(m_end, -m_iDays);
     return period;
 }
 

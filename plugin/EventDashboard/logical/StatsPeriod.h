@@ -10,6 +10,16 @@
 
 namespace EventDashboard {
 
+// The first instant of a local day: its midnight or, where the zone skips midnight (summer time
+// that starts at 00:00, as in Santiago), the first minute after the gap. Qt gives no valid time
+// inside a gap.
+QDateTime localDayStart(const QDate& day);
+// `t` moved by whole local days or months, keeping its wall-clock time (a day across a daylight
+// saving change is an hour shorter or longer); a time the zone skips on the new day moves on to
+// the first minute after the gap.
+QDateTime addLocalDays(const QDateTime& t, int days);
+QDateTime addLocalMonths(const QDateTime& t, int months);
+
 class CStatsPeriod
 {
 public:

@@ -3,6 +3,8 @@
 
 #include "EventDashboard/logical/RequestWindows.h"
 
+#include "EventDashboard/logical/StatsPeriod.h"
+
 #include <QCoreApplication>
 #include <QString>
 
@@ -12,11 +14,6 @@
 namespace EventDashboard {
 
 namespace {
-
-QDateTime midnight(const QDate& day)
-{
-    return QDateTime(day, QTime(0, 0, 0), Qt::LocalTime);
-}
 
 std::string isoWeekLabel(const QDate& monday)
 {
@@ -44,21 +41,21 @@ PeriodBucket firstBucket(const QDateTime& t, TimeBucket kind)
         break;
     }
     case TimeBucket::Day:
-        b.start = midnight(day);
-        b.end = midnight(day.addDays(1));
+        b.start = localDayStart(day);
+        b.end = localDayStart(day.addDays(1));
         b.label = day.toString(Qt::ISODate).toStdString();
         break;
     case TimeBucket::Week: {
         const QDate monday = day.addDays(1 - day.dayOfWeek());
-        b.start = midnight(monday);
-        b.end = midnight(monday.addDays(7));
+        b.start = localDayStart(monday);
+        b.end = localDayStart(monday.addDays(7));
         b.label = isoWeekLabel(monday);
         break;
     }
     case TimeBucket::Month: {
         const QDate first(day.year(), day.month(), 1);
-        b.start = midnight(first);
-        b.end = midnight(first.addMonths(1));
+        b.start = localDayStart(first);
+        b.end = localDayStart(first.addMonths(1));
         b.label = first.toString(QStringLiteral("yyyy-MM")).toStdString();
         break;
     }
