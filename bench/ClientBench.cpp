@@ -1,15 +1,17 @@
-// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9 and 10 and of closing during a search: the
-// dashboard, the plug-in and the simulator as the client runs them. Usage: eventdash-bench-client
-// stall|stall100k|save|memory|http|open|load|startup|close [--data DIR]; prints one JSON line per
-// figure.
+// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12 and 12b and of closing during a search:
+// the dashboard, the plug-in and the simulator as the client runs them. Usage:
+// eventdash-bench-client stall|stall100k|save|memory|http|open|load|startup|close|reuse
+// [--data DIR]; prints one JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "HungListener.h"
 #include "SimulatorProcess.h"
+#include "TestCertificates.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "Mirsk/DataStatisticsComm.h"
 #include "PluginLoader.h"
 #include "Trelvon/BARecords.h"
 #include "resources/EventDashResources.h"
@@ -539,6 +541,81 @@ int runHttp()
     return 0;
 }
 
+// ---- Figures 12 and 12b: a search's four requests through Mirsk, kept-alive vs new connections ----
+
+// The four requests of a search as the plug-in makes them; `fresh`: each on a new connection (the
+// device's kept ones closed first, outside the time), as every request went before connections
+// were kept. The sum of the four requests' times, in ms; negative when one failed.
+double mirskSearchMs(const std::string& guid, const CountBodies& bodies, bool fresh)
+{
+    const std::pair<std::string, const std::string*> requests[] = {
+        {"GET " + std::string(kBase) + "capabilities?format=json\r\n", nullptr},
+        {"POST " + std::string(kBase) + "countByTime?format=json\r\n", &bodies.byTime},
+        {"POST " + std::string(kBase) + "countByEventType?format=json\r\n", &bodies.byType},
+        {"POST " + std::string(kBase) + "countByTask?format=json\r\n", &bodies.byTask},
+    };
+    double total = 0;
+    for (const auto& r : requests) {
+        if (fresh)
+            Mirsk::CDataStatisticsComm::closeConnections();
+        Mirsk::PassThroughResult out;
+        const double t0 = nowMs();
+        if (!Mirsk::CDataStatisticsComm::passThrough(guid, r.first, r.second ? *r.second : "",
+                                                     30000, out))
+            return -1;
+        total += nowMs() - t0;
+    }
+    return total;
+}
+
+// A week of 40 tasks, over http (figure 12) and https with a CA of its own (12b); 21 rounds of each
+// way, alternating, after one warm-up that settles the password and the challenge.
+int runReuse()
+{
+    QTemporaryDir certDir;
+    TestCertificates certs(certDir.path().toStdString());
+    if (!certs.makeAuthority("ca", "Bench CA") ||
+        !certs.makeServer("device", "127.0.0.1", "IP:127.0.0.1", "ca")) {
+        std::fprintf(stderr, "bench: certificates: %s\n", certs.error().c_str());
+        return 1;
+    }
+    for (const bool tls : {false, true}) {
+        SimulatorOptions options;
+        options.generate = "days=8,tasks=40,seed=2";
+        if (tls)
+            options.extraArgs = {"--tls-cert", certs.certificatePath("device"), "--tls-key",
+                                 certs.keyPath("device")};
+        SimulatorProcess sim(options);
+        if (!started(sim))
+            return 1;
+        Drumvel::DeviceEntry entry;
+        entry.name = tls ? "Bench https simulator" : "Bench http simulator";
+        entry.baseUrl = sim.baseUrl();
+        entry.user = sim.user();
+        entry.caFile = tls ? certs.certificatePath("ca") : std::string();
+        std::string error;
+        const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+        if (guid.empty() || !Drumvel::CDeviceRegistry::Instance().setPassword(guid, sim.password())) {
+            std::fprintf(stderr, "bench: cannot register the simulator: %s\n", error.c_str());
+            return 1;
+        }
+        const CountBodies bodies = countBodies(lastDaysRecord(guid, {"PeopleCounting"}, 7));
+        if (mirskSearchMs(guid, bodies, false) < 0)
+            return 1;
+        std::vector<double> kept, fresh;
+        for (int rep = 0; rep < 21; ++rep) {
+            const double k = mirskSearchMs(guid, bodies, false);
+            const double f = mirskSearchMs(guid, bodies, true);
+            if (k < 0 || f < 0)
+                return 1;
+            kept.push_back(k);
+            fresh.push_back(f);
+        }
+        printResult(tls ? 121 : 12, median(kept), median(fresh), "ms");
+    }
+    return 0;
+}
+
 // ---- Figure 8b: the simulator's first open of a store another program wrote --------------------
 
 // The events of the 5 000 000-event store alone, as a program that knows only the events table
@@ -761,7 +838,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: eventdash-bench-client "
-                             "stall|stall100k|save|memory|http|open|load|startup|close "
+                             "stall|stall100k|save|memory|http|open|load|startup|close|reuse "
                              "[--data DIR]\n");
         return 2;
     }
@@ -796,6 +873,8 @@ int main(int argc, char** argv)
         rc = runStartUp();
     else if (mode == "close")
         rc = runClose();
+    else if (mode == "reuse")
+        rc = runReuse();
     // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
     // first.
     std::fflush(stdout);

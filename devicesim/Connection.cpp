@@ -322,6 +322,22 @@ private:
 
 } // namespace
 
+namespace {
+
+// A request with a body that cpp-httplib does not read (it reads one for these methods only).
+bool leavesBodyUnread(const httplib::Request& req)
+{
+    if (req.method == "POST" || req.method == "PUT" || req.method == "PATCH" ||
+        req.method == "DELETE" || req.method == "PRI")
+        return false;
+    if (req.has_header("Transfer-Encoding"))
+        return true;
+    const std::string length = req.get_header_value("Content-Length");
+    return !length.empty() && length.find_first_not_of('0') != std::string::npos;
+}
+
+} // namespace
+
 bool refusedByGuard()
 {
     return t_refused;
@@ -428,11 +444,15 @@ bool GuardedServer::process_and_close_socket(socket_t sock)
             if (!stream.nextRequest())
                 break;
             bool closed = false;
+            bool bodyLeftUnread = false;
             t_refused = false;
-            ok = process_request(stream, left == 1, closed, [ssl](httplib::Request& req) {
+            ok = process_request(stream, left == 1, closed, [ssl, &bodyLeftUnread](httplib::Request& req) {
                 req.ssl = ssl;
+                bodyLeftUnread = leavesBodyUnread(req);
             });
-            if (!stream.flush() || closed || stream.refused())
+            // cpp-httplib reads no body of a GET (or HEAD, OPTIONS): left in the stream, it would
+            // be read as the next request on the connection, so the connection ends with this one.
+            if (!stream.flush() || closed || stream.refused() || bodyLeftUnread)
                 break;
         }
         stream.flush();

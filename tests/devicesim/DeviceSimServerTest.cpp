@@ -324,6 +324,36 @@ TEST_F(SimServer, InputChecks)
     }
 }
 
+// A GET that carries a body, then another request on the same connection: the body is never read
+// as the next request (a 400), whatever the server does with the connection.
+TEST_F(SimServer, AGetBodyIsNeverReadAsTheNextRequest)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(s_sim->port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval tv{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string body = R"({"a":1})";
+    const std::string requests =
+        "GET /ISAPI/SDT/Management/noSuchResource?format=json HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\n\r\n" + body + "GET " + kCaps + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    send(fd, requests.data(), requests.size(), MSG_NOSIGNAL);
+    std::string answers;
+    char buf[4096];
+    ssize_t n;
+    // Until the server closes (or, bounded, 10 s of silence).
+    while ((n = recv(fd, buf, sizeof buf, 0)) > 0)
+        answers.append(buf, static_cast<size_t>(n));
+    close(fd);
+    EXPECT_EQ(answers.rfind("HTTP/1.1 401", 0), 0u) << answers;
+    EXPECT_EQ(answers.find("HTTP/1.1 400"), std::string::npos) << answers;
+}
+
 TEST_F(SimServer, WrongCredentialsGetTwoDigestChallenges)
 {
     struct Case
