@@ -252,7 +252,7 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     const QDateTime fetched = model.fetchTime();
     csv += csvLine({tr("Fetched"), isoTime(fetched)});
     // What every trend compares with: the same stretch of the clock one period earlier.
-    const CStatsPeriod previous = model.period().previous();
+    const CStatsPeriod& previous = model.previousPeriod();
     csv += csvLine({tr("Compared with"), isoTime(previous.start()), isoTime(previous.end())});
     csv += csvLine({tr("Total"), csvCount(model.total(), model.totalClamped()),
                     model.totalTrend().text(days)});
@@ -356,7 +356,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         pages.text(tr("Device: %1").arg(deviceName));
         pages.text(tr("Period: %1").arg(periodText(model)));
         pages.text(tr("Fetched: %1").arg(fetchText(model)));
-        const CStatsPeriod previous = model.period().previous();
+        const CStatsPeriod& previous = model.previousPeriod();
         pages.text(tr("Trends compare with %1 to %2, the same time %3 days earlier.")
                        .arg(shortTime(previous.start()), shortTime(previous.end()))
                        .arg(days));

@@ -96,6 +96,7 @@ CDashboardModel CDashboardModel::empty(const QDate& today, bool is7Days)
         model.m_typeRows.push_back(DashboardTypeRow{key, nameOfKey(key), 0, CountTrend(), false});
     model.m_bIs7Days = is7Days;
     model.m_period = CStatsPeriod::endingAt(QDateTime(today, QTime(23, 59, 59)), is7Days);
+    model.m_previous = model.m_period.previous();
     model.m_days = model.m_period.dayList();
     model.m_dayGrid.assign(model.m_keys.size(), std::vector<int64_t>(model.m_days.size(), 0));
     model.m_dayClamped.assign(model.m_keys.size(), std::vector<char>(model.m_days.size(), 0));
@@ -315,6 +316,14 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
             fetchTime.isValid() && fetchTime.date() == today ? fetchTime
                                                              : QDateTime(today, QTime(23, 59, 59)),
             searchParam.Is7days);
+    // The trend's stretch as it was asked for; the same rule otherwise.
+    const PlannedRequest* asked =
+        results.plan().find(RequestKind::CountByEventType, RequestRole::Previous);
+    model.m_previous = asked ? CStatsPeriod::ofTimeTexts(asked->startText, asked->endText,
+                                                         searchParam.Is7days)
+                             : CStatsPeriod();
+    if (!model.m_previous.isValid())
+        model.m_previous = model.m_period.previous();
     const std::vector<std::string>& keys = model.m_keys;
 
     // Per type. With no per-type count at all the bars are the selected types, empty.
@@ -563,7 +572,7 @@ QString CDashboardModel::trendBasisText() const
 
 QString CDashboardModel::previousCountText(int64_t previous) const
 {
-    const CStatsPeriod before = m_period.previous();
+    const CStatsPeriod& before = m_previous;
     const QString format = QStringLiteral("d MMM HH:mm");
     return QCoreApplication::translate("EventDashboard::CDashboardModel", "%1 events from %2 to %3")
         .arg(QLocale().toString(static_cast<qlonglong>(previous)),

@@ -164,8 +164,10 @@ public:
     bool isClampedDayCount(size_t key, int day) const;
     bool isClampedDayTotal(int day) const;
 
-    // The period the figures cover and the stretch the trend compares with.
+    // The period the figures cover and the stretch the trend compares with (the plan's previous
+    // period when the results had one).
     const CStatsPeriod& period() const { return m_period; }
+    const CStatsPeriod& previousPeriod() const { return m_previous; }
     // The day that was not over when the figures were asked for (today's so far).
     bool isPartialDay(int day) const;
     // "so far (until 10:52)"
@@ -205,6 +207,7 @@ private:
     bool m_bAnyClamped = false;
     CountTrend m_totalTrend;
     CStatsPeriod m_period;
+    CStatsPeriod m_previous;
     std::vector<std::vector<char>> m_dayClamped;
     std::vector<UsualRange> m_usual;
     bool m_bHasUsual = false;
