@@ -220,13 +220,19 @@ const SearchAnswers& searchAnswers()
     return a;
 }
 
+// The results of one search as the manager hands them over.
 struct ParsedResult
 {
-    Trelvon::BAResultByTime byTime;
-    Trelvon::BAResultByEventType byType;
-    Trelvon::BAResultByTask byTask;
+    EventDashboard::SearchResults results;
     SetupParameters param;
 };
+ParsedResult parsedResult(const SearchAnswers& a)
+{
+    return {EventDashboard::CDashboardModel::resultsOf(Trelvon::BAResultByTime(a.byTime),
+                                                       Trelvon::BAResultByEventType(a.byType),
+                                                       Trelvon::BAResultByTask(a.byTask)),
+            a.param};
+}
 
 // One presentation per iteration, each of a result the view has not shown before (a fresh
 // result as a search gives, with its own counts and task names); the results are parsed before
@@ -237,9 +243,7 @@ void BM_F4_Present(benchmark::State& state)
     std::vector<ParsedResult> results;
     results.reserve(kResults);
     for (int i = 0; i < kResults; ++i) {
-        const SearchAnswers a = makeSearchAnswers(i + 1);
-        results.push_back({Trelvon::BAResultByTime(a.byTime), Trelvon::BAResultByEventType(a.byType),
-                           Trelvon::BAResultByTask(a.byTask), a.param});
+        results.push_back(parsedResult(makeSearchAnswers(i + 1)));
     }
     EventDashboard::CEventDashboardDlg view;
     view.resize(1920, 1077);
@@ -252,16 +256,14 @@ void BM_F4_Present(benchmark::State& state)
             state.PauseTiming();
             // More iterations than results: the rest reuse them, read again from fresh answers.
             for (int i = 0; i < kResults; ++i) {
-                const SearchAnswers a = makeSearchAnswers(kResults + 1 + i + static_cast<int>(state.iterations()));
-                results[static_cast<size_t>(i)] = {Trelvon::BAResultByTime(a.byTime),
-                                                   Trelvon::BAResultByEventType(a.byType),
-                                                   Trelvon::BAResultByTask(a.byTask), a.param};
+                results[static_cast<size_t>(i)] = parsedResult(makeSearchAnswers(
+                    kResults + 1 + i + static_cast<int>(state.iterations())));
             }
             next = 0;
             state.ResumeTiming();
         }
         const ParsedResult& r = results[next++];
-        view.presentResults(r.byTime, r.byType, r.byTask, r.param);
+        view.presentResults(r.results, r.param);
         // 0: the view's own work only; 1: and everything it posted (layouts, the charts, the
         // paint of what changed).
         if (mode >= 1)
