@@ -3,6 +3,7 @@
 #include "EventDashboard/logical/StatsPeriod.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/DashboardModel.h"
+#include "Trelvon/BARecords.h"
 
 #include "ScopedTimeZone.h"
 

@@ -2,6 +2,7 @@
 #include "ScopedTimeZone.h"
 
 #include "EventDashboard/logical/RequestWindows.h"
+#include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 

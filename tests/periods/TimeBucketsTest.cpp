@@ -4,6 +4,7 @@
 
 #include "EventDashboard/logical/StatsPeriod.h"
 #include "EventDashboard/logical/TimeBuckets.h"
+#include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 

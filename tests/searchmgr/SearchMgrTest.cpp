@@ -6,6 +6,7 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
+#include "Trelvon/BARecords.h"
 #include "SimulatorProcess.h"
 #include "Vorlek/LogCapture.h"
 

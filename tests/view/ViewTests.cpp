@@ -6,6 +6,7 @@
 #include "EventDashboard/ui/ChartPanel.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "Pelgast/ErrorInfoMgr.h"
+#include "Trelvon/BARecords.h"
 #include "resources/EventDashResources.h"
 
 #include <QAccessible>

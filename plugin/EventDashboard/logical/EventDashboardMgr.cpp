@@ -5,6 +5,7 @@
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
 #include "EventDashboard/logical/ReadAnswer.h"
 #include "EventDashboard/logical/RequestKinds.h"
+#include "EventDashboard/logical/TimeText.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Trelvon/BARecords.h"
@@ -100,32 +101,6 @@ PlannedRequest requestOfDesc(RequestKind kind, const Trelvon::BADescriptionByTim
         if (desc.timeSpanType == timeSpanTypeOf(bucket))
             request.bucket = bucket;
     return request;
-}
-
-// "yyyy-MM-ddTHH:mm:ss" in local time plus the offset in force at that instant.
-std::string isapiTimeText(int64_t seconds)
-{
-    std::string text = Vorlek::TimeUtil::TimeT2StrDatetime(seconds);
-    const size_t blank = text.find(' ');
-    if (blank != std::string::npos)
-        text[blank] = 'T';
-
-    // The same C library conversion that made the text, so text and offset always agree.
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm local
-    {
-    };
-    long offsetSeconds = 0;
-    if (localtime_r(&t, &local))
-        offsetSeconds = local.tm_gmtoff;
-    const long offsetMinutes = offsetSeconds / 60;
-    if (offsetMinutes == 0)
-        return text + "Z";
-    const long absMinutes = std::labs(offsetMinutes);
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "%c%02ld:%02ld", offsetMinutes < 0 ? '-' : '+',
-                  absMinutes / 60, absMinutes % 60);
-    return text + suffix;
 }
 
 } // namespace
@@ -313,7 +288,7 @@ void CEventSearchMgr::searchData(std::string deviceID,
 
 void CEventSearchMgr::setTrendPeriod(const Trelvon::BADescriptionByEventType& descPrevious)
 {
-    m_struDescTrend = descPrevious;
+    m_struDescTrend = std::make_unique<const Trelvon::BADescriptionByEventType>(descPrevious);
 }
 
 namespace {
@@ -349,7 +324,8 @@ bool CEventSearchMgr::takeTrendResult(Trelvon::BAResultByEventType& out)
 
 void CEventSearchMgr::setUsualPeriod(const std::optional<Trelvon::BADescriptionByTime>& descUsual)
 {
-    m_struDescUsual = descUsual;
+    m_struDescUsual =
+        descUsual ? std::make_unique<const Trelvon::BADescriptionByTime>(*descUsual) : nullptr;
 }
 
 bool CEventSearchMgr::takeUsualResult(Trelvon::BAResultByTime& out)
@@ -426,8 +402,7 @@ void CEventSearchMgr::cancelSearch()
 void CEventSearchMgr::makeTimeRange(std::string& startText, std::string& endText,
                                     const QDateTime& start, const QDateTime& end)
 {
-    startText = isapiTimeText(start.toSecsSinceEpoch());
-    endText = isapiTimeText(end.toSecsSinceEpoch());
+    isapiTimeRange(startText, endText, start, end);
 }
 
 std::string CEventSearchMgr::getDateOfTime(std::string time)

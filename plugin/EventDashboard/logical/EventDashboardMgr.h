@@ -5,7 +5,7 @@
 #include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/logical/SearchResults.h"
 #include "TarnelGUIToolkit/ObjectSingleton.h"
-#include "Trelvon/BARecords.h"
+#include "Trelvon/BARecordsFwd.h"
 #include "Vorlek/Error.h"
 
 #include <QDateTime>
@@ -146,8 +146,9 @@ private:
 
     std::string m_strDeviceID;
     SearchResults m_results;
-    std::optional<Trelvon::BADescriptionByEventType> m_struDescTrend;
-    std::optional<Trelvon::BADescriptionByTime> m_struDescUsual;
+    // Held by pointer so that this header needs the records' names only.
+    std::unique_ptr<const Trelvon::BADescriptionByEventType> m_struDescTrend;
+    std::unique_ptr<const Trelvon::BADescriptionByTime> m_struDescUsual;
 
     // The one state of the search; the running task's cancel flag, shared with it (it may outlive
     // this object), and how its end is waited for.

@@ -2,6 +2,7 @@
 #include "EventDashboard/logical/RequestWindows.h"
 
 #include "EventDashboard/logical/TimeBuckets.h"
+#include "Trelvon/BARecords.h"
 
 #include "EventDashboard/logical/StatsPeriod.h"
 

@@ -8,7 +8,7 @@
 
 #include "EventDashboard/logical/NamedPeriod.h"
 
-#include "Trelvon/BARecords.h"
+#include "Trelvon/BARecordsFwd.h"
 
 #include <string>
 #include <vector>

@@ -22,3 +22,7 @@ target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DashboardController.h
   ${CMAKE_CURRENT_LIST_DIR}/DashboardController.cpp)
+# The device's time texts.
+target_sources(EventDashboardLogical PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TimeText.h
+  ${CMAKE_CURRENT_LIST_DIR}/TimeText.cpp)

@@ -1,7 +1,7 @@
 // The requests of one search and the periods they ask for.
 #include "EventDashboard/logical/SearchPlan.h"
 
-#include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/TimeText.h"
 
 #include <algorithm>
 #include <utility>
@@ -33,7 +33,7 @@ PlannedRequest requestOf(RequestKind kind, RequestRole role, const QDateTime& st
     request.role = role;
     request.start = start;
     request.end = end;
-    CEventSearchMgr::makeTimeRange(request.startText, request.endText, start, end);
+    isapiTimeRange(request.startText, request.endText, start, end);
     return request;
 }
 

@@ -1,7 +1,7 @@
 // The period of the figures and the periods compared with it.
 #include "EventDashboard/logical/StatsPeriod.h"
 
-#include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/TimeText.h"
 
 #include <QString>
 
@@ -113,7 +113,7 @@ QDateTime CStatsPeriod::usualEnd() const
 
 void CStatsPeriod::timeTexts(std::string& startText, std::string& endText) const
 {
-    CEventSearchMgr::makeTimeRange(startText, endText, m_start, m_end);
+    isapiTimeRange(startText, endText, m_start, m_end);
 }
 
 } // namespace EventDashboard

@@ -6,7 +6,7 @@
 #include "EventDashboard/logical/NamedPeriod.h"
 #include "EventDashboard/logical/SearchPlan.h"
 
-#include "Trelvon/BARecords.h"
+#include "Trelvon/BARecordsFwd.h"
 
 #include <QDateTime>
 #include <QString>

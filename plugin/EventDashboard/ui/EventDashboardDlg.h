@@ -7,7 +7,7 @@
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/ui/DashboardModel.h"
 
-#include "Trelvon/BARecords.h"
+#include "Trelvon/BARecordsFwd.h"
 #include "Vorlek/Error.h"
 
 #include <QDate>

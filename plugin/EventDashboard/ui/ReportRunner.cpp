@@ -12,6 +12,7 @@
 #include "Mirsk/ErrorPairs.h"
 #include "Olvaria/AIReport.h"
 #include "Pelgast/ErrorInfoMgr.h"
+#include "Trelvon/BARecords.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
