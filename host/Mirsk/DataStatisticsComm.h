@@ -64,9 +64,9 @@ public:
                             const std::string& body, int recvTimeOutMs, PassThroughResult& out,
                             const std::atomic<bool>* cancel = nullptr);
 
-    // The password rules: nothing is sent with a password the device refused (4-8) until the
+    // The password rules: nothing is sent with a password the device refused (4-13) until the
     // registry has another one; without a password a device is asked once without credentials,
-    // and once it asked for a login nothing more is sent (4-7). A password the device has not
+    // and once it asked for a login nothing more is sent (4-12). A password the device has not
     // accepted yet goes out in one request at a time per device, answering a challenge of that
     // request, so a wrong one costs the device one refused login.
 

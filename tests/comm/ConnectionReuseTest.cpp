@@ -351,3 +351,32 @@ TEST_F(ConnectionReuse, ATrustChangeIsNeverPassedOverByAKeptConnection)
         EXPECT_EQ(search(guid), step.expected);
     }
 }
+
+// A device without a password is asked once without credentials; once it has asked for a login,
+// the next requests are refused before anything goes out. Each request may open a connection of
+// its own here, so the connections count what was sent.
+TEST_F(ConnectionReuse, ADeviceThatAskedForALoginIsNotAskedAgainWithoutAPassword)
+{
+    SimulatorProcess sim(smallSimulator());
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    Drumvel::DeviceEntry e;
+    e.name = "Without a password";
+    e.baseUrl = sim.baseUrl();
+    e.user = sim.user();
+    std::string error;
+    const std::string guid = registry->add(e, &error);
+    ASSERT_FALSE(guid.empty()) << error;
+
+    const long long sent = countedDuring(sim, [&] {
+        for (int i = 0; i < 3; ++i) {
+            CDataStatisticsComm::closeConnections();
+            PassThroughResult out;
+            EXPECT_FALSE(CDataStatisticsComm::passThrough(guid, kCountByTask,
+                                                          lastDay<Trelvon::BADescriptionByTask>(),
+                                                          30000, out));
+            EXPECT_EQ(Vorlek::Error::GetLastError(), refusedLocally(kNoPassword));
+        }
+    }).connections;
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(sim.requestCount("failedLogins"), 0);
+}
