@@ -642,6 +642,8 @@ EventStore::~EventStore()
 {
     if (m_preparer.joinable()) {
         // Rolled back: the store stays as it was and is prepared again when next opened.
+        // The flag for the moments between statements, the interrupt for a statement running.
+        m_closing = true;
         if (m_db)
             sqlite3_interrupt(m_db);
         m_preparer.join();
@@ -661,6 +663,13 @@ bool EventStore::lockForAnswer(std::unique_lock<std::timed_mutex>& lock, std::st
     if (error)
         *error = kPreparingError;
     return false;
+}
+
+bool EventStore::closing(std::string* error)
+{
+    if (m_closing && error)
+        *error = "the event store is being closed";
+    return m_closing;
 }
 
 bool EventStore::hasIndexes()
@@ -691,7 +700,8 @@ bool EventStore::prepare(std::string* error)
     // 5 000 000 events: the sort about a third faster, the count pass 6.5 s -> 4.5 s). Only while
     // preparing: the write transaction keeps other writers from shrinking the file meanwhile.
     exec("PRAGMA threads = 4; PRAGMA mmap_size = 1073741824", nullptr);
-    const bool ok = (indexed || exec(kIndexes, error)) && (!stale || summarise(error));
+    const bool ok = (indexed || exec(kIndexes, error)) && !closing(error) &&
+                    (!stale || summarise(error));
     exec("PRAGMA threads = 0; PRAGMA mmap_size = 0", nullptr);
     return ok;
 }
@@ -912,7 +922,7 @@ bool EventStore::summarise(std::string* error)
             const int64_t t = sqlite3_column_int64(st.stmt, 0);
             // Rows come in time order: a day is complete once a later one begins.
             if (t >= dayEnd && !batch.empty())
-                ok = batch.write(m_db, error);
+                ok = !closing(error) && batch.write(m_db, error);
             if (t >= dayEnd)
                 dayEnd = localDayStart(addDays(localDateOf(t), 1));
             const unsigned char* task = sqlite3_column_text(st.stmt, 2);

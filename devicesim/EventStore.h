@@ -99,6 +99,8 @@ private:
     // Makes the indexes and the counts where they are missing or stale.
     bool prepare(std::string* error);
     bool hasIndexes();
+    // True, with the reason, once the destructor has begun: a preparation stops between steps.
+    bool closing(std::string* error);
     // Whether the counts no longer follow the events.
     bool isStale();
     // Whether the counts per day near [start, end] were made with the zone rules now in force.
@@ -112,6 +114,7 @@ private:
     std::timed_mutex m_mutex; // one connection, shared by the server's worker threads
     std::thread m_preparer;
     std::atomic<bool> m_preparing{false};
+    std::atomic<bool> m_closing{false}; // the store is being destroyed: a preparation gives up
     std::chrono::milliseconds m_answerWait{0};
 };
 

@@ -971,9 +971,12 @@ TEST(SimPrepare, ForeignStoreAnswersRightAfterAStopOrKillMidPreparation)
         if (c.signal != 0) {
             SimulatorProcess first(o);
             ASSERT_TRUE(first.isRunning()) << first.startError();
-            if (c.signal == SIGKILL)
+            if (c.signal == SIGKILL) {
                 ::kill(first.pid(), SIGKILL);
-            first.stop();
+                first.stop();
+            } else {
+                EXPECT_EQ(first.stop(), 0) << first.stderrText(); // a clean stop mid-way
+            }
         }
         SimulatorProcess sim(o);
         ASSERT_TRUE(sim.isRunning()) << sim.startError();
