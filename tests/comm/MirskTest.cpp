@@ -4,6 +4,7 @@
 #include "Mirsk/ErrorPairs.h"
 
 #include "ClosedPort.h"
+#include "PassThroughRequests.h"
 #include "Drumvel/DeviceRegistry.h"
 #include "SimulatorProcess.h"
 #include "Trelvon/BARecords.h"
@@ -35,33 +36,11 @@ using namespace Mirsk::Error;
 
 namespace {
 
-const std::string kCapabilities =
-    "GET /ISAPI/SDT/Management/analysisResult/capabilities?format=json\r\n";
-const std::string kCountByTime =
-    "POST /ISAPI/SDT/Management/analysisResult/countByTime?format=json\r\n";
-const std::string kCountByEventType =
-    "POST /ISAPI/SDT/Management/analysisResult/countByEventType?format=json\r\n";
-const std::string kCountByTask =
-    "POST /ISAPI/SDT/Management/analysisResult/countByTask?format=json\r\n";
-
-std::string utcText(time_t t)
-{
-    struct tm tm
-    {
-    };
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
+using namespace commtest;
 
 template <class Desc> Desc lastWeek()
 {
-    Desc d;
-    const time_t now = std::time(nullptr);
-    d.startTime = utcText(now - 6 * 86400);
-    d.endTime = utcText(now);
-    return d;
+    return lastDays<Desc>(6);
 }
 
 using testsupport::closedPort;
