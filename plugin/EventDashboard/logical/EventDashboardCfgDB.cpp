@@ -63,27 +63,43 @@ CEventDashboardCfgDB& CEventDashboardCfgDB::Instance()
     return *p;
 }
 
-CEventDashboardCfgDB::CEventDashboardCfgDB()
+struct CEventDashboardCfgDB::Private
 {
-    XCS_Guard guard(&m_mutex);
+    Quarndb::CSQLite3Conn m_conn;
+    XCS_Mutex m_mutex;
+    std::string m_strPath;
+    SettingsFileProblem m_problem;
+    std::string m_strMovedAside;
+    std::string m_strWriteError;
+};
+
+CEventDashboardCfgDB::CEventDashboardCfgDB() : d(std::make_unique<Private>())
+{
+    XCS_Guard guard(&d->m_mutex);
     const std::string path =
         Vorlek::CSingleton<Kestova::CUserDataPath>::Instance().componentPath() + "EventDashboard";
     open(Vorlek::LocalToUTF8(path));
 }
 
 CEventDashboardCfgDB::CEventDashboardCfgDB(const std::string& strDbPathUtf8)
+    : d(std::make_unique<Private>())
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     open(strDbPathUtf8);
 }
 
 CEventDashboardCfgDB::~CEventDashboardCfgDB() = default;
 
+const std::string& CEventDashboardCfgDB::path() const
+{
+    return d->m_strPath;
+}
+
 void CEventDashboardCfgDB::open(const std::string& strDbPathUtf8)
 {
     using Kind = SettingsFileProblem::Kind;
-    m_strPath = strDbPathUtf8;
-    m_problem = openStoreFile(m_conn, m_strPath, [](Quarndb::CSQLite3Conn& conn) {
+    d->m_strPath = strDbPathUtf8;
+    d->m_problem = openStoreFile(d->m_conn, d->m_strPath, [](Quarndb::CSQLite3Conn& conn) {
         // A fresh installation has no table yet.
         Quarndb::CSQLite3Recordset rows;
         if (!conn.Execute(kCreateTable) || !conn.Execute(kSelectAll, rows))
@@ -95,107 +111,107 @@ void CEventDashboardCfgDB::open(const std::string& strDbPathUtf8)
                                            std::to_string(kColumnCount)};
         return SettingsFileProblem();
     });
-    if (m_problem.kind != Kind::None)
-        VLOG_WARN("settings file %s cannot be used: %s", m_strPath.c_str(),
-                  m_problem.reason.c_str());
+    if (d->m_problem.kind != Kind::None)
+        VLOG_WARN("settings file %s cannot be used: %s", d->m_strPath.c_str(),
+                  d->m_problem.reason.c_str());
 }
 
 bool CEventDashboardCfgDB::retry()
 {
-    XCS_Guard guard(&m_mutex);
-    if (m_problem.kind == SettingsFileProblem::Kind::InUse)
-        open(m_strPath);
-    return m_problem.kind != SettingsFileProblem::Kind::InUse;
+    XCS_Guard guard(&d->m_mutex);
+    if (d->m_problem.kind == SettingsFileProblem::Kind::InUse)
+        open(d->m_strPath);
+    return d->m_problem.kind != SettingsFileProblem::Kind::InUse;
 }
 
 bool CEventDashboardCfgDB::inUse() const
 {
-    return m_problem.kind == SettingsFileProblem::Kind::InUse;
+    return d->m_problem.kind == SettingsFileProblem::Kind::InUse;
 }
 
 SettingsFileProblem CEventDashboardCfgDB::problem() const
 {
-    XCS_Guard guard(&m_mutex);
-    return m_problem;
+    XCS_Guard guard(&d->m_mutex);
+    return d->m_problem;
 }
 
 std::string CEventDashboardCfgDB::movedAsidePath() const
 {
-    XCS_Guard guard(&m_mutex);
-    return m_strMovedAside;
+    XCS_Guard guard(&d->m_mutex);
+    return d->m_strMovedAside;
 }
 
 std::string CEventDashboardCfgDB::lastWriteError() const
 {
-    XCS_Guard guard(&m_mutex);
-    return m_strWriteError;
+    XCS_Guard guard(&d->m_mutex);
+    return d->m_strWriteError;
 }
 
-// Called with m_mutex held. A damaged file is kept under a new name and a fresh one takes its
+// Called with the mutex held. A damaged file is kept under a new name and a fresh one takes its
 // place; any other problem refuses the write.
 bool CEventDashboardCfgDB::prepareForWriting()
 {
     using Kind = SettingsFileProblem::Kind;
-    if (m_problem.kind == Kind::None)
+    if (d->m_problem.kind == Kind::None)
         return true;
-    if (m_problem.kind == Kind::InUse)
-        open(m_strPath); // free by now?
-    if (m_problem.kind == Kind::None)
+    if (d->m_problem.kind == Kind::InUse)
+        open(d->m_strPath); // free by now?
+    if (d->m_problem.kind == Kind::None)
         return true;
-    if (m_problem.kind != Kind::Damaged) {
-        m_strWriteError = m_strPath + ": " + m_problem.reason;
-        VLOG_WARN("settings not saved to %s: %s", m_strPath.c_str(), m_problem.reason.c_str());
+    if (d->m_problem.kind != Kind::Damaged) {
+        d->m_strWriteError = d->m_strPath + ": " + d->m_problem.reason;
+        VLOG_WARN("settings not saved to %s: %s", d->m_strPath.c_str(), d->m_problem.reason.c_str());
         return false;
     }
-    m_conn.Close();
+    d->m_conn.Close();
     std::string aside;
     std::string error;
-    if (!moveAside(m_strPath, aside, error)) {
-        m_strWriteError = m_strPath + ": " + error;
-        VLOG_WARN("settings not saved: %s", m_strWriteError.c_str());
+    if (!moveAside(d->m_strPath, aside, error)) {
+        d->m_strWriteError = d->m_strPath + ": " + error;
+        VLOG_WARN("settings not saved: %s", d->m_strWriteError.c_str());
         return false;
     }
     VLOG_WARN(
         "settings file %s could not be read (%s); kept as %s, the settings go to a fresh file",
-        m_strPath.c_str(), m_problem.reason.c_str(), aside.c_str());
-    m_strMovedAside = aside;
+        d->m_strPath.c_str(), d->m_problem.reason.c_str(), aside.c_str());
+    d->m_strMovedAside = aside;
     try {
-        m_conn.Open(m_strPath, true, "");
-        if (!m_conn.Execute(kCreateTable)) {
-            m_strWriteError = m_strPath + ": " + m_conn.lastError();
+        d->m_conn.Open(d->m_strPath, true, "");
+        if (!d->m_conn.Execute(kCreateTable)) {
+            d->m_strWriteError = d->m_strPath + ": " + d->m_conn.lastError();
             return false;
         }
     } catch (const Quarndb::CSQlite3Error& e) {
-        m_strWriteError = m_strPath + ": " + e.what();
-        m_problem = {Kind::Unavailable, e.what()};
+        d->m_strWriteError = d->m_strPath + ": " + e.what();
+        d->m_problem = {Kind::Unavailable, e.what()};
         return false;
     }
-    m_problem = SettingsFileProblem();
+    d->m_problem = SettingsFileProblem();
     return true;
 }
 
 bool CEventDashboardCfgDB::write(const std::string& strSql, const Quarndb::CSQLite3Params& params)
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     if (!prepareForWriting())
         return false;
     try {
-        if (m_conn.Execute(strSql, params)) {
-            m_strWriteError.clear();
+        if (d->m_conn.Execute(strSql, params)) {
+            d->m_strWriteError.clear();
             return true;
         }
-        m_strWriteError = m_strPath + ": " + failureOf(m_conn).reason;
+        d->m_strWriteError = d->m_strPath + ": " + failureOf(d->m_conn).reason;
     } catch (const Quarndb::CSQlite3Error& e) {
-        m_strWriteError = m_strPath + ": " + e.what();
+        d->m_strWriteError = d->m_strPath + ": " + e.what();
     }
     return false;
 }
 
 bool CEventDashboardCfgDB::ExecuteSQL(const std::string& strSql)
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     try {
-        return m_conn.Execute(strSql);
+        return d->m_conn.Execute(strSql);
     } catch (const Quarndb::CSQlite3Error&) {
         return false;
     }
@@ -203,11 +219,11 @@ bool CEventDashboardCfgDB::ExecuteSQL(const std::string& strSql)
 
 bool CEventDashboardCfgDB::QuerySQL(const std::string& strSql, Quarndb::CSQLite3Recordset& rows)
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     if (inUse())
         return false;
     try {
-        return m_conn.Execute(strSql, rows);
+        return d->m_conn.Execute(strSql, rows);
     } catch (const Quarndb::CSQlite3Error&) {
         return false;
     }
@@ -216,9 +232,9 @@ bool CEventDashboardCfgDB::QuerySQL(const std::string& strSql, Quarndb::CSQLite3
 bool CEventDashboardCfgDB::ExecuteSQL(const std::string& strSql,
                                       const Quarndb::CSQLite3Params& params)
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     try {
-        return m_conn.Execute(strSql, params);
+        return d->m_conn.Execute(strSql, params);
     } catch (const Quarndb::CSQlite3Error&) {
         return false;
     }
@@ -228,11 +244,11 @@ bool CEventDashboardCfgDB::QuerySQL(const std::string& strSql,
                                     const Quarndb::CSQLite3Params& params,
                                     Quarndb::CSQLite3Recordset& rows)
 {
-    XCS_Guard guard(&m_mutex);
+    XCS_Guard guard(&d->m_mutex);
     if (inUse())
         return false;
     try {
-        return m_conn.Execute(strSql, params, rows);
+        return d->m_conn.Execute(strSql, params, rows);
     } catch (const Quarndb::CSQlite3Error&) {
         return false;
     }

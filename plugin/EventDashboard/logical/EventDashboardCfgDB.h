@@ -7,8 +7,8 @@
 
 #include "Quarndb/SQLite3Conn.h"
 #include "Vorlek/Noncopyable.h"
-#include "xcs/XCS_Mutex.h"
 
+#include <memory>
 #include <string>
 
 namespace EventDashboard {
@@ -16,7 +16,7 @@ namespace EventDashboard {
 using SettingsFileProblem = StoreFileProblem;
 
 // Every operation reports failure as false (unopened file, locked file, missing or damaged table):
-// the callers go on with their defaults. Statements are serialised by m_mutex.
+// the callers go on with their defaults. Statements are serialised by one mutex.
 //
 // A file that cannot be read is never written over. The first write to a damaged file moves it
 // aside to "<file>.unreadable-<yyyyMMdd-HHmmss>" and starts a fresh file; a read-only or
@@ -43,7 +43,7 @@ public:
     // Removes the device's row (the device itself was removed); true also when it had none.
     bool DeleteByDeviceGUID(const std::string& strGuid);
 
-    const std::string& path() const { return m_strPath; }
+    const std::string& path() const;
     // The problem found when the file was opened; Kind::None once a fresh file replaced a damaged
     // one.
     SettingsFileProblem problem() const;
@@ -67,15 +67,12 @@ private:
     void open(const std::string& strDbPathUtf8);
     bool prepareForWriting();
     bool write(const std::string& strSql, const Quarndb::CSQLite3Params& params);
-    bool inUse() const; // with m_mutex held
+    bool inUse() const; // with the mutex held
     static bool readRows(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam);
 
-    Quarndb::CSQLite3Conn m_conn;
-    mutable XCS_Mutex m_mutex;
-    std::string m_strPath;
-    SettingsFileProblem m_problem;
-    std::string m_strMovedAside;
-    std::string m_strWriteError;
+    // The connection, its lock and what the file was found in (EventDashboardCfgDB.cpp).
+    struct Private;
+    const std::unique_ptr<Private> d;
 };
 
 } // namespace EventDashboard
