@@ -9,6 +9,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,9 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // Set once the server has stopped: a preparation ended by the stop is no failure to report.
+    // Declared before the store, whose destructor ends the preparation and so calls back.
+    std::atomic<bool> served{false};
     devicesim::EventStore store;
     // A store that lacks its indexes or counts (another program wrote it) is prepared while the
     // simulator already listens: a big one takes seconds, and the device is not silent meanwhile.
@@ -101,11 +105,17 @@ int main(int argc, char** argv)
             stderr, "eventdash-devicesim: preparing %s (indexes and counts); answers wait for it\n",
             db.c_str());
         // As long as a client would wait for an answer; after that it is told to ask again.
-        store.prepareInBackground(std::chrono::seconds(20), [db](bool ok, const std::string& why,
-                                                                 double seconds) {
+        store.prepareInBackground(std::chrono::seconds(20), [db, &served](bool ok,
+                                                                          const std::string& why,
+                                                                          double seconds) {
             if (ok)
                 std::fprintf(stderr, "eventdash-devicesim: prepared %s in %.1f s\n", db.c_str(),
                              seconds);
+            else if (served)
+                std::fprintf(stderr,
+                             "eventdash-devicesim: preparing %s ended with the simulator; it is "
+                             "prepared again at the next start\n",
+                             db.c_str());
             else
                 std::fprintf(stderr,
                              "eventdash-devicesim: preparing %s failed (%s); the next answer tries "
@@ -147,6 +157,7 @@ int main(int argc, char** argv)
                 bound);
     std::fflush(stdout);
     const bool ok = server.run();
+    served = true;
     // run() also ends when listening fails; wake the signal thread so that it can be joined.
     server.stop();
     pthread_kill(signalThread.native_handle(), SIGTERM);
