@@ -156,35 +156,72 @@ bool hasControl(std::string_view text)
     });
 }
 
-// A member's name. A name without a backslash is its own text: read where it is in the answer
-// instead of unescaped into the parser's string buffer (23 names per task, the largest part of
-// the reading after the counts).
-error_code memberName(od::field& field, std::string_view& key)
+// A member's name, compared where it is in the answer with the names the readers look for (none
+// holds a backslash or a quote) instead of unescaped into the parser's string buffer (23 names
+// per task). It is a name when it spells it byte for byte up to its closing quote; one that first
+// differs at a backslash may be the name escaped and is unescaped to tell. A name never compared
+// equal is checked for escapes after its member is read (an invalid one is not an answer).
+class CMemberName
 {
-    const char* const begin = field.key().raw();
-    const char* end = begin;
-    while (*end != '"' && *end != '\\')
-        ++end;
-    if (*end == '"') {
-        key = std::string_view(begin, static_cast<size_t>(end - begin));
-        return simdjson::SUCCESS;
+public:
+    explicit CMemberName(od::field& field) : m_field(field), m_raw(field.key().raw()) {}
+
+    bool is(std::string_view name) const
+    {
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (m_raw[i] != name[i])
+                return m_raw[i] == '\\' && unescaped() == name;
+        }
+        if (m_raw[name.size()] != '"')
+            return false;
+        m_checked = true; // spelled out: no escape in it
+        return true;
     }
-    return field.unescaped_key().get(key);
-}
+    friend bool operator==(const CMemberName& key, const char* name) { return key.is(name); }
+
+    // Whether the name read (its escapes valid), for one not compared equal.
+    error_code check() const
+    {
+        if (m_checked)
+            return m_error;
+        const char* end = m_raw;
+        while (*end != '"' && *end != '\\')
+            ++end;
+        if (*end == '\\')
+            unescaped();
+        return m_error;
+    }
+
+private:
+    std::string_view unescaped() const
+    {
+        if (!m_checked) {
+            m_checked = true;
+            m_error = m_field.unescaped_key().get(m_unescaped);
+        }
+        return m_error ? std::string_view() : m_unescaped;
+    }
+
+    od::field& m_field;
+    const char* m_raw; // just after the opening quote
+    mutable bool m_checked = false;
+    mutable error_code m_error = simdjson::SUCCESS;
+    mutable std::string_view m_unescaped;
+};
 
 // A string value's text: without a backslash, the text between its quotes where it is in the
 // answer (nothing copied into the parser's string buffer, whose pages then stay untouched); with
 // one, unescaped.
 error_code stringText(od::value& v, std::string_view& text)
 {
-    const std::string_view token = v.raw_json_token();
-    if (token.size() >= 2 && token.front() == '"') {
-        const char* const begin = token.data() + 1;
-        const char* end = begin;
-        while (*end != '"' && *end != '\\')
-            ++end;
-        if (*end == '"') {
-            text = std::string_view(begin, static_cast<size_t>(end - begin));
+    std::string_view token = v.raw_json_token(); // up to the next structural character
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\n' ||
+                              token.back() == '\r' || token.back() == '\t'))
+        token.remove_suffix(1);
+    if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
+        const std::string_view inside = token.substr(1, token.size() - 2);
+        if (!std::memchr(inside.data(), '\\', inside.size())) {
+            text = inside;
             return simdjson::SUCCESS;
         }
     }
@@ -281,10 +318,10 @@ public:
         for (auto member : object) {
             od::field field;
             TRELVON_TRY(std::move(member).get(field));
-            std::string_view key;
-            TRELVON_TRY(memberName(field, key));
+            const CMemberName key(field);
             bool taken = false;
             TRELVON_TRY(fn(key, field.value(), taken));
+            TRELVON_TRY(key.check());
             if (!taken)
                 TRELVON_TRY(checkValue(field.value(), depth));
         }
@@ -306,7 +343,7 @@ private:
         bool seenType = false, seenCount = false, hasType = false, hasCount = false;
         std::string_view type;
         int32_t count = 0;
-        TRELVON_TRY(eachMember(entry, depth, [&](std::string_view key, od::value& v, bool& taken) {
+        TRELVON_TRY(eachMember(entry, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
             if (key == "eventType" && !seenType) {
                 seenType = true;
                 bool isString = false;
@@ -436,7 +473,7 @@ error_code readCountList(CWalker& w, od::value& v, int depth, bool& taken, Count
 error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType& bucket)
 {
     Seen seen;
-    return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
+    return w.eachMember(item, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "time" && seen.first(0))
             return readText(v, bucket.strTime, w.cleaned, taken);
         if (key == "eventCount" && seen.first(1))
@@ -448,7 +485,7 @@ error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType&
 error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
 {
     Seen seen;
-    return w.eachMember(item, depth, [&](std::string_view key, od::value& v, bool& taken) {
+    return w.eachMember(item, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "taskID" && seen.first(0))
             return readText(v, task.strTaskID, w.cleaned, taken);
         if (key == "taskName" && seen.first(1))
@@ -462,7 +499,7 @@ error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
 error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& record)
 {
     Seen seen;
-    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+    return w.eachMember(result, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "results" && seen.first(0))
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>) {
@@ -480,7 +517,7 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& 
 error_code readResult(CWalker& w, od::object result, int depth, BAResultByEventType& record)
 {
     Seen seen;
-    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+    return w.eachMember(result, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "eventCount" && seen.first(0))
             return readCountList(w, v, depth, taken, record.mapEventCount);
         return error_code(simdjson::SUCCESS);
@@ -490,7 +527,7 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByEventT
 error_code readResult(CWalker& w, od::object result, int depth, BAResultByTask& record)
 {
     Seen seen;
-    return w.eachMember(result, depth, [&](std::string_view key, od::value& v, bool& taken) {
+    return w.eachMember(result, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "results" && seen.first(0))
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>) {
@@ -531,7 +568,7 @@ error_code readDocument(od::document& doc, size_t textSize, Record& record)
     CWalker walker;
     walker.textSize = textSize;
     Seen seen;
-    TRELVON_TRY(walker.eachMember(root, 1, [&](std::string_view key, od::value& v, bool& taken) {
+    TRELVON_TRY(walker.eachMember(root, 1, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == rootName<Record>() && seen.first(0))
             return readContainer(v, od::json_type::object, 1, taken, [&](auto result, int d) {
                 if constexpr (std::is_same_v<decltype(result), od::object>)
