@@ -585,9 +585,10 @@ int runReuse()
         if (tls)
             options.extraArgs = {"--tls-cert", certs.certificatePath("device"), "--tls-key",
                                  certs.keyPath("device")};
-        SimulatorProcess sim(options);
-        if (!started(sim))
+        const auto started = startedSimulator(options);
+        if (!started)
             return 1;
+        SimulatorProcess& sim = *started;
         Drumvel::DeviceEntry entry;
         entry.name = tls ? "Bench https simulator" : "Bench http simulator";
         entry.baseUrl = sim.baseUrl();
