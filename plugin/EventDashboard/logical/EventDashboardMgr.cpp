@@ -178,6 +178,7 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
     // The reader's buffers (about the size of the largest answer again) would stay resident on
     // this pool thread while the records and the model are built, and until the thread ends.
     Trelvon::releaseReaderBuffers();
+    results.mergeWindows();
     results.setCancelled(cancel && cancel->load());
     results.setFetched(QDateTime::currentDateTime());
     return results;

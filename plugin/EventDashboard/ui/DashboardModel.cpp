@@ -316,12 +316,14 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
             fetchTime.isValid() && fetchTime.date() == today ? fetchTime
                                                              : QDateTime(today, QTime(23, 59, 59)),
             searchParam.Is7days);
-    // The trend's stretch as it was asked for; the same rule otherwise.
+    // The trend's stretch as it was asked for (a picked period's own); the same rule otherwise.
     const PlannedRequest* asked =
         results.plan().find(RequestKind::CountByEventType, RequestRole::Previous);
     model.m_previous = asked ? CStatsPeriod::ofTimeTexts(asked->startText, asked->endText,
                                                          searchParam.Is7days)
                              : CStatsPeriod();
+    if (results.plan().previousPeriod().isValid())
+        model.m_previous = results.plan().previousPeriod();
     if (!model.m_previous.isValid())
         model.m_previous = model.m_period.previous();
     const std::vector<std::string>& keys = model.m_keys;
