@@ -14,6 +14,7 @@
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
+#include "Pelgast/DeviceManagerModel.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -701,6 +702,13 @@ TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
         EXPECT_EQ(entry.guid, s_guid);
         return std::optional<std::string>(newPassword);
     });
+    // The view's setup dialog checks the device with the known password as the view starts, on
+    // a worker. The device changes its password only after that check: on a loaded machine the
+    // check would otherwise meet the new one first, and the search would then find the password
+    // refused before (4-13) instead of being refused itself.
+    for (const auto* model : view->findChildren<Pelgast::BAAbilityFilterDeviceManagerModel*>())
+        ASSERT_TRUE(QTest::qWaitFor([model] { return !model->isChecking(); }, 20000))
+            << "the setup dialog's device check did not end";
     ASSERT_TRUE(s_sim->setPassword(newPassword));
 
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));

@@ -1031,6 +1031,9 @@ TEST(DashboardBannerTest, EachPairKeepsItsWordsAndGetsTheAdviceOfItsCause)
         {4, 4, FailureCause::Unreachable, "The device is offline. AdviceUnreachable"},
         {2, 401, FailureCause::WrongPassword,
          "The user name or password is wrong. AdviceWrongPassword"},
+        {4, 13, FailureCause::WrongPassword,
+         "The device refused the password; nothing is sent to it until another password is "
+         "entered. AdviceWrongPassword"},
         {1, 28, FailureCause::TimedOut, "The device did not answer in time. AdviceTimedOut"},
         {2, 504, FailureCause::TimedOut, "The device did not answer in time. AdviceTimedOut"},
         {4, 5, FailureCause::Unreadable, "The device's answer cannot be read. AdviceUnreadable"},

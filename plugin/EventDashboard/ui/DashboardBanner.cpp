@@ -65,6 +65,8 @@ FailureCause failureCause(const Vorlek::Error::ErrorCode& code)
             return FailureCause::Unreadable;
         case 4: // offline in the registry
             return FailureCause::Unreachable;
+        case 13: // another request met the refusal first: the user still has to enter one
+            return FailureCause::WrongPassword;
         default:
             return FailureCause::Other;
         }
