@@ -221,6 +221,10 @@ error_code stringText(od::value& v, std::string_view& text)
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
         const std::string_view inside = token.substr(1, token.size() - 2);
         if (!std::memchr(inside.data(), '\\', inside.size())) {
+            // The token only looks ahead: the value must still be consumed, or the iterator
+            // would skip on leniently over whatever follows it.
+            od::raw_json_string raw;
+            TRELVON_TRY(v.get_raw_json_string().get(raw));
             text = inside;
             return simdjson::SUCCESS;
         }
