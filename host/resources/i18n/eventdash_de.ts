@@ -727,6 +727,10 @@
         <translation>Noch keine Zahlen: Das Gerät hat nicht geantwortet.</translation>
     </message>
     <message>
+        <source>NoFiguresYetCancelled</source>
+        <translation>Noch keine Zahlen: Die Suche wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>NoEventsLast7Days</source>
         <translation>Keine Ereignisse der gewählten Typen in den letzten 7 Tagen</translation>
     </message>
@@ -2180,6 +2184,25 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>The settings cannot be written to &quot;%1&quot;.</source>
         <translation>Die Einstellungen können nicht in „%1“ geschrieben werden.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CPeriodPicker</name>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>The period the figures cover</source>
+        <translation>Der Zeitraum, den die Zahlen abdecken</translation>
+    </message>
+    <message>
+        <source>First day</source>
+        <translation>Erster Tag</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Letzter Tag</translation>
     </message>
 </context>
 </TS>

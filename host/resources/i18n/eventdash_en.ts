@@ -727,6 +727,10 @@
         <translation>No figures yet: the device did not answer.</translation>
     </message>
     <message>
+        <source>NoFiguresYetCancelled</source>
+        <translation>No figures yet: the search was cancelled.</translation>
+    </message>
+    <message>
         <source>NoEventsLast7Days</source>
         <translation>No events of the selected types in the last 7 days</translation>
     </message>
@@ -2180,6 +2184,25 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>The settings cannot be written to &quot;%1&quot;.</source>
         <translation>The settings cannot be written to &quot;%1&quot;.</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CPeriodPicker</name>
+    <message>
+        <source>Period</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>The period the figures cover</source>
+        <translation>The period the figures cover</translation>
+    </message>
+    <message>
+        <source>First day</source>
+        <translation>First day</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Last day</translation>
     </message>
 </context>
 </TS>
