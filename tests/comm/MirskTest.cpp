@@ -580,6 +580,21 @@ TEST_F(MirskSim, ACancelWhileAWrongPasswordIsOnItsWayStillCostsOneRefusedLogin)
     }
 }
 
+// A password whose answer never came is neither taken nor refused: only the device's answer says.
+TEST_F(MirskSim, APasswordWithoutAnAnswerStaysUnsettled)
+{
+    const std::string guid = addDevice("Slow first login", s_sim->baseUrl());
+    ASSERT_TRUE(s_registry->setPassword(guid, s_sim->password()));
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"capabilities","delayMs":5000})"));
+    PassThroughResult out;
+    EXPECT_FALSE(CDataStatisticsComm::passThrough(guid, kCapabilities, "", 300, out));
+    EXPECT_EQ(Vorlek::Error::GetLastError(), transportError(kTimedOut));
+    EXPECT_EQ(s_registry->passwordState(guid), Drumvel::PasswordState::kGiven);
+    ASSERT_TRUE(s_sim->reset());
+    EXPECT_TRUE(CDataStatisticsComm::passThrough(guid, kCapabilities, "", 30000, out));
+    EXPECT_EQ(s_registry->passwordState(guid), Drumvel::PasswordState::kAccepted);
+}
+
 // ---- the password never reaches the log -------------------------------------------------------
 
 TEST_F(MirskSim, LogNeverHoldsSecrets)
