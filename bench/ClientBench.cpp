@@ -585,17 +585,17 @@ int runReuse()
         if (tls)
             options.extraArgs = {"--tls-cert", certs.certificatePath("device"), "--tls-key",
                                  certs.keyPath("device")};
-        SimulatorProcess sim(options);
-        if (!started(sim))
+        const auto sim = startedSimulator(options);
+        if (!sim)
             return 1;
         Drumvel::DeviceEntry entry;
         entry.name = tls ? "Bench https simulator" : "Bench http simulator";
-        entry.baseUrl = sim.baseUrl();
-        entry.user = sim.user();
+        entry.baseUrl = sim->baseUrl();
+        entry.user = sim->user();
         entry.caFile = tls ? certs.certificatePath("ca") : std::string();
         std::string error;
         const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
-        if (guid.empty() || !Drumvel::CDeviceRegistry::Instance().setPassword(guid, sim.password())) {
+        if (guid.empty() || !Drumvel::CDeviceRegistry::Instance().setPassword(guid, sim->password())) {
             std::fprintf(stderr, "bench: cannot register the simulator: %s\n", error.c_str());
             return 1;
         }

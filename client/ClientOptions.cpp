@@ -103,6 +103,26 @@ struct OptionSet
         QStringLiteral("days"),
         QStringLiteral("With --report: the period, 7 or 31 days (default: the stored one)."),
         QStringLiteral("7|31")};
+    QCommandLineOption period{
+        QStringLiteral("period"),
+        QStringLiteral("With --report: the period instead of --days: today, yesterday, this-week, "
+                       "last-week, this-month, last-month, last-7-days, last-31-days, "
+                       "last-90-days or last-12-months (weeks start on the locale's first day)."),
+        QStringLiteral("NAME")};
+    QCommandLineOption from{
+        QStringLiteral("from"),
+        QStringLiteral("With --report and --to: the period from this local day to that one, both "
+                       "included."),
+        QStringLiteral("YYYY-MM-DD")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("With --report and --from: the period's last day."),
+                          QStringLiteral("YYYY-MM-DD")};
+    QCommandLineOption by{
+        QStringLiteral("by"),
+        QStringLiteral("With --report: the events by time counted by hour (periods up to two "
+                       "days, where the device counts hours), day, week or month (default: "
+                       "chosen for the period's length)."),
+        QStringLiteral("hour|day|week|month")};
     QCommandLineOption types{
         QStringLiteral("types"),
         QStringLiteral("With --report: the event type keys to show, separated by commas "
@@ -117,8 +137,9 @@ struct OptionSet
     {
         return {&dataDir,    &pluginDir,   &lang,      &addDevice,    &passwordEnv,
                 &caFile,     &listDevices, &check,     &removeDevice, &autoSetup,
-                &screenshot, &report,      &device,    &days,         &types,
-                &help,       &version};
+                &screenshot, &report,      &device,    &days,         &period,
+                &from,       &to,          &by,        &types,        &help,
+                &version};
     }
 };
 
@@ -223,6 +244,35 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
             return fail(QStringLiteral("--days expects 7 or 31."));
         options.reportDays = value.toInt();
     }
+    if (parser.isSet(set.period)) {
+        options.reportPeriod = parser.value(set.period);
+        if (parser.isSet(set.days) || parser.isSet(set.from) || parser.isSet(set.to))
+            return fail(QStringLiteral("--period, --days and --from/--to are separate choices."));
+    }
+    if (parser.isSet(set.from) || parser.isSet(set.to)) {
+        if (!parser.isSet(set.from) || !parser.isSet(set.to))
+            return fail(QStringLiteral("--from and --to go together."));
+        if (parser.isSet(set.days))
+            return fail(QStringLiteral("--period, --days and --from/--to are separate choices."));
+        static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+        for (const QCommandLineOption* option : {&set.from, &set.to}) {
+            const QString value = parser.value(*option);
+            const QDate date = QDate::fromString(value, Qt::ISODate);
+            if (!day.match(value).hasMatch() || !date.isValid())
+                return fail(QStringLiteral("--%1 expects a day as YYYY-MM-DD, not '%2'.")
+                                .arg(option->names().last(), value));
+            (option == &set.from ? options.reportFrom : options.reportTo) = date;
+        }
+        if (options.reportFrom > options.reportTo)
+            return fail(QStringLiteral("--from must not be after --to."));
+    }
+    if (parser.isSet(set.by)) {
+        options.reportBucket = parser.value(set.by);
+        static const QStringList buckets = {QStringLiteral("hour"), QStringLiteral("day"),
+                                            QStringLiteral("week"), QStringLiteral("month")};
+        if (!buckets.contains(options.reportBucket))
+            return fail(QStringLiteral("--by expects hour, day, week or month."));
+    }
     if (parser.isSet(set.types)) {
         options.reportTypes = parser.value(set.types).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (QString& type : options.reportTypes)
@@ -231,8 +281,11 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
             return fail(QStringLiteral("--types expects event type keys separated by commas."));
     }
     if (options.reportFile.isEmpty() &&
-        (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types)))
-        return fail(QStringLiteral("--device, --days and --types belong to --report."));
+        (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types) ||
+         parser.isSet(set.period) || parser.isSet(set.from) || parser.isSet(set.to) ||
+         parser.isSet(set.by)))
+        return fail(QStringLiteral(
+            "--device, --days, --period, --from, --to, --by and --types belong to --report."));
     if (!options.reportFile.isEmpty() &&
         (options.autoSetup || !options.screenshotFile.isEmpty() || options.listDevices ||
          parser.isSet(set.addDevice) || parser.isSet(set.removeDevice)))
@@ -270,6 +323,8 @@ QString clientUsage()
         "  or:  eventdash-client [--data-dir DIR] --list-devices [--check]\n"
         "  or:  eventdash-client [--data-dir DIR] --remove-device NAME|GUID\n"
         "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--days N] [--types T]\n"
+        "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--period NAME] [--by B]\n"
+        "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] --from DAY --to DAY [--by B]\n"
         "  or:  eventdash-client --help | --version\n"
         "\n"
         "Shows the event statistics of AI analysis devices: without a device command or\n"

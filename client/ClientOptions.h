@@ -2,6 +2,7 @@
 // display).
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ struct ClientOptions
     QString reportDevice;    // --device NAME|GUID
     int reportDays = 0;      // --days 7|31; 0: the stored period
     QStringList reportTypes; // --types a,b,c
+    QString reportPeriod;    // --period NAME ("last-90-days"); the module knows the names
+    QDate reportFrom;        // --from and --to YYYY-MM-DD, local days, both included
+    QDate reportTo;
+    QString reportBucket;    // --by hour|day|week|month; empty: chosen for the period
     bool help = false;
     bool version = false;
 };

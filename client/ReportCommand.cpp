@@ -47,6 +47,10 @@ int runReportCommand(const ClientOptions& options, const QString& pluginFolder, 
     request.device = options.reportDevice;
     request.days = options.reportDays;
     request.eventTypes = options.reportTypes;
+    request.period = options.reportPeriod;
+    request.from = options.reportFrom;
+    request.to = options.reportTo;
+    request.bucket = options.reportBucket;
     QString error;
     const int result = writer(&request, &error);
     if (result == Olvaria::AIReportWritten) {

@@ -1,6 +1,7 @@
 // A module's report without a window: the client resolves the exported function "writeAIReport".
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,12 @@ struct AIReportRequest
     QString device;         // GUID or name; empty: the device of the stored settings
     int days = 0;           // 7 or 31; 0: the stored period
     QStringList eventTypes; // event type keys; empty: the stored selection
+    // A period other than the stored 7 or 31 days (then `days` is 0): a named one in lower case
+    // with hyphens ("last-90-days"), or `from` to `to`, local days, both included.
+    QString period;
+    QDate from;
+    QDate to;
+    QString bucket; // "hour", "day", "week" or "month"; empty: chosen for the period
 };
 
 // What writeAIReport returns; on anything but AIReportWritten nothing was written and `error`

@@ -3,6 +3,7 @@
 
 #include "EventDashConfig.h"
 
+#include <QDate>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,20 @@ TEST(ClientOptions, ReadsValidCommandLines)
         {"Qt's options are stepped over",
          {"-platform", "offscreen", "--list-devices", "-reverse", "-style", "fusion"},
          [](const ClientOptions& o) { EXPECT_TRUE(o.listDevices); }},
+        {"--report with a named period by week",
+         {"--report", "r.csv", "--period", "last-90-days", "--by", "week"},
+         [](const ClientOptions& o) {
+             EXPECT_EQ(o.reportPeriod, "last-90-days");
+             EXPECT_EQ(o.reportBucket, "week");
+             EXPECT_EQ(o.reportDays, 0);
+         }},
+        {"--report with a range of days",
+         {"--report", "r.csv", "--from", "2024-02-01", "--to=2024-02-29"},
+         [](const ClientOptions& o) {
+             EXPECT_EQ(o.reportFrom, QDate(2024, 2, 1));
+             EXPECT_EQ(o.reportTo, QDate(2024, 2, 29));
+             EXPECT_TRUE(o.reportPeriod.isEmpty());
+         }},
         {"-h", {"-h"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
         {"--help", {"--help"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
         {"--version", {"--version"}, [](const ClientOptions& o) { EXPECT_TRUE(o.version); }},
@@ -121,6 +136,14 @@ TEST(ClientOptions, RefusesBadCommandLinesWithOneLine)
         {{"--remove-device", "A", "--list-devices"}, "separate"},
         {{"--remove-device"}, "remove-device"},
         {{"--report", "r.csv", "--remove-device", "A"}, "command of its own"},
+        {{"--period", "today"}, "--report"},
+        {{"--by", "day"}, "--report"},
+        {{"--report", "r.csv", "--period", "today", "--days", "7"}, "separate"},
+        {{"--report", "r.csv", "--to", "2024-01-01"}, "go together"},
+        {{"--report", "r.csv", "--from", "2023-02-29", "--to", "2024-01-01"}, "'2023-02-29'"},
+        {{"--report", "r.csv", "--from", "01.01.2024", "--to", "2024-01-01"}, "YYYY-MM-DD"},
+        {{"--report", "r.csv", "--from", "2024-01-02", "--to", "2024-01-01"}, "after"},
+        {{"--report", "r.csv", "--by", "Week"}, "hour, day, week or month"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

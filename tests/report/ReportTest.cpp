@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextStream>
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
@@ -1041,5 +1042,151 @@ TEST_F(ReportTest, AutoSetupNamesWhyNoDeviceCanBeChosen)
             EXPECT_TRUE(setup.err.contains(c.device.front())) << setup.err.toStdString();
         EXPECT_FALSE(setup.err.contains("make sure it is reachable")) << setup.err.toStdString();
         EXPECT_LE(sim->requestCount("failedLogins") - failedBefore, 1);
+    }
+}
+
+// Events on a picked period's ends and its windows' edges (31-day windows from 1 January meet at
+// 1 February and 4 March), as local times with their offset.
+static QString edgeEventsCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QTextStream out(&file);
+    out << "time,taskID,taskName,eventType\n";
+    const std::pair<QDate, QTime> events[] = {
+        {QDate(2025, 12, 31), QTime(23, 59, 59)}, {QDate(2026, 1, 1), QTime(0, 0)},
+        {QDate(2026, 1, 31), QTime(23, 59, 59)},  {QDate(2026, 2, 1), QTime(0, 0)},
+        {QDate(2026, 3, 4), QTime(0, 0)},         {QDate(2026, 3, 31), QTime(23, 59, 59)},
+        {QDate(2026, 4, 1), QTime(0, 0)},
+    };
+    int n = 0;
+    for (const auto& [day, time] : events) {
+        const QDateTime t(day, time, Qt::LocalTime);
+        out << t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate) << ",task-" << n++
+            << ",Gate,linedetection\n";
+    }
+    return path;
+}
+
+TEST_F(ReportTest, PickedPeriodsAreCountedByWeekAndMonthAcrossTheirWindows)
+{
+    startDevicesWithEvents(edgeEventsCsv(outDir.filePath("edges.csv")));
+    struct Case
+    {
+        const char* name;
+        QStringList options;
+        const char* section;
+        std::vector<std::pair<const char*, int>> rows; // label, total; every other row 0
+        size_t rowCount;
+        long long timeRequests; // windows of the shown period
+    };
+    const std::vector<Case> cases = {
+        {"by month",
+         {"--from", "2026-01-01", "--to", "2026-03-31", "--by", "month"},
+         "Events by month",
+         {{"2026-01", 2}, {"2026-02", 1}, {"2026-03", 2}},
+         3,
+         3},
+        {"by week",
+         {"--from", "2026-01-01", "--to", "2026-03-31", "--by", "week"},
+         "Events by week",
+         {{"2026-W01", 1}, {"2026-W05", 2}, {"2026-W10", 1}, {"2026-W14", 1}},
+         14,
+         3},
+        {"a year is counted by month without --by",
+         {"--from", "2026-01-01", "--to", "2026-12-31"},
+         "Events by month",
+         {{"2026-01", 2}, {"2026-02", 1}, {"2026-03", 2}, {"2026-04", 1}},
+         12,
+         12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long long timeBefore = sim->requestCount("countByTime");
+        const auto parts =
+            csvReport("picked.csv", c.options + QStringList{"--types", "linedetection"});
+        ASSERT_EQ(parts.count(QString::fromLatin1(c.section)), 1u);
+        EXPECT_EQ(parts.count(QStringLiteral("Events by day")), 0u);
+        EXPECT_EQ(sim->requestCount("countByTime") - timeBefore, c.timeRequests);
+        const csvtest::Records& head = parts.at(QString());
+        EXPECT_EQ(head.at(1).value(1), QStringLiteral("2026-01-01"));
+        const csvtest::Records& rows = parts.at(QString::fromLatin1(c.section));
+        ASSERT_EQ(rows.size(), c.rowCount + 1) << "a title row and one row per bucket";
+        EXPECT_EQ(rows.front().front(), QStringLiteral("Start"));
+        EXPECT_EQ(rows.front().back(), QStringLiteral("Total"));
+        int sum = 0;
+        for (size_t r = 1; r < rows.size(); ++r) {
+            int expected = 0;
+            for (const auto& [label, total] : c.rows)
+                if (rows[r].front() == QLatin1String(label))
+                    expected = total;
+            EXPECT_EQ(rows[r].back().toInt(), expected) << rows[r].front().toStdString();
+            sum += rows[r].back().toInt();
+        }
+        int expectedSum = 0;
+        for (const auto& row : c.rows)
+            expectedSum += row.second;
+        EXPECT_EQ(sum, expectedSum);
+    }
+
+    // Two days by hour (the simulator counts hours): 48 local hours, each labelled with its start
+    // and offset; the two events beside midnight in the hours on either side of it.
+    const auto parts = csvReport("hours.csv", {"--from", "2026-01-31", "--to", "2026-02-01", "--by",
+                                               "hour", "--types", "linedetection"});
+    ASSERT_EQ(parts.count(QStringLiteral("Events by hour")), 1u);
+    const csvtest::Records& hours = parts.at(QStringLiteral("Events by hour"));
+    ASSERT_EQ(hours.size(), 49u);
+    const auto labelOf = [](const QDateTime& t) {
+        const int minutes = t.offsetFromUtc() / 60;
+        return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+               QStringLiteral("%1%2:%3")
+                   .arg(minutes < 0 ? '-' : '+')
+                   .arg(std::abs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                   .arg(std::abs(minutes) % 60, 2, 10, QLatin1Char('0'));
+    };
+    EXPECT_EQ(hours[1].front(), labelOf(QDateTime(QDate(2026, 1, 31), QTime(0, 0))));
+    EXPECT_EQ(hours[24].front(), labelOf(QDateTime(QDate(2026, 1, 31), QTime(23, 0))));
+    EXPECT_EQ(hours[24].back(), QStringLiteral("1"));
+    EXPECT_EQ(hours[25].front(), labelOf(QDateTime(QDate(2026, 2, 1), QTime(0, 0))));
+    EXPECT_EQ(hours[25].back(), QStringLiteral("1"));
+    int hourSum = 0;
+    for (size_t r = 1; r < hours.size(); ++r)
+        hourSum += hours[r].back().toInt();
+    EXPECT_EQ(hourSum, 2);
+}
+
+TEST_F(ReportTest, BadPeriodOptionsSayWhatIsWrongAndExitTwo)
+{
+    startDevices();
+    struct Case
+    {
+        QStringList args;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {{"--period", "next-week"}, "next-week"},
+        {{"--period", "custom"}, "custom"},
+        {{"--period", "Last-7-Days"}, "Last-7-Days"},
+        {{"--from", "2026-02-30", "--to", "2026-03-01"}, "--from"},
+        {{"--from", "2026-3-1", "--to", "2026-03-01"}, "--from"},
+        {{"--from", "2026-03-01"}, "--to"},
+        {{"--from", "2026-03-02", "--to", "2026-03-01"}, "after"},
+        {{"--period", "today", "--days", "7"}, "separate"},
+        {{"--period", "today", "--from", "2026-03-01", "--to", "2026-03-02"}, "separate"},
+        {{"--by", "fortnight"}, "--by"},
+        {{"--period", "last-90-days", "--by", "hour"}, "hour"},
+        {{"--period", "today", "--by", "month"}, "month"},
+        {{"--from", "2099-01-01", "--to", "2099-01-02"}, "not begun"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString file = outFile("bad.csv");
+        const RunResult result =
+            run(QStringList{"--report", file, "--device", "Report device"} + c.args);
+        EXPECT_EQ(result.exitCode, 2) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(file));
     }
 }

@@ -471,6 +471,28 @@ TEST(ResultCache, AFileOfTheOlderShapeKeepsItsResults)
     }
 }
 
+// An answer of a kind or role this build does not know (a newer one kept it) is left out; the
+// rest of the result is shown.
+TEST(ResultCache, AnswersOfUnknownKindsAreLeftOut)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const Results r = sample(2);
+    {
+        CResultCache cache(path);
+        ASSERT_TRUE(cache.store(settings("dev-a", "parking,", true),
+                                QDateTime::fromSecsSinceEpoch(1709251200), r.byTime,
+                                r.byEventType, r.byTask));
+    }
+    rawExec(path, "INSERT INTO ResultAnswer VALUES ('dev-a', 'byFloor', 'shown', 'not ours');"
+                  "INSERT INTO ResultAnswer VALUES ('dev-a', 'byTime', 'lastYear', 'not ours');");
+    CResultCache cache(path);
+    const std::optional<CachedResult> got = cache.load("dev-a");
+    ASSERT_TRUE(got);
+    expectSame(r, *got);
+    EXPECT_EQ(got->results.outcomes().size(), 3u);
+}
+
 // A kept answer that no longer reads is no period without events: nothing cached is shown.
 TEST(ResultCache, AnUnreadableKeptAnswerReadsAsNothingCached)
 {

@@ -363,6 +363,30 @@
         <source>The device&apos;s stored dashboard figures could not be deleted.</source>
         <translation>Die gespeicherten Dashboard-Zahlen des Geräts konnten nicht gelöscht werden.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a period; the periods are %2.</source>
+        <translation>„%1“ ist kein Zeitraum; die Zeiträume sind %2.</translation>
+    </message>
+    <message>
+        <source>The period needs a first and a last day, the first not after the last.</source>
+        <translation>Der Zeitraum braucht einen ersten und einen letzten Tag, der erste nicht nach dem letzten.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a bucket; the buckets are hour, day, week and month.</source>
+        <translation>„%1“ ist keine Einteilung; die Einteilungen sind hour, day, week und month.</translation>
+    </message>
+    <message>
+        <source>A report has one period: the days or a picked period, not both.</source>
+        <translation>Ein Bericht hat einen Zeitraum: die Tage oder einen gewählten Zeitraum, nicht beides.</translation>
+    </message>
+    <message>
+        <source>This period cannot be counted by %1 (by %2 it can).</source>
+        <translation>Dieser Zeitraum kann nicht nach %1 gezählt werden (nach %2 schon).</translation>
+    </message>
+    <message>
+        <source>The period has not begun yet.</source>
+        <translation>Der Zeitraum hat noch nicht begonnen.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CChartTableToggle</name>
@@ -611,6 +635,22 @@
     <message>
         <source>Event Dashboard report — %1</source>
         <translation>Ereignis-Dashboard-Bericht — %1</translation>
+    </message>
+    <message>
+        <source>Events by hour</source>
+        <translation>Ereignisse pro Stunde</translation>
+    </message>
+    <message>
+        <source>Events by week</source>
+        <translation>Ereignisse pro Woche</translation>
+    </message>
+    <message>
+        <source>Events by month</source>
+        <translation>Ereignisse pro Monat</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
     </message>
 </context>
 <context>

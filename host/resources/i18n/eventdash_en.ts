@@ -363,6 +363,30 @@
         <source>The device&apos;s stored dashboard figures could not be deleted.</source>
         <translation>The device&apos;s stored dashboard figures could not be deleted.</translation>
     </message>
+    <message>
+        <source>&quot;%1&quot; is not a period; the periods are %2.</source>
+        <translation>&quot;%1&quot; is not a period; the periods are %2.</translation>
+    </message>
+    <message>
+        <source>The period needs a first and a last day, the first not after the last.</source>
+        <translation>The period needs a first and a last day, the first not after the last.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a bucket; the buckets are hour, day, week and month.</source>
+        <translation>&quot;%1&quot; is not a bucket; the buckets are hour, day, week and month.</translation>
+    </message>
+    <message>
+        <source>A report has one period: the days or a picked period, not both.</source>
+        <translation>A report has one period: the days or a picked period, not both.</translation>
+    </message>
+    <message>
+        <source>This period cannot be counted by %1 (by %2 it can).</source>
+        <translation>This period cannot be counted by %1 (by %2 it can).</translation>
+    </message>
+    <message>
+        <source>The period has not begun yet.</source>
+        <translation>The period has not begun yet.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CChartTableToggle</name>
@@ -611,6 +635,22 @@
     <message>
         <source>Event Dashboard report — %1</source>
         <translation>Event Dashboard report — %1</translation>
+    </message>
+    <message>
+        <source>Events by hour</source>
+        <translation>Events by hour</translation>
+    </message>
+    <message>
+        <source>Events by week</source>
+        <translation>Events by week</translation>
+    </message>
+    <message>
+        <source>Events by month</source>
+        <translation>Events by month</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
     </message>
 </context>
 <context>

@@ -140,6 +140,21 @@ CEventSearchMgr::~CEventSearchMgr()
         m_pCancel->store(true);
 }
 
+bool CEventSearchMgr::getCapabilities(DeviceCapabilities& out, const std::string& deviceGUID,
+                                      const std::atomic<bool>* cancel)
+{
+    out = DeviceCapabilities();
+    std::string answer;
+    Trelvon::BASupportEvents events{std::string()};
+    if (!request(deviceGUID, kCapabilitiesUrl, std::string(), answer, cancel) ||
+        !readAnswer(events, answer))
+        return false;
+    out.known = true;
+    out.maxTimeRangeDays = events.iMaxTimeRangeDays;
+    out.timeSpanTypes = events.vecTimeSpanTypes;
+    return true;
+}
+
 bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
                                        const std::atomic<bool>* cancel)
 {
@@ -178,6 +193,7 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
     // The reader's buffers (about the size of the largest answer again) would stay resident on
     // this pool thread while the records and the model are built, and until the thread ends.
     Trelvon::releaseReaderBuffers();
+    results.mergeWindows();
     results.setCancelled(cancel && cancel->load());
     results.setFetched(QDateTime::currentDateTime());
     return results;

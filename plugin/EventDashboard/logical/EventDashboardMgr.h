@@ -45,6 +45,10 @@ public:
     // then unchanged. `cancel` (may be null) set from another thread ends the query at once.
     static bool getSupportEvents(QString& supportEvents, const std::string& deviceGUID,
                                  const std::atomic<bool>* cancel = nullptr);
+    // The same query read as what the device can be asked (its request limit, its buckets);
+    // false, and `out` unknown, when the device did not answer.
+    static bool getCapabilities(DeviceCapabilities& out, const std::string& deviceGUID,
+                                const std::atomic<bool>* cancel = nullptr);
 
     // How search() waits on the GUI thread for its task (`text` says what it waits for): true
     // when `future` is over, false when the wait ended first. The wait also ends, at once, when

@@ -65,4 +65,18 @@ PeriodPlan planPeriod(const PeriodPlanInput& input)
     return plan;
 }
 
+CSearchPlan searchPlanOf(const PeriodPlan& plan)
+{
+    const TimeRange& shown = plan.period.current;
+    const TimeRange& previous = plan.period.previous;
+    const bool comparesTypes =
+        std::any_of(plan.requests.begin(), plan.requests.end(), [](const PlannedRequest& r) {
+            return r.role == RequestRole::Previous;
+        });
+    return CSearchPlan::ofPeriod(plan.requests, CStatsPeriod::ofRange(shown.start, shown.end),
+                                 comparesTypes ? CStatsPeriod::ofRange(previous.start, previous.end)
+                                               : CStatsPeriod(),
+                                 plan.bucket);
+}
+
 } // namespace EventDashboard

@@ -42,4 +42,8 @@ struct PeriodPlan
 // Nothing to ask (no requests) for an invalid choice or an empty period.
 PeriodPlan planPeriod(const PeriodPlanInput& input);
 
+// The search plan of a picked period: its window requests, the period shown and compared with,
+// and its bucket. runPlan merges the windows' answers into one per kind and role.
+CSearchPlan searchPlanOf(const PeriodPlan& plan);
+
 } // namespace EventDashboard

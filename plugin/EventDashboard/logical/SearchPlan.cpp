@@ -100,6 +100,17 @@ CSearchPlan CSearchPlan::ofRequests(std::vector<PlannedRequest> requests)
     return plan;
 }
 
+CSearchPlan CSearchPlan::ofPeriod(std::vector<PlannedRequest> requests, const CStatsPeriod& period,
+                                  const CStatsPeriod& previous, TimeBucket bucket)
+{
+    CSearchPlan plan;
+    plan.m_requests = std::move(requests);
+    plan.m_period = period;
+    plan.m_previous = previous;
+    plan.m_bucket = bucket;
+    return plan;
+}
+
 const PlannedRequest* CSearchPlan::find(RequestKind kind, RequestRole role) const
 {
     for (const PlannedRequest& request : m_requests)

@@ -90,10 +90,20 @@ public:
 
     // A plan of requests made elsewhere (the manager's own descriptions), with no period.
     static CSearchPlan ofRequests(std::vector<PlannedRequest> requests);
+    // A plan of requests made elsewhere for a period of their own (a picked period asked in
+    // windows, see planPeriod): the period shown, the one the trend compares with (invalid: no
+    // trend) and the bucket the figures are counted in.
+    static CSearchPlan ofPeriod(std::vector<PlannedRequest> requests, const CStatsPeriod& period,
+                                const CStatsPeriod& previous, TimeBucket bucket);
 
     const std::vector<PlannedRequest>& requests() const { return m_requests; }
     // The shown period (invalid for a plan of requests made elsewhere).
     const CStatsPeriod& period() const { return m_period; }
+    // The trend's period of an ofPeriod plan; invalid otherwise (then the previous period is
+    // the shown period's previous()).
+    const CStatsPeriod& previousPeriod() const { return m_previous; }
+    // What the figures are counted in: days, unless an ofPeriod plan says otherwise.
+    TimeBucket bucket() const { return m_bucket; }
     bool isEmpty() const { return m_requests.empty(); }
     // The first request of that kind and role, or null.
     const PlannedRequest* find(RequestKind kind, RequestRole role = RequestRole::Shown) const;
@@ -103,6 +113,8 @@ public:
 
 private:
     CStatsPeriod m_period;
+    CStatsPeriod m_previous;
+    TimeBucket m_bucket = TimeBucket::Day;
     std::vector<PlannedRequest> m_requests;
 };
 

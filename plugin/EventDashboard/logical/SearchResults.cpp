@@ -1,6 +1,10 @@
 // The outcome of one search.
 #include "EventDashboard/logical/SearchResults.h"
 
+#include "EventDashboard/logical/RequestWindows.h"
+
+#include "Trelvon/BARecords.h"
+
 #include <utility>
 
 namespace EventDashboard {
@@ -43,6 +47,71 @@ void SearchResults::setAnswered(RequestKind kind, RequestRole role, std::any res
     o->result = std::move(result);
     o->answer = std::move(answer);
     o->failure = SearchFailure();
+}
+
+namespace {
+
+template <class Record> bool mergeAs(std::any& total, const std::any& window)
+{
+    Record* into = std::any_cast<Record>(&total);
+    const Record* from = std::any_cast<Record>(&window);
+    if (!into || !from)
+        return false;
+    mergeWindow(*into, *from);
+    return true;
+}
+
+bool mergeRecord(RequestKind kind, std::any& total, const std::any& window)
+{
+    switch (kind) {
+    case RequestKind::CountByTime:
+        return mergeAs<Trelvon::BAResultByTime>(total, window);
+    case RequestKind::CountByEventType:
+        return mergeAs<Trelvon::BAResultByEventType>(total, window);
+    case RequestKind::CountByTask:
+        return mergeAs<Trelvon::BAResultByTask>(total, window);
+    }
+    return false;
+}
+
+} // namespace
+
+void SearchResults::mergeWindows()
+{
+    std::vector<RequestOutcome> merged;
+    merged.reserve(m_outcomes.size());
+    for (RequestOutcome& o : m_outcomes) {
+        RequestOutcome* total = nullptr;
+        for (RequestOutcome& m : merged)
+            if (o.request.windowCount > 1 && m.request.windowCount > 1 &&
+                m.request.kind == o.request.kind && m.request.role == o.request.role)
+                total = &m;
+        if (!total) {
+            if (o.request.windowCount > 1)
+                o.answer.clear();
+            merged.push_back(std::move(o));
+            continue;
+        }
+        // Later windows only add to a total that every window before has answered.
+        total->request.end = o.request.end;
+        total->request.endText = o.request.endText;
+        if (!total->answered())
+            continue;
+        if (!o.answered()) {
+            total->state = o.state;
+            total->failure = o.failure;
+            total->result.reset();
+        } else if (!mergeRecord(o.request.kind, total->result, o.result)) {
+            total->state = RequestOutcome::State::Failed;
+            total->failure = SearchFailure{Vorlek::Error::ErrorCode(), "window answers of two kinds"};
+            total->result.reset();
+        }
+    }
+    for (RequestOutcome& m : merged) {
+        m.request.window = 0;
+        m.request.windowCount = 1;
+    }
+    m_outcomes = std::move(merged);
 }
 
 void SearchResults::dropRecords()

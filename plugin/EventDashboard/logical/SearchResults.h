@@ -86,6 +86,12 @@ public:
     const QDateTime& fetched() const { return m_dtFetched; }
     void setFetched(const QDateTime& fetched) { m_dtFetched = fetched; }
 
+    // The windows of each kind and role (a period asked in several requests) made into one
+    // outcome, in the place of the first: answered with the windows' records merged (their
+    // answer texts are not kept: no one text holds them), or, when a window was not answered,
+    // that window's state and failure. The merged request covers every window.
+    void mergeWindows();
+
     // Frees the records (a task answer can hold a million counts); the answers stay.
     void dropRecords();
 

@@ -73,6 +73,18 @@ CStatsPeriod CStatsPeriod::ofTimeTexts(const std::string& startText, const std::
     return period;
 }
 
+CStatsPeriod CStatsPeriod::ofRange(const QDateTime& start, const QDateTime& end)
+{
+    CStatsPeriod period;
+    if (!start.isValid() || !end.isValid() || end <= start)
+        return period;
+    period.m_start = start.toLocalTime();
+    period.m_end = end.toLocalTime();
+    period.m_lastDay = period.m_end.addSecs(-1).date();
+    period.m_iDays = static_cast<int>(period.m_start.date().daysTo(period.m_lastDay)) + 1;
+    return period;
+}
+
 std::vector<QDate> CStatsPeriod::dayList() const
 {
     std::vector<QDate> days;

@@ -38,6 +38,10 @@ public:
     // when the end does not parse.
     static CStatsPeriod ofTimeTexts(const std::string& startText, const std::string& endText,
                                     bool is7Days);
+    // Any period from `start` up to `end` (not included), such as a picked "last month": its
+    // days are the local days it touches, the last one being that of the last second before
+    // `end`. Its previous() is not defined by this rule (the picked period gives its own).
+    static CStatsPeriod ofRange(const QDateTime& start, const QDateTime& end);
 
     bool isValid() const { return m_end.isValid() && m_start.isValid(); }
     const QDateTime& start() const { return m_start; }
@@ -45,7 +49,7 @@ public:
     int days() const { return m_iDays; }
     bool is7Days() const { return m_iDays == 7; }
     QDate firstDay() const { return m_start.date(); }
-    QDate lastDay() const { return m_end.date(); }
+    QDate lastDay() const { return m_lastDay.isValid() ? m_lastDay : m_end.date(); }
     // Every day of the period, oldest first.
     std::vector<QDate> dayList() const;
 
@@ -65,13 +69,15 @@ public:
 
     bool operator==(const CStatsPeriod& other) const
     {
-        return m_start == other.m_start && m_end == other.m_end && m_iDays == other.m_iDays;
+        return m_start == other.m_start && m_end == other.m_end && m_iDays == other.m_iDays &&
+               m_lastDay == other.m_lastDay;
     }
 
 private:
     QDateTime m_start;
     QDateTime m_end;
     int m_iDays = 7;
+    QDate m_lastDay; // set by ofRange only; else the day of the end
 };
 
 } // namespace EventDashboard

@@ -269,6 +269,24 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
                         row.trend.text(days)});
     }
 
+    if (model.bucket() != TimeBucket::Day && !model.timeBuckets().empty()) {
+        // A picked period by hour, week or month: each bucket's start (hours with their offset,
+        // weeks as 2026-W52, months as 2026-12), the types' counts and their total.
+        const QString title = model.bucket() == TimeBucket::Hour   ? tr("Events by hour")
+                              : model.bucket() == TimeBucket::Week ? tr("Events by week")
+                                                                   : tr("Events by month");
+        csv += QStringLiteral("\r\n") + csvLine({title});
+        QStringList titles{tr("Start")};
+        titles << model.keyNames() << tr("Total");
+        csv += csvLine(titles);
+        for (size_t b = 0; b < model.timeBuckets().size(); ++b) {
+            QStringList fields{QString::fromStdString(model.timeBuckets()[b].label)};
+            for (const std::vector<int64_t>& row : model.bucketGrid())
+                fields << QString::number(row[b]);
+            fields << QString::number(model.bucketTotal(b));
+            csv += csvLine(fields);
+        }
+    } else {
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by day")});
     QStringList titles{tr("Date")};
     titles << model.keyNames();
@@ -289,6 +307,7 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
                    : mark == UsualRange::Mark::High ? QStringLiteral("high")
                                                     : QString());
         csv += csvLine(fields);
+    }
     }
 
     csv += QStringLiteral("\r\n") + csvLine({tr("Events by task")});

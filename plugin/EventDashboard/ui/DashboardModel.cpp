@@ -327,12 +327,14 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
             fetchTime.isValid() && fetchTime.date() == today ? fetchTime
                                                              : QDateTime(today, QTime(23, 59, 59)),
             searchParam.Is7days);
-    // The trend's stretch as it was asked for; the same rule otherwise.
+    // The trend's stretch as it was asked for (a picked period's own); the same rule otherwise.
     const PlannedRequest* asked =
         results.plan().find(RequestKind::CountByEventType, RequestRole::Previous);
     model.m_previous = asked ? CStatsPeriod::ofTimeTexts(asked->startText, asked->endText,
                                                          searchParam.Is7days)
                              : CStatsPeriod();
+    if (results.plan().previousPeriod().isValid())
+        model.m_previous = results.plan().previousPeriod();
     if (!model.m_previous.isValid())
         model.m_previous = model.m_period.previous();
     const std::vector<std::string>& keys = model.m_keys;
@@ -369,17 +371,44 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
     model.m_bAnyClamped = model.m_bTotalClamped;
     model.m_totalTrend = CountTrend::of(model.m_iTotal, previousTotal);
 
+    // Hours asked for a picked period are placed on its buckets, and summed into its days for
+    // the figures by day; days asked are rolled up into its weeks or months.
+    model.m_bucket = results.plan().bucket();
+    const TimeRange range{model.m_period.start(), model.m_period.end()};
+    Trelvon::BAResultByTime hoursAsDays;
+    const Trelvon::BAResultByTime* dayAnswer = &byTime;
+    if (model.m_bucket != TimeBucket::Day && !byTime.vecTimeResult.empty()) {
+        model.m_timeBuckets = bucketList(range, model.m_bucket);
+        const Trelvon::BAResultByTime placed =
+            placeOnBuckets(byTime, model.m_timeBuckets, model.m_bucket);
+        model.m_bucketGrid.assign(keys.size(),
+                                  std::vector<int64_t>(model.m_timeBuckets.size(), 0));
+        for (size_t b = 0; b < placed.vecTimeResult.size(); ++b) {
+            const std::map<std::string, int64_t> counts =
+                countsOfSelection(placed.vecTimeResult[b].mapEventCount, keys);
+            for (size_t k = 0; k < keys.size(); ++k) {
+                const auto it = counts.find(keys[k]);
+                if (it != counts.end())
+                    model.m_bucketGrid[k][b] = it->second;
+            }
+        }
+        if (model.m_bucket == TimeBucket::Hour) {
+            hoursAsDays = placeOnBuckets(byTime, bucketList(range, TimeBucket::Day), TimeBucket::Day);
+            dayAnswer = &hoursAsDays;
+        }
+    }
+
     // Per day: each day's value comes from the first bucket of that date in the device's order;
     // buckets of dates outside the period are not shown.
     model.m_days = model.m_period.dayList();
-    model.m_bHasDayCounts = !byTime.vecTimeResult.empty();
+    model.m_bHasDayCounts = !dayAnswer->vecTimeResult.empty();
     std::vector<const Trelvon::BAResultEventType*> bucketOfDay(model.m_days.size(), nullptr);
     if (model.m_bHasDayCounts) {
         std::map<std::string, size_t> dayOfLabel;
         for (size_t i = 0; i < model.m_days.size(); ++i)
             dayOfLabel.emplace(model.m_days[i].toString(QStringLiteral("yyyy-MM-dd")).toStdString(),
                                i);
-        for (const Trelvon::BAResultEventType& bucket : byTime.vecTimeResult) {
+        for (const Trelvon::BAResultEventType& bucket : dayAnswer->vecTimeResult) {
             const auto it = dayOfLabel.find(dateOfTime(bucket.strTime));
             if (it != dayOfLabel.end() && !bucketOfDay[it->second])
                 bucketOfDay[it->second] = &bucket;
@@ -679,6 +708,15 @@ QString CDashboardModel::previousCountText(int64_t previous) const
     return QCoreApplication::translate("EventDashboard::CDashboardModel", "%1 events from %2 to %3")
         .arg(QLocale().toString(static_cast<qlonglong>(previous)),
              QLocale().toString(before.start(), format), QLocale().toString(before.end(), format));
+}
+
+int64_t CDashboardModel::bucketTotal(size_t bucket) const
+{
+    int64_t total = 0;
+    for (const std::vector<int64_t>& row : m_bucketGrid)
+        if (bucket < row.size())
+            total += row[bucket];
+    return total;
 }
 
 int64_t CDashboardModel::dayTotal(int day) const

@@ -5,6 +5,7 @@
 #include "EventDashboard/logical/SearchResults.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/logical/StatsPeriod.h"
+#include "EventDashboard/logical/TimeBuckets.h"
 
 #include "Trelvon/BARecordsFwd.h"
 
@@ -186,6 +187,14 @@ public:
     bool isClampedDayCount(size_t key, int day) const;
     bool isClampedDayTotal(int day) const;
 
+    // The figures by the plan's bucket when it is hours, weeks or months (a picked period): the
+    // buckets, oldest first (partial ones marked), and one row per key of keys(), one value per
+    // bucket. No buckets when the plan counts in days: days() are the figures then.
+    TimeBucket bucket() const { return m_bucket; }
+    const std::vector<PeriodBucket>& timeBuckets() const { return m_timeBuckets; }
+    const std::vector<std::vector<int64_t>>& bucketGrid() const { return m_bucketGrid; }
+    int64_t bucketTotal(size_t bucket) const;
+
     // The period the figures cover and the stretch the trend compares with (the plan's previous
     // period when the results had one).
     const CStatsPeriod& period() const { return m_period; }
@@ -244,6 +253,9 @@ private:
     CountTrend m_totalTrend;
     CStatsPeriod m_period;
     CStatsPeriod m_previous;
+    TimeBucket m_bucket = TimeBucket::Day;
+    std::vector<PeriodBucket> m_timeBuckets;
+    std::vector<std::vector<int64_t>> m_bucketGrid;
     std::vector<std::vector<char>> m_dayClamped;
     std::vector<UsualRange> m_usual;
     bool m_bHasUsual = false;

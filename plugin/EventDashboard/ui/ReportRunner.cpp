@@ -3,6 +3,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/PeriodRequests.h"
 #include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardModel.h"
@@ -18,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QLocale>
+#include <QStringList>
 #include <QThread>
 
 #include <optional>
@@ -94,6 +97,41 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         error = tr("The period must be 7 or 31 days.");
         return Olvaria::AIReportBadArguments;
     }
+    // A picked period: named, or from one day to another; a bucket asked for on its own counts
+    // the stored 7 or 31 days in it.
+    std::optional<PeriodChoice> choice;
+    if (!request.period.isEmpty()) {
+        const std::optional<PeriodName> name = parsePeriodKey(request.period.toStdString());
+        if (!name || *name == PeriodName::Custom) {
+            QStringList names;
+            for (int n = 0; n < static_cast<int>(PeriodName::Custom); ++n)
+                names << QString::fromLatin1(periodKey(static_cast<PeriodName>(n)));
+            error = tr("\"%1\" is not a period; the periods are %2.")
+                        .arg(request.period, names.join(QStringLiteral(", ")));
+            return Olvaria::AIReportBadArguments;
+        }
+        choice = PeriodChoice::named(*name);
+    } else if (request.from.isValid() || request.to.isValid()) {
+        choice = PeriodChoice::custom(request.from, request.to);
+        if (!choice->isValid()) {
+            error = tr("The period needs a first and a last day, the first not after the last.");
+            return Olvaria::AIReportBadArguments;
+        }
+    }
+    std::optional<TimeBucket> bucket;
+    if (!request.bucket.isEmpty()) {
+        bucket = parseTimeBucket(request.bucket.toStdString());
+        if (!bucket) {
+            error = tr("\"%1\" is not a bucket; the buckets are hour, day, week and month.")
+                        .arg(request.bucket);
+            return Olvaria::AIReportBadArguments;
+        }
+    }
+    if ((choice || bucket) && request.days != 0) {
+        error = tr("A report has one period: the days or a picked period, not both.");
+        return Olvaria::AIReportBadArguments;
+    }
+
     std::string types;
     for (const QString& type : request.eventTypes) {
         if (eventTypeRow(type.toStdString()) < 0) {
@@ -166,10 +204,37 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
 
     // The same plan and search as the view's; the requests run here, one after the other: there
     // is no window to keep responsive.
-    PlanInput input;
-    input.settings = param;
-    input.now = QDateTime::currentDateTime();
-    const CSearchPlan plan = CSearchPlan::make(input);
+    CSearchPlan plan;
+    if (choice || bucket) {
+        PeriodPlanInput input;
+        input.choice = choice ? *choice
+                              : PeriodChoice::named(param.Is7days ? PeriodName::Last7Days
+                                                                  : PeriodName::Last31Days);
+        input.now = QDateTime::currentDateTime();
+        input.locale = QLocale();
+        input.bucket = bucket;
+        // Unknown when the device does not answer: the search then says why.
+        CEventSearchMgr::getCapabilities(input.device, param.ID);
+        const PeriodPlan picked = planPeriod(input);
+        if (bucket && picked.bucket != *bucket) {
+            QStringList offered;
+            for (TimeBucket b : bucketChoices(picked.period.current, input.device.timeSpanTypes))
+                offered << QString::fromLatin1(timeSpanTypeOf(b));
+            error = tr("This period cannot be counted by %1 (by %2 it can).")
+                        .arg(request.bucket, offered.join(QStringLiteral(", ")));
+            return Olvaria::AIReportBadArguments;
+        }
+        if (picked.requests.empty()) {
+            error = tr("The period has not begun yet.");
+            return Olvaria::AIReportBadArguments;
+        }
+        plan = searchPlanOf(picked);
+    } else {
+        PlanInput input;
+        input.settings = param;
+        input.now = QDateTime::currentDateTime();
+        plan = CSearchPlan::make(input);
+    }
     plan.timeTexts(param.StartTime, param.EndTime);
     const SearchResults results = CEventSearchMgr::runPlan(param.ID, plan);
     if (const SearchFailure* failure = results.failure()) {
