@@ -743,6 +743,10 @@
         <translation>Dashboard exportieren</translation>
     </message>
     <message>
+        <source>No filter</source>
+        <translation>Kein Filter</translation>
+    </message>
+    <message>
         <source>Filtered: %1 ✕</source>
         <translation>Gefiltert: %1 ✕</translation>
     </message>

@@ -743,6 +743,10 @@
         <translation>Export the dashboard</translation>
     </message>
     <message>
+        <source>No filter</source>
+        <translation>No filter</translation>
+    </message>
+    <message>
         <source>Filtered: %1 ✕</source>
         <translation>Filtered: %1 ✕</translation>
     </message>

@@ -187,6 +187,7 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     m_pClearFilterKey->setContext(Qt::WidgetWithChildrenShortcut);
     m_pClearFilterKey->setEnabled(false);
     connect(m_pClearFilterKey, &QShortcut::activated, this, &CEventDashboardDlg::clearFilter);
+    updateFilterChip();
     connect(ui->m_pWidMultiBarChart, &Zentora::CXYChartBaseWithZoom::categoryChosen, this,
             &CEventDashboardDlg::chooseType);
     if (m_pTypeTable)
@@ -1498,11 +1499,12 @@ void CEventDashboardDlg::updateFilterChip()
     if (!m_pFilterChip)
         return;
     const QString name = m_model.filterName(m_filter);
-    m_pFilterChip->setVisible(m_filter.isActive());
-    m_pClearFilterKey->setEnabled(m_filter.isActive());
-    m_pFilterChip->setText(tr("Filtered: %1 ✕").arg(name));
+    const bool active = m_filter.isActive();
+    m_pFilterChip->setVisible(active);
+    m_pClearFilterKey->setEnabled(active);
+    m_pFilterChip->setText(active ? tr("Filtered: %1 ✕").arg(name) : tr("No filter"));
     m_pFilterChip->setToolTip(tr("Shows all figures again (Esc)."));
-    m_pFilterChip->setAccessibleName(tr("Filtered: %1").arg(name));
+    m_pFilterChip->setAccessibleName(active ? tr("Filtered: %1").arg(name) : tr("No filter"));
     m_pFilterChip->setAccessibleDescription(tr("Press to show all figures again."));
 }
 
