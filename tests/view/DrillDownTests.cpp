@@ -216,3 +216,20 @@ TEST_F(DrillDownTest, ANewSearchKeepsTheFilterOnlyWhileItsTaskOrTypeIsThere)
     EXPECT_FALSE(view->filter().isActive()) << "the type is no longer selected";
     EXPECT_EQ(lineChart(*view)->shownSeries().size(), 2u);
 }
+
+TEST_F(DrillDownTest, ARowOfTheBarChartsTableChoosesItsType)
+{
+    QTableView* byType = child<QTableView>(*view, "m_pTableByType");
+    ASSERT_NE(byType, nullptr);
+    // Sorted by count, so the view's rows differ from the model's.
+    byType->sortByColumn(1, Qt::AscendingOrder);
+    const QAbstractItemModel* rows = byType->model();
+    int parkingRow = -1;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        if (rows->index(r, 0).data().toString() == getEventTypeName(QStringLiteral("parking")))
+            parkingRow = r;
+    ASSERT_GE(parkingRow, 0);
+    emit byType->activated(rows->index(parkingRow, 0));
+    EXPECT_EQ(view->filter(), DashboardFilter::ofType("parking"));
+    EXPECT_EQ(taskTable(*view), (std::vector<std::pair<QString, QString>>{{"Gate", "5"}}));
+}
