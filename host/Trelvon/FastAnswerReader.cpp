@@ -220,7 +220,14 @@ error_code stringText(od::value& v, std::string_view& text)
         token.remove_suffix(1);
     if (token.size() >= 2 && token.front() == '"' && token.back() == '"') {
         const std::string_view inside = token.substr(1, token.size() - 2);
-        if (!std::memchr(inside.data(), '\\', inside.size())) {
+        if (!std::memchr(inside.data(), '\\', inside.size()) &&
+            !std::memchr(inside.data(), '"', inside.size())) {
+            // Consumed as a string all the same: reading goes on from its end and checks what
+            // follows it (a value left unread is skipped without that check).
+            od::raw_json_string raw;
+            TRELVON_TRY(v.get_raw_json_string().get(raw));
+            if (raw.raw() != inside.data())
+                return kGiveUp;
             text = inside;
             return simdjson::SUCCESS;
         }

@@ -185,6 +185,22 @@ public:
         return windows;
     }
 
+    // Waits until the window manager manages at least `count` windows of that process: a
+    // client's request can reach the device before its windows are mapped and managed, the more
+    // so on a loaded machine. Bounded by 20 s.
+    bool waitForWindows(qint64 pid, size_t count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            if (windowsOf(pid).size() >= count)
+                return true;
+            if (clock.elapsed() > 20000)
+                return false;
+            QThread::msleep(50);
+        }
+    }
+
     // The one of them with the largest area, in screen coordinates.
     bool largestWindowOf(qint64 pid, xcb_window_t& window, QRect& geometry)
     {
@@ -440,6 +456,9 @@ TEST_F(DashboardUnderAWindowManager, CloseDuringAHungSearchEndsTheClientAtOnce)
         startWaitingClient(client);
         if (HasFatalFailure())
             return;
+        // Both the main window and the waiting dialog: with only the dialog managed yet, the
+        // largest window would be the dialog.
+        ASSERT_TRUE(x->waitForWindows(client.processId(), 2)) << "no main window and dialog";
         xcb_window_t window = 0;
         QRect geometry;
         ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
@@ -478,16 +497,13 @@ TEST_F(DashboardUnderAWindowManager, ClosingTheWaitingDialogOnlyCancelsTheSearch
     startWaitingClient(client);
     if (HasFatalFailure())
         return;
+    // Both windows first: with only the dialog managed yet, it would pass for the main window.
+    ASSERT_TRUE(x->waitForWindows(client.processId(), 2)) << "no main window and dialog";
     xcb_window_t mainWindow = 0;
     QRect geometry;
     ASSERT_TRUE(x->largestWindowOf(client.processId(), mainWindow, geometry));
     // The dialog is the client's other window.
-    std::vector<xcb_window_t> windows;
-    for (int i = 0; i < 200 && windows.size() < 2; ++i) {
-        windows = x->windowsOf(client.processId());
-        if (windows.size() < 2)
-            QThread::msleep(50);
-    }
+    std::vector<xcb_window_t> windows = x->windowsOf(client.processId());
     ASSERT_EQ(windows.size(), 2u) << "no waiting dialog";
     const xcb_window_t dialog = windows[0] == mainWindow ? windows[1] : windows[0];
     x->askWindowManagerToClose(dialog);
@@ -528,6 +544,7 @@ TEST_F(DashboardUnderAWindowManager, F5AfterAClickOnTheTitleBarSearchesAgain)
         return sim.requestCount("countByTask") >= n;
     };
     ASSERT_TRUE(waitForSearches(1)) << "the first search did not end";
+    ASSERT_TRUE(x->waitForWindows(client.processId(), 1)) << "no window";
     xcb_window_t window = 0;
     QRect geometry;
     ASSERT_TRUE(x->largestWindowOf(client.processId(), window, geometry));
