@@ -2218,4 +2218,23 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
         <translation>Die Einstellungen können nicht in „%1“ geschrieben werden.</translation>
     </message>
 </context>
+<context>
+    <name>EventDashboard::CPeriodPicker</name>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>The period the figures cover</source>
+        <translation>Der Zeitraum, den die Zahlen abdecken</translation>
+    </message>
+    <message>
+        <source>First day</source>
+        <translation>Erster Tag</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Letzter Tag</translation>
+    </message>
+</context>
 </TS>

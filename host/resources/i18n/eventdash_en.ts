@@ -2218,4 +2218,23 @@ Its dashboard settings and stored figures are removed with it; the device itself
         <translation>The settings cannot be written to &quot;%1&quot;.</translation>
     </message>
 </context>
+<context>
+    <name>EventDashboard::CPeriodPicker</name>
+    <message>
+        <source>Period</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>The period the figures cover</source>
+        <translation>The period the figures cover</translation>
+    </message>
+    <message>
+        <source>First day</source>
+        <translation>First day</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Last day</translation>
+    </message>
+</context>
 </TS>

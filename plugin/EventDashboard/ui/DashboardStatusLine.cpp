@@ -76,6 +76,12 @@ void CDashboardStatusLine::setPeriod(const CStatsPeriod& period)
                                              : tr("PeriodLast31Days").arg(days));
 }
 
+void CDashboardStatusLine::setPeriod(const CStatsPeriod& period, const QString& title)
+{
+    m_pLabelPeriod->setText(title + QStringLiteral(", ") +
+                            periodDays(period.firstDay(), period.lastDay()));
+}
+
 void CDashboardStatusLine::setFetched(const QDateTime& fetched, bool current)
 {
     if (!fetched.isValid()) {

@@ -22,6 +22,8 @@ public:
 
     // "Last 7 days, 17–23 Dec": the period of the figures shown.
     void setPeriod(const CStatsPeriod& period);
+    // A picked period's days under its own title ("Last 90 days, 27 Sep – 25 Dec").
+    void setPeriod(const CStatsPeriod& period, const QString& title);
     // "Updated 14:05" for figures of the last search, "As of 14:05 (22 Dec)" for older ones;
     // an invalid time hides it.
     void setFetched(const QDateTime& fetched, bool current);

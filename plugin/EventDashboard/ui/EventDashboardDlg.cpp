@@ -14,6 +14,9 @@
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/DeviceHeader.h"
+#include "EventDashboard/ui/PeriodPicker.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
+#include "EventDashboard/logical/PeriodRequests.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/SearchWaitDialog.h"
 #include "EventDashboard/logical/ShownDevice.h"
@@ -375,6 +378,10 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(0, m_pDeviceHeader);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceChosen, this, &CEventDashboardDlg::showDevice);
+    m_pPeriodPicker = new CPeriodPicker(ui->m_pLabelCountNum->parentWidget());
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(1, m_pPeriodPicker);
+    connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
 
@@ -467,7 +474,10 @@ QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
     const QDateTime fetched = cached->dtFetched;
     setStale(true);
     setPanelNotices(QString(), QString());
-    m_pStatusLine->setPeriod(m_model.period());
+    if (m_optPicked)
+        m_pStatusLine->setPeriod(m_model.period(), periodTitle(m_optPicked->name));
+    else
+        m_pStatusLine->setPeriod(m_model.period());
     m_pStatusLine->setFetched(fetched, false);
     cached.reset();
     returnFreedMemory();
@@ -624,6 +634,7 @@ void CEventDashboardDlg::onDevicesChanged()
         setShownDevice(settings().ID);
     }
     m_pDeviceHeader->setDevice(settings().ID);
+    showPeriodOf(settings());
     updateFirstStart();
 }
 
@@ -688,7 +699,42 @@ void CEventDashboardDlg::ensurePassword(const std::string& deviceId)
 void CEventDashboardDlg::showSettings(const SetupParameters& settings)
 {
     setShownDevice(settings.ID);
+    showPeriodOf(settings);
     updateFirstStart();
+}
+
+namespace {
+
+PeriodChoice settingsPeriod(const SetupParameters& settings)
+{
+    return PeriodChoice::named(settings.Is7days ? PeriodName::Last7Days : PeriodName::Last31Days);
+}
+
+} // namespace
+
+void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
+{
+    m_optPicked.reset();
+    if (!settings.ID.empty())
+        if (const std::optional<StoredPeriod> kept = CPeriodChoiceStore::Instance().load(settings.ID))
+            if (kept->choice != settingsPeriod(settings))
+                m_optPicked = kept->choice;
+    m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
+}
+
+void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+{
+    const std::string& device = settings().ID;
+    if (choice == settingsPeriod(settings())) {
+        m_optPicked.reset();
+        if (!device.empty())
+            CPeriodChoiceStore::Instance().remove(device);
+    } else {
+        m_optPicked = choice;
+        if (!device.empty())
+            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, std::nullopt});
+    }
+    refreshNow();
 }
 
 void CEventDashboardDlg::showNoSettings()
@@ -720,7 +766,16 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     // The modal waiting dialog runs until the search ends; its event loop still delivers timers
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
-    pMgr->search(struSearchParam.ID, CSearchPlan::make(input));
+    CSearchPlan plan = CSearchPlan::make(input);
+    if (m_optPicked) {
+        // A picked period is asked in windows of the 31 days every device accepts, by day.
+        PeriodPlanInput picked;
+        picked.choice = *m_optPicked;
+        picked.now = m_pController->now();
+        picked.locale = QLocale();
+        plan = searchPlanOf(planPeriod(picked));
+    }
+    pMgr->search(struSearchParam.ID, plan);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
         return;
@@ -757,7 +812,10 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
     CDashboardModel model = buildModelAside(shared, struSearchParam, now);
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
-    CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
+    // The cache holds the stored setting's 7 or 31 days; a picked period's figures are not those.
+    if (!shared->plan().previousPeriod().isValid() && shared->plan().bucket() == TimeBucket::Day &&
+        !m_optPicked)
+        CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
     shared.reset();
     // The client may have closed while the model was built.
     if (!self)
@@ -808,7 +866,10 @@ void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outco
                         QString());
         setStale(false);
         m_pSearchBanner->hide();
-        m_pStatusLine->setPeriod(m_model.period());
+        if (m_optPicked)
+            m_pStatusLine->setPeriod(m_model.period(), periodTitle(m_optPicked->name));
+        else
+            m_pStatusLine->setPeriod(m_model.period());
         m_pStatusLine->setFetched(state.figuresFetched(), true);
         break;
     }

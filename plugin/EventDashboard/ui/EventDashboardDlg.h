@@ -4,6 +4,7 @@
 
 #include "EventDashboard/logical/DashboardController.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/NamedPeriod.h"
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/ui/DashboardModel.h"
 
@@ -40,6 +41,7 @@ namespace EventDashboard {
 
 class CDashboardBanner;
 class CDeviceHeader;
+class CPeriodPicker;
 class CFirstStartPanel;
 class CDashboardStatusLine;
 class CEventDashboardLegend;
@@ -70,6 +72,7 @@ public:
     const std::string& shownDevice() const { return settings().ID; }
     QString shownDeviceName() const;
     CDeviceHeader* deviceHeader() const { return m_pDeviceHeader; }
+    CPeriodPicker* periodPicker() const { return m_pPeriodPicker; }
     CFirstStartPanel* firstStartPanel() const { return m_pFirstStart; }
     // "event-dashboard-Lobby-analyser-2026-12-23" (without extension).
     QString defaultExportBaseName() const;
@@ -227,6 +230,11 @@ private:
     const SetupParameters& settings() const { return m_pController->settings(); }
     void finishSearch(SearchResults results, const SetupParameters& struSearchParam);
     void setPanelNotices(const QString& chartText, const QString& tableText);
+    // The picker shows the device's kept pick, else the stored setting's 7 or 31 days.
+    void showPeriodOf(const SetupParameters& settings);
+    // The user's pick: kept for the device (the setting's own period forgets the pick) and
+    // searched at once.
+    void periodPicked(const PeriodChoice& choice);
     void setStale(bool stale);
     void updateSettingsBanner();
     // The settings row to show (the device shown last, else the settings' own rule); true when one
@@ -282,6 +290,9 @@ private:
     CDashboardBanner* m_pSearchBanner = nullptr;
     CDashboardBanner* m_pSettingsBanner = nullptr;
     CDeviceHeader* m_pDeviceHeader = nullptr;
+    CPeriodPicker* m_pPeriodPicker = nullptr;
+    // The pick of the device shown when it is not the setting's 7 or 31 days.
+    std::optional<PeriodChoice> m_optPicked;
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old

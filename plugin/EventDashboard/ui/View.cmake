@@ -19,6 +19,8 @@ target_sources(EventDashboardUi PRIVATE
 target_sources(EventDashboardUi PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.h
   ${CMAKE_CURRENT_LIST_DIR}/DeviceHeader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PeriodPicker.h
+  ${CMAKE_CURRENT_LIST_DIR}/PeriodPicker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.h
   ${CMAKE_CURRENT_LIST_DIR}/FirstStartPanel.cpp)
 # The search's modal waiting dialog.
