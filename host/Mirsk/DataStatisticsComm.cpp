@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,8 @@ using namespace Mirsk::Error;
 // How long a transfer waits for its socket before it looks at its cancel flags again: the bound on
 // how late a cancelled request ends.
 constexpr int kCancelPollMs = 50;
+// How long a cancelled request still waits for the device's verdict on a password it sent.
+constexpr int kVerdictGraceMs = 1000;
 // Attempts of one request: without credentials or with the device's last challenge, then the
 // answers to the challenges it sends (a stale nonce is answered again).
 constexpr int kMaxAttempts = 4;
@@ -271,17 +274,26 @@ bool CLoginGate::enter(const std::string& guid, const std::atomic<bool>* cancel)
 // One transfer on the multi handle (whose connection cache the next attempt reuses), looking at the
 // cancel flags at least every kCancelPollMs. `cancelled` true: the transfer was dropped unfinished
 // (its socket closed by the removal).
-CURLcode perform(CURLM* multi, CURL* h, const std::atomic<bool>* cancel, bool& cancelled)
+// `graceMs`: how long a cancel (not abortAll) still lets the answer come.
+CURLcode perform(CURLM* multi, CURL* h, const std::atomic<bool>* cancel, bool& cancelled,
+                 int graceMs = 0)
 {
     cancelled = false;
     if (curl_multi_add_handle(multi, h) != CURLM_OK)
         return CURLE_FAILED_INIT;
     CURLcode result = CURLE_OK;
     int running = 1;
+    std::optional<std::chrono::steady_clock::time_point> cancelledAt;
     while (running) {
         if (cancelRequested(cancel)) {
-            cancelled = true;
-            break;
+            const auto now = std::chrono::steady_clock::now();
+            if (!cancelledAt)
+                cancelledAt = now;
+            if (g_abortAll.load(std::memory_order_relaxed) ||
+                now - *cancelledAt >= std::chrono::milliseconds(graceMs)) {
+                cancelled = true;
+                break;
+            }
         }
         if (curl_multi_perform(multi, &running) != CURLM_OK) {
             result = CURLE_FAILED_INIT;
@@ -626,7 +638,12 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, attempt > 0 ? 1L : 0L);
         bool cancelled = false;
         trust.startTransfer();
-        rc = perform(multi, h, cancel, cancelled);
+        // A password not taken yet that is on its way is not dropped at once by a cancel: the
+        // device may have counted it already, and without its verdict the next request (the
+        // others wait at the login gate for this one) would send it again: a second refused
+        // login. A device that does not answer is still given up soon.
+        const bool settlesPassword = sentCredentials && !target.passwordAccepted;
+        rc = perform(multi, h, cancel, cancelled, settlesPassword ? kVerdictGraceMs : 0);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
         if (cancelled) {
             lease.keep = false; // its transfer was dropped half-way
@@ -635,7 +652,11 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
         }
         long answered = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
-        login = sentCredentials ? Login::kAccepted : Login::kNotAsked;
+        // No answer says nothing about the password: a time-out must not make it accepted.
+        if (!sentCredentials)
+            login = Login::kNotAsked;
+        else
+            login = rc == CURLE_OK ? Login::kAccepted : Login::kUnsettled;
         DigestChallenge next;
         DigestRefusal refused = DigestRefusal::None;
         if (rc != CURLE_OK || answered != kUnauthorized || transfer.tooLarge) {
@@ -702,6 +723,8 @@ bool request(Target& target, const RequestLine& rl, const std::string& body, int
             // after a few failures must not lock the user out.
             target.registry->refusePassword(deviceGuid, target.passwordVersion);
     }
+    if (cancelRequested(cancel))
+        return fail(refusedLocally(kCancelled), what + ": cancelled");
 
     if (trust.refused()) {
         setLastCertificate(trust.certificate());

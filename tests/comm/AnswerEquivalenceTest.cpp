@@ -130,6 +130,12 @@ std::vector<std::string> answers()
         // Whitespace everywhere.
         " \t\r\n{ \"CountByEventTypeResult\" : { \"eventCount\" : [ { \"eventType\" : \"a\" , "
         "\"count\" : 1 } ] } } \n",
+        // A text value followed by what cannot follow a value: the reader must not take the
+        // value's token and let the rest go unchecked (found by the fuzzers).
+        R"({"CountByTimeResult":{"timeSpanType":"":]}})",
+        R"({"CountByTaskResult":{"results":[{"taskID":"":}}]}})",
+        R"({"CountByTaskResult":{"results":[{"taskID":"a","taskName":"b" "c","eventCount":[]}]}})",
+        R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a":1,"count":1}]}})",
     };
 }
 
@@ -171,7 +177,7 @@ std::vector<std::string> damaged(const std::vector<std::string>& texts)
             continue;
         for (size_t i = 0; i < text.size(); ++i) {
             out.push_back(text.substr(0, i));
-            for (char c : {'"', ',', '}', ']', '0', '\\', '\0', '\x80', '.', 'e', '-'}) {
+            for (char c : {'"', ',', ':', '}', ']', '0', '\\', '\0', '\x80', '.', 'e', '-'}) {
                 std::string t = text;
                 t[i] = c;
                 out.push_back(t);

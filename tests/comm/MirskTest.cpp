@@ -548,6 +548,53 @@ TEST_F(MirskSim, ThreadsKeepTheirOwnAnswersAndErrors)
     EXPECT_EQ(good.load(), threads * rounds);
 }
 
+// Requests cancelled while a wrong password is on its way (the setup dialog's check, dropped by the
+// next one): the device's verdict is still taken, so a wrong password costs one refused login per
+// password typed, wherever the cancel falls, and nothing goes out with it afterwards.
+TEST_F(MirskSim, ACancelWhileAWrongPasswordIsOnItsWayStillCostsOneRefusedLogin)
+{
+    const std::string guid = addDevice("Cancelled logins", s_sim->baseUrl());
+    const int threads = 6, rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(s_registry->setPassword(guid, s_sim->password() + "-" + std::to_string(round)));
+        const long long before = s_sim->requestCount("failedLogins");
+        ASSERT_GE(before, 0);
+        std::atomic<bool> cancel{false};
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back([&] {
+                PassThroughResult out;
+                CDataStatisticsComm::passThrough(guid, kCapabilities, "", 30000, out, &cancel);
+            });
+        // The cancel falls anywhere from before the first request to after the refusal.
+        std::this_thread::sleep_for(std::chrono::microseconds(60 * round));
+        cancel = true;
+        for (auto& th : pool)
+            th.join();
+        // Not cancelled: settles the password if no request did.
+        PassThroughResult out;
+        EXPECT_FALSE(CDataStatisticsComm::passThrough(guid, kCapabilities, "", 30000, out));
+        EXPECT_EQ(s_registry->passwordState(guid), Drumvel::PasswordState::kRefused);
+        EXPECT_EQ(s_sim->requestCount("failedLogins") - before, 1);
+    }
+}
+
+// A password whose answer never came is neither taken nor refused: only the device's answer says.
+TEST_F(MirskSim, APasswordWithoutAnAnswerStaysUnsettled)
+{
+    const std::string guid = addDevice("Slow first login", s_sim->baseUrl());
+    ASSERT_TRUE(s_registry->setPassword(guid, s_sim->password()));
+    ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"capabilities","delayMs":5000})"));
+    PassThroughResult out;
+    EXPECT_FALSE(CDataStatisticsComm::passThrough(guid, kCapabilities, "", 300, out));
+    EXPECT_EQ(Vorlek::Error::GetLastError(), transportError(kTimedOut));
+    EXPECT_EQ(s_registry->passwordState(guid), Drumvel::PasswordState::kGiven);
+    ASSERT_TRUE(s_sim->reset());
+    EXPECT_TRUE(CDataStatisticsComm::passThrough(guid, kCapabilities, "", 30000, out));
+    EXPECT_EQ(s_registry->passwordState(guid), Drumvel::PasswordState::kAccepted);
+}
+
 // ---- the password never reaches the log -------------------------------------------------------
 
 TEST_F(MirskSim, LogNeverHoldsSecrets)

@@ -937,6 +937,8 @@ TEST_F(ViewEndToEnd, CancellingTheFirstSearchLeavesARefreshAndItsTime)
         EXPECT_EQ(notices().visibleTexts(), QStringList{QStringLiteral("SearchCancelled")});
         EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
         EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
+        // The panels say why they are empty: not a device that failed to answer.
+        EXPECT_EQ(labelText(*view, "m_pLabelBarNotice"), QStringLiteral("NoFiguresYetCancelled"));
 
         EXPECT_TRUE(view->refreshTimer().isActive());
         EXPECT_EQ(view->refreshTimer().interval(), 1800000);

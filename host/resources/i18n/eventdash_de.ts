@@ -727,6 +727,10 @@
         <translation>Noch keine Zahlen: Das Gerät hat nicht geantwortet.</translation>
     </message>
     <message>
+        <source>NoFiguresYetCancelled</source>
+        <translation>Noch keine Zahlen: Die Suche wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>NoEventsLast7Days</source>
         <translation>Keine Ereignisse der gewählten Typen in den letzten 7 Tagen</translation>
     </message>

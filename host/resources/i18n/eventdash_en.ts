@@ -727,6 +727,10 @@
         <translation>No figures yet: the device did not answer.</translation>
     </message>
     <message>
+        <source>NoFiguresYetCancelled</source>
+        <translation>No figures yet: the search was cancelled.</translation>
+    </message>
+    <message>
         <source>NoEventsLast7Days</source>
         <translation>No events of the selected types in the last 7 days</translation>
     </message>

@@ -834,8 +834,9 @@ void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outco
         TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
             .ShowInformationAtScreenRightBottom(tr("SearchCancelled"), this, false, false, false);
         if (state.figuresState() == FiguresState::Loading) {
+            // Nobody failed: the user ended the wait, and the refresh will ask again.
             ui->m_pLabelCountNum->setText(totalText(std::nullopt));
-            setPanelNotices(tr("NoFiguresYet"), tr("NoFiguresYet"));
+            setPanelNotices(tr("NoFiguresYetCancelled"), tr("NoFiguresYetCancelled"));
         }
         break;
     case Outcome::Failed:
