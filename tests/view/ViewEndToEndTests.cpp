@@ -3,9 +3,11 @@
 #include "ViewTestSupport.h"
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
 #include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/DashboardBanner.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 
 #include "ClosedPort.h"
 #include "HungListener.h"
@@ -19,6 +21,7 @@
 #include "TarnelGUIToolkit/UiSingleton.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -314,6 +317,46 @@ TEST_F(ViewEndToEnd, OneSearchDrawsExactlyTheStoredCounts)
     EXPECT_EQ(view->setupParameters().ID, s_guid);
     EXPECT_FALSE(view->setupParameters().IsHalfHour);
     EXPECT_EQ(view->eventTypeCount(), static_cast<int>(kSelected.size()));
+}
+
+// The header's picker: the setting's 7 days shown, a pick searched at once over its own period
+// and kept for the device, the setting's own period forgetting the pick.
+TEST_F(ViewEndToEnd, APickedPeriodIsSearchedAtOnceAndKeptForTheDevice)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    struct Forget
+    {
+        ~Forget() { CPeriodChoiceStore::Instance().remove(s_guid); }
+    } forget;
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    EventDashboard::CPeriodPicker* picker = view->periodPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->choice(), PeriodChoice::named(PeriodName::Last7Days));
+    EXPECT_FALSE(CPeriodChoiceStore::Instance().load(s_guid).has_value());
+
+    const auto pick = [&](PeriodName name) {
+        picker->periodBox()->setCurrentIndex(static_cast<int>(name));
+        emit picker->periodBox()->activated(static_cast<int>(name));
+    };
+    const auto before = counts();
+    pick(PeriodName::Last31Days);
+    const auto after = counts();
+    // One window of 31 days per kind and the 31 days before for the trend; no usual range.
+    EXPECT_EQ(after.at("countByTime") - before.at("countByTime"), 1);
+    EXPECT_EQ(after.at("countByEventType") - before.at("countByEventType"), 2);
+    EXPECT_EQ(after.at("countByTask") - before.at("countByTask"), 1);
+    EXPECT_EQ(lineChart(*view)->categories(), lastDays(31));
+    const auto kept = CPeriodChoiceStore::Instance().load(s_guid);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->choice, PeriodChoice::named(PeriodName::Last31Days));
+    // The stored setting is unchanged: still 7 days.
+    EXPECT_TRUE(view->setupParameters().Is7days);
+
+    pick(PeriodName::Last7Days);
+    EXPECT_FALSE(CPeriodChoiceStore::Instance().load(s_guid).has_value());
+    EXPECT_EQ(lineChart(*view)->categories(), lastDays(7));
 }
 
 TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
