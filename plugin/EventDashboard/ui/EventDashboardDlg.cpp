@@ -177,13 +177,11 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
     ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
 
-    m_pFilterChip = new QPushButton(ui->m_pBtnSetup->parentWidget());
+    m_pFilterChip = new QPushButton(this);
     m_pFilterChip->setObjectName(QStringLiteral("m_pFilterChip"));
     m_pFilterChip->setFlat(true);
     m_pFilterChip->setCursor(Qt::PointingHandCursor);
     m_pFilterChip->hide();
-    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pBtnSetup->parentWidget()->layout()))
-        pRow->insertWidget(pRow->indexOf(m_pBtnExport), m_pFilterChip);
     connect(m_pFilterChip, &QPushButton::clicked, this, &CEventDashboardDlg::clearFilter);
     // Escape clears the drill-down from anywhere in the view; without one it goes on as before.
     m_pClearFilterKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -363,6 +361,9 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 2, m_pSettingsBanner);
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
+    // The drill-down's chip goes beside Refresh: the title row has no room to spare at 1366.
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
+        row->insertWidget(row->count() - 1, m_pFilterChip);
     m_pStatusLine->setPeriod(
         CSearchPlan::shownPeriod(settings(), QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
