@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -1101,6 +1102,8 @@ void CXYChartBaseWithZoom::mousePressEvent(QMouseEvent* event)
         ToggleSeries(layout().legend.at(entry).series);
         return;
     }
+    m_pressCategory =
+        layout().plot.contains(event->pos()) ? categoryAt(event->pos().x()) : -1;
     if (isScrollable() && layout().plot.contains(event->pos())) {
         m_dragging = true;
         m_dragStart = event->pos();
@@ -1112,9 +1115,16 @@ void CXYChartBaseWithZoom::mousePressEvent(QMouseEvent* event)
 
 void CXYChartBaseWithZoom::mouseReleaseEvent(QMouseEvent* event)
 {
+    const int pressed = std::exchange(m_pressCategory, -1);
+    // A press that scrolled the window was a drag, not a choice.
+    const bool moved = m_dragging && firstVisibleCategory() != m_dragFirst;
     if (m_dragging) {
         m_dragging = false;
         unsetCursor();
+    }
+    if (event->button() == Qt::LeftButton && !moved && pressed >= 0 &&
+        layout().plot.contains(event->pos()) && categoryAt(event->pos().x()) == pressed) {
+        emit categoryChosen(pressed);
         return;
     }
     QWidget::mouseReleaseEvent(event);
@@ -1181,6 +1191,13 @@ void CXYChartBaseWithZoom::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Escape:
         deleteInfo();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_currentCategory < 0)
+            return QWidget::keyPressEvent(event);
+        emit categoryChosen(m_currentCategory);
         return;
     default:
         return QWidget::keyPressEvent(event);

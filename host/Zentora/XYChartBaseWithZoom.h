@@ -173,6 +173,9 @@ public:
 
 signals:
     void seriesVisibilityChanged();
+    // A category was chosen: clicked in the plot (not dragged), or Enter or Space at the
+    // keyboard's place.
+    void categoryChosen(int category);
 
 protected:
     struct HoverHit
@@ -302,6 +305,7 @@ private:
     bool m_dragging = false;
     QPoint m_dragStart;
     int m_dragFirst = 0;
+    int m_pressCategory = -1; // where a left press in the plot began, for a click
     mutable QHash<QString, int> m_textWidths;
     mutable QHash<QString, QStringList> m_wrapped;
     mutable Layout m_layout;

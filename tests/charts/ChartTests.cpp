@@ -645,6 +645,90 @@ TEST(Zoom, FewerCategoriesThanTheWindowShowAllAndDoNotScroll)
     EXPECT_EQ(chart.firstVisibleCategory(), 0);
 }
 
+namespace {
+
+void mouse(Zentora::CXYChartBaseWithZoom& chart, QEvent::Type type, const QPoint& pos)
+{
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent event(type, pos, chart.mapToGlobal(pos),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      press || type == QEvent::MouseMove ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&chart, &event);
+}
+
+} // namespace
+
+// A choice is a click on a category, or Enter or Space at the keyboard's place; a drag that
+// scrolled the window, a press and release on two categories, or a click beside the plot is none.
+TEST(CategoryChoice, ClickOrKeyChoosesADragDoesNot)
+{
+    CEventDashboardLineChart chart;
+    chart.SetMaxZoomXSize(24);
+    chart.SetXItemsByStringList(names(31, "Day"));
+    chart.SetLineData({QVector<double>(31, 2.0)}, {"A"});
+    showAt(chart, 400);
+    ASSERT_TRUE(chart.isScrollable());
+    std::vector<int> chosen;
+    QObject::connect(&chart, &Zentora::CXYChartBaseWithZoom::categoryChosen,
+                     [&](int category) { chosen.push_back(category); });
+
+    const int last = chart.firstVisibleCategory() + chart.visibleCategoryCount() - 1;
+    const QPoint atLast(chart.valuePosition(0, last).x(), chart.plotRect().center().y());
+    mouse(chart, QEvent::MouseButtonPress, atLast);
+    mouse(chart, QEvent::MouseButtonRelease, atLast);
+    EXPECT_EQ(chosen, std::vector<int>{last});
+    chosen.clear();
+
+    // Dragged by three columns towards earlier days: the window moved with the pointer, which
+    // is over the pressed category again, and nothing is chosen.
+    const QRect plot = chart.plotRect();
+    const int firstBefore = chart.firstVisibleCategory();
+    const int slot = chart.valuePosition(0, last).x() - chart.valuePosition(0, last - 1).x();
+    const QPoint start(chart.valuePosition(0, last - 3).x(), plot.center().y());
+    const QPoint end = start + QPoint(3 * slot, 0);
+    mouse(chart, QEvent::MouseButtonPress, start);
+    mouse(chart, QEvent::MouseMove, end);
+    mouse(chart, QEvent::MouseButtonRelease, end);
+    ASSERT_EQ(chart.firstVisibleCategory(), firstBefore - 3);
+    ASSERT_EQ(chart.categoryAt(end.x()), last - 3);
+    EXPECT_TRUE(chosen.empty());
+
+    // Beside the plot (the value axis' labels).
+    const QPoint beside(plot.left() - 10, plot.center().y());
+    mouse(chart, QEvent::MouseButtonPress, beside);
+    mouse(chart, QEvent::MouseButtonRelease, beside);
+    EXPECT_TRUE(chosen.empty());
+
+    // The keyboard: nothing before a place is set, then the place.
+    press(chart, Qt::Key_Return);
+    EXPECT_TRUE(chosen.empty());
+    chart.setCurrent(5, 0);
+    press(chart, Qt::Key_Return);
+    press(chart, Qt::Key_Space);
+    EXPECT_EQ(chosen, (std::vector<int>{5, 5}));
+}
+
+TEST(CategoryChoice, PressAndReleaseOnTwoBarsChooseNeither)
+{
+    CEventDashboardMultiBarChart chart;
+    chart.SetXItemsInPC(names(5));
+    chart.SetBarData({QVector<double>(5, 3.0)}, {"Type 1"}, 3);
+    showAt(chart);
+    ASSERT_FALSE(chart.isScrollable());
+    std::vector<int> chosen;
+    QObject::connect(&chart, &Zentora::CXYChartBaseWithZoom::categoryChosen,
+                     [&](int category) { chosen.push_back(category); });
+    const QPoint first = chart.valuePosition(0, 1) + QPoint(0, 4);
+    const QPoint second = chart.valuePosition(0, 3) + QPoint(0, 4);
+    mouse(chart, QEvent::MouseButtonPress, first);
+    mouse(chart, QEvent::MouseButtonRelease, second);
+    EXPECT_TRUE(chosen.empty());
+    mouse(chart, QEvent::MouseButtonPress, second);
+    mouse(chart, QEvent::MouseButtonRelease, second);
+    EXPECT_EQ(chosen, std::vector<int>{3});
+}
+
 TEST(Zoom, EqualAndLongNamesKeepEveryCategory)
 {
     CEventDashboardMultiBarChart chart;

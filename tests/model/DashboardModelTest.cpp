@@ -419,3 +419,133 @@ TEST(UsualRangeRule, LowAndHighAgainstTheFourWeeksBefore)
     EXPECT_EQ(range.high, 120);
     EXPECT_EQ(range.usual, 95);
 }
+
+// ---- Drill-down -------------------------------------------------------------------------------
+
+namespace {
+
+using EventDashboard::DashboardFilter;
+
+// Three selected types; the tasks of drillTasks.
+CDashboardModel drillModel(const std::vector<Trelvon::BAResultTask>& tasks)
+{
+    const std::vector<std::string> keys = firstKeys(3);
+    Trelvon::BAResultByEventType byType;
+    byType.mapEventCount = {{keys[0], 10}, {keys[1], 7}, {keys[2], 3}};
+    Trelvon::BAResultByTask byTask;
+    byTask.vecTaskResult = tasks;
+    return CDashboardModel::build(Trelvon::BAResultByTime(), byType, byTask, record(keys), kToday,
+                                  QDateTime(kToday, QTime(10, 0)));
+}
+
+// Five tasks: one counts only an unselected type, one has zero counts besides its one count.
+std::vector<Trelvon::BAResultTask> drillTasks()
+{
+    const std::vector<std::string> keys = firstKeys(4);
+    return {task("Gate", {{keys[0], 2}, {keys[1], 5}}),
+            task("Lobby", {{keys[0], 6}, {keys[2], 3}}),
+            task("Yard", {{keys[3], 9}}), // an unselected type only: no row
+            task("Dock", {{keys[0], 2}, {keys[1], 0}, {keys[2], 0}}),
+            task("Roof", {{keys[1], 2}})};
+}
+
+struct OfTypeCase
+{
+    const char* name;
+    int key; // index into firstKeys(3)
+    std::vector<std::pair<std::string, int64_t>> rows;
+};
+
+class TaskRowsOfType : public ::testing::TestWithParam<OfTypeCase>
+{
+};
+
+TEST_P(TaskRowsOfType, CountsOfThatTypeMostFirst)
+{
+    const OfTypeCase& c = GetParam();
+    const CDashboardModel model = drillModel(drillTasks());
+    std::vector<std::pair<std::string, int64_t>> got;
+    for (const auto& row : model.taskRowsOfType(firstKeys(3)[static_cast<size_t>(c.key)]))
+        got.emplace_back(row.name.toStdString(), row.total);
+    EXPECT_EQ(got, c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrillDown, TaskRowsOfType,
+    ::testing::Values(
+        // Equal counts keep the tasks' order; tasks without that type have no row.
+        OfTypeCase{"first", 0, {{"Lobby", 6}, {"Gate", 2}, {"Dock", 2}}},
+        OfTypeCase{"second", 1, {{"Gate", 5}, {"Roof", 2}}},
+        OfTypeCase{"third", 2, {{"Lobby", 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrillDown, ATasksCountsPerTypeFollowTheBars)
+{
+    const CDashboardModel model = drillModel(drillTasks());
+    const std::vector<std::string> keys = firstKeys(3);
+    const auto rows = model.typeRowsOfTask("Lobby-id");
+    ASSERT_EQ(rows.size(), model.typeRows().size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].key, model.typeRows()[i].key);
+        const int64_t expected = rows[i].key == keys[0] ? 6 : rows[i].key == keys[2] ? 3 : 0;
+        EXPECT_EQ(rows[i].count, expected) << rows[i].key;
+        EXPECT_EQ(rows[i].trend.kind, CountTrend::Kind::Unavailable);
+    }
+    EXPECT_TRUE(model.typeRowsOfTask("Yard-id").empty()); // it counted nothing selected
+    EXPECT_TRUE(model.typeRowsOfTask("nowhere").empty());
+}
+
+TEST(DrillDown, ACutCountStaysMarkedInTheFilteredRows)
+{
+    const std::vector<std::string> keys = firstKeys(3);
+    const CDashboardModel model =
+        drillModel({task("Gate", {{keys[0], EventDashboard::kClampedCount}, {keys[1], 1}})});
+    const auto ofType = model.taskRowsOfType(keys[0]);
+    ASSERT_EQ(ofType.size(), 1u);
+    EXPECT_TRUE(ofType[0].clamped);
+    EXPECT_FALSE(model.taskRowsOfType(keys[1])[0].clamped);
+    for (const auto& row : model.typeRowsOfTask("Gate-id"))
+        EXPECT_EQ(row.clamped, row.key == keys[0]) << row.key;
+}
+
+struct KeptCase
+{
+    const char* name;
+    DashboardFilter filter;
+    bool kept;
+};
+
+class FilterAfterANewSearch : public ::testing::TestWithParam<KeptCase>
+{
+};
+
+TEST_P(FilterAfterANewSearch, StaysWhileItsTypeOrTaskIsThere)
+{
+    const KeptCase& c = GetParam();
+    const CDashboardModel model = drillModel(drillTasks());
+    const DashboardFilter kept = model.kept(c.filter);
+    EXPECT_EQ(kept, c.kept ? c.filter : DashboardFilter());
+    EXPECT_EQ(model.filterName(c.filter).isEmpty(), !c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DrillDown, FilterAfterANewSearch,
+    ::testing::Values(KeptCase{"selectedType", DashboardFilter::ofType(firstKeys(3)[1]), true},
+                      KeptCase{"typeNoLongerSelected", DashboardFilter::ofType(firstKeys(4)[3]),
+                               false},
+                      KeptCase{"task", DashboardFilter::ofTask("Gate-id"), true},
+                      KeptCase{"taskWithoutSelectedCounts", DashboardFilter::ofTask("Yard-id"),
+                               false},
+                      KeptCase{"goneTask", DashboardFilter::ofTask("Attic-id"), false},
+                      KeptCase{"none", DashboardFilter(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrillDown, TheTasksNameNamesItsFilter)
+{
+    const CDashboardModel model = drillModel(drillTasks());
+    EXPECT_EQ(model.filterName(DashboardFilter::ofTask("Roof-id")), QStringLiteral("Roof"));
+    EXPECT_EQ(model.filterName(DashboardFilter::ofType(firstKeys(3)[0])),
+              model.keyNames().at(0));
+}
+
+} // namespace

@@ -747,6 +747,42 @@
         <translation>Dashboard exportieren</translation>
     </message>
     <message>
+        <source>No filter</source>
+        <translation>Kein Filter</translation>
+    </message>
+    <message>
+        <source>Filtered: %1 ✕</source>
+        <translation>Gefiltert: %1 ✕</translation>
+    </message>
+    <message>
+        <source>Shows all figures again (Esc).</source>
+        <translation>Zeigt wieder alle Zahlen (Esc).</translation>
+    </message>
+    <message>
+        <source>Filtered: %1</source>
+        <translation>Gefiltert: %1</translation>
+    </message>
+    <message>
+        <source>Press to show all figures again.</source>
+        <translation>Drücken, um wieder alle Zahlen zu zeigen.</translation>
+    </message>
+    <message>
+        <source>Events of %1</source>
+        <translation>Ereignisse von %1</translation>
+    </message>
+    <message>
+        <source>Filtered: the counts of task %1.</source>
+        <translation>Gefiltert: die Anzahlen der Aufgabe %1.</translation>
+    </message>
+    <message>
+        <source>Filtered: only %1 is shown.</source>
+        <translation>Gefiltert: nur %1 wird gezeigt.</translation>
+    </message>
+    <message>
+        <source>Filtered: each task&apos;s count of %1, most first.</source>
+        <translation>Gefiltert: die Anzahl von %1 je Aufgabe, die meisten zuerst.</translation>
+    </message>
+    <message>
         <source>Export…</source>
         <translation>Exportieren…</translation>
     </message>

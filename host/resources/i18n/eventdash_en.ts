@@ -747,6 +747,42 @@
         <translation>Export the dashboard</translation>
     </message>
     <message>
+        <source>No filter</source>
+        <translation>No filter</translation>
+    </message>
+    <message>
+        <source>Filtered: %1 ✕</source>
+        <translation>Filtered: %1 ✕</translation>
+    </message>
+    <message>
+        <source>Shows all figures again (Esc).</source>
+        <translation>Shows all figures again (Esc).</translation>
+    </message>
+    <message>
+        <source>Filtered: %1</source>
+        <translation>Filtered: %1</translation>
+    </message>
+    <message>
+        <source>Press to show all figures again.</source>
+        <translation>Press to show all figures again.</translation>
+    </message>
+    <message>
+        <source>Events of %1</source>
+        <translation>Events of %1</translation>
+    </message>
+    <message>
+        <source>Filtered: the counts of task %1.</source>
+        <translation>Filtered: the counts of task %1.</translation>
+    </message>
+    <message>
+        <source>Filtered: only %1 is shown.</source>
+        <translation>Filtered: only %1 is shown.</translation>
+    </message>
+    <message>
+        <source>Filtered: each task&apos;s count of %1, most first.</source>
+        <translation>Filtered: each task&apos;s count of %1, most first.</translation>
+    </message>
+    <message>
         <source>Export…</source>
         <translation>Export…</translation>
     </message>

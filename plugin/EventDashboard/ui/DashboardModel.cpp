@@ -166,6 +166,15 @@ public:
         }
     }
     const std::string& key(size_t slot) const { return selected[slot]; }
+    // The slot's key's place in the key list.
+    int keyIndex(size_t slot)
+    {
+        if (m_keyIndex[slot] < -1) {
+            const auto it = std::find(m_keys.begin(), m_keys.end(), selected[slot]);
+            m_keyIndex[slot] = it == m_keys.end() ? -1 : static_cast<int>(it - m_keys.begin());
+        }
+        return m_keyIndex[slot];
+    }
     const QString& name(size_t slot)
     {
         if (m_names[slot].isNull())
@@ -212,6 +221,7 @@ private:
         sums.assign(selected.size(), 0);
         clamped.assign(selected.size(), 0);
         m_names.assign(selected.size(), QString());
+        m_keyIndex.assign(selected.size(), -2);
     }
 
     const std::vector<std::string>& m_keys;
@@ -219,6 +229,7 @@ private:
     std::vector<std::string> m_lastKeys;
     std::vector<int> m_slotOfEntry; // per entry of the list: its slot, -1 when it does not count
     std::vector<QString> m_names;   // per slot, made when first shown
+    std::vector<int> m_keyIndex;    // per slot, found when first asked; -2: not yet
 };
 
 int64_t totalOf(const Trelvon::EventCountMap& counts, const std::vector<std::string>& keys)
@@ -460,6 +471,7 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
     // equal counts the most frequent type is the first in key order; all zero names none.
     auto taskRows = std::make_shared<std::vector<DashboardTaskRow>>();
     taskRows->reserve(byTask.vecTaskResult.size());
+    auto taskTypeCounts = std::make_shared<std::vector<TaskTypeCount>>();
     CSelectionOfLists selection(keys);
     for (const Trelvon::BAResultTask& task : byTask.vecTaskResult) {
         selection.read(task.mapEventCount);
@@ -476,6 +488,11 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
                 mostFrequent = slot;
             }
             row.clamped = row.clamped || selection.clamped[slot];
+            const int key = selection.keyIndex(slot);
+            if (count > 0 && key >= 0)
+                taskTypeCounts->push_back(TaskTypeCount{static_cast<uint32_t>(taskRows->size()),
+                                                        static_cast<uint16_t>(key),
+                                                        selection.clamped[slot] != 0, count});
         }
         model.m_bAnyClamped = model.m_bAnyClamped || row.clamped;
         row.id = task.strTaskID;
@@ -487,7 +504,92 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
         taskRows->push_back(std::move(row));
     }
     model.m_taskRows = std::move(taskRows);
+    model.m_taskTypeCounts = std::move(taskTypeCounts);
     return model;
+}
+
+int CDashboardModel::keyIndex(const std::string& key) const
+{
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    return it == m_keys.end() ? -1 : static_cast<int>(it - m_keys.begin());
+}
+
+DashboardFilter CDashboardModel::kept(const DashboardFilter& filter) const
+{
+    switch (filter.kind) {
+    case DashboardFilter::Kind::Type:
+        return keyIndex(filter.id) >= 0 ? filter : DashboardFilter();
+    case DashboardFilter::Kind::Task:
+        for (const DashboardTaskRow& row : taskRows())
+            if (row.id == filter.id)
+                return filter;
+        return DashboardFilter();
+    case DashboardFilter::Kind::None:
+        break;
+    }
+    return DashboardFilter();
+}
+
+QString CDashboardModel::filterName(const DashboardFilter& filter) const
+{
+    if (filter.kind == DashboardFilter::Kind::Type)
+        return keyIndex(filter.id) >= 0 ? nameOfKey(filter.id) : QString();
+    if (filter.kind == DashboardFilter::Kind::Task)
+        for (const DashboardTaskRow& row : taskRows())
+            if (row.id == filter.id)
+                return row.name;
+    return QString();
+}
+
+std::vector<DashboardTaskRow> CDashboardModel::taskRowsOfType(const std::string& key) const
+{
+    std::vector<DashboardTaskRow> rows;
+    const int k = keyIndex(key);
+    if (k < 0 || !m_taskTypeCounts)
+        return rows;
+    const std::vector<DashboardTaskRow>& all = taskRows();
+    for (const TaskTypeCount& entry : *m_taskTypeCounts) {
+        if (entry.key != k)
+            continue;
+        DashboardTaskRow row = all[entry.task];
+        row.total = entry.count;
+        row.clamped = entry.clamped;
+        rows.push_back(std::move(row));
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DashboardTaskRow& a, const DashboardTaskRow& b) {
+                         return a.total > b.total;
+                     });
+    return rows;
+}
+
+std::vector<DashboardTypeRow> CDashboardModel::typeRowsOfTask(const std::string& taskId) const
+{
+    std::vector<DashboardTypeRow> rows;
+    const std::vector<DashboardTaskRow>& all = taskRows();
+    const auto task = std::find_if(all.begin(), all.end(),
+                                   [&](const DashboardTaskRow& row) { return row.id == taskId; });
+    if (task == all.end())
+        return rows;
+    const auto index = static_cast<uint32_t>(task - all.begin());
+    for (const DashboardTypeRow& type : m_typeRows) {
+        DashboardTypeRow row;
+        row.key = type.key;
+        row.name = type.name;
+        rows.push_back(std::move(row));
+    }
+    if (!m_taskTypeCounts)
+        return rows;
+    const auto first = std::lower_bound(
+        m_taskTypeCounts->begin(), m_taskTypeCounts->end(), index,
+        [](const TaskTypeCount& entry, uint32_t i) { return entry.task < i; });
+    for (auto it = first; it != m_taskTypeCounts->end() && it->task == index; ++it)
+        for (DashboardTypeRow& row : rows)
+            if (row.key == m_keys[it->key]) {
+                row.count = it->count;
+                row.clamped = it->clamped;
+            }
+    return rows;
 }
 
 void CDashboardModel::buildTypeCounts(std::vector<EventTypeCount>& typeCounts,

@@ -99,6 +99,28 @@ struct UsualRange
     Mark mark = Mark::None;
 };
 
+// What the figures are narrowed to: one event type (its key) or one task (its id).
+struct DashboardFilter
+{
+    enum class Kind
+    {
+        None,
+        Type,
+        Task
+    };
+    Kind kind = Kind::None;
+    std::string id;
+
+    static DashboardFilter ofType(const std::string& key) { return {Kind::Type, key}; }
+    static DashboardFilter ofTask(const std::string& taskId) { return {Kind::Task, taskId}; }
+    bool isActive() const { return kind != Kind::None; }
+    bool operator==(const DashboardFilter& other) const
+    {
+        return kind == other.kind && (kind == Kind::None || id == other.id);
+    }
+    bool operator!=(const DashboardFilter& other) const { return !(*this == other); }
+};
+
 class CDashboardModel
 {
 public:
@@ -197,6 +219,20 @@ public:
         return m_taskRows;
     }
 
+    // Drill-down. The filter as it still applies to these figures: a type among keys(), a task
+    // among the task rows; none otherwise (a new search dropped it).
+    DashboardFilter kept(const DashboardFilter& filter) const;
+    // The type's or the task's name; empty for none and for one that is not there.
+    QString filterName(const DashboardFilter& filter) const;
+    // The index of a key in keys(), -1 when it is not selected.
+    int keyIndex(const std::string& key) const;
+    // The tasks that counted events of `key`, each with that type's count as its total, most
+    // first (equal counts in the tasks' order).
+    std::vector<DashboardTaskRow> taskRowsOfType(const std::string& key) const;
+    // One task's counts per type, in the order of typeRows() (no trend: none was asked for per
+    // task); empty when no task has this id.
+    std::vector<DashboardTypeRow> typeRowsOfTask(const std::string& taskId) const;
+
     const QDateTime& fetchTime() const { return m_fetchTime; }
     const std::string& deviceId() const { return m_strDeviceId; }
 
@@ -228,6 +264,16 @@ private:
     bool m_bHasDayCounts = false;
     std::vector<std::vector<int64_t>> m_dayGrid;
     std::shared_ptr<const std::vector<DashboardTaskRow>> m_taskRows;
+    // Every task's non-zero counts per selected type, task after task in the rows' order: one
+    // block rather than a small vector per task.
+    struct TaskTypeCount
+    {
+        uint32_t task = 0; // index into the task rows
+        uint16_t key = 0;  // index into keys()
+        bool clamped = false;
+        int64_t count = 0;
+    };
+    std::shared_ptr<const std::vector<TaskTypeCount>> m_taskTypeCounts;
     QDateTime m_fetchTime;
     std::string m_strDeviceId;
 };

@@ -52,7 +52,10 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QAbstractItemView>
+#include <QKeySequence>
 #include <QShortcut>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QStringList>
 #include <QTableView>
@@ -173,6 +176,31 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
         pRow->insertWidget(pRow->indexOf(ui->m_pBtnSetup), m_pBtnExport);
     connect(m_pBtnExport, &QPushButton::clicked, this, [this] { onExportClicked(false); });
     ui->m_pTableViewData->SetExportCsvHandler([this] { onExportClicked(true); });
+
+    m_pFilterChip = new QPushButton(this);
+    m_pFilterChip->setObjectName(QStringLiteral("m_pFilterChip"));
+    m_pFilterChip->setFlat(true);
+    m_pFilterChip->setCursor(Qt::PointingHandCursor);
+    m_pFilterChip->hide();
+    connect(m_pFilterChip, &QPushButton::clicked, this, &CEventDashboardDlg::clearFilter);
+    // Escape clears the drill-down from anywhere in the view; without one it goes on as before.
+    m_pClearFilterKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_pClearFilterKey->setContext(Qt::WidgetWithChildrenShortcut);
+    m_pClearFilterKey->setEnabled(false);
+    connect(m_pClearFilterKey, &QShortcut::activated, this, &CEventDashboardDlg::clearFilter);
+    updateFilterChip();
+    connect(ui->m_pWidMultiBarChart, &Zentora::CXYChartBaseWithZoom::categoryChosen, this,
+            &CEventDashboardDlg::chooseType);
+    if (m_pTypeTable)
+        connect(m_pTypeTable->table(), &QAbstractItemView::activated, this,
+                [this](const QModelIndex& index) {
+                    const auto* sorted =
+                        qobject_cast<const QSortFilterProxyModel*>(index.model());
+                    chooseType(sorted ? sorted->mapToSource(index).row() : index.row());
+                });
+    for (auto signal : {&QAbstractItemView::clicked, &QAbstractItemView::activated})
+        connect(ui->m_pTableViewData, signal, this,
+                [this](const QModelIndex& index) { chooseTask(index.row()); });
 
     m_pLabelTrend = new QLabel(ui->m_pLabelCountNum->parentWidget());
     m_pLabelTrend->setObjectName(QStringLiteral("m_pLabelTrend"));
@@ -333,6 +361,9 @@ void CEventDashboardDlg::buildStateWidgets()
         layout->insertWidget(titleRow + 2, m_pSettingsBanner);
         layout->insertWidget(titleRow + 3, m_pSearchBanner);
     }
+    // The drill-down's chip goes beside Refresh: the title row has no room to spare at 1366.
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
+        row->insertWidget(row->count() - 1, m_pFilterChip);
     m_pStatusLine->setPeriod(
         CSearchPlan::shownPeriod(settings(), QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
@@ -931,6 +962,13 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
     auto previous = std::make_shared<CDashboardModel>(std::move(m_model));
     m_model = std::move(model);
     m_iEventTypeCount = static_cast<int>(m_model.keys().size());
+    // A new search keeps the drill-down while its type or task is still there.
+    const DashboardFilter kept = m_model.kept(m_filter);
+    // The lines the chosen type hid come back with the filter's end.
+    if (m_filter.kind == DashboardFilter::Kind::Type && kept != m_filter)
+        ui->m_pWidLineChart->ShowAllSeries();
+    m_filter = kept;
+    updateFilterChip();
 
     showLineChart();
     showBarChart();
@@ -1338,6 +1376,16 @@ void CEventDashboardDlg::showLineChart()
     pChart->SetChartAttribute(4, true);
     markDays(lineCount == 1);
     pChart->SetLineData(series, names);
+    const int chosen = m_filter.kind == DashboardFilter::Kind::Type
+                           ? m_model.keyIndex(m_filter.id)
+                           : -1;
+    if (chosen >= 0 && static_cast<size_t>(chosen) < lineCount) {
+        for (int s = 0; s < static_cast<int>(lineCount); ++s)
+            pChart->SetSeriesVisible(s, s == chosen);
+        pChart->setAccessibleDescription(
+            pChart->accessibleDescription() + QLatin1Char(' ') +
+            tr("Filtered: only %1 is shown.").arg(m_model.filterName(m_filter)));
+    }
 
     // More types than swatches: no legend rather than a wrong one.
     const size_t n = m_model.keys().size();
@@ -1400,7 +1448,10 @@ void CEventDashboardDlg::showBarChart()
     QStringList names;
     QHash<int, QString> notes;
     double maxValue = 0.0;
-    for (const DashboardTypeRow& row : m_model.typeRows()) {
+    const bool ofTask = m_filter.kind == DashboardFilter::Kind::Task;
+    const std::vector<DashboardTypeRow> taskTypes =
+        ofTask ? m_model.typeRowsOfTask(m_filter.id) : std::vector<DashboardTypeRow>();
+    for (const DashboardTypeRow& row : ofTask ? taskTypes : m_model.typeRows()) {
         const double value = static_cast<double>(row.count);
         if (row.clamped)
             notes.insert(static_cast<int>(values.size()), tr("CountCutNote"));
@@ -1419,6 +1470,16 @@ void CEventDashboardDlg::showBarChart()
     pChart->SetXAxisTitle(tr("Event"));
     pChart->SetChartAttribute(4, true);
     pChart->SetBarData(QVector<QVector<double>>{values}, names, maxValue);
+    if (QLabel* title = m_vecPanels.empty() ? nullptr : m_vecPanels[0].panel->titleLabel()) {
+        if (m_strBarTitle.isEmpty())
+            m_strBarTitle = title->text();
+        title->setText(ofTask ? tr("Events of %1").arg(m_model.filterName(m_filter))
+                              : m_strBarTitle);
+    }
+    if (ofTask)
+        pChart->setAccessibleDescription(
+            pChart->accessibleDescription() + QLatin1Char(' ') +
+            tr("Filtered: the counts of task %1.").arg(m_model.filterName(m_filter)));
 }
 
 namespace {
@@ -1452,7 +1513,62 @@ private:
 
 void CEventDashboardDlg::showTaskTable()
 {
-    ui->m_pTableViewData->SetRows(std::make_shared<CTaskTableRows>(m_model.sharedTaskRows()));
+    const bool ofType = m_filter.kind == DashboardFilter::Kind::Type;
+    m_shownTaskRows = ofType ? std::make_shared<const std::vector<DashboardTaskRow>>(
+                                   m_model.taskRowsOfType(m_filter.id))
+                             : m_model.sharedTaskRows();
+    ui->m_pTableViewData->SetRows(std::make_shared<CTaskTableRows>(m_shownTaskRows));
+    ui->m_pTableViewData->setAccessibleDescription(
+        ofType ? tr("Filtered: each task's count of %1, most first.")
+                     .arg(m_model.filterName(m_filter))
+               : QString());
+}
+
+void CEventDashboardDlg::chooseType(int typeRow)
+{
+    if (typeRow < 0 || static_cast<size_t>(typeRow) >= m_model.typeRows().size())
+        return;
+    const DashboardFilter chosen =
+        DashboardFilter::ofType(m_model.typeRows()[static_cast<size_t>(typeRow)].key);
+    // The chosen bar again shows everything again.
+    setFilter(chosen == m_filter ? DashboardFilter() : chosen);
+}
+
+void CEventDashboardDlg::chooseTask(int viewRow)
+{
+    const int row = ui->m_pTableViewData->tableModel()->rowOfViewRow(viewRow);
+    if (!m_shownTaskRows || row < 0 || static_cast<size_t>(row) >= m_shownTaskRows->size())
+        return;
+    setFilter(DashboardFilter::ofTask((*m_shownTaskRows)[static_cast<size_t>(row)].id));
+}
+
+void CEventDashboardDlg::setFilter(const DashboardFilter& filter)
+{
+    const DashboardFilter kept = m_model.kept(filter);
+    if (kept == m_filter)
+        return;
+    const bool wasType = m_filter.kind == DashboardFilter::Kind::Type;
+    m_filter = kept;
+    updateFilterChip();
+    if (wasType)
+        ui->m_pWidLineChart->ShowAllSeries();
+    showLineChart();
+    showBarChart();
+    showTaskTable();
+}
+
+void CEventDashboardDlg::updateFilterChip()
+{
+    if (!m_pFilterChip)
+        return;
+    const QString name = m_model.filterName(m_filter);
+    const bool active = m_filter.isActive();
+    m_pFilterChip->setVisible(active);
+    m_pClearFilterKey->setEnabled(active);
+    m_pFilterChip->setText(active ? tr("Filtered: %1 ✕").arg(name) : tr("No filter"));
+    m_pFilterChip->setToolTip(tr("Shows all figures again (Esc)."));
+    m_pFilterChip->setAccessibleName(active ? tr("Filtered: %1").arg(name) : tr("No filter"));
+    m_pFilterChip->setAccessibleDescription(tr("Press to show all figures again."));
 }
 
 } // namespace EventDashboard

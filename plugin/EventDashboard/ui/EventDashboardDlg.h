@@ -27,6 +27,7 @@
 
 class QLabel;
 class QPushButton;
+class QShortcut;
 
 namespace Ui {
 class EventDashboardDlg;
@@ -99,6 +100,13 @@ public:
 
     // What the view shows now; every chart, table and export reads it.
     const CDashboardModel& dashboardModel() const { return m_model; }
+
+    // Drill-down: what the charts and the task table are narrowed to (a bar's type or a task),
+    // said by the chip in the header; the model and the exports stay whole.
+    const DashboardFilter& filter() const { return m_filter; }
+    void setFilter(const DashboardFilter& filter);
+    void clearFilter() { setFilter(DashboardFilter()); }
+    QPushButton* filterChip() const { return m_pFilterChip; }
 
     // Keeps both charts painted on resize and removes the line chart's hover display when the
     // pointer leaves it. Never swallows an event.
@@ -186,6 +194,12 @@ private:
     void markDays(bool oneLine);
     void showBarChart();
     void showTaskTable();
+    // A bar (or a row of the bar chart's table) was chosen: its type, or none when it is the
+    // type already chosen.
+    void chooseType(int typeRow);
+    // A row of the task table was chosen (its row as shown).
+    void chooseTask(int viewRow);
+    void updateFilterChip();
     // The trend beside the total and the charts' tables.
     void showFigures();
     void showSearchFailure(const SearchFailure& failure);
@@ -242,6 +256,12 @@ private:
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
     QLabel* m_pLabelTrend = nullptr;
+    DashboardFilter m_filter;
+    QPushButton* m_pFilterChip = nullptr;
+    QShortcut* m_pClearFilterKey = nullptr;
+    QString m_strBarTitle; // the bar chart's title while no task is chosen
+    // The task rows the table shows (all, or those of the chosen type).
+    std::shared_ptr<const std::vector<DashboardTaskRow>> m_shownTaskRows;
     // One entry per panel, in the order the panel table lists them.
     struct PanelEntry
     {
