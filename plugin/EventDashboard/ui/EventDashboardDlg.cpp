@@ -37,7 +37,9 @@
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
 
+#include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QEvent>
 #include <QEventLoop>
@@ -327,7 +329,13 @@ void CEventDashboardDlg::applyTabOrder()
             add(widget);
     };
     addNamed("m_pBtnSwitchDevice");
+    if (m_pPeriodPicker) {
+        add(m_pPeriodPicker->periodBox());
+        add(m_pPeriodPicker->fromEdit());
+        add(m_pPeriodPicker->toEdit());
+    }
     add(ui->m_pBtnSetup);
+    add(m_pFilterChip);
     addNamed("m_pBtnRefresh");
     addNamed("m_pBtnEnterPassword");
     addNamed("m_pBtnRetryNow");
