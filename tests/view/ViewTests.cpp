@@ -644,12 +644,10 @@ TEST_F(ViewTest, TabFollowsTheLayout)
     view->show();
     QApplication::processEvents();
     QPushButton* setup = child<QPushButton>(*view, "m_pBtnSetup");
-    // The period picker comes first, the drill-down's chip (while it shows) before Refresh.
-    QWidget* picker = child<QWidget>(*view, "periodPicker");
-    QWidget* chip = child<QWidget>(*view, "m_pFilterChip");
-    chip->show();
+    // The second row: the period picker, Refresh, then the drill-down's chip (while it shows).
+    child<QWidget>(*view, "m_pFilterChip")->show();
     QStringList visited;
-    QWidget* at = picker;
+    QWidget* at = setup;
     for (int i = 0; i < 40 && at; ++i) {
         visited << (at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
                                                : at->objectName());
@@ -657,14 +655,14 @@ TEST_F(ViewTest, TabFollowsTheLayout)
         while (at && (!at->isVisibleTo(view.get()) || !(at->focusPolicy() & Qt::TabFocus) ||
                       !view->isAncestorOf(at)))
             at = at->nextInFocusChain();
-        if (at == picker)
+        if (at == setup)
             break;
     }
     const auto position = [&visited](const char* name) {
         return visited.indexOf(QString::fromLatin1(name));
     };
-    const char* const expected[] = {"periodPicker",        "m_pBtnSetup",     "m_pFilterChip",
-                                    "m_pBtnRefresh",       "m_pBtnShowTable",
+    const char* const expected[] = {"m_pBtnSetup",         "periodPicker",    "m_pBtnRefresh",
+                                    "m_pFilterChip",       "m_pBtnShowTable",
                                     "m_pWidMultiBarChart", "m_pWidLineChart", kTitleNames[0],
                                     kTitleNames[1],        kTitleNames[2],    "m_pTableViewData",
                                     "m_pBtnExport"};

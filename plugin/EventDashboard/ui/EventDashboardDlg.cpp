@@ -329,14 +329,14 @@ void CEventDashboardDlg::applyTabOrder()
             add(widget);
     };
     addNamed("m_pBtnSwitchDevice");
+    add(ui->m_pBtnSetup);
     if (m_pPeriodPicker) {
         add(m_pPeriodPicker->periodBox());
         add(m_pPeriodPicker->fromEdit());
         add(m_pPeriodPicker->toEdit());
     }
-    add(ui->m_pBtnSetup);
-    add(m_pFilterChip);
     addNamed("m_pBtnRefresh");
+    add(m_pFilterChip);
     addNamed("m_pBtnEnterPassword");
     addNamed("m_pBtnRetryNow");
     addNamed("m_pBtnAddDevice");
@@ -387,9 +387,11 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(0, m_pDeviceHeader);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceChosen, this, &CEventDashboardDlg::showDevice);
-    m_pPeriodPicker = new CPeriodPicker(ui->m_pLabelCountNum->parentWidget());
-    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
-        pRow->insertWidget(1, m_pPeriodPicker);
+    // The picker opens the second row, before the period's dates: the title row keeps its room
+    // for the total, the trend and the statistics date (in German at 1280 it has none to spare).
+    m_pPeriodPicker = new CPeriodPicker(m_pStatusLine);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
+        row->insertWidget(1, m_pPeriodPicker);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
