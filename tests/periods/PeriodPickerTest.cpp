@@ -20,24 +20,8 @@ Q_DECLARE_METATYPE(EventDashboard::PeriodChoice)
 
 namespace {
 
-class CQtApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "period_picker";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-        qRegisterMetaType<EventDashboard::PeriodChoice>();
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-::testing::Environment* const g_app = ::testing::AddGlobalTestEnvironment(new CQtApp);
+// The spies below read the picked choice out of a queued signal's arguments.
+const int g_choiceType = qRegisterMetaType<EventDashboard::PeriodChoice>();
 
 PeriodChoice lastPicked(const QSignalSpy& spy)
 {

@@ -37,24 +37,6 @@ using namespace Mirsk::Error;
 
 namespace {
 
-// The waiting dialog needs a GUI application for the whole run.
-class CQtApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "searchmgr_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-::testing::Environment* const g_app = ::testing::AddGlobalTestEnvironment(new CQtApp);
-
 std::string utcText(time_t t)
 {
     struct tm tm

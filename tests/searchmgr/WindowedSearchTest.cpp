@@ -33,23 +33,6 @@ using EventDashboard::RequestRole;
 
 namespace {
 
-class CQtApp : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "searchmgr_windows";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-::testing::Environment* const g_app = ::testing::AddGlobalTestEnvironment(new CQtApp);
-
 const char* const kTypes = "linedetection,fielddetection,loitering,parking,";
 const std::vector<std::string> kTypeList = {"linedetection", "fielddetection", "loitering",
                                             "parking"};

@@ -48,6 +48,7 @@ CSearchPlan CSearchPlan::make(const PlanInput& input)
 {
     const SetupParameters& settings = input.settings;
     CSearchPlan plan;
+    plan.m_bOfSetting = true;
     const bool fromRecord = !input.now.isValid();
     plan.m_period = fromRecord ? CStatsPeriod::ofTimeTexts(settings.StartTime, settings.EndTime,
                                                            settings.Is7days)

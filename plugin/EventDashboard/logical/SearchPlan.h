@@ -104,6 +104,9 @@ public:
     const CStatsPeriod& previousPeriod() const { return m_previous; }
     // What the figures are counted in: days, unless an ofPeriod plan says otherwise.
     TimeBucket bucket() const { return m_bucket; }
+    // Whether the plan asks what the stored setting names (its 7 or 31 days, by day): only such
+    // figures answer the setting, and only they go to the result cache.
+    bool answersTheSetting() const { return m_bOfSetting; }
     bool isEmpty() const { return m_requests.empty(); }
     // The first request of that kind and role, or null.
     const PlannedRequest* find(RequestKind kind, RequestRole role = RequestRole::Shown) const;
@@ -115,6 +118,7 @@ private:
     CStatsPeriod m_period;
     CStatsPeriod m_previous;
     TimeBucket m_bucket = TimeBucket::Day;
+    bool m_bOfSetting = false;
     std::vector<PlannedRequest> m_requests;
 };
 

@@ -824,8 +824,7 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
     // The cache holds the stored setting's 7 or 31 days; a picked period's figures are not those.
-    if (!shared->plan().previousPeriod().isValid() && shared->plan().bucket() == TimeBucket::Day &&
-        !m_optPicked)
+    if (shared->plan().answersTheSetting())
         CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
     shared.reset();
     // The client may have closed while the model was built.

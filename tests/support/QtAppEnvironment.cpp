@@ -1,4 +1,5 @@
-// The QApplication that the widget tests need, created once before the first test runs.
+// The QApplication that a GoogleTest program of widgets needs, created once before its first test
+// runs; a program lists this file among its sources.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "client_tests";
+        static char name[] = "eventdash_tests";
         static char* argv[] = {name, nullptr};
         m_app = std::make_unique<QApplication>(argc, argv);
     }
