@@ -26,3 +26,6 @@ target_sources(EventDashboardLogical PRIVATE
 target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TimeText.h
   ${CMAKE_CURRENT_LIST_DIR}/TimeText.cpp)
+# The site overview's rows: every registered device with its last good figures and its state.
+target_sources(EventDashboardLogical PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SiteOverview.h)
