@@ -21,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -366,6 +367,326 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
     s_registry->setPassword(wrong, s_sims[2]->password());
     ASSERT_TRUE(spinUntil([&] { return rowOf(*overview, wrong).state == DeviceRowState::Current; }));
     EXPECT_EQ(rowOf(*overview, wrong).failures, 0);
+}
+
+// Waits until the simulator serves no request (one left over from a slow test before has ended),
+// then starts its count of requests at once anew.
+bool quiet(SimulatorProcess& sim)
+{
+    return spinUntil([&] { return sim.requestCount("inService") == 0; }, 15000) && sim.reset();
+}
+
+struct BoundCase
+{
+    const char* name;
+    int devices;
+    int bound;
+};
+
+class OverviewBound : public Overview, public ::testing::WithParamInterface<BoundCase>
+{
+};
+
+// The devices are asked side by side up to the bound and never more: counted where the requests
+// arrive, at one simulator behind every device, each request held there for a while. With eight
+// devices and a bound of eight all eight are in service at once, so nothing on the client's side
+// (the login gate, the registry, the sessions) makes them wait for each other.
+TEST_P(OverviewBound, RequestsInFlightReachTheBoundAndNeverPassIt)
+{
+    const BoundCase& c = GetParam();
+    SimulatorProcess& sim = *s_sims[0];
+    ASSERT_TRUE(quiet(sim));
+    std::vector<std::string> guids;
+    for (int i = 0; i < c.devices; ++i)
+        guids.push_back(addSim("Device " + std::to_string(i), sim));
+    ASSERT_TRUE(sim.setFault(R"({"endpoint":"countByTime","delayMs":1500})"));
+    OverviewOptions options;
+    options.maxInFlight = c.bound;
+    auto overview = collector(options);
+    overview->followRegistry(*s_registry);
+    int most = 0;
+    QObject::connect(overview.get(), &COverviewCollector::rowChanged, [&](int) {
+        int asking = 0;
+        for (const DeviceRow& row : overview->overview().rows)
+            asking += row.asking ? 1 : 0;
+        most = std::max(most, asking);
+    });
+    ASSERT_TRUE(overview->collectOnce(60000));
+    EXPECT_EQ(sim.requestCount("peakInService"), c.bound);
+    EXPECT_EQ(most, c.bound);
+    for (const std::string& guid : guids)
+        EXPECT_EQ(rowOf(*overview, guid).state, DeviceRowState::Current);
+    sim.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, OverviewBound,
+                         ::testing::Values(BoundCase{"FourDevicesTwoAtATime", 4, 2},
+                                           BoundCase{"EightDevicesAllAtOnce", 8, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// cancel() and the collector's end during a slow round return at once, every transfer is
+// aborted, and nothing of the round reaches the rows afterwards.
+TEST_F(Overview, CancelAndDestructionDuringASlowRoundReturnAtOnce)
+{
+    std::vector<std::string> guids;
+    for (SimulatorProcess* sim : s_sims) {
+        ASSERT_TRUE(quiet(*sim));
+        guids.push_back(addSim(sim->baseUrl(), *sim));
+        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","delayMs":6000})"));
+    }
+    const auto allInService = [&] {
+        for (SimulatorProcess* sim : s_sims)
+            if (sim->requestCount("inService") != 1)
+                return false;
+        return true;
+    };
+    for (const char* how : {"cancel", "destroy"}) {
+        SCOPED_TRACE(how);
+        auto overview = collector();
+        overview->followRegistry(*s_registry);
+        QSignalSpy changed(overview.get(), &COverviewCollector::rowChanged);
+        QSignalSpy finished(overview.get(), &COverviewCollector::roundFinished);
+        overview->start();
+        ASSERT_TRUE(spinUntil(allInService));
+        ASSERT_TRUE(overview->isBusy());
+        QElapsedTimer t;
+        t.start();
+        if (std::string(how) == "cancel") {
+            overview->cancel();
+            EXPECT_LT(t.elapsed(), 1000);
+            EXPECT_FALSE(overview->isBusy());
+            EXPECT_EQ(finished.count(), 1);
+            for (const DeviceRow& row : overview->overview().rows) {
+                EXPECT_FALSE(row.asking);
+                EXPECT_EQ(row.state, DeviceRowState::Waiting);
+                EXPECT_EQ(row.failures, 0);
+            }
+            const int changes = changed.count();
+            // The aborted requests end within Mirsk's poll; their outcome must not come back.
+            QElapsedTimer later;
+            later.start();
+            while (later.elapsed() < 600)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_EQ(changed.count(), changes);
+            EXPECT_FALSE(overview->nextDue().isValid());
+        } else {
+            overview.reset();
+            EXPECT_LT(t.elapsed(), 1000);
+            // Whatever the workers still post finds no receiver.
+            QElapsedTimer later;
+            later.start();
+            while (later.elapsed() < 600)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    for (SimulatorProcess* sim : s_sims)
+        sim->reset();
+}
+
+// A device that keeps failing is asked again after 1, 2, 5, then every 10 minutes, the others
+// not sooner than their interval; once it answers it is back on the interval. A failure after
+// figures keeps them, with their fetch time, as Stale. All on the test's clock.
+TEST_F(Overview, AFailingDeviceBacksOffOnItsOwnAndKeepsItsLastFigures)
+{
+    SimulatorProcess& failing = *s_sims[0];
+    SimulatorProcess& fine = *s_sims[1];
+    ASSERT_TRUE(quiet(failing));
+    const std::string bad = addSim("Failing", failing);
+    const std::string good = addSim("Fine", fine);
+    ASSERT_TRUE(failing.setFault(R"({"endpoint":"*","status":500,"withStatusBody":false})"));
+    auto overview = collector();
+    overview->followRegistry(*s_registry);
+    QSignalSpy finished(overview.get(), &COverviewCollector::roundFinished);
+    ASSERT_TRUE(overview->collectOnce(30000));
+    ASSERT_EQ(overview->refreshIntervalMs(), EventDashboard::CDashboardController::kHalfHourMs);
+    EXPECT_EQ(rowOf(*overview, bad).state, DeviceRowState::Failed);
+    EXPECT_EQ(rowOf(*overview, bad).failure.code, Mirsk::Error::httpStatusError(500));
+
+    const long long fineAsked = fine.requestCount("countByTime");
+    const int delaysS[] = {60, 120, 300, 600, 600, 600};
+    for (size_t i = 0; i < std::size(delaysS); ++i) {
+        SCOPED_TRACE(i);
+        const DeviceRow& row = rowOf(*overview, bad);
+        ASSERT_EQ(row.failures, int(i) + 1);
+        ASSERT_EQ(m_clock.now().secsTo(row.nextTry), delaysS[i]);
+        const long long asked = failing.requestCount("countByTime");
+        m_clock.advance((delaysS[i] - 1) * 1000LL);
+        EXPECT_FALSE(rowOf(*overview, bad).asking);
+        m_clock.advance(1000);
+        EXPECT_TRUE(rowOf(*overview, bad).asking);
+        const int before = finished.count();
+        ASSERT_TRUE(spinUntil([&] { return finished.count() > before; }));
+        EXPECT_EQ(failing.requestCount("countByTime") - asked, 1);
+    }
+    // 38 minutes on: the answering device had its one refresh, at 30.
+    EXPECT_EQ(fine.requestCount("countByTime") - fineAsked, 1);
+
+    // Back: on the interval again.
+    ASSERT_TRUE(failing.reset());
+    m_clock.advance(600 * 1000);
+    ASSERT_TRUE(spinUntil([&] { return !overview->isBusy(); }));
+    const DeviceRow& back = rowOf(*overview, bad);
+    ASSERT_EQ(back.state, DeviceRowState::Current);
+    EXPECT_EQ(back.failures, 0);
+    EXPECT_EQ(back.failureState, DeviceRowState::Current);
+    EXPECT_EQ(m_clock.now().msecsTo(back.nextTry), overview->refreshIntervalMs());
+    const QDateTime fetched = back.fetched;
+    const std::int64_t total = back.total;
+    ASSERT_GT(total, 0);
+
+    // Failing again: the figures stay, dimmed, with when they were fetched and why they are old.
+    ASSERT_TRUE(failing.setFault(R"({"endpoint":"*","status":500,"withStatusBody":false})"));
+    m_clock.advance(60 * 1000);
+    ASSERT_TRUE(overview->collectOnce(30000));
+    const DeviceRow& stale = rowOf(*overview, bad);
+    EXPECT_EQ(stale.state, DeviceRowState::Stale);
+    EXPECT_EQ(stale.failureState, DeviceRowState::Failed);
+    EXPECT_EQ(stale.fetched, fetched);
+    EXPECT_EQ(stale.total, total);
+    EXPECT_EQ(overview->overview().total(), total + rowOf(*overview, good).total);
+    failing.reset();
+}
+
+// The previous period's counts are asked once while its stretch stays the same: a whole last week
+// is not asked again, a rolling seven days is asked again when now has moved.
+TEST_F(Overview, ThePreviousPeriodIsAskedOnlyWhenItsStretchMoved)
+{
+    SimulatorProcess& sim = *s_sims[2];
+    const std::string guid = addSim("Yard", sim);
+    auto overview = collector();
+    overview->followRegistry(*s_registry);
+
+    struct Step
+    {
+        const char* what;
+        bool lastWeek;    // else the last 7 days
+        qint64 advanceMs; // before the round; 0: refreshNow at the same moment
+        long long typeRequests;
+    };
+    const Step steps[] = {
+        {"last week, first round", true, 0, 2},
+        {"last week, again", true, 0, 1},
+        {"last week, an hour on", true, 3600 * 1000, 1},
+        {"last 7 days, first round", false, 0, 2},
+        {"last 7 days, same moment", false, 0, 1},
+        {"last 7 days, an hour on", false, 3600 * 1000, 2},
+    };
+    std::optional<std::int64_t> lastWeekPrevious;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // Whatever this step starts counts: a new period is asked at once, the timer's round
+        // during the hour too.
+        const long long before = sim.requestCount("countByEventType");
+        if (step.lastWeek)
+            overview->setPeriod(EventDashboard::PeriodChoice::named(EventDashboard::PeriodName::LastWeek));
+        else
+            overview->setPeriodDays(true);
+        if (step.advanceMs)
+            m_clock.advance(step.advanceMs);
+        ASSERT_TRUE(overview->collectOnce(30000));
+        EXPECT_EQ(sim.requestCount("countByEventType") - before, step.typeRequests);
+        const DeviceRow& row = rowOf(*overview, guid);
+        ASSERT_EQ(row.state, DeviceRowState::Current);
+        ASSERT_TRUE(row.previous.has_value());
+        const EventDashboard::CStatsPeriod period = overview->overview().period;
+        const EventDashboard::ResolvedPeriod resolved =
+            step.lastWeek ? EventDashboard::resolvePeriod(*overview->periodChoice(), m_clock.now(),
+                                                          QLocale())
+                          : EventDashboard::ResolvedPeriod{
+                                {period.start(), period.end()},
+                                {period.previous().start(), period.previous().end()}};
+        // A whole period is asked up to its last second; a rolling one up to now.
+        const QDateTime previousEnd =
+            step.lastWeek ? resolved.previous.end.addSecs(-1) : resolved.previous.end;
+        const StoreFigures previous =
+            storeFigures(sim.dbPath(), resolved.previous.start, previousEnd,
+                         EventDashboard::getEventTypeList(EventDashboard::defaultEventTypeList()));
+        EXPECT_EQ(*row.previous, previous.total);
+        if (step.lastWeek) {
+            if (lastWeekPrevious)
+                EXPECT_EQ(*row.previous, *lastWeekPrevious);
+            lastWeekPrevious = row.previous;
+        }
+    }
+}
+
+// The rounds run on the shortest refresh interval of the devices' settings (half an hour for a
+// device without any), or on the one given.
+TEST_F(Overview, TheRoundsRunOnTheShortestIntervalOfTheDevices)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::optional<bool>> halfHour; // per device; nullopt: no settings
+        int optionMs;
+        int expectedMs;
+    };
+    const int half = EventDashboard::CDashboardController::kHalfHourMs;
+    const int hour = EventDashboard::CDashboardController::kOneHourMs;
+    const std::vector<Case> cases = {
+        {"no settings", {std::nullopt, std::nullopt}, 0, half},
+        {"an hour and none", {false, std::nullopt}, 0, half},
+        {"an hour and half an hour", {false, true}, 0, half},
+        {"every one an hour", {false, false}, 0, hour},
+        {"the option wins", {false, false}, 5 * 60 * 1000, 5 * 60 * 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<OverviewDevice> devices;
+        for (size_t i = 0; i < c.halfHour.size(); ++i) {
+            // Not registered: each fails at once, without a request.
+            const std::string id = std::string("unknown-") + c.name + std::to_string(i);
+            devices.push_back(OverviewDevice{id, QString::fromStdString(id)});
+            if (c.halfHour[i])
+                saveSettings(id, "linedetection,", *c.halfHour[i]);
+            else
+                s_store->DeleteByDeviceGUID(id);
+        }
+        OverviewOptions options;
+        options.refreshMs = c.optionMs;
+        auto overview = collector(options);
+        overview->setDevices(devices);
+        ASSERT_TRUE(overview->collectOnce(30000));
+        EXPECT_EQ(overview->refreshIntervalMs(), c.expectedMs);
+        for (const DeviceRow& row : overview->overview().rows) {
+            EXPECT_EQ(row.state, DeviceRowState::Unreachable);
+            EXPECT_EQ(row.failure.code,
+                      Mirsk::Error::refusedLocally(Mirsk::Error::kUnknownDevice));
+        }
+    }
+}
+
+// Devices added to the registry get a row and are asked at once; a renamed one keeps its row and
+// figures; a removed one loses its row.
+TEST_F(Overview, TheRowsFollowTheRegistry)
+{
+    const std::string first = addSim("Lobby", *s_sims[0]);
+    auto overview = collector();
+    overview->followRegistry(*s_registry);
+    QSignalSpy reset(overview.get(), &COverviewCollector::rowsReset);
+    ASSERT_TRUE(overview->collectOnce(30000));
+    ASSERT_EQ(overview->rowCount(), 1);
+
+    const std::string second = addSim("Gate", *s_sims[1]);
+    ASSERT_TRUE(spinUntil([&] {
+        return overview->rowCount() == 2 && overview->row(1).state == DeviceRowState::Current;
+    }));
+    EXPECT_EQ(overview->row(1).deviceId, second);
+    EXPECT_EQ(overview->row(1).name, QStringLiteral("Gate"));
+    EXPECT_GE(reset.count(), 1);
+
+    const QDateTime fetched = rowOf(*overview, first).fetched;
+    Drumvel::DeviceEntry renamed = *s_registry->find(first);
+    renamed.name = "Front lobby";
+    ASSERT_TRUE(s_registry->update(renamed));
+    ASSERT_TRUE(spinUntil([&] { return rowOf(*overview, first).name == "Front lobby"; }));
+    EXPECT_EQ(rowOf(*overview, first).state, DeviceRowState::Current);
+    EXPECT_EQ(rowOf(*overview, first).fetched, fetched);
+
+    ASSERT_TRUE(s_registry->remove(second));
+    ASSERT_TRUE(spinUntil([&] { return overview->rowCount() == 1; }));
+    EXPECT_EQ(overview->row(0).deviceId, first);
+    EXPECT_EQ(overview->rowOf(second), -1);
 }
 
 } // namespace
