@@ -454,6 +454,10 @@
         <source>CountCutTip</source>
         <translation>Mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken.</translation>
     </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -1533,6 +1537,42 @@
         <source>EventsPerDayChartEmpty</source>
         <translation>%1 Tage, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events per hour</source>
+        <translation>Ereignisse pro Stunde</translation>
+    </message>
+    <message>
+        <source>Events per week</source>
+        <translation>Ereignisse pro Woche</translation>
+    </message>
+    <message>
+        <source>Events per month</source>
+        <translation>Ereignisse pro Monat</translation>
+    </message>
+    <message>
+        <source>%1 hours, no events</source>
+        <translation>%1 Stunden, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 weeks, no events</source>
+        <translation>%1 Wochen, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 months, no events</source>
+        <translation>%1 Monate, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 hours, %2 types, busiest hour %3 with %4</source>
+        <translation>%1 Stunden, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
+    <message>
+        <source>%1 weeks, %2 types, busiest week %3 with %4</source>
+        <translation>%1 Wochen, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
+    <message>
+        <source>%1 months, %2 types, busiest month %3 with %4</source>
+        <translation>%1 Monate, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
@@ -1783,6 +1823,14 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (üblich %2–%3)</translation>
+    </message>
+    <message>
+        <source>partial, from %1</source>
+        <translation>unvollständig, ab %1</translation>
+    </message>
+    <message>
+        <source>partial, to %1</source>
+        <translation>unvollständig, bis %1</translation>
     </message>
 </context>
 <context>

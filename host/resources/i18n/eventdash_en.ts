@@ -454,6 +454,10 @@
         <source>CountCutTip</source>
         <translation>At least this many: the device's answer cannot express a larger count.</translation>
     </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -1533,6 +1537,42 @@
         <source>EventsPerDayChartEmpty</source>
         <translation>%1 days, no events</translation>
     </message>
+    <message>
+        <source>Events per hour</source>
+        <translation>Events per hour</translation>
+    </message>
+    <message>
+        <source>Events per week</source>
+        <translation>Events per week</translation>
+    </message>
+    <message>
+        <source>Events per month</source>
+        <translation>Events per month</translation>
+    </message>
+    <message>
+        <source>%1 hours, no events</source>
+        <translation>%1 hours, no events</translation>
+    </message>
+    <message>
+        <source>%1 weeks, no events</source>
+        <translation>%1 weeks, no events</translation>
+    </message>
+    <message>
+        <source>%1 months, no events</source>
+        <translation>%1 months, no events</translation>
+    </message>
+    <message>
+        <source>%1 hours, %2 types, busiest hour %3 with %4</source>
+        <translation>%1 hours, %2 types, busiest hour %3 with %4</translation>
+    </message>
+    <message>
+        <source>%1 weeks, %2 types, busiest week %3 with %4</source>
+        <translation>%1 weeks, %2 types, busiest week %3 with %4</translation>
+    </message>
+    <message>
+        <source>%1 months, %2 types, busiest month %3 with %4</source>
+        <translation>%1 months, %2 types, busiest month %3 with %4</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
@@ -1783,6 +1823,14 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (usual %2–%3)</translation>
+    </message>
+    <message>
+        <source>partial, from %1</source>
+        <translation>partial, from %1</translation>
+    </message>
+    <message>
+        <source>partial, to %1</source>
+        <translation>partial, to %1</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QSet>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
@@ -87,16 +88,34 @@ QString shortTime(const QDateTime& time)
     return QLocale().toString(time, QStringLiteral("d MMM yyyy HH:mm"));
 }
 
-// The days that are marked, for the report's lines: "2026-12-25: partial, so far (until 10:52)".
+// The points that are marked, for the report's lines: "2026-12-25: partial, so far (until
+// 10:52)", "2026-W49 (30 Nov – 6 Dec): partial, from 1 Dec 00:00".
 QStringList dayNotes(const CDashboardModel& model)
 {
     QStringList notes;
-    for (int day = 0; day < model.dayCount(); ++day) {
-        const QString note = model.dayNote(day);
+    const QStringList names = model.pointNames();
+    for (int point = 0; point < model.pointCount() && point < names.size(); ++point) {
+        const QString note = model.pointNote(point);
         if (!note.isEmpty())
-            notes << isoDate(model.days()[static_cast<size_t>(day)]) + QStringLiteral(": ") + note;
+            notes << names.at(point) + QStringLiteral(": ") + note;
     }
     return notes;
+}
+
+// The section title of the figures over time.
+QString pointsTitle(TimeBucket bucket)
+{
+    switch (bucket) {
+    case TimeBucket::Hour:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by hour");
+    case TimeBucket::Week:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by week");
+    case TimeBucket::Month:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by month");
+    case TimeBucket::Day:
+        break;
+    }
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by day");
 }
 
 } // namespace
@@ -144,9 +163,7 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     if (model.bucket() != TimeBucket::Day && !model.timeBuckets().empty()) {
         // A picked period by hour, week or month: each bucket's start (hours with their offset,
         // weeks as 2026-W52, months as 2026-12), the types' counts and their total.
-        const QString title = model.bucket() == TimeBucket::Hour   ? tr("Events by hour")
-                              : model.bucket() == TimeBucket::Week ? tr("Events by week")
-                                                                   : tr("Events by month");
+        const QString title = pointsTitle(model.bucket());
         csv += QStringLiteral("\r\n") + csvLine({title});
         QStringList titles{tr("Start")};
         titles << model.keyNames() << tr("Total");
@@ -268,6 +285,22 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                     {false, true, false});
         pages.space(10);
 
+        if (model.pointBucket() != TimeBucket::Day) {
+            // By hour, week or month a page holds each bucket's total: a reader of the paper
+            // cannot hover over the chart's points.
+            pages.text(pointsTitle(model.pointBucket()), 12, true);
+            std::vector<QStringList> pointRows;
+            const QStringList names = model.pointNames();
+            for (int point = 0; point < model.pointCount() && point < names.size(); ++point)
+                pointRows.push_back({names.at(point),
+                                     countText(model.pointTotal(point),
+                                               model.isClampedPointTotal(point)),
+                                     model.pointNote(point)});
+            pages.table({tr("Start"), tr("Events"), tr("Note")}, pointRows, {5, 2, 5},
+                        {false, true, false});
+            pages.space(10);
+        }
+
         pages.text(tr("Events by task"), 12, true);
         std::vector<QStringList> taskRows;
         taskRows.reserve(model.taskRows().size());
@@ -302,20 +335,28 @@ QImage CDashboardExporter::paperChart(const CDashboardModel& model, bool lineCha
         auto line = std::make_unique<CEventDashboardLineChart>(nullptr);
         QVector<QVector<double>> series;
         QStringList keyNames = model.keyNames();
-        for (size_t k = 0; k < model.dayGrid().size() && k < static_cast<size_t>(keyNames.size());
-             ++k) {
+        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
+        for (size_t k = 0; k < grid.size() && k < static_cast<size_t>(keyNames.size()); ++k) {
             QVector<double> values;
-            for (const int64_t count : model.dayGrid()[k])
+            for (const int64_t count : grid[k])
                 values << static_cast<double>(count);
             series << values;
         }
         while (keyNames.size() > series.size())
             keyNames.removeLast();
         names = keyNames.size();
-        line->SetXItemsByStringList(model.dayLabels());
+        line->SetXItemsByStringList(model.pointNames());
+        line->SetAxisLabels(model.pointAxisLabels());
+        // The same marks as on screen: the points the period holds only part of.
+        QSet<int> partial;
+        for (int point = 0; point < model.pointCount(); ++point)
+            if (model.isPartialPoint(point))
+                partial.insert(point);
+        line->SetPartialCategories(partial);
         line->SetYAxisTitle(viewText("TheNumberOfDGXHXSVX"));
         line->SetXAxisTitle(viewText("Time"));
         line->SetChartAttribute(4, true);
+        line->SetPointBucket(model.pointBucket());
         line->SetLineData(series, keyNames);
         chart = std::move(line);
     } else {
