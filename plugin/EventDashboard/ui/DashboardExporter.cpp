@@ -4,7 +4,7 @@
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
-#include "TarnelGUIToolkit/TableWidget.h"
+#include "EventDashboard/ui/ExportParts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -26,6 +26,12 @@ namespace EventDashboard {
 
 namespace {
 
+using ExportParts::commitWritten;
+using ExportParts::CPdfPages;
+using ExportParts::csvLine;
+using ExportParts::isoTime;
+using ExportParts::openForWriting;
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("EventDashboard::CDashboardExporter", text);
@@ -34,15 +40,6 @@ QString tr(const char* text)
 QString isoDate(const QDate& date)
 {
     return date.toString(Qt::ISODate);
-}
-
-QString csvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields)
-        quoted << TarnelGUIToolkit::csvField(field);
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
 QString periodText(const CDashboardModel& model)
@@ -61,29 +58,6 @@ QString fetchText(const CDashboardModel& model)
                                        : QString();
 }
 
-bool commit(QSaveFile& file, const QString& filePath, QString& error)
-{
-    if (!file.commit()) {
-        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2")
-                    .arg(filePath, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool open(QSaveFile& file, const QString& filePath, QString& error)
-{
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2")
-                    .arg(filePath, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-// Lays out text lines and table rows down A4 pages, starting a new page when one is full.
 // The charts are themed for the dark window; on paper they need dark text and grid instead.
 const char* const kPaperChartStyle =
     "Zentora--CXYChartBaseWithZoom { color: #202124; qproperty-titleColor: #3c4043;"
@@ -102,113 +76,11 @@ QString viewText(const char* key)
     return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", key);
 }
 
-class CPdfPages
-{
-public:
-    CPdfPages(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter)
-    {
-        m_width = painter.viewport().width();
-        m_height = painter.viewport().height();
-    }
-
-    int width() const { return m_width; }
-
-    void text(const QString& line, int pointSize = 10, bool bold = false)
-    {
-        QFont font = m_painter.font();
-        font.setPointSize(pointSize);
-        font.setBold(bold);
-        m_painter.setFont(font);
-        const int height = QFontMetrics(font, &m_writer).lineSpacing();
-        ensureRoom(height);
-        m_painter.drawText(QRect(0, m_y, m_width, height), Qt::AlignLeft | Qt::AlignVCenter, line);
-        m_y += height;
-    }
-
-    void image(const QImage& picture, int height)
-    {
-        if (picture.isNull())
-            return;
-        ensureRoom(height);
-        const QSize size = picture.size().scaled(m_width, height, Qt::KeepAspectRatio);
-        m_painter.drawImage(QRect(0, m_y, size.width(), size.height()), picture);
-        m_y += size.height();
-    }
-
-    void space(int points) { m_y += points * m_writer.resolution() / 72; }
-
-    // Columns share the width by `weights`; right-aligned where `right` says so. The titles are
-    // repeated at the top of every page the table continues on.
-    void table(const QStringList& titles, const std::vector<QStringList>& rows,
-               const std::vector<int>& weights, const std::vector<bool>& right)
-    {
-        QFont font = m_painter.font();
-        font.setPointSize(9);
-        font.setBold(false);
-        const int height = QFontMetrics(font, &m_writer).lineSpacing() * 5 / 4;
-        int total = 0;
-        for (int weight : weights)
-            total += weight;
-        std::vector<int> x(weights.size() + 1, 0);
-        for (size_t i = 0; i < weights.size(); ++i)
-            x[i + 1] = x[i] + m_width * weights[i] / total;
-
-        auto drawRow = [&](const QStringList& cells, bool bold) {
-            font.setBold(bold);
-            m_painter.setFont(font);
-            const QFontMetrics metrics(font, &m_writer);
-            const int pad = height / 4;
-            for (size_t i = 0; i < weights.size(); ++i) {
-                const QRect cell(x[i] + pad, m_y, x[i + 1] - x[i] - 2 * pad, height);
-                const QString text = metrics.elidedText(cells.value(static_cast<int>(i)),
-                                                        Qt::ElideRight, cell.width());
-                m_painter.drawText(
-                    cell, (right[i] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
-            }
-            m_y += height;
-            if (bold)
-                m_painter.drawLine(0, m_y, m_width, m_y);
-        };
-        ensureRoom(2 * height);
-        drawRow(titles, true);
-        for (const QStringList& row : rows) {
-            if (m_y + height > m_height) {
-                newPage();
-                drawRow(titles, true);
-            }
-            drawRow(row, false);
-        }
-    }
-
-private:
-    void ensureRoom(int height)
-    {
-        if (m_y > 0 && m_y + height > m_height)
-            newPage();
-    }
-    void newPage()
-    {
-        m_writer.newPage();
-        m_y = 0;
-    }
-
-    QPdfWriter& m_writer;
-    QPainter& m_painter;
-    int m_width = 0;
-    int m_height = 0;
-    int m_y = 0;
-};
 
 // A cut count in a file: the number with ">=" before it, which no reader takes for exact.
 QString csvCount(int64_t count, bool clamped)
 {
     return (clamped ? QStringLiteral(">=") : QString()) + QString::number(count);
-}
-
-QString isoTime(const QDateTime& time)
-{
-    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)
-                          : QString();
 }
 
 QString shortTime(const QDateTime& time)
@@ -339,23 +211,23 @@ bool CDashboardExporter::writeCsv(const CDashboardModel& model, const QString& d
                                   const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     file.write(toCsv(model, deviceName).toUtf8());
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 bool CDashboardExporter::writePng(const QImage& dashboard, const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     if (dashboard.isNull() || !dashboard.save(&file, "PNG")) {
         file.cancelWriting();
         error = tr("The picture of the dashboard cannot be made.");
         return false;
     }
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& deviceName,
@@ -363,26 +235,19 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                                   const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        writer.setResolution(150);
-        writer.setTitle(deviceName.isEmpty() ? tr("Event Dashboard report")
-                                             : tr("Event Dashboard report — %1").arg(deviceName));
-        writer.setCreator(QStringLiteral("eventdash-client"));
         QPainter painter;
-        if (!painter.begin(&writer)) {
+        if (!ExportParts::beginPdf(writer, painter,
+                                   deviceName.isEmpty()
+                                       ? tr("Event Dashboard report")
+                                       : tr("Event Dashboard report — %1").arg(deviceName),
+                                   false, filePath, error)) {
             file.cancelWriting();
-            error = tr("The file \"%1\" cannot be written: %2").arg(filePath, tr("no PDF page"));
             return false;
         }
-        // Without ligatures the text extracts as written ("office", not a joined "ffi" glyph).
-        QFont font = painter.font();
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        painter.setFont(font);
         CPdfPages pages(writer, painter);
         const int days = model.dayCount();
         pages.text(deviceName.isEmpty() ? tr("Event Dashboard report")
@@ -445,7 +310,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                     {false, true, false});
         painter.end();
     }
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 QImage CDashboardExporter::paperPicture(QWidget& chart)
