@@ -751,7 +751,6 @@ void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
             if (kept->choice != settingsPeriod(settings) || kept->bucket)
                 m_optPicked = kept->choice;
         }
-        askCapabilities(settings.ID);
     }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
     updateBucketChoices();
@@ -852,8 +851,13 @@ void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
     const TimeBucket before = chooseBucket(period.current, {});
     const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
     updateBucketChoices();
-    // A short pick shown by day is asked again by hour now that the device says it counts them.
-    if (m_optPicked && (before != now || m_optBucket == TimeBucket::Hour))
+    // A short pick shown by day is asked again by hour now that the device says it counts them;
+    // after the search under way, which a refresh now would be dropped for.
+    if (!m_optPicked || (before == now && m_optBucket != TimeBucket::Hour))
+        return;
+    if (searchMgr() && searchMgr()->isSearching())
+        m_bSearchAgain = true;
+    else
         refreshNow();
 }
 
@@ -944,6 +948,15 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
+    // Asked once a search went through: a device that refuses the password must first be told
+    // so by the search's own words, not by a question of the view's in the background.
+    if (!self)
+        return;
+    askCapabilities(struSearchParam.ID);
+    if (m_bSearchAgain) {
+        m_bSearchAgain = false;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+    }
 }
 
 void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)

@@ -243,8 +243,9 @@ private:
     void keepPick(const PeriodChoice& choice);
     // The period shown: the pick, else the setting's 7 or 31 days.
     PeriodChoice shownChoice() const;
-    // What the device can be asked, asked once per device off the GUI thread; unknown until it
-    // answered (the plan then keeps to days and 31-day windows).
+    // What the device can be asked, asked off the GUI thread once per device, after its first
+    // search that went through; unknown until it answered (the plan then keeps to days and
+    // 31-day windows).
     void askCapabilities(const std::string& deviceId);
     void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
                               bool answered);
@@ -314,6 +315,7 @@ private:
     std::map<std::string, DeviceCapabilities> m_capabilities; // per device, once answered
     std::map<std::string, int> m_capabilitiesAsked;           // per device, the question's serial
     int m_iCapabilitiesSerial = 0;
+    bool m_bSearchAgain = false; // the device's answer changed the plan of the search under way
     std::shared_ptr<std::atomic<bool>> m_pCancelCapabilities =
         std::make_shared<std::atomic<bool>>(false);
     CFirstStartPanel* m_pFirstStart = nullptr;
