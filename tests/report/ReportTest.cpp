@@ -1346,7 +1346,9 @@ TEST_F(ReportTest, AllDevicesWithFailedDevicesWritesTheirRowsAndExitsFive)
 
     csvtest::Records records;
     ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("site.csv")), records));
-    const csvtest::Records& rows = csvtest::sections(records).at(QStringLiteral("Devices"));
+    const auto parts = csvtest::sections(records);
+    ASSERT_EQ(parts.count(QStringLiteral("Devices")), 1u);
+    const csvtest::Records& rows = parts.at(QStringLiteral("Devices"));
     ASSERT_EQ(rows.size(), 6u);
     const int reasonColumn = static_cast<int>(rows[0].indexOf(QStringLiteral("Reason")));
     ASSERT_GE(reasonColumn, 0);
