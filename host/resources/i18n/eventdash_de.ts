@@ -2300,6 +2300,18 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
         <source>Last day</source>
         <translation>Letzter Tag</translation>
     </message>
+    <message>
+        <source>Counted</source>
+        <translation>Zählung</translation>
+    </message>
+    <message>
+        <source>What one point of the line chart counts</source>
+        <translation>Was ein Punkt des Liniendiagramms zählt</translation>
+    </message>
+    <message>
+        <source>%1 (automatic)</source>
+        <translation>%1 (automatisch)</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewExporter</name>

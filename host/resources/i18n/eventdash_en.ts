@@ -2300,6 +2300,18 @@ Its dashboard settings and stored figures are removed with it; the device itself
         <source>Last day</source>
         <translation>Last day</translation>
     </message>
+    <message>
+        <source>Counted</source>
+        <translation>Counted</translation>
+    </message>
+    <message>
+        <source>What one point of the line chart counts</source>
+        <translation>What one point of the line chart counts</translation>
+    </message>
+    <message>
+        <source>%1 (automatic)</source>
+        <translation>%1 (automatic)</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewExporter</name>
