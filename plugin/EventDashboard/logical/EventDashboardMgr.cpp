@@ -13,6 +13,7 @@
 #include "Vorlek/StringUtil.h"
 #include "Vorlek/TimeUtil.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -37,13 +38,13 @@ const char* const kPeopleCounting = "PeopleCounting";
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
-             std::string& answer, const std::atomic<bool>* cancel)
+             std::string& answer, const std::atomic<bool>* cancel, int recvTimeOutMs = kRecvTimeOut)
 {
     protocol::IsapiPassThroughRspData rspData;
     protocol::IsapiPassThroughReq req;
     req.requestUrl = requestUrl;
     req.inBuffer = body;
-    req.recvTimeOut = kRecvTimeOut;
+    req.recvTimeOut = recvTimeOutMs;
     if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req, cancel))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
@@ -66,13 +67,21 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 // pair and the request's name, the entry to the log at `where` (unless cancelled: the search logs
 // that once), and no record.
 bool runRequest(const std::string& device, RequestOutcome& outcome,
-                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel)
+                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel,
+                int recvTimeOutMs = kRecvTimeOut)
 {
     const RequestKindEntry& entry = requestKind(outcome.request.kind);
     outcome.result.reset();
     outcome.answer.clear();
     std::string answer;
-    if (!request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel) ||
+    if (recvTimeOutMs <= 0) {
+        // The plan's time is up before this request could be sent: a device that slow is one
+        // that did not answer in time.
+        Vorlek::Error::SetLastError(Mirsk::Error::transportError(Mirsk::Error::kTimedOut));
+    }
+    if (recvTimeOutMs <= 0 ||
+        !request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel,
+                 recvTimeOutMs) ||
         !entry.read(answer, outcome.result)) {
         const char* name = logNameOf(outcome.request.kind, outcome.request.role);
         outcome.state = RequestOutcome::State::Failed;
@@ -223,9 +232,10 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 }
 
 SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                       const std::atomic<bool>* cancel)
+                                       const std::atomic<bool>* cancel, int timeOutMs)
 {
     SearchResults results(plan);
+    const QDeadlineTimer deadline(timeOutMs > 0 ? qint64(timeOutMs) : qint64(-1));
     std::vector<std::pair<RequestKind, RequestRole>> failedAlone;
     const auto runFrom = [&](size_t first) {
         for (size_t i = first; i < results.outcomes().size(); ++i) {
@@ -239,7 +249,10 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
                                                             outcome.request.role};
             if (std::find(failedAlone.begin(), failedAlone.end(), which) != failedAlone.end())
                 continue;
-            if (runRequest(deviceID, outcome, VORLEK_LOCATION, cancel))
+            int recvTimeOutMs = kRecvTimeOut;
+            if (timeOutMs > 0)
+                recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
+            if (runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs))
                 continue;
             if (outcome.request.required())
                 results.setFailure(outcome.failure);

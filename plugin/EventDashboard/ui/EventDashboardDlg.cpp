@@ -59,6 +59,7 @@
 #include <QAbstractItemView>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QStringList>
@@ -123,6 +124,19 @@ CEventSearchMgr* searchMgr()
 }
 
 // The dates of the period that ends now, oldest first.
+// The hour that starts the figures' last day: a crowded time axis writes every few hours from
+// it, so that its date is always written. -1 for figures not by hour.
+int lastDayStart(const CDashboardModel& model)
+{
+    if (model.pointBucket() != TimeBucket::Hour)
+        return -1;
+    const std::vector<PeriodBucket>& buckets = model.timeBuckets();
+    for (size_t i = buckets.size(); i-- > 1;)
+        if (buckets[i].start.toLocalTime().date() != buckets[i - 1].start.toLocalTime().date())
+            return static_cast<int>(i);
+    return 0;
+}
+
 QStringList periodDateLabels(bool is7Days)
 {
     QStringList labels;
@@ -395,6 +409,7 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
         row->insertWidget(1, m_pPeriodPicker);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
+    connect(m_pPeriodPicker, &CPeriodPicker::bucketPicked, this, &CEventDashboardDlg::bucketPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
 
@@ -571,6 +586,8 @@ void CEventDashboardDlg::reenterPassword()
 
 CEventDashboardDlg::~CEventDashboardDlg()
 {
+    // A capability question still under way ends at once; its answer finds no view.
+    m_pCancelCapabilities->store(true);
     // The charts outlive this body (QWidget deletes them); they must not call back into a view
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
@@ -739,26 +756,122 @@ PeriodChoice settingsPeriod(const SetupParameters& settings)
 void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
 {
     m_optPicked.reset();
-    if (!settings.ID.empty())
-        if (const std::optional<StoredPeriod> kept = CPeriodChoiceStore::Instance().load(settings.ID))
-            if (kept->choice != settingsPeriod(settings))
+    m_optBucket.reset();
+    if (!settings.ID.empty()) {
+        if (const std::optional<StoredPeriod> kept =
+                CPeriodChoiceStore::Instance().load(settings.ID)) {
+            m_optBucket = kept->bucket;
+            if (kept->choice != settingsPeriod(settings) || kept->bucket)
                 m_optPicked = kept->choice;
+        }
+    }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
+    updateBucketChoices();
 }
 
-void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+PeriodChoice CEventDashboardDlg::shownChoice() const
+{
+    return m_optPicked ? *m_optPicked : settingsPeriod(settings());
+}
+
+void CEventDashboardDlg::keepPick(const PeriodChoice& choice)
 {
     const std::string& device = settings().ID;
-    if (choice == settingsPeriod(settings())) {
+    if (choice == settingsPeriod(settings()) && !m_optBucket) {
         m_optPicked.reset();
         if (!device.empty())
             CPeriodChoiceStore::Instance().remove(device);
     } else {
         m_optPicked = choice;
         if (!device.empty())
-            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, std::nullopt});
+            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, m_optBucket});
     }
+}
+
+void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+{
+    // A bucket chosen for another period does not carry over: the new one's length decides.
+    m_optBucket.reset();
+    keepPick(choice);
+    updateBucketChoices();
     refreshNow();
+}
+
+void CEventDashboardDlg::bucketPicked(std::optional<TimeBucket> bucket)
+{
+    if (bucket == m_optBucket)
+        return;
+    m_optBucket = bucket;
+    keepPick(shownChoice());
+    refreshNow();
+}
+
+DeviceCapabilities CEventDashboardDlg::capabilitiesOf(const std::string& deviceId) const
+{
+    const auto it = m_capabilities.find(deviceId);
+    return it == m_capabilities.end() ? DeviceCapabilities() : it->second;
+}
+
+void CEventDashboardDlg::updateBucketChoices()
+{
+    if (!m_pPeriodPicker)
+        return;
+    const ResolvedPeriod period =
+        resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const std::vector<std::string>& spans = capabilitiesOf(settings().ID).timeSpanTypes;
+    m_pPeriodPicker->setBucketChoices(offeredBuckets(period.current, spans),
+                                      chooseBucket(period.current, spans), m_optBucket);
+}
+
+void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
+{
+    if (deviceId.empty() || m_capabilities.count(deviceId) || m_capabilitiesAsked.count(deviceId) ||
+        !searchMgr())
+        return;
+    const int serial = ++m_iCapabilitiesSerial;
+    m_capabilitiesAsked[deviceId] = serial;
+    // The task owns its copies and the flag: the view may be gone when it answers.
+    using Answer = std::pair<bool, DeviceCapabilities>;
+    const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
+    const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
+        DeviceCapabilities caps;
+        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        return Answer(answered, caps);
+    });
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, deviceId, serial] {
+        watcher->deleteLater();
+        const auto asked = m_capabilitiesAsked.find(deviceId);
+        if (asked == m_capabilitiesAsked.end() || asked->second != serial)
+            return;
+        m_capabilitiesAsked.erase(asked);
+        const Answer answer = watcher->result();
+        capabilitiesAnswered(deviceId, answer.second, answer.first);
+    });
+    watcher->setFuture(future);
+}
+
+void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
+                                              const DeviceCapabilities& caps, bool answered)
+{
+    // A device that did not answer is asked again the next time it is shown.
+    if (!answered)
+        return;
+    m_capabilities[deviceId] = caps;
+    if (deviceId != settings().ID)
+        return;
+    const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const TimeBucket before = chooseBucket(period.current, {});
+    const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
+    updateBucketChoices();
+    // A short pick shown by day is asked again by hour now that the device says it counts them;
+    // after the search under way, which a refresh now would be dropped for.
+    if (!m_optPicked || (before == now && m_optBucket != TimeBucket::Hour))
+        return;
+    if (searchMgr() && searchMgr()->isSearching())
+        m_bSearchAgain = true;
+    else
+        refreshNow();
 }
 
 void CEventDashboardDlg::showNoSettings()
@@ -794,11 +907,14 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     const QPointer<CEventDashboardDlg> self(this);
     CSearchPlan plan = CSearchPlan::make(input);
     if (m_optPicked) {
-        // A picked period is asked in windows of the 31 days every device accepts, by day.
+        // A picked period is asked in the windows the device accepts (31 days until it said),
+        // by the bucket chosen for it; hours only once the device said it counts them.
         PeriodPlanInput picked;
         picked.choice = *m_optPicked;
         picked.now = m_pController->now();
         picked.locale = QLocale();
+        picked.device = capabilitiesOf(struSearchParam.ID);
+        picked.bucket = m_optBucket;
         plan = searchPlanOf(planPeriod(picked));
     }
     pMgr->search(struSearchParam.ID, plan);
@@ -847,6 +963,15 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
+    // Asked once a search went through: a device that refuses the password must first be told
+    // so by the search's own words, not by a question of the view's in the background.
+    if (!self)
+        return;
+    askCapabilities(struSearchParam.ID);
+    if (m_bSearchAgain) {
+        m_bSearchAgain = false;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+    }
 }
 
 void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)
@@ -1406,27 +1531,30 @@ void CEventDashboardDlg::showLineChart()
         return;
     }
 
-    const QStringList labels = m_model.dayLabels();
+    const QStringList labels = m_model.pointNames();
     const QStringList allNames = m_model.keyNames();
     QVector<QVector<double>> series;
     QStringList names;
     const size_t lineCount =
-        std::min(m_model.dayGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+        std::min(m_model.pointGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
         QVector<double> values;
         values.reserve(labels.size());
-        for (const int64_t count : m_model.dayGrid()[k])
+        for (const int64_t count : m_model.pointGrid()[k])
             values << static_cast<double>(count);
         series << values;
         names << allNames.at(static_cast<int>(k));
     }
 
-    if (!labels.isEmpty())
+    if (!labels.isEmpty()) {
         pChart->SetXItemsByStringList(labels);
+        pChart->SetAxisLabels(m_model.pointAxisLabels(), lastDayStart(m_model));
+    }
     pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
     pChart->SetXAxisTitle(tr("Time"));
     pChart->SetChartAttribute(4, true);
     markDays(lineCount == 1);
+    pChart->SetPointBucket(m_model.pointBucket());
     pChart->SetLineData(series, names);
     const int chosen = m_filter.kind == DashboardFilter::Kind::Type
                            ? m_model.keyIndex(m_filter.id)
@@ -1458,19 +1586,26 @@ void CEventDashboardDlg::showLineChart()
 
 void CEventDashboardDlg::markDays(bool oneLine)
 {
-    // Today so far, and the days far from what the same weekday held in the four weeks before.
+    // The points the period holds only part of (today so far, a bucket cut by the period's
+    // ends), and the days far from what the same weekday held in the four weeks before.
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     QHash<int, QString> notes;
+    QSet<int> partial;
+    for (int point = 0; point < m_model.pointCount(); ++point) {
+        const QString note = m_model.pointNote(point);
+        if (!note.isEmpty())
+            notes.insert(point, note);
+        if (m_model.isPartialPoint(point))
+            partial.insert(point);
+    }
+    pChart->SetPartialCategories(partial);
+    pChart->SetCategoryNotes(notes);
+    if (m_model.pointBucket() != TimeBucket::Day)
+        return;
     std::vector<Zentora::CChartData::Mark> marks;
     std::vector<std::pair<double, double>> band;
     const double unknown = std::numeric_limits<double>::quiet_NaN();
-    int partial = -1;
     for (int day = 0; day < m_model.dayCount(); ++day) {
-        const QString note = m_model.dayNote(day);
-        if (!note.isEmpty())
-            notes.insert(day, note);
-        if (m_model.isPartialDay(day))
-            partial = day;
         const UsualRange range = static_cast<size_t>(day) < m_model.usualRanges().size()
                                      ? m_model.usualRanges()[static_cast<size_t>(day)]
                                      : UsualRange();
@@ -1479,8 +1614,6 @@ void CEventDashboardDlg::markDays(bool oneLine)
         band.emplace_back(range.known ? static_cast<double>(range.low) : unknown,
                           range.known ? static_cast<double>(range.high) : unknown);
     }
-    pChart->SetPartialCategory(partial);
-    pChart->SetCategoryNotes(notes);
     pChart->SetCategoryMarks(marks);
     // The usual range belongs to the total: drawn only where one line is the total.
     if (oneLine && m_model.hasUsualRanges())
