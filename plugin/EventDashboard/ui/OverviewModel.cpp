@@ -289,7 +289,7 @@ QVariant COverviewModel::data(const QModelIndex& index, int role) const
         return QVariant();
     case Qt::AccessibleTextRole:
         if (column == ByDayColumn)
-            return row.hasFigures() ? sparklineText(row.perDay) : noFigure();
+            return sparklineText(row.hasFigures() ? row.perDay : std::vector<std::int64_t>());
         return displayData(row, column);
     case Qt::AccessibleDescriptionRole:
         if (column == DeviceColumn)

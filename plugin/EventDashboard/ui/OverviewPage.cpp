@@ -6,6 +6,7 @@
 
 #include "TarnelGUIToolkit/File.h"
 
+#include <QCollator>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -105,6 +107,63 @@ public:
     }
 };
 
+// Names as a person orders them: "camera 2" before "Camera 10", case aside.
+class COverviewSortModel : public QSortFilterProxyModel
+{
+public:
+    explicit COverviewSortModel(QObject* parent) : QSortFilterProxyModel(parent)
+    {
+        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const QVariant a = left.data(sortRole());
+        const QVariant b = right.data(sortRole());
+        if (a.type() == QVariant::String && b.type() == QVariant::String)
+            return compareNames(a.toString(), b.toString()) < 0;
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+
+private:
+    // Runs of digits compare by their value, the rest by the user's collation; the collator's
+    // own numeric mode is not there on every platform (nor in the C locale).
+    int compareNames(const QString& a, const QString& b) const
+    {
+        int i = 0;
+        int j = 0;
+        while (i < a.size() && j < b.size()) {
+            const bool digitA = a[i].isDigit();
+            const bool digitB = b[j].isDigit();
+            int ei = i;
+            int ej = j;
+            while (ei < a.size() && a[ei].isDigit() == digitA)
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit() == digitB)
+                ++ej;
+            const QStringRef partA = a.midRef(i, ei - i);
+            const QStringRef partB = b.midRef(j, ej - j);
+            int order = 0;
+            if (digitA && digitB) {
+                // Longer without leading zeros is larger; equal lengths compare digit by digit.
+                const QString na = partA.toString().remove(QRegularExpression(QStringLiteral("^0+")));
+                const QString nb = partB.toString().remove(QRegularExpression(QStringLiteral("^0+")));
+                order = na.size() != nb.size() ? (na.size() < nb.size() ? -1 : 1) : na.compare(nb);
+            } else {
+                order = m_collator.compare(partA.toString(), partB.toString());
+            }
+            if (order != 0)
+                return order;
+            i = ei;
+            j = ej;
+        }
+        return (a.size() - i) - (b.size() - j);
+    }
+
+    QCollator m_collator{QLocale()};
+};
+
 } // namespace
 
 // ---- COverviewPage ----------------------------------------------------------------------
@@ -156,11 +215,9 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_pLabelSummary);
 
     m_pModel = new COverviewModel(this);
-    m_pSorted = new QSortFilterProxyModel(this);
+    m_pSorted = new COverviewSortModel(this);
     m_pSorted->setSourceModel(m_pModel);
     m_pSorted->setSortRole(COverviewModel::SortRole);
-    m_pSorted->setSortLocaleAware(true);
-    m_pSorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     // Ties (the same state, the same count) keep the registry's order.
     m_pSorted->setDynamicSortFilter(true);
 
