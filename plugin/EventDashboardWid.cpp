@@ -95,7 +95,7 @@ void CEventDashboardWid::openDevice(const QString& guid)
     }
     showDashboard();
     // Fresh figures of that device (the ones kept meanwhile first, dimmed).
-    m_pEventDashboardDlg->showDevice(guid);
+    m_pEventDashboardDlg->openDevice(guid);
 }
 
 void CEventDashboardWid::showOverview()

@@ -6,7 +6,9 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/ShownDevice.h"
+#include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/OverviewModel.h"
+#include "EventDashboard/ui/setup/SetupDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 #include "EventDashboardWid.h"
 
@@ -199,6 +201,26 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenBackCase{"EnterThenAltLeft", Open::Enter, Back::AltLeft},
                       OpenBackCase{"ReturnThenBackspace", Open::Return, Back::Backspace}),
     [](const ::testing::TestParamInfo<OpenBackCase>& info) { return std::string(info.param.name); });
+
+// Another device opened later, one without settings: its own first steps, never the figures or
+// the name of the device shown before.
+TEST_F(OverviewFrame, ADeviceWithoutSettingsOpenedLaterShowsItsOwnFirstSteps)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    auto frame = makeFrame();
+    frame->openDevice(QString::fromStdString(entrance));
+    ASSERT_NE(frame->dashboard(), nullptr);
+    frame->showOverview();
+    frame->openDevice(QString::fromStdString(carPark));
+    EXPECT_FALSE(frame->isOverviewShown());
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Car park"));
+    EXPECT_FALSE(frame->dashboard()->firstStartPanel()->isHidden());
+    EXPECT_FALSE(frame->dashboard()->setupDlg()->isVisible());
+    // The next start shows it again.
+    EXPECT_EQ(CShownDeviceStore::Instance().load(), carPark);
+}
 
 TEST_F(OverviewFrame, ASecondClickWhileTheDashboardIsShownOpensNothingElse)
 {

@@ -638,6 +638,24 @@ void CEventDashboardDlg::showDevice(const QString& guid)
     m_pController->showDevice(row);
 }
 
+void CEventDashboardDlg::openDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    SetupParameters row;
+    row.ID = guid.toStdString();
+    row.EventType = kDefaultEventTypeCode;
+    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    if (!row.EventTypes.empty()) {
+        m_pController->showDevice(row);
+        return;
+    }
+    // Nothing stored for it: its own empty dashboard with the first steps, as a first start on
+    // that device shows, and never the figures of the device shown before.
+    m_pController->forgetShownDevice(row);
+    showSettings(settings());
+}
+
 void CEventDashboardDlg::showDevicesDialog()
 {
     // What the dashboard keeps for a removed device goes with it.

@@ -161,6 +161,9 @@ public slots:
     // Shows another device's dashboard with its stored settings, or opens the setup dialog on it
     // when it has none.
     void showDevice(const QString& guid);
+    // Shows that device's dashboard as opened from the site overview: its stored settings, or
+    // its empty dashboard with the first steps when it has none.
+    void openDevice(const QString& guid);
     // The registered devices changed (added, edited, removed): names, switcher, first steps.
     void onDevicesChanged();
     // The devices dialog (the first steps' "Add a device"); a removed device's settings and

@@ -103,7 +103,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const QSize base = QStyledItemDelegate::sizeHint(option, index);
-        return QSize(base.width() + 20, std::max(base.height(), kRowHeight));
+        return QSize(base.width() + 36, std::max(base.height(), kRowHeight));
     }
 };
 
@@ -319,6 +319,10 @@ void COverviewPage::setOverview(const SiteOverview& overview)
     m_pModel->setOverview(overview);
     if (!selected.empty() && selectedDevice() != selected)
         selectDevice(selected);
+    // Enter opens a row from the start: the keyboard is on the first one.
+    if (!m_pTable->currentIndex().isValid() && m_pSorted->rowCount() > 0)
+        m_pTable->selectionModel()->setCurrentIndex(
+            m_pSorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     updateHeader();
 }
 
