@@ -2,7 +2,8 @@
 #include "EventDashboardWid.h"
 
 #include "EventDashboard/logical/ShownDevice.h"
-#include "EventDashboard/logical/SiteOverview.h"
+#include "EventDashboard/logical/Clock.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 
@@ -11,27 +12,9 @@
 #include <QGridLayout>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 
 namespace EventDashboard {
-
-namespace {
-
-// Every registered device, none asked yet: what the overview shows before the first answer.
-SiteOverview registeredRows()
-{
-    SiteOverview overview;
-    overview.period = CStatsPeriod::endingAt(QDateTime::currentDateTime(), true);
-    for (const Drumvel::DeviceEntry& device : Drumvel::CDeviceRegistry::Instance().list()) {
-        DeviceRow row;
-        row.deviceId = device.guid;
-        row.name = QString::fromStdString(device.name);
-        row.state = DeviceRowState::Waiting;
-        overview.rows.push_back(std::move(row));
-    }
-    return overview;
-}
-
-} // namespace
 
 CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(parent)
 {
@@ -43,14 +26,55 @@ CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(par
         m_pOverview = new COverviewPage(m_pStack);
         m_pStack->addWidget(m_pOverview);
         connect(m_pOverview, &COverviewPage::deviceOpened, this, &CEventDashboardWid::openDevice);
-        m_pOverview->setOverview(registeredRows());
+        m_pCollector = std::make_unique<COverviewCollector>(CClock::system());
+        m_pCollector->followRegistry(Drumvel::CDeviceRegistry::Instance());
+        connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
+                &CEventDashboardWid::queueOverviewUpdate);
+        connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
+                &CEventDashboardWid::queueOverviewUpdate);
+        connect(m_pCollector.get(), &COverviewCollector::roundStarted, m_pOverview,
+                [this] { m_pOverview->setRoundRunning(true); });
+        connect(m_pCollector.get(), &COverviewCollector::roundFinished, m_pOverview, [this] {
+            m_pOverview->setOverview(m_pCollector->overview());
+            m_pOverview->setRoundRunning(false);
+        });
+        connect(m_pOverview, &COverviewPage::refreshRequested, m_pCollector.get(), [this] {
+            if (m_pCollector->isStarted())
+                m_pCollector->refreshNow();
+            else
+                m_pCollector->start();
+        });
+        connect(m_pOverview, &COverviewPage::cancelRequested, m_pCollector.get(), [this] {
+            // The rows keep their figures; Refresh starts again (and the timer with it).
+            m_pCollector->cancel();
+            m_pOverview->setOverview(m_pCollector->overview());
+            m_pOverview->setRoundRunning(false);
+        });
+        m_pOverview->setOverview(m_pCollector->overview());
+        m_pCollector->start();
     } else {
         ensureDashboard();
     }
     updateTitle();
 }
 
-CEventDashboardWid::~CEventDashboardWid() = default;
+// The collector goes first: what it still asks is aborted before the widgets go.
+CEventDashboardWid::~CEventDashboardWid()
+{
+    m_pCollector.reset();
+}
+
+void CEventDashboardWid::queueOverviewUpdate()
+{
+    if (m_bOverviewUpdateQueued)
+        return;
+    m_bOverviewUpdateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bOverviewUpdateQueued = false;
+        if (m_pCollector && m_pOverview)
+            m_pOverview->setOverview(m_pCollector->overview());
+    });
+}
 
 bool CEventDashboardWid::isOverviewShown() const
 {

@@ -6,11 +6,14 @@
 
 #include "Olvaria/AIInterface.h"
 
+#include <memory>
+
 class QStackedWidget;
 
 namespace EventDashboard {
 
 class CEventDashboardDlg;
+class COverviewCollector;
 class COverviewPage;
 
 class EVENTDASHBOARD_EXPORT CEventDashboardWid : public Olvaria::IAIWidget
@@ -31,6 +34,9 @@ public:
     // The site overview; none with a single device.
     COverviewPage* overview() const { return m_pOverview; }
     bool isOverviewShown() const;
+    // What fills the overview; none with a single device. It lives as long as the overview and
+    // aborts what it asks when the frame goes (the client closing).
+    COverviewCollector* collector() const { return m_pCollector.get(); }
 
 public slots:
     // That device's dashboard, in place of the overview.
@@ -47,10 +53,14 @@ private:
     void ensureDashboard();
     void showDashboard();
     void updateTitle();
+    // The overview's rows follow the collector's, once per turn of the event loop.
+    void queueOverviewUpdate();
 
     QStackedWidget* m_pStack = nullptr;
     COverviewPage* m_pOverview = nullptr;
     CEventDashboardDlg* m_pEventDashboardDlg = nullptr;
+    std::unique_ptr<COverviewCollector> m_pCollector;
+    bool m_bOverviewUpdateQueued = false;
 };
 
 } // namespace EventDashboard
