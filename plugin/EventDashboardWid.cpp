@@ -51,7 +51,7 @@ CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(par
             m_pOverview->setRoundRunning(false);
         });
         m_pOverview->setOverview(m_pCollector->overview());
-        m_pCollector->start();
+        // Asked once the overview is on screen (showEvent), not while a caller only builds it.
     } else {
         ensureDashboard();
     }
@@ -97,8 +97,21 @@ void CEventDashboardWid::ensureDashboard()
     }
 }
 
+void CEventDashboardWid::showEvent(QShowEvent* event)
+{
+    Olvaria::IAIWidget::showEvent(event);
+    if (isOverviewShown() && m_pCollector && !m_pCollector->isStarted())
+        m_pCollector->start();
+}
+
 void CEventDashboardWid::showDashboard()
 {
+    // Nobody looks at the overview meanwhile: its devices are not asked until Back.
+    if (m_pCollector && m_pCollector->isStarted()) {
+        m_pCollector->cancel();
+        m_pOverview->setOverview(m_pCollector->overview());
+        m_pOverview->setRoundRunning(false);
+    }
     m_pEventDashboardDlg->setInBackground(false);
     m_pStack->setCurrentWidget(m_pEventDashboardDlg);
     m_pEventDashboardDlg->setFocus();
@@ -131,6 +144,9 @@ void CEventDashboardWid::showOverview()
     m_pStack->setCurrentWidget(m_pOverview);
     m_pOverview->table()->setFocus();
     updateTitle();
+    // Fresh rows for the overview shown again.
+    if (m_pCollector && !m_pCollector->isStarted() && isVisible())
+        m_pCollector->start();
 }
 
 void CEventDashboardWid::updateTitle()

@@ -34,8 +34,9 @@ public:
     // The site overview; none with a single device.
     COverviewPage* overview() const { return m_pOverview; }
     bool isOverviewShown() const;
-    // What fills the overview; none with a single device. It lives as long as the overview and
-    // aborts what it asks when the frame goes (the client closing).
+    // What fills the overview; none with a single device. It asks the devices while the overview
+    // is shown (from its first show, again on Back), and aborts what it asks when a dashboard is
+    // opened or the frame goes (the client closing).
     COverviewCollector* collector() const { return m_pCollector.get(); }
 
 public slots:
@@ -47,6 +48,9 @@ public slots:
     void onConfigBtnClicked() override;
     void onMinmumBtnClicked() override;
     void onCloseBtnClicked() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The dashboard, made on first need.
