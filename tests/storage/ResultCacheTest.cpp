@@ -91,8 +91,8 @@ void expectSame(const Results& expected, const CachedResult& cached)
     EXPECT_EQ(got.struByEventType.mapEventCount, expected.byEventType.mapEventCount);
     ASSERT_EQ(got.struByTask.vecTaskResult.size(), expected.byTask.vecTaskResult.size());
     for (size_t i = 0; i < expected.byTask.vecTaskResult.size(); ++i) {
-        const Trelvon::BAResultTask& a = expected.byTask.vecTaskResult[i];
-        const Trelvon::BAResultTask& b = got.struByTask.vecTaskResult[i];
+        const Trelvon::BAResultTaskRef a = expected.byTask.vecTaskResult[i];
+        const Trelvon::BAResultTaskRef b = got.struByTask.vecTaskResult[i];
         EXPECT_EQ(b.strTaskID, a.strTaskID);
         EXPECT_EQ(b.strTaskName, a.strTaskName);
         EXPECT_EQ(b.mapEventCount, a.mapEventCount);

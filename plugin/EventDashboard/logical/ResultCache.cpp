@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace EventDashboard {
@@ -57,12 +58,12 @@ const OlderColumn kOlderColumns[] = {
     {"Usual", RequestKind::CountByTime, RequestRole::Usual},
 };
 
-void writeString(Writer& w, const std::string& text)
+void writeString(Writer& w, std::string_view text)
 {
-    w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-void writeCounts(Writer& w, const Trelvon::EventCountMap& counts)
+template <class Counts> void writeCounts(Writer& w, const Counts& counts)
 {
     w.Key("eventCount");
     w.StartArray();
@@ -121,7 +122,7 @@ std::string answerText(const Trelvon::BAResultByTask& result)
     return answer("CountByTaskResult", [&](Writer& w) {
         w.Key("results");
         w.StartArray();
-        for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
+        for (const Trelvon::BAResultTaskRef task : result.vecTaskResult) {
             w.StartObject();
             w.Key("taskID");
             writeString(w, task.strTaskID);
