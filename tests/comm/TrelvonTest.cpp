@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -257,6 +258,11 @@ std::vector<TaskListCase> taskListCases()
          R"("eventCount":[{"eventType":"unattended\u0042aggage","count":1}]}])",
          {{"a-very-long-task-identifier-0001", "Gate \xC3\xA9 \"north\"", {{"unattendedBaggage", 1}}}}},
     };
+}
+
+void PrintTo(const TaskListCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class TaskListLayout : public ::testing::TestWithParam<TaskListCase>
