@@ -407,6 +407,7 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
         row->insertWidget(1, m_pPeriodPicker);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
+    connect(m_pPeriodPicker, &CPeriodPicker::bucketPicked, this, &CEventDashboardDlg::bucketPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
 
@@ -572,6 +573,8 @@ void CEventDashboardDlg::reenterPassword()
 
 CEventDashboardDlg::~CEventDashboardDlg()
 {
+    // A capability question still under way ends at once; its answer finds no view.
+    m_pCancelCapabilities->store(true);
     // The charts outlive this body (QWidget deletes them); they must not call back into a view
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
@@ -740,26 +743,122 @@ PeriodChoice settingsPeriod(const SetupParameters& settings)
 void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
 {
     m_optPicked.reset();
-    if (!settings.ID.empty())
-        if (const std::optional<StoredPeriod> kept = CPeriodChoiceStore::Instance().load(settings.ID))
-            if (kept->choice != settingsPeriod(settings))
+    m_optBucket.reset();
+    if (!settings.ID.empty()) {
+        if (const std::optional<StoredPeriod> kept =
+                CPeriodChoiceStore::Instance().load(settings.ID)) {
+            m_optBucket = kept->bucket;
+            if (kept->choice != settingsPeriod(settings) || kept->bucket)
                 m_optPicked = kept->choice;
+        }
+    }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
+    updateBucketChoices();
 }
 
-void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+PeriodChoice CEventDashboardDlg::shownChoice() const
+{
+    return m_optPicked ? *m_optPicked : settingsPeriod(settings());
+}
+
+void CEventDashboardDlg::keepPick(const PeriodChoice& choice)
 {
     const std::string& device = settings().ID;
-    if (choice == settingsPeriod(settings())) {
+    if (choice == settingsPeriod(settings()) && !m_optBucket) {
         m_optPicked.reset();
         if (!device.empty())
             CPeriodChoiceStore::Instance().remove(device);
     } else {
         m_optPicked = choice;
         if (!device.empty())
-            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, std::nullopt});
+            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, m_optBucket});
     }
+}
+
+void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+{
+    // A bucket chosen for another period does not carry over: the new one's length decides.
+    m_optBucket.reset();
+    keepPick(choice);
+    updateBucketChoices();
     refreshNow();
+}
+
+void CEventDashboardDlg::bucketPicked(std::optional<TimeBucket> bucket)
+{
+    if (bucket == m_optBucket)
+        return;
+    m_optBucket = bucket;
+    keepPick(shownChoice());
+    refreshNow();
+}
+
+DeviceCapabilities CEventDashboardDlg::capabilitiesOf(const std::string& deviceId) const
+{
+    const auto it = m_capabilities.find(deviceId);
+    return it == m_capabilities.end() ? DeviceCapabilities() : it->second;
+}
+
+void CEventDashboardDlg::updateBucketChoices()
+{
+    if (!m_pPeriodPicker)
+        return;
+    const ResolvedPeriod period =
+        resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const std::vector<std::string>& spans = capabilitiesOf(settings().ID).timeSpanTypes;
+    m_pPeriodPicker->setBucketChoices(offeredBuckets(period.current, spans),
+                                      chooseBucket(period.current, spans), m_optBucket);
+}
+
+void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
+{
+    if (deviceId.empty() || m_capabilities.count(deviceId) || m_capabilitiesAsked.count(deviceId) ||
+        !searchMgr())
+        return;
+    const int serial = ++m_iCapabilitiesSerial;
+    m_capabilitiesAsked[deviceId] = serial;
+    // The task owns its copies and the flag: the view may be gone when it answers.
+    using Answer = std::pair<bool, DeviceCapabilities>;
+    const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
+    const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
+        DeviceCapabilities caps;
+        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        return Answer(answered, caps);
+    });
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, deviceId, serial] {
+        watcher->deleteLater();
+        const auto asked = m_capabilitiesAsked.find(deviceId);
+        if (asked == m_capabilitiesAsked.end() || asked->second != serial)
+            return;
+        m_capabilitiesAsked.erase(asked);
+        const Answer answer = watcher->result();
+        capabilitiesAnswered(deviceId, answer.second, answer.first);
+    });
+    watcher->setFuture(future);
+}
+
+void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
+                                              const DeviceCapabilities& caps, bool answered)
+{
+    // A device that did not answer is asked again the next time it is shown.
+    if (!answered)
+        return;
+    m_capabilities[deviceId] = caps;
+    if (deviceId != settings().ID)
+        return;
+    const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const TimeBucket before = chooseBucket(period.current, {});
+    const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
+    updateBucketChoices();
+    // A short pick shown by day is asked again by hour now that the device says it counts them;
+    // after the search under way, which a refresh now would be dropped for.
+    if (!m_optPicked || (before == now && m_optBucket != TimeBucket::Hour))
+        return;
+    if (searchMgr() && searchMgr()->isSearching())
+        m_bSearchAgain = true;
+    else
+        refreshNow();
 }
 
 void CEventDashboardDlg::showNoSettings()
@@ -793,11 +892,14 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     const QPointer<CEventDashboardDlg> self(this);
     CSearchPlan plan = CSearchPlan::make(input);
     if (m_optPicked) {
-        // A picked period is asked in windows of the 31 days every device accepts, by day.
+        // A picked period is asked in the windows the device accepts (31 days until it said),
+        // by the bucket chosen for it; hours only once the device said it counts them.
         PeriodPlanInput picked;
         picked.choice = *m_optPicked;
         picked.now = m_pController->now();
         picked.locale = QLocale();
+        picked.device = capabilitiesOf(struSearchParam.ID);
+        picked.bucket = m_optBucket;
         plan = searchPlanOf(planPeriod(picked));
     }
     pMgr->search(struSearchParam.ID, plan);
@@ -846,6 +948,15 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
+    // Asked once a search went through: a device that refuses the password must first be told
+    // so by the search's own words, not by a question of the view's in the background.
+    if (!self)
+        return;
+    askCapabilities(struSearchParam.ID);
+    if (m_bSearchAgain) {
+        m_bSearchAgain = false;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+    }
 }
 
 void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -235,6 +236,22 @@ private:
     // The user's pick: kept for the device (the setting's own period forgets the pick) and
     // searched at once.
     void periodPicked(const PeriodChoice& choice);
+    // The user's bucket for the period shown (nullopt: automatic): kept with the pick, searched.
+    void bucketPicked(std::optional<TimeBucket> bucket);
+    // Keeps the pick and the bucket for the device; the setting's own period by its own rule
+    // forgets them.
+    void keepPick(const PeriodChoice& choice);
+    // The period shown: the pick, else the setting's 7 or 31 days.
+    PeriodChoice shownChoice() const;
+    // What the device can be asked, asked off the GUI thread once per device, after its first
+    // search that went through; unknown until it answered (the plan then keeps to days and
+    // 31-day windows).
+    void askCapabilities(const std::string& deviceId);
+    void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
+                              bool answered);
+    DeviceCapabilities capabilitiesOf(const std::string& deviceId) const;
+    // The picker's bucket choice for the period shown, from the device's buckets.
+    void updateBucketChoices();
     void setStale(bool stale);
     void updateSettingsBanner();
     // The settings row to show (the device shown last, else the settings' own rule); true when one
@@ -293,6 +310,14 @@ private:
     CPeriodPicker* m_pPeriodPicker = nullptr;
     // The pick of the device shown when it is not the setting's 7 or 31 days.
     std::optional<PeriodChoice> m_optPicked;
+    // The user's bucket for the period shown; nullopt: chosen by the period's length.
+    std::optional<TimeBucket> m_optBucket;
+    std::map<std::string, DeviceCapabilities> m_capabilities; // per device, once answered
+    std::map<std::string, int> m_capabilitiesAsked;           // per device, the question's serial
+    int m_iCapabilitiesSerial = 0;
+    bool m_bSearchAgain = false; // the device's answer changed the plan of the search under way
+    std::shared_ptr<std::atomic<bool>> m_pCancelCapabilities =
+        std::make_shared<std::atomic<bool>>(false);
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
