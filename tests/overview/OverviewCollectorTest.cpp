@@ -16,6 +16,7 @@
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 #include "SimulatorProcess.h"
+#include "TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,17 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
 {
     HungListener hung;
     ASSERT_NE(hung.port(), 0);
+    // A device whose certificate signs itself, which nobody trusted.
+    TestCertificates certificates(s_dir->path().toStdString());
+    ASSERT_TRUE(certificates.makeServer("self", "127.0.0.1", "IP:127.0.0.1", ""))
+        << certificates.error();
+    SimulatorOptions tls;
+    tls.generate = "days=3,tasks=2,seed=4";
+    tls.extraArgs = {"--tls-cert", certificates.certificatePath("self"), "--tls-key",
+                     certificates.keyPath("self")};
+    SimulatorProcess https(tls);
+    ASSERT_TRUE(https.isRunning()) << https.startError();
+    const std::string untrusted = addSim("Self-signed", https);
     const std::string good1 = addSim("Lobby", *s_sims[0]);
     const std::string good2 = addSim("Gate", *s_sims[1]);
     const std::string hanging = addDevice("Hung", hung.baseUrl(), "secret");
@@ -335,6 +347,7 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
         {wrong, DeviceRowState::WrongPassword, httpStatusError(kUnauthorized)},
         {none, DeviceRowState::NoPassword, refusedLocally(kNoPassword)},
         {stopped, DeviceRowState::Unreachable, transportError(kCouldNotConnect)},
+        {untrusted, DeviceRowState::Untrusted, transportError(kCertificateUntrusted)},
         {good1, DeviceRowState::Current, {0, 0}},
         {good2, DeviceRowState::Current, {0, 0}},
     };
@@ -349,7 +362,7 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
         EXPECT_EQ(row.hasFigures(), e.state == DeviceRowState::Current);
         EXPECT_EQ(row.failures, e.state == DeviceRowState::Current ? 0 : 1);
     }
-    EXPECT_EQ(overview->overview().notCurrent(), 4);
+    EXPECT_EQ(overview->overview().notCurrent(), 5);
 
     // More rounds cost the device no more refused logins: the refused password is not sent again,
     // and a device without one is not asked for it.
@@ -428,12 +441,8 @@ INSTANTIATE_TEST_SUITE_P(Bounds, OverviewBound,
 // aborted, and nothing of the round reaches the rows afterwards.
 TEST_F(Overview, CancelAndDestructionDuringASlowRoundReturnAtOnce)
 {
-    std::vector<std::string> guids;
-    for (SimulatorProcess* sim : s_sims) {
-        ASSERT_TRUE(quiet(*sim));
-        guids.push_back(addSim(sim->baseUrl(), *sim));
-        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","delayMs":6000})"));
-    }
+    for (SimulatorProcess* sim : s_sims)
+        addSim(sim->baseUrl(), *sim);
     const auto allInService = [&] {
         for (SimulatorProcess* sim : s_sims)
             if (sim->requestCount("inService") != 1)
@@ -442,6 +451,12 @@ TEST_F(Overview, CancelAndDestructionDuringASlowRoundReturnAtOnce)
     };
     for (const char* how : {"cancel", "destroy"}) {
         SCOPED_TRACE(how);
+        // Each time on simulators that serve nothing else, so that what is in service is this
+        // round's.
+        for (SimulatorProcess* sim : s_sims) {
+            ASSERT_TRUE(quiet(*sim));
+            ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","delayMs":4000})"));
+        }
         auto overview = collector();
         overview->followRegistry(*s_registry);
         QSignalSpy changed(overview.get(), &COverviewCollector::rowChanged);
