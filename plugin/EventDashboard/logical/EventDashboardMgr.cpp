@@ -13,11 +13,13 @@
 #include "Vorlek/StringUtil.h"
 #include "Vorlek/TimeUtil.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,13 +35,13 @@ const char* const kPeopleCounting = "PeopleCounting";
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
-             std::string& answer, const std::atomic<bool>* cancel)
+             std::string& answer, const std::atomic<bool>* cancel, int recvTimeOutMs = kRecvTimeOut)
 {
     protocol::IsapiPassThroughRspData rspData;
     protocol::IsapiPassThroughReq req;
     req.requestUrl = requestUrl;
     req.inBuffer = body;
-    req.recvTimeOut = kRecvTimeOut;
+    req.recvTimeOut = recvTimeOutMs;
     if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req, cancel))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
@@ -62,13 +64,21 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 // pair and the request's name, the entry to the log at `where` (unless cancelled: the search logs
 // that once), and no record.
 bool runRequest(const std::string& device, RequestOutcome& outcome,
-                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel)
+                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel,
+                int recvTimeOutMs = kRecvTimeOut)
 {
     const RequestKindEntry& entry = requestKind(outcome.request.kind);
     outcome.result.reset();
     outcome.answer.clear();
     std::string answer;
-    if (!request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel) ||
+    if (recvTimeOutMs <= 0) {
+        // The plan's time is up before this request could be sent: a device that slow is one
+        // that did not answer in time.
+        Vorlek::Error::SetLastError(Mirsk::Error::transportError(Mirsk::Error::kTimedOut));
+    }
+    if (recvTimeOutMs <= 0 ||
+        !request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel,
+                 recvTimeOutMs) ||
         !entry.read(answer, outcome.result)) {
         const char* name = logNameOf(outcome.request.kind, outcome.request.role);
         outcome.state = RequestOutcome::State::Failed;
@@ -179,15 +189,20 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
 }
 
 SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                       const std::atomic<bool>* cancel)
+                                       const std::atomic<bool>* cancel, int timeOutMs)
 {
     SearchResults results(plan);
+    const QDeadlineTimer deadline(timeOutMs > 0 ? qint64(timeOutMs) : qint64(-1));
     for (RequestOutcome& outcome : results.outcomes()) {
         // Once cancelled, or once a shown-period request failed, nothing more is sent: the
         // comparisons only add to figures that are there.
         if ((cancel && cancel->load()) || results.failure())
             break;
-        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel) && outcome.request.required())
+        int recvTimeOutMs = kRecvTimeOut;
+        if (timeOutMs > 0)
+            recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
+        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs) &&
+            outcome.request.required())
             results.setFailure(outcome.failure);
     }
     // The reader's buffers (about the size of the largest answer again) would stay resident on

@@ -72,10 +72,12 @@ public:
     SearchResults takeResults();
     const SearchResults& results() const { return m_results; }
 
-    // The same walk without a dialog, on the calling thread (any thread): the report, and the
-    // search's own task. `cancel` (may be null) set from another thread ends it at once.
+    // The same walk without a dialog, on the calling thread (any thread): the report, the
+    // search's own task and the site overview's. `cancel` (may be null) set from another thread
+    // ends it at once. `timeOutMs` > 0 bounds the whole walk: each request gets what is left of
+    // it, and one that would start after it fails as timed out (1-28), as an unanswered one does.
     static SearchResults runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                 const std::atomic<bool>* cancel = nullptr);
+                                 const std::atomic<bool>* cancel = nullptr, int timeOutMs = 0);
 
     // The three count queries on their own, one request each for the device of setDeviceID (or
     // of the last search): the result of that kind is replaced by the answer. false keeps the

@@ -342,6 +342,7 @@ void CEventDashboardDlg::applyTabOrder()
         for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
             add(widget);
     };
+    add(m_pBtnBack);
     addNamed("m_pBtnSwitchDevice");
     add(ui->m_pBtnSetup);
     if (m_pPeriodPicker) {
@@ -401,12 +402,33 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(0, m_pDeviceHeader);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceChosen, this, &CEventDashboardDlg::showDevice);
+    // Back to the site overview, where the dashboard was opened from one of its rows.
+    m_pBtnBack = new QPushButton(ui->m_pLabelCountNum->parentWidget());
+    m_pBtnBack->setObjectName(QStringLiteral("m_pBtnBack"));
+    m_pBtnBack->setText(tr("\u2190 All devices"));
+    m_pBtnBack->setToolTip(tr("Back to the overview of all devices (Alt+Left)."));
+    m_pBtnBack->setAccessibleName(tr("Back to all devices"));
+    m_pBtnBack->hide();
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(0, m_pBtnBack);
+    connect(m_pBtnBack, &QPushButton::clicked, this, &CEventDashboardDlg::backRequested);
+    // Backspace as in a browser; a field that edits text takes it first (its shortcut
+    // override), so it never goes back from there.
+    for (const QKeySequence& key : {QKeySequence(Qt::ALT + Qt::Key_Left),
+                                    QKeySequence(Qt::Key_Backspace)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, &CEventDashboardDlg::backRequested);
+        m_vecBackKeys.push_back(shortcut);
+    }
     // The picker opens the second row, before the period's dates: the title row keeps its room
     // for the total, the trend and the statistics date (in German at 1280 it has none to spare).
     m_pPeriodPicker = new CPeriodPicker(m_pStatusLine);
     if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
         row->insertWidget(1, m_pPeriodPicker);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
+    connect(m_pPeriodPicker, &CPeriodPicker::bucketPicked, this, &CEventDashboardDlg::bucketPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
 
@@ -572,6 +594,8 @@ void CEventDashboardDlg::reenterPassword()
 
 CEventDashboardDlg::~CEventDashboardDlg()
 {
+    // A capability question still under way ends at once; its answer finds no view.
+    m_pCancelCapabilities->store(true);
     // The charts outlive this body (QWidget deletes them); they must not call back into a view
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
@@ -629,6 +653,24 @@ void CEventDashboardDlg::showDevice(const QString& guid)
         return;
     }
     m_pController->showDevice(row);
+}
+
+void CEventDashboardDlg::openDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    SetupParameters row;
+    row.ID = guid.toStdString();
+    row.EventType = kDefaultEventTypeCode;
+    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    if (!row.EventTypes.empty()) {
+        m_pController->showDevice(row);
+        return;
+    }
+    // Nothing stored for it: its own empty dashboard with the first steps, as a first start on
+    // that device shows, and never the figures of the device shown before.
+    m_pController->forgetShownDevice(row);
+    showSettings(settings());
 }
 
 void CEventDashboardDlg::showDevicesDialog()
@@ -710,8 +752,26 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 
 bool CEventDashboardDlg::canSearch() const
 {
-    // Without a manager there is nobody to ask; the view keeps what it shows.
-    return searchMgr() != nullptr;
+    // Without a manager there is nobody to ask; the view keeps what it shows. Behind the site
+    // overview nobody looks at it: its waiting dialog must not come up over the overview.
+    return searchMgr() != nullptr && !m_bInBackground;
+}
+
+void CEventDashboardDlg::setBackVisible(bool visible)
+{
+    m_pBtnBack->setVisible(visible);
+    for (QShortcut* key : m_vecBackKeys)
+        key->setEnabled(visible);
+}
+
+bool CEventDashboardDlg::isBackVisible() const
+{
+    return !m_pBtnBack->isHidden();
+}
+
+void CEventDashboardDlg::setInBackground(bool background)
+{
+    m_bInBackground = background;
 }
 
 void CEventDashboardDlg::ensurePassword(const std::string& deviceId)
@@ -740,26 +800,122 @@ PeriodChoice settingsPeriod(const SetupParameters& settings)
 void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
 {
     m_optPicked.reset();
-    if (!settings.ID.empty())
-        if (const std::optional<StoredPeriod> kept = CPeriodChoiceStore::Instance().load(settings.ID))
-            if (kept->choice != settingsPeriod(settings))
+    m_optBucket.reset();
+    if (!settings.ID.empty()) {
+        if (const std::optional<StoredPeriod> kept =
+                CPeriodChoiceStore::Instance().load(settings.ID)) {
+            m_optBucket = kept->bucket;
+            if (kept->choice != settingsPeriod(settings) || kept->bucket)
                 m_optPicked = kept->choice;
+        }
+    }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
+    updateBucketChoices();
 }
 
-void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+PeriodChoice CEventDashboardDlg::shownChoice() const
+{
+    return m_optPicked ? *m_optPicked : settingsPeriod(settings());
+}
+
+void CEventDashboardDlg::keepPick(const PeriodChoice& choice)
 {
     const std::string& device = settings().ID;
-    if (choice == settingsPeriod(settings())) {
+    if (choice == settingsPeriod(settings()) && !m_optBucket) {
         m_optPicked.reset();
         if (!device.empty())
             CPeriodChoiceStore::Instance().remove(device);
     } else {
         m_optPicked = choice;
         if (!device.empty())
-            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, std::nullopt});
+            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, m_optBucket});
     }
+}
+
+void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+{
+    // A bucket chosen for another period does not carry over: the new one's length decides.
+    m_optBucket.reset();
+    keepPick(choice);
+    updateBucketChoices();
     refreshNow();
+}
+
+void CEventDashboardDlg::bucketPicked(std::optional<TimeBucket> bucket)
+{
+    if (bucket == m_optBucket)
+        return;
+    m_optBucket = bucket;
+    keepPick(shownChoice());
+    refreshNow();
+}
+
+DeviceCapabilities CEventDashboardDlg::capabilitiesOf(const std::string& deviceId) const
+{
+    const auto it = m_capabilities.find(deviceId);
+    return it == m_capabilities.end() ? DeviceCapabilities() : it->second;
+}
+
+void CEventDashboardDlg::updateBucketChoices()
+{
+    if (!m_pPeriodPicker)
+        return;
+    const ResolvedPeriod period =
+        resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const std::vector<std::string>& spans = capabilitiesOf(settings().ID).timeSpanTypes;
+    m_pPeriodPicker->setBucketChoices(offeredBuckets(period.current, spans),
+                                      chooseBucket(period.current, spans), m_optBucket);
+}
+
+void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
+{
+    if (deviceId.empty() || m_capabilities.count(deviceId) || m_capabilitiesAsked.count(deviceId) ||
+        !searchMgr())
+        return;
+    const int serial = ++m_iCapabilitiesSerial;
+    m_capabilitiesAsked[deviceId] = serial;
+    // The task owns its copies and the flag: the view may be gone when it answers.
+    using Answer = std::pair<bool, DeviceCapabilities>;
+    const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
+    const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
+        DeviceCapabilities caps;
+        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        return Answer(answered, caps);
+    });
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, deviceId, serial] {
+        watcher->deleteLater();
+        const auto asked = m_capabilitiesAsked.find(deviceId);
+        if (asked == m_capabilitiesAsked.end() || asked->second != serial)
+            return;
+        m_capabilitiesAsked.erase(asked);
+        const Answer answer = watcher->result();
+        capabilitiesAnswered(deviceId, answer.second, answer.first);
+    });
+    watcher->setFuture(future);
+}
+
+void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
+                                              const DeviceCapabilities& caps, bool answered)
+{
+    // A device that did not answer is asked again the next time it is shown.
+    if (!answered)
+        return;
+    m_capabilities[deviceId] = caps;
+    if (deviceId != settings().ID)
+        return;
+    const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const TimeBucket before = chooseBucket(period.current, {});
+    const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
+    updateBucketChoices();
+    // A short pick shown by day is asked again by hour now that the device says it counts them;
+    // after the search under way, which a refresh now would be dropped for.
+    if (!m_optPicked || (before == now && m_optBucket != TimeBucket::Hour))
+        return;
+    if (searchMgr() && searchMgr()->isSearching())
+        m_bSearchAgain = true;
+    else
+        refreshNow();
 }
 
 void CEventDashboardDlg::showNoSettings()
@@ -793,11 +949,14 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     const QPointer<CEventDashboardDlg> self(this);
     CSearchPlan plan = CSearchPlan::make(input);
     if (m_optPicked) {
-        // A picked period is asked in windows of the 31 days every device accepts, by day.
+        // A picked period is asked in the windows the device accepts (31 days until it said),
+        // by the bucket chosen for it; hours only once the device said it counts them.
         PeriodPlanInput picked;
         picked.choice = *m_optPicked;
         picked.now = m_pController->now();
         picked.locale = QLocale();
+        picked.device = capabilitiesOf(struSearchParam.ID);
+        picked.bucket = m_optBucket;
         plan = searchPlanOf(planPeriod(picked));
     }
     pMgr->search(struSearchParam.ID, plan);
@@ -846,6 +1005,15 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
+    // Asked once a search went through: a device that refuses the password must first be told
+    // so by the search's own words, not by a question of the view's in the background.
+    if (!self)
+        return;
+    askCapabilities(struSearchParam.ID);
+    if (m_bSearchAgain) {
+        m_bSearchAgain = false;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+    }
 }
 
 void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)

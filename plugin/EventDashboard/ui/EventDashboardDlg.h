@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -67,6 +68,15 @@ public:
     // Shows the (non-modal) setup dialog on the device shown; the setup button and the client's
     // settings button end here.
     void showSetupDlg();
+
+    // The Back button (and Alt+Left, Backspace) to the site overview it was opened from.
+    void setBackVisible(bool visible);
+    bool isBackVisible() const;
+    QPushButton* backButton() const { return m_pBtnBack; }
+    // Behind the site overview: no search starts (none is looked at); showDevice() on its
+    // return searches again.
+    void setInBackground(bool background);
+    bool isInBackground() const { return m_bInBackground; }
 
     // The device whose dashboard is shown (or waits for settings); empty when none is registered.
     const std::string& shownDevice() const { return settings().ID; }
@@ -152,6 +162,9 @@ public slots:
     // Shows another device's dashboard with its stored settings, or opens the setup dialog on it
     // when it has none.
     void showDevice(const QString& guid);
+    // Shows that device's dashboard as opened from the site overview: its stored settings, or
+    // its empty dashboard with the first steps when it has none.
+    void openDevice(const QString& guid);
     // The registered devices changed (added, edited, removed): names, switcher, first steps.
     void onDevicesChanged();
     // The devices dialog (the first steps' "Add a device"); a removed device's settings and
@@ -163,6 +176,8 @@ signals:
     void shownDeviceNameChanged(const QString& name);
     // A search ended: drawn (true) or failed (false).
     void searchEnded(bool ok);
+    // Back to the site overview (its button, Alt+Left or Backspace).
+    void backRequested();
     // The shown figures changed (a search was presented or the view was reset).
     void dashboardModelChanged();
 
@@ -235,6 +250,22 @@ private:
     // The user's pick: kept for the device (the setting's own period forgets the pick) and
     // searched at once.
     void periodPicked(const PeriodChoice& choice);
+    // The user's bucket for the period shown (nullopt: automatic): kept with the pick, searched.
+    void bucketPicked(std::optional<TimeBucket> bucket);
+    // Keeps the pick and the bucket for the device; the setting's own period by its own rule
+    // forgets them.
+    void keepPick(const PeriodChoice& choice);
+    // The period shown: the pick, else the setting's 7 or 31 days.
+    PeriodChoice shownChoice() const;
+    // What the device can be asked, asked off the GUI thread once per device, after its first
+    // search that went through; unknown until it answered (the plan then keeps to days and
+    // 31-day windows).
+    void askCapabilities(const std::string& deviceId);
+    void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
+                              bool answered);
+    DeviceCapabilities capabilitiesOf(const std::string& deviceId) const;
+    // The picker's bucket choice for the period shown, from the device's buckets.
+    void updateBucketChoices();
     void setStale(bool stale);
     void updateSettingsBanner();
     // The settings row to show (the device shown last, else the settings' own rule); true when one
@@ -255,6 +286,9 @@ private:
     int m_iCompact = -1; // -1 before the first fit
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QPushButton* m_pBtnBack = nullptr;
+    std::vector<QShortcut*> m_vecBackKeys;
+    bool m_bInBackground = false;
     QLabel* m_pLabelTrend = nullptr;
     DashboardFilter m_filter;
     QPushButton* m_pFilterChip = nullptr;
@@ -293,6 +327,14 @@ private:
     CPeriodPicker* m_pPeriodPicker = nullptr;
     // The pick of the device shown when it is not the setting's 7 or 31 days.
     std::optional<PeriodChoice> m_optPicked;
+    // The user's bucket for the period shown; nullopt: chosen by the period's length.
+    std::optional<TimeBucket> m_optBucket;
+    std::map<std::string, DeviceCapabilities> m_capabilities; // per device, once answered
+    std::map<std::string, int> m_capabilitiesAsked;           // per device, the question's serial
+    int m_iCapabilitiesSerial = 0;
+    bool m_bSearchAgain = false; // the device's answer changed the plan of the search under way
+    std::shared_ptr<std::atomic<bool>> m_pCancelCapabilities =
+        std::make_shared<std::atomic<bool>>(false);
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
