@@ -36,18 +36,32 @@ public:
     // A new model: rows and columns come and go as their numbers change, the rest is changed
     // data. New titles only where they differ, since they size the header's sections again
     // (most of an update's time); no reset, which would as well.
-    void show(const CDashboardModel& model)
+    void show(const CDashboardModel& model, const std::string& weekHourType)
     {
         QStringList titles;
-        if (m_eKind == CChartTableToggle::Kind::ByType)
+        int rows = 0;
+        switch (m_eKind) {
+        case CChartTableToggle::Kind::ByType:
             titles = QStringList{CChartTableToggle::tr("Event type"), CChartTableToggle::tr("Events"),
                                  CChartTableToggle::tr("Share"), CChartTableToggle::tr("Trend")};
-        else
-            titles << CChartTableToggle::tr("Date") << model.keyNames()
-                   << CChartTableToggle::tr("Total") << CChartTableToggle::tr("Note");
-        const int rows = m_eKind == CChartTableToggle::Kind::ByType
-                             ? static_cast<int>(model.typeRows().size())
-                             : model.dayCount();
+            rows = static_cast<int>(model.typeRows().size());
+            break;
+        case CChartTableToggle::Kind::ByWeekHour:
+            titles << CChartTableToggle::tr("Weekday");
+            for (int h = 0; h < 24; ++h)
+                titles << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            titles << CChartTableToggle::tr("Total");
+            rows = model.weekHoursState() == CDashboardModel::WeekHoursState::Answered ? 7 : 0;
+            break;
+        case CChartTableToggle::Kind::ByDay:
+            // The line chart's points: days, or the hours, weeks or months of a picked period.
+            titles << (model.pointBucket() == TimeBucket::Day ? CChartTableToggle::tr("Date")
+                                                              : CChartTableToggle::tr("Start"))
+                   << model.keyNames() << CChartTableToggle::tr("Total")
+                   << CChartTableToggle::tr("Note");
+            rows = model.pointCount();
+            break;
+        }
         const bool newTitles = titles != m_lstTitles;
         // The old rows and columns go while the old model still answers for them.
         if (rows < m_iRows) {
@@ -61,7 +75,9 @@ public:
             endRemoveColumns();
         }
         m_pModel = &model;
-        m_lstDayLabels.clear();
+        m_strWeekHourType = weekHourType;
+        m_lstPointNames.clear();
+        m_bWeekHoursMade = false;
         if (titles.size() > m_lstTitles.size()) {
             beginInsertColumns(QModelIndex(), m_lstTitles.size(), titles.size() - 1);
             m_lstTitles = titles;
@@ -104,8 +120,15 @@ public:
         if (!m_pModel || !index.isValid() || index.row() >= m_iRows ||
             index.column() >= m_lstTitles.size())
             return QVariant();
-        return m_eKind == CChartTableToggle::Kind::ByType ? typeCell(index, role)
-                                                           : dayCell(index, role);
+        switch (m_eKind) {
+        case CChartTableToggle::Kind::ByType:
+            return typeCell(index, role);
+        case CChartTableToggle::Kind::ByWeekHour:
+            return weekHourCell(index, role);
+        case CChartTableToggle::Kind::ByDay:
+            break;
+        }
+        return pointCell(index, role);
     }
 
 private:
@@ -186,34 +209,66 @@ private:
         }
     }
 
-    QVariant dayCell(const QModelIndex& index, int role) const
+    QVariant pointCell(const QModelIndex& index, int role) const
     {
         const CDashboardModel& model = *m_pModel;
-        const int day = index.row();
-        const size_t keys = model.dayGrid().size();
-        if (day >= model.dayCount())
+        const int point = index.row();
+        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
+        if (point >= model.pointCount())
             return QVariant();
         const size_t column = static_cast<size_t>(index.column());
         if (column == 0) {
-            if (m_lstDayLabels.isEmpty())
-                m_lstDayLabels = model.dayLabels();
-            const QString label = m_lstDayLabels.value(day);
-            return textCell(label, role, label);
+            if (m_lstPointNames.isEmpty())
+                m_lstPointNames = model.pointNames();
+            const QString name = m_lstPointNames.value(point);
+            // Sorted in time, not by the words of "Thu 24 Dec 14:00".
+            return role == kSortRole ? QVariant(point) : textCell(name, role, name);
         }
-        if (column <= keys)
-            return countCell(model.dayGrid()[column - 1][static_cast<size_t>(day)],
-                             model.isClampedDayCount(column - 1, day), role, QString());
-        if (column == keys + 1)
-            return countCell(model.dayTotal(day), model.isClampedDayTotal(day), role, QString());
-        const QString note = model.dayNote(day);
+        if (column <= grid.size())
+            return countCell(grid[column - 1][static_cast<size_t>(point)],
+                             model.isClampedPointCount(column - 1, point), role, QString());
+        if (column == grid.size() + 1)
+            return countCell(model.pointTotal(point), model.isClampedPointTotal(point), role,
+                             QString());
+        const QString note = model.pointNote(point);
         return textCell(note, role, note);
+    }
+
+    // One row per weekday, the locale's first day first: its 24 hours and their total.
+    QVariant weekHourCell(const QModelIndex& index, int role) const
+    {
+        if (!m_bWeekHoursMade) {
+            m_weekHours = m_pModel->weekHourGrid(m_strWeekHourType);
+            m_weekdays = weekdaysFrom(QLocale().firstDayOfWeek());
+            m_bWeekHoursMade = true;
+        }
+        if (index.row() >= static_cast<int>(m_weekdays.size()))
+            return QVariant();
+        const int day = m_weekdays[static_cast<size_t>(index.row())];
+        const auto& hours = m_weekHours[static_cast<size_t>(day - 1)];
+        if (index.column() == 0) {
+            const QString name = QLocale().dayName(day, QLocale::LongFormat);
+            return textCell(name, role, name);
+        }
+        if (index.column() <= 24)
+            return countCell(hours[static_cast<size_t>(index.column() - 1)], false, role,
+                             QString());
+        int64_t total = 0;
+        for (int64_t count : hours)
+            total += count;
+        return countCell(total, false, role, QString());
     }
 
     CChartTableToggle::Kind m_eKind;
     const CDashboardModel* m_pModel = nullptr;
     int m_iRows = 0;
     QStringList m_lstTitles;
-    mutable QStringList m_lstDayLabels; // made when first asked for
+    std::string m_strWeekHourType;
+    // Made when first asked for.
+    mutable QStringList m_lstPointNames;
+    mutable bool m_bWeekHoursMade = false;
+    mutable WeekHourGrid m_weekHours{};
+    mutable std::array<int, 7> m_weekdays{};
 };
 
 CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow,
@@ -243,8 +298,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
-                                                     : tr("Events by day as a table"));
+    m_pTable->setAccessibleName(kind == Kind::ByType  ? tr("Events by type as a table")
+                                : kind == Kind::ByDay ? tr("Events by day as a table")
+                                                      : tr("Events by weekday and hour as a table"));
     // The corner button (hidden with the row titles) selects every row: it gets a name all the
     // same.
     if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
@@ -264,7 +320,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pButton->setObjectName(QStringLiteral("m_pBtnShowTable"));
     m_pButton->setCheckable(true);
     m_pButton->setAccessibleName(kind == Kind::ByType ? tr("Events by type: show as table")
-                                                      : tr("Events by day: show as table"));
+                                 : kind == Kind::ByDay
+                                     ? tr("Events by day: show as table")
+                                     : tr("Events by weekday and hour: show as table"));
     buttonRow->addWidget(m_pButton);
     connect(m_pButton, &QToolButton::toggled, this, &CChartTableToggle::setShowsTable);
     updateButton();
@@ -272,7 +330,7 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
 
 void CChartTableToggle::setModel(const CDashboardModel& model)
 {
-    m_pItems->show(model);
+    m_pItems->show(model, m_strWeekHourType);
     fitColumns();
 }
 
