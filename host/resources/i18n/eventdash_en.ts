@@ -1258,6 +1258,26 @@
         <source>Asking the devices…</source>
         <translation>Asking the devices…</translation>
     </message>
+    <message>
+        <source>PDF report (*.pdf)</source>
+        <translation>PDF report (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the overview</source>
+        <translation>Export the overview</translation>
+    </message>
+    <message>
+        <source>The overview was written to &quot;%1&quot;.</source>
+        <translation>The overview was written to &quot;%1&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>
