@@ -164,8 +164,16 @@ TEST(OverviewModel, FiguresTrendAndTypeOfARow)
     };
     EXPECT_EQ(text(0, COverviewModel::TodayColumn), QStringLiteral("56"));
     EXPECT_EQ(text(0, COverviewModel::TotalColumn), QStringLiteral("1234"));
-    EXPECT_EQ(text(0, COverviewModel::TrendColumn),
+    // The cell has the change; the whole sentence is its tip and what a screen reader hears.
+    const QModelIndex trend = model.index(0, COverviewModel::TrendColumn);
+    EXPECT_EQ(trend.data().toString(), QStringLiteral("▲ 23 %"));
+    EXPECT_EQ(trend.data(Qt::ToolTipRole).toString(),
               QStringLiteral("▲ 23 % vs the same time 7 days earlier"));
+    EXPECT_EQ(trend.data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("▲ 23 % vs the same time 7 days earlier"));
+    EXPECT_EQ(model.headerData(COverviewModel::TrendColumn, Qt::Horizontal, Qt::ToolTipRole)
+                  .toString(),
+              QStringLiteral("Against the same time 7 days earlier"));
     EXPECT_EQ(text(0, COverviewModel::TopTypeColumn), QStringLiteral("Line Crossing"));
     // No figures are never shown as zeros.
     for (int column : {COverviewModel::TodayColumn, COverviewModel::TotalColumn,

@@ -1167,6 +1167,13 @@
         <source>Most frequent type</source>
         <translation>Häufigster Typ</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Gegenüber derselben Zeit %n Tag früher</numerusform>
+            <numerusform>Gegenüber derselben Zeit %n Tage früher</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>

@@ -1167,6 +1167,13 @@
         <source>Most frequent type</source>
         <translation>Most frequent type</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Against the same time %n day earlier</numerusform>
+            <numerusform>Against the same time %n days earlier</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>
