@@ -520,7 +520,8 @@ public:
         EventDashboard::CResultCache::Instance().waitForWrites();
         sqlite3* db = nullptr;
         if (sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db) == SQLITE_OK)
-            sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "DELETE FROM ResultCache; DELETE FROM ResultWindow", nullptr, nullptr,
+                         nullptr);
         sqlite3_close(db);
     }
     bool ok() const { return m_ok; }
@@ -618,6 +619,102 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
     ASSERT_TRUE(waitSettled(*view));
+}
+
+// A picked period's figures are kept like the setting's: a restart shows them at once, dimmed,
+// over the picked period, and its search asks only the windows that are not over, also when the
+// selected types changed (they are not part of what a window asks).
+TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheOpenWindows)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    view.reset();
+    struct Forget
+    {
+        ~Forget() { CPeriodChoiceStore::Instance().remove(s_guid); }
+    } forget;
+    const SetupParameters settings = searchRecord(sevenDays(), true);
+    StoredSettings stored(settings);
+    ASSERT_TRUE(stored.ok());
+    const PeriodChoice ninety = PeriodChoice::named(PeriodName::Last90Days);
+    ASSERT_TRUE(CPeriodChoiceStore::Instance().save(s_guid, {ninety, std::nullopt}));
+    const auto asked = [this](const std::map<std::string, long long>& before) {
+        std::vector<long long> n;
+        for (const auto& [endpoint, count] : counts())
+            n.push_back(count - before.at(endpoint));
+        return n; // countByEventType, countByTask, countByTime
+    };
+
+    auto before = counts();
+    int64_t total = 0;
+    QStringList days;
+    {
+        CEventDashboardDlg first;
+        EXPECT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Loading);
+        ASSERT_TRUE(waitSettled(first));
+        ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(first.periodPicker()->choice(), ninety);
+        // Three windows per kind, and the 90 days before in three more for the trend.
+        EXPECT_EQ(asked(before), (std::vector<long long>{6, 3, 3}));
+        total = first.dashboardModel().total();
+        ASSERT_GT(total, 0);
+        days = lineChart(first)->categories();
+        ASSERT_EQ(days.size(), 90);
+    }
+
+    struct Start
+    {
+        const char* name;
+        bool offline;
+        const char* types; // null: the stored ones
+        bool cachedShown;
+    };
+    const Start starts[] = {
+        {"offline", true, nullptr, true},
+        {"online", false, nullptr, true},
+        {"online, other types", false, "linedetection,", false},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        ASSERT_TRUE(s_sim->reset());
+        if (start.offline)
+            ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+        if (start.types) {
+            SetupParameters other = settings;
+            other.EventTypes = start.types;
+            ASSERT_TRUE(EventDashboard::CEventDashboardCfgDB::Instance().ModifyByDeviceGUID(other));
+        }
+        before = counts();
+        view.reset(); // the search manager lives with the view: one at a time
+        view = std::make_unique<CEventDashboardDlg>();
+        view->resize(1920, 1077);
+        EXPECT_EQ(view->periodPicker()->choice(), ninety);
+        if (start.cachedShown) {
+            // At once, before any answer: the pick's figures, dimmed, over its 90 days.
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+            EXPECT_EQ(view->dashboardModel().total(), total);
+            EXPECT_EQ(lineChart(*view)->categories(), days);
+            EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(total));
+            EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
+        } else {
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading)
+                << "figures of other types are not shown as these";
+        }
+        ASSERT_TRUE(waitSettled(*view));
+        if (start.offline) {
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+            EXPECT_EQ(view->dashboardModel().total(), total);
+            continue;
+        }
+        EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        // Only the open window of each kind: the rest are over and kept.
+        EXPECT_EQ(asked(before), (std::vector<long long>{1, 1, 1}));
+        EXPECT_EQ(lineChart(*view)->categories(), days);
+        if (!start.types)
+            EXPECT_EQ(view->dashboardModel().total(), total);
+    }
 }
 
 TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)

@@ -232,6 +232,8 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
     applyTabOrder();
+    // The device's picked period before its figures: the cached ones are the pick's.
+    showPeriodOf(settings());
 
     if (stored)
         startFromStoredSettings();
@@ -478,9 +480,14 @@ QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
 {
     std::optional<CachedResult> cached = CResultCache::Instance().load(settings.ID);
     // A result for other types or another period would be shown as if it answered these.
-    if (!cached || !cached->answers(settings) || !cached->dtFetched.isValid())
+    if (!cached || !cached->dtFetched.isValid() ||
+        !cached->answers(settings, m_optPicked ? periodCacheKey(*m_optPicked) : std::string()))
         return QDateTime();
-    present(cached->takeResults(), settings, cached->dtFetched.date(), cached->dtFetched);
+    SearchResults results = cached->takeResults();
+    // A picked period's figures cover it as it was when they were fetched.
+    if (m_optPicked)
+        results.setPlan(pickedPlan(*m_optPicked, cached->dtFetched));
+    present(std::move(results), settings, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     const QDateTime fetched = cached->dtFetched;
     setStale(true);
@@ -733,6 +740,16 @@ void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
 }
 
+CSearchPlan CEventDashboardDlg::pickedPlan(const PeriodChoice& choice, const QDateTime& now) const
+{
+    // A picked period is asked in windows of the 31 days every device accepts, by day.
+    PeriodPlanInput picked;
+    picked.choice = choice;
+    picked.now = now;
+    picked.locale = QLocale();
+    return searchPlanOf(planPeriod(picked));
+}
+
 void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
 {
     const std::string& device = settings().ID;
@@ -778,14 +795,13 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
     CSearchPlan plan = CSearchPlan::make(input);
+    m_strSearchedPeriod.clear();
     if (m_optPicked) {
-        // A picked period is asked in windows of the 31 days every device accepts, by day.
-        PeriodPlanInput picked;
-        picked.choice = *m_optPicked;
-        picked.now = m_pController->now();
-        picked.locale = QLocale();
-        plan = searchPlanOf(planPeriod(picked));
+        plan = pickedPlan(*m_optPicked, m_pController->now());
+        m_strSearchedPeriod = periodCacheKey(*m_optPicked);
     }
+    // A picked period's windows that are over are read from the cache, and kept there.
+    pMgr->setWindowCache(&CResultCache::Instance());
     pMgr->search(struSearchParam.ID, plan);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
@@ -823,9 +839,12 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
     CDashboardModel model = buildModelAside(shared, struSearchParam, now);
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
-    // The cache holds the stored setting's 7 or 31 days; a picked period's figures are not those.
-    if (shared->plan().answersTheSetting())
-        CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
+    // The figures are kept for what they answer: the stored setting's 7 or 31 days, or the
+    // period picked.
+    const std::string picked =
+        shared->plan().answersTheSetting() ? std::string() : m_strSearchedPeriod;
+    if (shared->plan().answersTheSetting() || !picked.empty())
+        CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared), picked);
     shared.reset();
     // The client may have closed while the model was built.
     if (!self)

@@ -232,6 +232,8 @@ private:
     void setPanelNotices(const QString& chartText, const QString& tableText);
     // The picker shows the device's kept pick, else the stored setting's 7 or 31 days.
     void showPeriodOf(const SetupParameters& settings);
+    // The plan of a picked period at `now` (also a cached result's, at its fetch time).
+    CSearchPlan pickedPlan(const PeriodChoice& choice, const QDateTime& now) const;
     // The user's pick: kept for the device (the setting's own period forgets the pick) and
     // searched at once.
     void periodPicked(const PeriodChoice& choice);
@@ -293,6 +295,9 @@ private:
     CPeriodPicker* m_pPeriodPicker = nullptr;
     // The pick of the device shown when it is not the setting's 7 or 31 days.
     std::optional<PeriodChoice> m_optPicked;
+    // What the running search's figures are kept under in the cache (periodCacheKey; empty for
+    // the stored setting's period).
+    std::string m_strSearchedPeriod;
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old
