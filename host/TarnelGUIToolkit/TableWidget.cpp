@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
+#include <QFontMetricsF>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -215,6 +216,13 @@ bool CTableModel::setNumber(int row, int column, qint64 value)
     return setText(row, column, QLocale().toString(value));
 }
 
+qint64 CTableModel::number(int row, int column) const
+{
+    if (row < 0 || row >= m_rowCount || !isNumberColumn(column))
+        return 0;
+    return numberAt(row, column);
+}
+
 bool CTableModel::isNumberColumn(int column) const
 {
     return column >= 0 && column < m_numberColumns.size() && m_numberColumns.at(column);
@@ -422,7 +430,94 @@ private:
 
 } // namespace
 
-CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTableModel(this))
+// Orders texts by width without laying them out: the sum of the characters' advances in the font
+// (kerning and ligatures left out). Only says which few texts of a column are worth laying out;
+// the widths the columns get are always those of laid out texts.
+class CTextWidthOrder
+{
+public:
+    void use(const QFont& font, const QLocale& locale)
+    {
+        if (font != m_font || m_fresh) {
+            m_font = font;
+            m_fresh = false;
+            m_latin.fill(-1.0, kTable);
+            m_others.clear();
+        }
+        m_groupSeparator = advance(locale.groupSeparator());
+        m_minus = advance(locale.negativeSign());
+        m_zero = locale.zeroDigit();
+    }
+
+    // -1 where only a layout can tell: marks, joining scripts, line breaks, surrogates.
+    qreal text(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            const qreal a = advance(c);
+            if (a < 0)
+                return -1;
+            sum += a;
+        }
+        return sum;
+    }
+
+    // A count as the locale writes it: its digits and a group separator per three.
+    qreal number(qint64 value)
+    {
+        quint64 rest = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+        qreal sum = value < 0 ? m_minus : 0;
+        int digits = 0;
+        do {
+            sum += advance(QChar(m_zero.unicode() + static_cast<ushort>(rest % 10)));
+            ++digits;
+            rest /= 10;
+        } while (rest > 0);
+        return sum + (digits - 1) / 3 * m_groupSeparator;
+    }
+
+private:
+    static bool needsLayout(QChar c)
+    {
+        const ushort u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || c.isSurrogate() || c.isMark())
+            return true;
+        // Hebrew to Mongolian: joining and reordering scripts; zero widths, joiners and
+        // direction marks; variation selectors.
+        return (u >= 0x0590 && u < 0x1E00) || (u >= 0x200B && u <= 0x200F) ||
+               (u >= 0x2028 && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F) ||
+               (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xFB1D && u <= 0xFEFF);
+    }
+
+    qreal advance(QChar c)
+    {
+        const ushort u = c.unicode();
+        if (u < kTable) {
+            qreal& a = m_latin[u];
+            if (a < -0.5)
+                a = needsLayout(c) ? -2 : QFontMetricsF(m_font).horizontalAdvance(c);
+            return a < -1.5 ? -1 : a;
+        }
+        auto it = m_others.constFind(u);
+        if (it == m_others.constEnd())
+            it = m_others.insert(u, needsLayout(c) ? -1 : QFontMetricsF(m_font).horizontalAdvance(c));
+        return *it;
+    }
+
+    static constexpr int kTable = 0x0250; // Latin, Latin-1 and Latin Extended
+    QFont m_font;
+    bool m_fresh = true;
+    QVector<qreal> m_latin;
+    QHash<ushort, qreal> m_others;
+    qreal m_groupSeparator = 0;
+    qreal m_minus = 0;
+    QChar m_zero;
+};
+
+CTableWidget::~CTableWidget() = default;
+
+CTableWidget::CTableWidget(QWidget* parent)
+    : QTreeView(parent), m_model(new CTableModel(this)), m_widthOrder(new CTextWidthOrder)
 {
     setModel(m_model);
     setItemDelegate(new CCellSizeDelegate(this));
@@ -454,6 +549,15 @@ CTableWidget::CTableWidget(QWidget* parent) : QTreeView(parent), m_model(new CTa
     connect(m_model, &QAbstractItemModel::rowsInserted, this, refit);
     connect(m_model, &QAbstractItemModel::modelReset, this, refit);
     connect(m_model, &QAbstractItemModel::dataChanged, this, refit);
+    const auto measureAgain = [this] { m_textWidths.clear(); };
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::modelReset, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, measureAgain);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, measureAgain);
 }
 
 void CTableWidget::SetSortable(bool sortable)
@@ -484,7 +588,7 @@ void CTableWidget::fitColumns()
     // The first column (the names) comes first: it gets what its texts need, up to what is left
     // when every other column keeps its title; the others share the rest by what they need, and a
     // long text in them (not a name) is the one cut. The names never get less than a quarter.
-    const int needFirst = std::max(header()->sectionSizeHint(0), sizeHintForColumn(0));
+    const int needFirst = std::max(header()->sectionSizeHint(0), columnTextWidth(0));
     std::vector<int> wants(static_cast<size_t>(columns), 0);
     std::vector<int> least(static_cast<size_t>(columns), 0);
     // Where the names would be cut with every title whole but whole with the titles shortened, a
@@ -496,7 +600,7 @@ void CTableWidget::fitColumns()
     int leastElidedSum = 0;
     for (int column = 1; column < columns; ++column) {
         const int title = header()->sectionSizeHint(column);
-        const int want = std::max(title, sizeHintForColumn(column));
+        const int want = std::max(title, columnTextWidth(column));
         wants[static_cast<size_t>(column)] = want;
         // A count is never cut; a text down to its title.
         least[static_cast<size_t>(column)] =
@@ -536,6 +640,95 @@ void CTableWidget::fitColumns()
         others += want;
     }
     setColumnWidth(0, width - others);
+}
+
+// The width a column's texts need, as QTreeView::sizeHintForColumn gives it (the rows in view and
+// those around them, up to the header's resizeContentsPrecision), without laying out every text:
+// a refresh of a thousand new task names and totals would shape three thousand texts, several
+// times the cost of painting the whole table. The rows in view are laid out; of the others, only
+// the few widest by their characters' advances (and any text only a layout can tell).
+int CTableWidget::columnTextWidth(int column)
+{
+    const int rows = m_model->rowCount();
+    if (rows <= 0)
+        return -1;
+    ensurePolished();
+    const QStyleOptionViewItem option = viewOptions();
+    if (option.font != m_textWidthsFont || style() != m_textWidthsStyle ||
+        m_textWidths.size() != m_model->columnCount()) {
+        m_textWidths.fill(-1, m_model->columnCount());
+        m_textWidthsFont = option.font;
+        m_textWidthsStyle = style();
+    }
+    int& known = m_textWidths[column];
+    if (known >= 0)
+        return known;
+    QAbstractItemDelegate* delegate = itemDelegateForColumn(column);
+    if (!delegate)
+        delegate = itemDelegate();
+    const auto laidOut = [&](int viewRow) {
+        return delegate->sizeHint(option, m_model->index(viewRow, column)).width();
+    };
+
+    int first = indexAt(QPoint(0, 0)).row();
+    int last = indexAt(QPoint(0, viewport()->height() - 1)).row();
+    if (first < 0)
+        first = 0;
+    if (last < first)
+        last = rows - 1;
+    int lo = 0;
+    int hi = rows - 1;
+    const int precision = header()->resizeContentsPrecision();
+    if (precision == 0) {
+        lo = first;
+        hi = last;
+    } else if (precision > 0 && rows > precision) {
+        const int window = std::max(precision, last - first + 1);
+        lo = std::max(0, first - (window - (last - first + 1)) / 2);
+        hi = std::min(rows - 1, lo + window - 1);
+        lo = std::max(0, hi - window + 1);
+    }
+
+    int width = 0;
+    for (int viewRow = first; viewRow <= last; ++viewRow)
+        width = std::max(width, laidOut(viewRow));
+
+    // A few more than the widest one by advances: kerning may order texts of nearly the same
+    // width otherwise.
+    constexpr size_t kLaidOut = 4;
+    std::vector<std::pair<qreal, int>> widest; // a min-heap of (advances, view row)
+    widest.reserve(kLaidOut + 1);
+    const auto byAdvance = [](const std::pair<qreal, int>& a, const std::pair<qreal, int>& b) {
+        return a.first > b.first;
+    };
+    const bool numbers = m_model->isNumberColumn(column);
+    m_widthOrder->use(option.font, QLocale()); // the locale the model writes counts in
+    for (int viewRow = lo; viewRow <= hi; ++viewRow) {
+        if (viewRow == first) {
+            viewRow = last;
+            continue;
+        }
+        const int row = m_model->rowOfViewRow(viewRow);
+        // A count by its value: formatting a thousand of them would cost more than the rest.
+        const qreal advances = numbers ? m_widthOrder->number(m_model->number(row, column))
+                                       : m_widthOrder->text(m_model->text(row, column));
+        if (advances < 0) {
+            width = std::max(width, laidOut(viewRow));
+            continue;
+        }
+        if (widest.size() == kLaidOut && advances <= widest.front().first)
+            continue;
+        widest.emplace_back(advances, viewRow);
+        std::push_heap(widest.begin(), widest.end(), byAdvance);
+        if (widest.size() > kLaidOut) {
+            std::pop_heap(widest.begin(), widest.end(), byAdvance);
+            widest.pop_back();
+        }
+    }
+    for (const auto& candidate : widest)
+        width = std::max(width, laidOut(candidate.second));
+    known = width;
+    return width;
 }
 
 void CTableWidget::showEvent(QShowEvent* event)

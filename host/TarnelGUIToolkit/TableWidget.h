@@ -47,6 +47,8 @@ public:
     QString plainText(int row, int column) const;
     // The appended row shown at a view row.
     int rowOfViewRow(int viewRow) const;
+    // The value of a number cell (0 where a number column's cell was never set).
+    qint64 number(int row, int column) const;
     // Whether a column holds counts (set with setNumber).
     bool isNumberColumn(int column) const;
     // The sort the view shows (column -1: the order of appending).
@@ -91,11 +93,14 @@ private:
     std::shared_ptr<const CTableRows> m_source; // set by setRows
 };
 
+class CTextWidthOrder;
+
 class CTableWidget : public QTreeView
 {
     Q_OBJECT
 public:
     explicit CTableWidget(QWidget* parent = nullptr);
+    ~CTableWidget() override;
 
     void SetHeaderLabels(const QStringList& labels);
     void Clear();             // removes all rows, keeps the titles
@@ -134,12 +139,19 @@ protected:
 
 private:
     void fitColumns();
+    int columnTextWidth(int column);
     QList<int> selectedViewRows() const;
 
     CTableModel* m_model = nullptr;
     bool m_bFitColumns = false;
     bool m_bFitPending = false;
     std::function<void()> m_exportCsv;
+    std::unique_ptr<CTextWidthOrder> m_widthOrder;
+    // What each column's texts need, kept until the rows, the font or the style change: a fit
+    // runs again on every resize, the scroll bars' included.
+    QVector<int> m_textWidths;
+    QFont m_textWidthsFont;
+    const QStyle* m_textWidthsStyle = nullptr;
 };
 
 // A cell's text as a spreadsheet may safely read it: text starting with =, +, -, @, tab, CR or LF

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,9 +49,9 @@ namespace Zentora {
  * are whole numbers; an all-zero or empty chart gets 0..5. Counts are written in the widget's
  * locale with its thousands separators; a short plot labels every second (third, ...) tick only.
  *
- * Categories that say what they are (line charts): partialCategory's values are not final yet
- * (today so far): the segment into it is dashed and its marker hollow, over whatever pen the
- * series has. categoryNotes add a line of words to a category's hover display and to what the
+ * Categories that say what they are (line charts): partialCategories hold only part of their
+ * stretch (today so far, a week cut by the period's first day): a segment that touches one is
+ * dashed and its marker hollow, over whatever pen the series has. categoryNotes add a line of words to a category's hover display and to what the
  * keyboard announces. marks draw a small triangle under the plot's top edge (up: high, down:
  * low). A band (low, high per category; a NaN pair leaves a gap) is drawn faintly behind the
  * series bandSeries, in its colour, while that series is shown.
@@ -114,7 +115,13 @@ public:
     QString xTitle;
     QString yTitle;
 
-    int partialCategory = -1;
+    QSet<int> partialCategories;
+    bool isPartial(int category) const { return partialCategories.contains(category); }
+    // What the category axis writes under each category, when it differs from the category's
+    // name (hours "14:00" whose name holds the date); empty: the names. The hover display, the
+    // label's tool tip and the keyboard keep the names.
+    QStringList axisLabels;
+    int axisLabelAnchor = -1;
     QHash<int, QString> categoryNotes;
     struct Mark
     {

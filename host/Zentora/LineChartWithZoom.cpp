@@ -210,25 +210,25 @@ void CLineChartWithZoom::paintSeries(QPainter& p) const
         } else {
             QVector<QLineF> segments;
             segments.reserve(points.size());
-            QLineF intoPartial;
+            QVector<QLineF> partial;
             for (int i = 0; i + 1 < points.size(); ++i) {
-                if (first + i + 1 == d.partialCategory)
-                    intoPartial = QLineF(points.at(i), points.at(i + 1));
+                if (d.isPartial(first + i) || d.isPartial(first + i + 1))
+                    partial.append(QLineF(points.at(i), points.at(i + 1)));
                 else
                     segments.append(QLineF(points.at(i), points.at(i + 1)));
             }
             p.drawLines(segments);
-            if (!intoPartial.isNull()) {
+            if (!partial.isEmpty()) {
                 p.setPen(partialPen(pen));
-                p.drawLine(intoPartial);
+                p.drawLines(partial);
             }
         }
         if (markers) {
             p.setPen(Qt::NoPen);
             p.setBrush(colour);
             for (int i = 0; i < points.size(); ++i) {
-                if (first + i == d.partialCategory) {
-                    // Hollow: the value is what the day holds so far.
+                if (d.isPartial(first + i)) {
+                    // Hollow: the value is what that part of its stretch holds.
                     p.setPen(QPen(colour, 1.5));
                     p.setBrush(Qt::NoBrush);
                     drawMarker(p, markerOf(s), points.at(i));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace Zentora {
@@ -76,7 +77,7 @@ void CXYChartBaseWithZoom::ClearData()
     deleteInfo();
     m_data.series.clear();
     m_data.yFixed = false;
-    m_data.partialCategory = -1;
+    m_data.partialCategories.clear();
     m_data.categoryNotes.clear();
     m_data.marks.clear();
     m_data.bandSeries = -1;
@@ -86,7 +87,20 @@ void CXYChartBaseWithZoom::ClearData()
 
 void CXYChartBaseWithZoom::SetPartialCategory(int category)
 {
-    data().partialCategory = category;
+    data().partialCategories.clear();
+    if (category >= 0)
+        data().partialCategories.insert(category);
+}
+
+void CXYChartBaseWithZoom::SetPartialCategories(const QSet<int>& categories)
+{
+    data().partialCategories = categories;
+}
+
+void CXYChartBaseWithZoom::SetAxisLabels(const QStringList& labels, int anchor)
+{
+    data().axisLabels = labels;
+    data().axisLabelAnchor = labels.isEmpty() ? -1 : anchor;
 }
 
 void CXYChartBaseWithZoom::SetCategoryNotes(const QHash<int, QString>& notes)
@@ -439,6 +453,10 @@ void CXYChartBaseWithZoom::setCategories(const QStringList& categories)
     // A refresh with as many categories keeps the window where the user left it.
     if (categories.size() != m_data.categories.size())
         m_fromEnd = 0;
+    if (categories != m_data.categories) {
+        m_data.axisLabels.clear();
+        m_data.axisLabelAnchor = -1;
+    }
     m_data.categories = categories;
     deleteInfo();
     invalidate();
@@ -532,6 +550,14 @@ double CXYChartBaseWithZoom::yOfValue(double value) const
         return l.plot.bottom();
     const double v = std::clamp(value, l.scale.min, l.scale.max);
     return l.plot.bottom() - (v - l.scale.min) / span * l.plot.height();
+}
+
+QString CXYChartBaseWithZoom::axisText(int category) const
+{
+    if (m_data.axisLabels.size() == m_data.categories.size() && category >= 0 &&
+        category < m_data.axisLabels.size() && !m_data.axisLabels.at(category).isEmpty())
+        return m_data.axisLabels.at(category);
+    return categoryName(category);
 }
 
 QString CXYChartBaseWithZoom::categoryName(int category) const
@@ -716,7 +742,7 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
     std::vector<QStringList> wrapped;
     bool canWrap = false;
     for (int c = l.first; c < l.first + l.visible; ++c) {
-        const QString name = categoryName(c);
+        const QString name = axisText(c);
         input.fullWidths.push_back(textWidth(name));
         wrapped.push_back(wrapInTwoLines(name));
         int widestLine = 0;
@@ -736,27 +762,34 @@ void CXYChartBaseWithZoom::layoutCategoryLabels(Layout& l) const
 
     l.labels.clear();
     const int last = l.first + l.visible - 1;
+    // Every step-th label is written, counted from the last one, or from the anchor the owner
+    // gave (a day's first hour, which carries the date).
+    const int anchor =
+        m_data.axisLabelAnchor >= 0 && m_data.axisLabelAnchor < m_data.categories.size()
+            ? m_data.axisLabelAnchor
+            : last;
     for (int c = l.first; c <= last; ++c) {
-        if ((last - c) % l.labelLayout.step != 0)
+        if (std::abs(anchor - c) % l.labelLayout.step != 0)
             continue;
         const size_t i = static_cast<size_t>(c - l.first);
         LabelItem item;
         item.category = c;
         item.fullText = categoryName(c);
+        const QString text = axisText(c);
         switch (l.labelLayout.form) {
         case CategoryLabelLayout::Full:
-            item.lines = QStringList{item.fullText};
+            item.lines = QStringList{text};
             break;
         case CategoryLabelLayout::Wrapped:
             item.lines = wrapped[i];
             break;
         case CategoryLabelLayout::Short:
-            item.lines = QStringList{shortForm(item.fullText)};
+            item.lines = QStringList{shortForm(text)};
             break;
         case CategoryLabelLayout::Rotated:
             item.lines = l.labelLayout.wrapped
                              ? wrapped[i]
-                             : QStringList{allShort ? shortForm(item.fullText) : item.fullText};
+                             : QStringList{allShort ? shortForm(text) : text};
             item.rotated = true;
             break;
         }

@@ -71,6 +71,11 @@ public:
     // What some categories are (see CChartData): a partial one, notes, marks and a band; kept until
     // ClearData.
     void SetPartialCategory(int category);
+    void SetPartialCategories(const QSet<int>& categories);
+    // The category axis's own words for the categories (see CChartData::axisLabels), the
+    // stepping of a crowded axis going through `anchor` (-1: through the last category); kept
+    // until the categories change.
+    void SetAxisLabels(const QStringList& labels, int anchor = -1);
     void SetCategoryNotes(const QHash<int, QString>& notes);
     void SetCategoryMarks(const std::vector<CChartData::Mark>& marks);
     void SetBand(int series, const std::vector<std::pair<double, double>>& band);
@@ -213,6 +218,8 @@ protected:
     double xOfCategory(int category) const; // middle of the category's column
     double yOfValue(double value) const;
     QString categoryName(int category) const;
+    // What the category axis writes for it: its axis label, else its name.
+    QString axisText(int category) const;
     bool valuesAreCounts() const;
     double valueOf(int series, int category) const;
     int seriesCount() const { return static_cast<int>(m_data.series.size()); }

@@ -1614,6 +1614,97 @@ TEST(PartialDay, DashedSegmentIntoAHollowMarkerAndItsNote)
     EXPECT_EQ(colouredAlong(whole, b + gap, c - gap, colour, samples), samples);
 }
 
+// Buckets the period holds only part of at both ends (a week cut by the period's start, this
+// month so far): the segments out of the first and into the last are dashed, the middle solid.
+TEST(PartialDay, BothEndsOfAPeriodCanBePartial)
+{
+    QWidget host;
+    host.resize(900, 420);
+    auto* chart = new CEventDashboardLineChart(&host);
+    chart->setGeometry(0, 0, 900, 420);
+    chart->SetXItemsByStringList({"2026-W49", "2026-W50", "2026-W51", "2026-W52"});
+    chart->SetPartialCategories({0, 3});
+    chart->SetLineData({{45, 45, 45, 45}}, {"Intrusion"});
+    host.show();
+    QApplication::processEvents();
+    const QImage picture = chart->grab().toImage();
+    const QColor colour = chart->seriesColor(0);
+    const QPointF gap(8, 0);
+    const int samples = 60;
+    struct Segment
+    {
+        int from;
+        bool dashed;
+    };
+    for (const Segment& s : {Segment{0, true}, Segment{1, false}, Segment{2, true}}) {
+        const int drawn = colouredAlong(picture, chart->valuePosition(0, s.from) + gap,
+                                        chart->valuePosition(0, s.from + 1) - gap, colour, samples);
+        if (s.dashed) {
+            EXPECT_GT(drawn, samples / 4) << s.from;
+            EXPECT_LT(drawn, samples * 3 / 4) << s.from;
+        } else {
+            EXPECT_EQ(drawn, samples) << s.from;
+        }
+    }
+    // Hollow markers at both ends, filled ones between: sampled inside the marker, above the
+    // line's own width.
+    for (int c : {0, 1, 2, 3})
+        EXPECT_EQ(colouredAlong(picture, chart->valuePosition(0, c) + QPointF(0, -2.5),
+                                chart->valuePosition(0, c) + QPointF(0, -2.5), colour, 1),
+                  c == 0 || c == 3 ? 0 : 1)
+            << c;
+}
+
+// The axis writes its own words ("14:00", the date in place of midnight) while the hover display
+// and a label's tool tip keep the category's whole name; a crowded axis steps through the anchor.
+TEST(AxisLabels, ShortWordsOnTheAxisWholeNamesElsewhere)
+{
+    QWidget host;
+    host.resize(900, 420);
+    auto* chart = new CEventDashboardLineChart(&host);
+    chart->setGeometry(0, 0, 900, 420);
+    chart->SetChartAttribute(4, true);
+    QStringList names, axis;
+    for (int h = 0; h < 48; ++h) {
+        const QString day = h < 24 ? QStringLiteral("Thu 24 Dec") : QStringLiteral("Fri 25 Dec");
+        names << QStringLiteral("%1 %2:00").arg(day).arg(h % 24, 2, 10, QLatin1Char('0'));
+        axis << (h % 24 == 0 ? day.mid(4)
+                             : QStringLiteral("%1:00").arg(h % 24, 2, 10, QLatin1Char('0')));
+    }
+    chart->SetXItemsByStringList(names);
+    chart->SetAxisLabels(axis, 24);
+    QVector<double> values(48, 3.0);
+    chart->SetLineData({values}, {"Intrusion"});
+    chart->setParentWidget(&host, QPoint());
+    host.show();
+    QApplication::processEvents();
+    const auto labels = chart->categoryLabelItems();
+    ASSERT_FALSE(labels.isEmpty());
+    ASSERT_LT(labels.size(), 48) << "48 hours do not all fit on 900 pixels";
+    bool anchorWritten = false;
+    for (const auto& label : labels) {
+        EXPECT_EQ(label.fullText, names.at(label.category));
+        EXPECT_EQ(label.lines.join(QString()), axis.at(label.category));
+        anchorWritten = anchorWritten || label.category == 24;
+    }
+    EXPECT_TRUE(anchorWritten) << "the second day's date is written";
+    const QPoint point = chart->valuePosition(0, 30);
+    QMouseEvent move(QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(chart, &move);
+    ASSERT_TRUE(chart->isInfoShown());
+    EXPECT_TRUE(chart->infoText().startsWith(QStringLiteral("Fri 25 Dec 06:00")))
+        << chart->infoText().toStdString();
+
+    // New categories drop the old axis words.
+    chart->ClearData();
+    chart->SetXItemsByStringList({"2026-12-24", "2026-12-25"});
+    chart->SetLineData({{1, 2}}, {"Intrusion"});
+    QApplication::processEvents();
+    for (const auto& label : chart->categoryLabelItems())
+        EXPECT_TRUE(label.fullText.startsWith(QStringLiteral("2026-12-2")));
+    EXPECT_TRUE(chart->chartData().axisLabels.isEmpty());
+}
+
 // Unusual days: a triangle under the plot's top edge, up for high and down for low, and the
 // usual range as a faint band behind the one line.
 TEST(UnusualDays, MarksAndTheUsualBand)

@@ -489,3 +489,151 @@ TEST(TableWidgetRows, RowsFromASourceReadLikeSetRowsAndOnlyShownRowsAreMade)
     EXPECT_GT(rows->asked, 0);
     EXPECT_LT(rows->asked, 5000) << "a paint asks for the rows in view, not all of them";
 }
+
+namespace {
+
+// Counts the cells laid out for their size.
+class CountingDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++laidOut;
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+    mutable int laidOut = 0;
+};
+
+// 300 rows of names and counts of one width, and one cell wider than all of them.
+struct WidestCell
+{
+    const char* what;
+    int row;            // where the widest cell is (appended order)
+    int column;         // 0 the name, 1 the count, 2 the type
+    const char* text;   // the name or type
+    qint64 total;       // the count of that row
+    const char* rival;  // a text with more characters but narrower, at row 150 ("" none)
+    bool sortByTotal;   // shown sorted by the counts, most first
+    bool scrollToEnd;   // the table scrolled to its last row before the fit
+};
+
+} // namespace
+
+// The fit lays out only the rows in view and a few others, chosen by their characters' advances;
+// the widths must still be those of every text laid out (QTreeView::sizeHintForColumn), wherever
+// the widest cell is: in view, far below it, behind a text of more characters, in a sorted table,
+// above a table scrolled to its end.
+TEST(TableWidgetFit, ColumnsFitTheWidestCellOutOfViewAsIfEveryCellWereLaidOut)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const WidestCell cases[] = {
+        {"widest name in view", 2, 0, "Car park entrance north", 0, "", false, false},
+        {"widest name far below", 280, 0, "Car park entrance north", 0, "", false, false},
+        {"wide letters beat more letters", 220, 0, "WWWWWWWWWWWWWWW", 0, "iiiiiiiiiiiiiiiiiiiiiiiiiiii",
+         false, false},
+        {"widest count far below", 260, 1, "Bay", 987654321, "", false, false},
+        {"negative count", 240, 1, "Bay", -98765432, "", false, false},
+        {"widest type far below", 270, 2, "Unattended Baggage Detection Extended Zone", 0, "", false,
+         false},
+        // Counted 1, so shown last, far from the view.
+        {"widest name in a sorted table", 120, 0, "Car park entrance north", 1, "", true, false},
+        {"widest name above the rows in view", 3, 0, "Car park entrance north", 0, "", false, true},
+        {"a name only a layout measures", 250, 0,
+         "Cafe\xcc\x81 Cafe\xcc\x81 Cafe\xcc\x81 Cafe\xcc\x81 \xd0\x96", 0, "", false, false},
+    };
+    for (const WidestCell& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> names;
+        std::vector<Task> tasks;
+        names.reserve(300);
+        for (int row = 0; row < 300; ++row)
+            names.push_back("Bay entrance " + std::to_string(100 + row));
+        for (int row = 0; row < 300; ++row)
+            tasks.push_back(
+                {names[static_cast<size_t>(row)].c_str(), 500 + row, "Unattended Baggage Detection"});
+        Task& widest = tasks[static_cast<size_t>(c.row)];
+        if (c.column == 0)
+            widest.name = c.text;
+        if (c.column == 1 || c.sortByTotal)
+            widest.total = c.total;
+        if (c.column == 2)
+            widest.type = c.text;
+        if (*c.rival)
+            tasks[150].name = c.rival;
+
+        CTableWidget table;
+        table.SetHeaderLabels({"Task", "Events", "Most frequent"});
+        table.SetRows(std::make_shared<CountingRows>(tasks));
+        table.SetSortable(true);
+        table.SetFitColumns(true);
+        if (c.sortByTotal)
+            table.tableModel()->sort(1, Qt::DescendingOrder);
+        table.resize(900, 300);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        if (c.scrollToEnd)
+            table.scrollToBottom();
+        QApplication::processEvents();
+        QHeaderView* header = table.header();
+        const auto need = [&](int column) {
+            // Every cell laid out (public as a QAbstractItemView's).
+            const QAbstractItemView& view = table;
+            return std::max(header->sectionSizeHint(column), view.sizeHintForColumn(column));
+        };
+        const int frame = table.width() - table.viewport()->width();
+        // Wide: the counts and the types get what they want, the names the rest.
+        table.resize(1400, 300);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(0), table.viewport()->width() - need(1) - need(2));
+        EXPECT_EQ(header->sectionSize(1), need(1));
+        const int want0 = need(0), want1 = need(1), title2 = header->sectionSizeHint(2);
+        ASSERT_GT(need(2), title2 + 20) << "the type column wants more than its title";
+        // Too narrow for every column's want, wide enough for the names and the count whole: the
+        // names get exactly what they need, the count exactly its width.
+        const int viewport = want0 + want1 + title2 + 10;
+        table.resize(viewport + frame, 300);
+        QApplication::processEvents();
+        ASSERT_EQ(table.viewport()->width(), viewport);
+        EXPECT_EQ(header->sectionSize(0), want0) << "the names' column";
+        EXPECT_EQ(header->sectionSize(1), want1) << "the counts' column";
+        // And the wide cell is whole when it is scrolled into view.
+        const int viewRow = c.sortByTotal ? 299 : c.row;
+        const QModelIndex cell = table.model()->index(viewRow, c.column);
+        table.scrollTo(cell);
+        QApplication::processEvents();
+        if (c.column < 2) {
+            EXPECT_GE(table.visualRect(cell).width(),
+                      table.fontMetrics().horizontalAdvance(cell.data().toString()));
+        }
+        EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), cell.data().toString());
+    }
+}
+
+// A fit of a thousand new rows lays out the rows in view and a few more per column, not every cell.
+TEST(TableWidgetFit, AFitLaysOutTheRowsInViewNotEveryCell)
+{
+    std::vector<std::string> names;
+    std::vector<Task> tasks;
+    names.reserve(1000);
+    for (int row = 0; row < 1000; ++row)
+        names.push_back("Camera " + std::to_string(row * 7919 % 100003));
+    for (int row = 0; row < 1000; ++row)
+        tasks.push_back({names[static_cast<size_t>(row)].c_str(), row * 31 % 977, "Parking"});
+    CTableWidget table;
+    auto* delegate = new CountingDelegate(&table);
+    table.setItemDelegate(delegate);
+    table.SetHeaderLabels({"Task", "Events", "Most frequent"});
+    table.SetFitColumns(true);
+    table.resize(600, 400);
+    table.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+    delegate->laidOut = 0;
+    table.SetRows(std::make_shared<CountingRows>(tasks));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int inView =
+        table.viewport()->height() / std::max(1, table.visualRect(table.model()->index(0, 0)).height()) + 1;
+    EXPECT_GT(delegate->laidOut, 0) << "the new rows were fitted";
+    EXPECT_LE(delegate->laidOut, 3 * (inView + 8)) << "rows in view and four more per column, per fit";
+}

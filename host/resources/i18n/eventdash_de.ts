@@ -454,6 +454,10 @@
         <source>CountCutTip</source>
         <translation>Mindestens so viele: Die Antwort des Geräts kann keine größere Anzahl ausdrücken.</translation>
     </message>
+    <message>
+        <source>Start</source>
+        <translation>Beginn</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -1533,6 +1537,42 @@
         <source>EventsPerDayChartEmpty</source>
         <translation>%1 Tage, keine Ereignisse</translation>
     </message>
+    <message>
+        <source>Events per hour</source>
+        <translation>Ereignisse pro Stunde</translation>
+    </message>
+    <message>
+        <source>Events per week</source>
+        <translation>Ereignisse pro Woche</translation>
+    </message>
+    <message>
+        <source>Events per month</source>
+        <translation>Ereignisse pro Monat</translation>
+    </message>
+    <message>
+        <source>%1 hours, no events</source>
+        <translation>%1 Stunden, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 weeks, no events</source>
+        <translation>%1 Wochen, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 months, no events</source>
+        <translation>%1 Monate, keine Ereignisse</translation>
+    </message>
+    <message>
+        <source>%1 hours, %2 types, busiest hour %3 with %4</source>
+        <translation>%1 Stunden, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
+    <message>
+        <source>%1 weeks, %2 types, busiest week %3 with %4</source>
+        <translation>%1 Wochen, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
+    <message>
+        <source>%1 months, %2 types, busiest month %3 with %4</source>
+        <translation>%1 Monate, %2 Typen, meiste Ereignisse %3 mit %4</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
@@ -1783,6 +1823,14 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (üblich %2–%3)</translation>
+    </message>
+    <message>
+        <source>partial, from %1</source>
+        <translation>unvollständig, ab %1</translation>
+    </message>
+    <message>
+        <source>partial, to %1</source>
+        <translation>unvollständig, bis %1</translation>
     </message>
 </context>
 <context>
@@ -2239,6 +2287,165 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>Last day</source>
         <translation>Letzter Tag</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewExporter</name>
+    <message>
+        <source>%1 %2 %</source>
+        <translation>%1 %2 %</translation>
+    </message>
+    <message>
+        <source>Trends compare with the same time %1 days earlier.</source>
+        <translation>Trends vergleichen mit derselben Zeit %1 Tage früher.</translation>
+    </message>
+    <message>
+        <source>All %1 devices answered.</source>
+        <translation>Alle %1 Geräte haben geantwortet.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 devices did not answer this round.</source>
+        <translation>%1 von %2 Geräten haben in dieser Runde nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsches Passwort</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>Kein Passwort</translation>
+    </message>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Zertifikat nicht vertraut</translation>
+    </message>
+    <message>
+        <source>Cannot be reached</source>
+        <translation>Nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Waiting for an answer</source>
+        <translation>Wartet auf Antwort</translation>
+    </message>
+    <message>
+        <source>Stale</source>
+        <translation>Veraltet</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>%1; figures of %2</source>
+        <translation>%1; Zahlen vom %2</translation>
+    </message>
+    <message>
+        <source>No password is known for this device: give it in the window, or register the device with --password-env.</source>
+        <translation>Für dieses Gerät ist kein Passwort bekannt: Geben Sie es im Fenster ein, oder registrieren Sie das Gerät mit --password-env.</translation>
+    </message>
+    <message>
+        <source>The device has not answered yet.</source>
+        <translation>Das Gerät hat noch nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The last round of this device has not ended; its figures are of the one before.</source>
+        <translation>Die letzte Runde dieses Geräts ist nicht beendet; seine Zahlen stammen aus der vorigen.</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Gesamt</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Not current</source>
+        <translation>Nicht aktuell</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Ereignisse</translation>
+    </message>
+    <message>
+        <source>Previous period</source>
+        <translation>Vorperiode</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Most frequent type</source>
+        <translation>Häufigster Typ</translation>
+    </message>
+    <message>
+        <source>Fetched</source>
+        <translation>Abgerufen</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>Site total</source>
+        <translation>Standort gesamt</translation>
+    </message>
+    <message>
+        <source>Event Dashboard site overview</source>
+        <translation>Ereignis-Dashboard – Standortübersicht</translation>
+    </message>
+    <message>
+        <source>Period: %1</source>
+        <translation>Zeitraum: %1</translation>
+    </message>
+    <message>
+        <source>Newest figures: %1</source>
+        <translation>Neueste Zahlen: %1</translation>
+    </message>
+    <message>
+        <source>Site total: %1 (%2), today %3</source>
+        <translation>Standort gesamt: %1 (%2), heute %3</translation>
+    </message>
+    <message>
+        <source>Devices that did not answer</source>
+        <translation>Geräte ohne Antwort</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>By day</source>
+        <translation>Nach Tag</translation>
+    </message>
+    <message>
+        <source>The picture of the overview cannot be made.</source>
+        <translation>Das Bild der Übersicht kann nicht erstellt werden.</translation>
     </message>
 </context>
 </TS>

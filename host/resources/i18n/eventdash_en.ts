@@ -454,6 +454,10 @@
         <source>CountCutTip</source>
         <translation>At least this many: the device's answer cannot express a larger count.</translation>
     </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -1533,6 +1537,42 @@
         <source>EventsPerDayChartEmpty</source>
         <translation>%1 days, no events</translation>
     </message>
+    <message>
+        <source>Events per hour</source>
+        <translation>Events per hour</translation>
+    </message>
+    <message>
+        <source>Events per week</source>
+        <translation>Events per week</translation>
+    </message>
+    <message>
+        <source>Events per month</source>
+        <translation>Events per month</translation>
+    </message>
+    <message>
+        <source>%1 hours, no events</source>
+        <translation>%1 hours, no events</translation>
+    </message>
+    <message>
+        <source>%1 weeks, no events</source>
+        <translation>%1 weeks, no events</translation>
+    </message>
+    <message>
+        <source>%1 months, no events</source>
+        <translation>%1 months, no events</translation>
+    </message>
+    <message>
+        <source>%1 hours, %2 types, busiest hour %3 with %4</source>
+        <translation>%1 hours, %2 types, busiest hour %3 with %4</translation>
+    </message>
+    <message>
+        <source>%1 weeks, %2 types, busiest week %3 with %4</source>
+        <translation>%1 weeks, %2 types, busiest week %3 with %4</translation>
+    </message>
+    <message>
+        <source>%1 months, %2 types, busiest month %3 with %4</source>
+        <translation>%1 months, %2 types, busiest month %3 with %4</translation>
+    </message>
 </context>
 <context>
     <name>Pelgast::BAAbilityFilterDeviceManagerModel</name>
@@ -1783,6 +1823,14 @@
     <message>
         <source>%1 (usual %2–%3)</source>
         <translation>%1 (usual %2–%3)</translation>
+    </message>
+    <message>
+        <source>partial, from %1</source>
+        <translation>partial, from %1</translation>
+    </message>
+    <message>
+        <source>partial, to %1</source>
+        <translation>partial, to %1</translation>
     </message>
 </context>
 <context>
@@ -2239,6 +2287,165 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>Last day</source>
         <translation>Last day</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewExporter</name>
+    <message>
+        <source>%1 %2 %</source>
+        <translation>%1 %2 %</translation>
+    </message>
+    <message>
+        <source>Trends compare with the same time %1 days earlier.</source>
+        <translation>Trends compare with the same time %1 days earlier.</translation>
+    </message>
+    <message>
+        <source>All %1 devices answered.</source>
+        <translation>All %1 devices answered.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 devices did not answer this round.</source>
+        <translation>%1 of %2 devices did not answer this round.</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>No password</translation>
+    </message>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+    <message>
+        <source>Cannot be reached</source>
+        <translation>Cannot be reached</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Waiting for an answer</source>
+        <translation>Waiting for an answer</translation>
+    </message>
+    <message>
+        <source>Stale</source>
+        <translation>Stale</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>%1; figures of %2</source>
+        <translation>%1; figures of %2</translation>
+    </message>
+    <message>
+        <source>No password is known for this device: give it in the window, or register the device with --password-env.</source>
+        <translation>No password is known for this device: give it in the window, or register the device with --password-env.</translation>
+    </message>
+    <message>
+        <source>The device has not answered yet.</source>
+        <translation>The device has not answered yet.</translation>
+    </message>
+    <message>
+        <source>The last round of this device has not ended; its figures are of the one before.</source>
+        <translation>The last round of this device has not ended; its figures are of the one before.</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Total</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Not current</source>
+        <translation>Not current</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Events</source>
+        <translation>Events</translation>
+    </message>
+    <message>
+        <source>Previous period</source>
+        <translation>Previous period</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>Most frequent type</source>
+        <translation>Most frequent type</translation>
+    </message>
+    <message>
+        <source>Fetched</source>
+        <translation>Fetched</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Site total</source>
+        <translation>Site total</translation>
+    </message>
+    <message>
+        <source>Event Dashboard site overview</source>
+        <translation>Event Dashboard site overview</translation>
+    </message>
+    <message>
+        <source>Period: %1</source>
+        <translation>Period: %1</translation>
+    </message>
+    <message>
+        <source>Newest figures: %1</source>
+        <translation>Newest figures: %1</translation>
+    </message>
+    <message>
+        <source>Site total: %1 (%2), today %3</source>
+        <translation>Site total: %1 (%2), today %3</translation>
+    </message>
+    <message>
+        <source>Devices that did not answer</source>
+        <translation>Devices that did not answer</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>By day</source>
+        <translation>By day</translation>
+    </message>
+    <message>
+        <source>The picture of the overview cannot be made.</source>
+        <translation>The picture of the overview cannot be made.</translation>
     </message>
 </context>
 </TS>

@@ -126,17 +126,23 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
                                  shareItem, trendItem});
         }
     } else {
-        QStringList titles{tr("Date")};
+        // The line chart's points: days, or the hours, weeks or months of a picked period.
+        QStringList titles{model.pointBucket() == TimeBucket::Day ? tr("Date") : tr("Start")};
         titles << model.keyNames() << tr("Total") << tr("Note");
         setTitles(titles);
-        const QStringList labels = model.dayLabels();
-        for (int day = 0; day < days; ++day) {
-            QList<QStandardItem*> items{textItem(labels.at(day))};
-            for (size_t k = 0; k < model.dayGrid().size(); ++k)
-                items << countItem(model.dayGrid()[k][static_cast<size_t>(day)], QString(),
-                                   model.isClampedDayCount(k, day));
-            items << countItem(model.dayTotal(day), QString(), model.isClampedDayTotal(day));
-            items << textItem(model.dayNote(day));
+        const QStringList labels = model.pointNames();
+        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
+        for (int point = 0; point < model.pointCount() && point < labels.size(); ++point) {
+            QStandardItem* start = textItem(labels.at(point));
+            // Sorted in time, not by the words of "Thu 24 Dec 14:00".
+            start->setData(point, kSortRole);
+            QList<QStandardItem*> items{start};
+            for (size_t k = 0; k < grid.size(); ++k)
+                items << countItem(grid[k][static_cast<size_t>(point)], QString(),
+                                   model.isClampedPointCount(k, point));
+            items << countItem(model.pointTotal(point), QString(),
+                               model.isClampedPointTotal(point));
+            items << textItem(model.pointNote(point));
             m_pItems->appendRow(items);
         }
     }

@@ -4,10 +4,11 @@
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventDashboardLineChart.h"
 #include "EventDashboard/ui/EventDashboardMultiBarChart.h"
-#include "TarnelGUIToolkit/TableWidget.h"
+#include "EventDashboard/ui/ExportParts.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QSet>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
@@ -25,6 +26,12 @@ namespace EventDashboard {
 
 namespace {
 
+using ExportParts::commitWritten;
+using ExportParts::CPdfPages;
+using ExportParts::csvLine;
+using ExportParts::isoTime;
+using ExportParts::openForWriting;
+
 QString tr(const char* text)
 {
     return QCoreApplication::translate("EventDashboard::CDashboardExporter", text);
@@ -33,15 +40,6 @@ QString tr(const char* text)
 QString isoDate(const QDate& date)
 {
     return date.toString(Qt::ISODate);
-}
-
-QString csvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (const QString& field : fields)
-        quoted << TarnelGUIToolkit::csvField(field);
-    return quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n");
 }
 
 QString periodText(const CDashboardModel& model)
@@ -60,29 +58,6 @@ QString fetchText(const CDashboardModel& model)
                                        : QString();
 }
 
-bool commit(QSaveFile& file, const QString& filePath, QString& error)
-{
-    if (!file.commit()) {
-        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2")
-                    .arg(filePath, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool open(QSaveFile& file, const QString& filePath, QString& error)
-{
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QCoreApplication::translate("EventDashboard::CDashboardExporter",
-                                            "The file \"%1\" cannot be written: %2")
-                    .arg(filePath, file.errorString());
-        return false;
-    }
-    return true;
-}
-
-// Lays out text lines and table rows down A4 pages, starting a new page when one is full.
 // The charts are themed for the dark window; on paper they need dark text and grid instead.
 const char* const kPaperChartStyle =
     "Zentora--CXYChartBaseWithZoom { color: #202124; qproperty-titleColor: #3c4043;"
@@ -101,102 +76,6 @@ QString viewText(const char* key)
     return QCoreApplication::translate("EventDashboard::CEventDashboardDlg", key);
 }
 
-class CPdfPages
-{
-public:
-    CPdfPages(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter)
-    {
-        m_width = painter.viewport().width();
-        m_height = painter.viewport().height();
-    }
-
-    int width() const { return m_width; }
-
-    void text(const QString& line, int pointSize = 10, bool bold = false)
-    {
-        QFont font = m_painter.font();
-        font.setPointSize(pointSize);
-        font.setBold(bold);
-        m_painter.setFont(font);
-        const int height = QFontMetrics(font, &m_writer).lineSpacing();
-        ensureRoom(height);
-        m_painter.drawText(QRect(0, m_y, m_width, height), Qt::AlignLeft | Qt::AlignVCenter, line);
-        m_y += height;
-    }
-
-    void image(const QImage& picture, int height)
-    {
-        if (picture.isNull())
-            return;
-        ensureRoom(height);
-        const QSize size = picture.size().scaled(m_width, height, Qt::KeepAspectRatio);
-        m_painter.drawImage(QRect(0, m_y, size.width(), size.height()), picture);
-        m_y += size.height();
-    }
-
-    void space(int points) { m_y += points * m_writer.resolution() / 72; }
-
-    // Columns share the width by `weights`; right-aligned where `right` says so. The titles are
-    // repeated at the top of every page the table continues on.
-    void table(const QStringList& titles, const std::vector<QStringList>& rows,
-               const std::vector<int>& weights, const std::vector<bool>& right)
-    {
-        QFont font = m_painter.font();
-        font.setPointSize(9);
-        font.setBold(false);
-        const int height = QFontMetrics(font, &m_writer).lineSpacing() * 5 / 4;
-        int total = 0;
-        for (int weight : weights)
-            total += weight;
-        std::vector<int> x(weights.size() + 1, 0);
-        for (size_t i = 0; i < weights.size(); ++i)
-            x[i + 1] = x[i] + m_width * weights[i] / total;
-
-        auto drawRow = [&](const QStringList& cells, bool bold) {
-            font.setBold(bold);
-            m_painter.setFont(font);
-            const QFontMetrics metrics(font, &m_writer);
-            const int pad = height / 4;
-            for (size_t i = 0; i < weights.size(); ++i) {
-                const QRect cell(x[i] + pad, m_y, x[i + 1] - x[i] - 2 * pad, height);
-                const QString text = metrics.elidedText(cells.value(static_cast<int>(i)),
-                                                        Qt::ElideRight, cell.width());
-                m_painter.drawText(
-                    cell, (right[i] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
-            }
-            m_y += height;
-            if (bold)
-                m_painter.drawLine(0, m_y, m_width, m_y);
-        };
-        ensureRoom(2 * height);
-        drawRow(titles, true);
-        for (const QStringList& row : rows) {
-            if (m_y + height > m_height) {
-                newPage();
-                drawRow(titles, true);
-            }
-            drawRow(row, false);
-        }
-    }
-
-private:
-    void ensureRoom(int height)
-    {
-        if (m_y > 0 && m_y + height > m_height)
-            newPage();
-    }
-    void newPage()
-    {
-        m_writer.newPage();
-        m_y = 0;
-    }
-
-    QPdfWriter& m_writer;
-    QPainter& m_painter;
-    int m_width = 0;
-    int m_height = 0;
-    int m_y = 0;
-};
 
 // A cut count in a file: the number with ">=" before it, which no reader takes for exact.
 QString csvCount(int64_t count, bool clamped)
@@ -204,27 +83,39 @@ QString csvCount(int64_t count, bool clamped)
     return (clamped ? QStringLiteral(">=") : QString()) + QString::number(count);
 }
 
-QString isoTime(const QDateTime& time)
-{
-    return time.isValid() ? time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate)
-                          : QString();
-}
-
 QString shortTime(const QDateTime& time)
 {
     return QLocale().toString(time, QStringLiteral("d MMM yyyy HH:mm"));
 }
 
-// The days that are marked, for the report's lines: "2026-12-25: partial, so far (until 10:52)".
+// The points that are marked, for the report's lines: "2026-12-25: partial, so far (until
+// 10:52)", "2026-W49 (30 Nov – 6 Dec): partial, from 1 Dec 00:00".
 QStringList dayNotes(const CDashboardModel& model)
 {
     QStringList notes;
-    for (int day = 0; day < model.dayCount(); ++day) {
-        const QString note = model.dayNote(day);
+    const QStringList names = model.pointNames();
+    for (int point = 0; point < model.pointCount() && point < names.size(); ++point) {
+        const QString note = model.pointNote(point);
         if (!note.isEmpty())
-            notes << isoDate(model.days()[static_cast<size_t>(day)]) + QStringLiteral(": ") + note;
+            notes << names.at(point) + QStringLiteral(": ") + note;
     }
     return notes;
+}
+
+// The section title of the figures over time.
+QString pointsTitle(TimeBucket bucket)
+{
+    switch (bucket) {
+    case TimeBucket::Hour:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by hour");
+    case TimeBucket::Week:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by week");
+    case TimeBucket::Month:
+        return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by month");
+    case TimeBucket::Day:
+        break;
+    }
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter", "Events by day");
 }
 
 } // namespace
@@ -272,9 +163,7 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     if (model.bucket() != TimeBucket::Day && !model.timeBuckets().empty()) {
         // A picked period by hour, week or month: each bucket's start (hours with their offset,
         // weeks as 2026-W52, months as 2026-12), the types' counts and their total.
-        const QString title = model.bucket() == TimeBucket::Hour   ? tr("Events by hour")
-                              : model.bucket() == TimeBucket::Week ? tr("Events by week")
-                                                                   : tr("Events by month");
+        const QString title = pointsTitle(model.bucket());
         csv += QStringLiteral("\r\n") + csvLine({title});
         QStringList titles{tr("Start")};
         titles << model.keyNames() << tr("Total");
@@ -322,23 +211,23 @@ bool CDashboardExporter::writeCsv(const CDashboardModel& model, const QString& d
                                   const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     file.write(toCsv(model, deviceName).toUtf8());
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 bool CDashboardExporter::writePng(const QImage& dashboard, const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     if (dashboard.isNull() || !dashboard.save(&file, "PNG")) {
         file.cancelWriting();
         error = tr("The picture of the dashboard cannot be made.");
         return false;
     }
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& deviceName,
@@ -346,26 +235,19 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                                   const QString& filePath, QString& error)
 {
     QSaveFile file(filePath);
-    if (!open(file, filePath, error))
+    if (!openForWriting(file, filePath, error))
         return false;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        writer.setResolution(150);
-        writer.setTitle(deviceName.isEmpty() ? tr("Event Dashboard report")
-                                             : tr("Event Dashboard report — %1").arg(deviceName));
-        writer.setCreator(QStringLiteral("eventdash-client"));
         QPainter painter;
-        if (!painter.begin(&writer)) {
+        if (!ExportParts::beginPdf(writer, painter,
+                                   deviceName.isEmpty()
+                                       ? tr("Event Dashboard report")
+                                       : tr("Event Dashboard report — %1").arg(deviceName),
+                                   false, filePath, error)) {
             file.cancelWriting();
-            error = tr("The file \"%1\" cannot be written: %2").arg(filePath, tr("no PDF page"));
             return false;
         }
-        // Without ligatures the text extracts as written ("office", not a joined "ffi" glyph).
-        QFont font = painter.font();
-        font.setStyleStrategy(QFont::PreferNoShaping);
-        painter.setFont(font);
         CPdfPages pages(writer, painter);
         const int days = model.dayCount();
         pages.text(deviceName.isEmpty() ? tr("Event Dashboard report")
@@ -403,6 +285,22 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                     {false, true, false});
         pages.space(10);
 
+        if (model.pointBucket() != TimeBucket::Day) {
+            // By hour, week or month a page holds each bucket's total: a reader of the paper
+            // cannot hover over the chart's points.
+            pages.text(pointsTitle(model.pointBucket()), 12, true);
+            std::vector<QStringList> pointRows;
+            const QStringList names = model.pointNames();
+            for (int point = 0; point < model.pointCount() && point < names.size(); ++point)
+                pointRows.push_back({names.at(point),
+                                     countText(model.pointTotal(point),
+                                               model.isClampedPointTotal(point)),
+                                     model.pointNote(point)});
+            pages.table({tr("Start"), tr("Events"), tr("Note")}, pointRows, {5, 2, 5},
+                        {false, true, false});
+            pages.space(10);
+        }
+
         pages.text(tr("Events by task"), 12, true);
         std::vector<QStringList> taskRows;
         taskRows.reserve(model.taskRows().size());
@@ -412,7 +310,7 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
                     {false, true, false});
         painter.end();
     }
-    return commit(file, filePath, error);
+    return commitWritten(file, filePath, error);
 }
 
 QImage CDashboardExporter::paperPicture(QWidget& chart)
@@ -437,20 +335,28 @@ QImage CDashboardExporter::paperChart(const CDashboardModel& model, bool lineCha
         auto line = std::make_unique<CEventDashboardLineChart>(nullptr);
         QVector<QVector<double>> series;
         QStringList keyNames = model.keyNames();
-        for (size_t k = 0; k < model.dayGrid().size() && k < static_cast<size_t>(keyNames.size());
-             ++k) {
+        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
+        for (size_t k = 0; k < grid.size() && k < static_cast<size_t>(keyNames.size()); ++k) {
             QVector<double> values;
-            for (const int64_t count : model.dayGrid()[k])
+            for (const int64_t count : grid[k])
                 values << static_cast<double>(count);
             series << values;
         }
         while (keyNames.size() > series.size())
             keyNames.removeLast();
         names = keyNames.size();
-        line->SetXItemsByStringList(model.dayLabels());
+        line->SetXItemsByStringList(model.pointNames());
+        line->SetAxisLabels(model.pointAxisLabels());
+        // The same marks as on screen: the points the period holds only part of.
+        QSet<int> partial;
+        for (int point = 0; point < model.pointCount(); ++point)
+            if (model.isPartialPoint(point))
+                partial.insert(point);
+        line->SetPartialCategories(partial);
         line->SetYAxisTitle(viewText("TheNumberOfDGXHXSVX"));
         line->SetXAxisTitle(viewText("Time"));
         line->SetChartAttribute(4, true);
+        line->SetPointBucket(model.pointBucket());
         line->SetLineData(series, keyNames);
         chart = std::move(line);
     } else {

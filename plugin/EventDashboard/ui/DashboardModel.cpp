@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace EventDashboard {
@@ -717,6 +718,174 @@ int64_t CDashboardModel::bucketTotal(size_t bucket) const
         if (bucket < row.size())
             total += row[bucket];
     return total;
+}
+
+int CDashboardModel::pointCount() const
+{
+    return m_timeBuckets.empty() ? dayCount() : static_cast<int>(m_timeBuckets.size());
+}
+
+const std::vector<std::vector<int64_t>>& CDashboardModel::pointGrid() const
+{
+    return m_timeBuckets.empty() ? m_dayGrid : m_bucketGrid;
+}
+
+int64_t CDashboardModel::pointTotal(int point) const
+{
+    if (m_timeBuckets.empty())
+        return dayTotal(point);
+    return point < 0 ? 0 : bucketTotal(static_cast<size_t>(point));
+}
+
+bool CDashboardModel::isClampedPointCount(size_t key, int point) const
+{
+    // A bucket sums the device's buckets, each of which may have been cut.
+    if (!m_timeBuckets.empty())
+        return point >= 0 && key < m_bucketGrid.size() &&
+               static_cast<size_t>(point) < m_bucketGrid[key].size() &&
+               reachesClamp(m_bucketGrid[key][static_cast<size_t>(point)]);
+    return isClampedDayCount(key, point);
+}
+
+bool CDashboardModel::isClampedPointTotal(int point) const
+{
+    for (size_t k = 0; k < pointGrid().size(); ++k)
+        if (isClampedPointCount(k, point))
+            return true;
+    return false;
+}
+
+namespace {
+
+QString weekName(const PeriodBucket& b, const QLocale& locale)
+{
+    const QString format = QStringLiteral("d MMM");
+    return QStringLiteral("%1 (%2 – %3)")
+        .arg(QString::fromStdString(b.label), locale.toString(b.start.date(), format),
+             locale.toString(b.end.date().addDays(-1), format));
+}
+
+// The local hours that occur twice in the list (the repeated hour of a clock change).
+std::vector<bool> repeatedHours(const std::vector<PeriodBucket>& buckets)
+{
+    std::vector<bool> repeated(buckets.size(), false);
+    for (size_t i = 1; i < buckets.size(); ++i) {
+        const QDateTime a = buckets[i - 1].start.toLocalTime();
+        const QDateTime b = buckets[i].start.toLocalTime();
+        if (a.date() == b.date() && a.time().hour() == b.time().hour())
+            repeated[i - 1] = repeated[i] = true;
+    }
+    return repeated;
+}
+
+QString offsetText(const QDateTime& t)
+{
+    const int minutes = t.offsetFromUtc() / 60;
+    const int magnitude = std::abs(minutes);
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+        .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QStringList CDashboardModel::pointNames() const
+{
+    if (m_timeBuckets.empty())
+        return dayLabels();
+    const QLocale locale;
+    QStringList names;
+    names.reserve(static_cast<int>(m_timeBuckets.size()));
+    const std::vector<bool> repeated =
+        m_bucket == TimeBucket::Hour ? repeatedHours(m_timeBuckets) : std::vector<bool>();
+    for (size_t i = 0; i < m_timeBuckets.size(); ++i) {
+        const PeriodBucket& b = m_timeBuckets[i];
+        switch (m_bucket) {
+        case TimeBucket::Hour: {
+            const QDateTime start = b.start.toLocalTime();
+            QString name = locale.toString(start, QStringLiteral("ddd d MMM HH:mm"));
+            if (repeated[i])
+                name += QStringLiteral(" (") + offsetText(start) + QLatin1Char(')');
+            names << name;
+            break;
+        }
+        case TimeBucket::Week:
+            names << weekName(b, locale);
+            break;
+        case TimeBucket::Month:
+            names << locale.toString(b.start.date(), QStringLiteral("MMMM yyyy"));
+            break;
+        case TimeBucket::Day:
+            names << QString::fromStdString(b.label);
+            break;
+        }
+    }
+    return names;
+}
+
+QStringList CDashboardModel::pointAxisLabels() const
+{
+    QStringList labels;
+    if (m_timeBuckets.empty())
+        return labels;
+    const QLocale locale;
+    labels.reserve(static_cast<int>(m_timeBuckets.size()));
+    int lastYear = 0;
+    for (size_t i = 0; i < m_timeBuckets.size(); ++i) {
+        const PeriodBucket& b = m_timeBuckets[i];
+        switch (m_bucket) {
+        case TimeBucket::Hour: {
+            const QDateTime start = b.start.toLocalTime();
+            // A day's first hour (00:00, or 01:00 where the clock skips midnight) names its day.
+            const bool dayStarts = i == 0 || m_timeBuckets[i - 1].start.toLocalTime().date() !=
+                                                 start.date();
+            labels << (dayStarts ? locale.toString(start.date(), QStringLiteral("d MMM"))
+                                 : locale.toString(start.time(), QStringLiteral("HH:mm")));
+            break;
+        }
+        case TimeBucket::Week: {
+            int year = 0;
+            const int week = b.start.date().weekNumber(&year);
+            const QString shortLabel = QStringLiteral("W%1").arg(week, 2, 10, QLatin1Char('0'));
+            labels << (year != lastYear ? QString::fromStdString(b.label) : shortLabel);
+            lastYear = year;
+            break;
+        }
+        case TimeBucket::Month:
+            labels << locale.toString(b.start.date(), QStringLiteral("MMM yyyy"));
+            break;
+        case TimeBucket::Day:
+            labels << QString::fromStdString(b.label);
+            break;
+        }
+    }
+    return labels;
+}
+
+bool CDashboardModel::isPartialPoint(int point) const
+{
+    if (m_timeBuckets.empty())
+        return isPartialDay(point);
+    return point >= 0 && static_cast<size_t>(point) < m_timeBuckets.size() &&
+           m_timeBuckets[static_cast<size_t>(point)].partial;
+}
+
+QString CDashboardModel::pointNote(int point) const
+{
+    if (m_timeBuckets.empty())
+        return dayNote(point);
+    if (!isPartialPoint(point))
+        return QString();
+    const PeriodBucket& b = m_timeBuckets[static_cast<size_t>(point)];
+    if (b.end > m_period.end() && m_period.lastDayIsPartial())
+        return QCoreApplication::translate("EventDashboard::CDashboardModel", "partial, %1")
+            .arg(partialText());
+    if (b.end > m_period.end())
+        return QCoreApplication::translate("EventDashboard::CDashboardModel", "partial, to %1")
+            .arg(QLocale().toString(m_period.end().addSecs(-1).date(), QStringLiteral("d MMM")));
+    return QCoreApplication::translate("EventDashboard::CDashboardModel", "partial, from %1")
+        .arg(QLocale().toString(m_period.start(), QStringLiteral("d MMM HH:mm")));
 }
 
 int64_t CDashboardModel::dayTotal(int day) const

@@ -195,6 +195,30 @@ public:
     const std::vector<std::vector<int64_t>>& bucketGrid() const { return m_bucketGrid; }
     int64_t bucketTotal(size_t bucket) const;
 
+    // The figures over time as the line chart, its table and the exports draw them: one point
+    // per bucket of the plan (hours, weeks, months), or per day when it counts in days.
+    TimeBucket pointBucket() const { return m_timeBuckets.empty() ? TimeBucket::Day : m_bucket; }
+    int pointCount() const;
+    // One row per key of keys(), one value per point.
+    const std::vector<std::vector<int64_t>>& pointGrid() const;
+    int64_t pointTotal(int point) const;
+    bool isClampedPointCount(size_t key, int point) const;
+    bool isClampedPointTotal(int point) const;
+    // Each point's full name, for the hover display, tables and the reports' lines: "2026-12-16"
+    // (days), "Thu 24 Dec 14:00" (hours; the repeated hour of a clock change with its offset),
+    // "2026-W52 (21 Dec – 27 Dec)" (weeks), "December 2026" (months).
+    QStringList pointNames() const;
+    // What the time axis writes under each point: empty for days (the chart shortens their
+    // dates itself); "14:00", with the date in place of midnight and on the first point
+    // (hours); "W52", the year with the first week and week 1 (weeks); "Dec 2026" (months).
+    QStringList pointAxisLabels() const;
+    // A point the period holds only part of: today so far, the last bucket until now, a first
+    // bucket cut by the period's start (a week begun before the 1st of the month).
+    bool isPartialPoint(int point) const;
+    // What a point's row notes (the day's note for days; "partial, so far (until 10:52)",
+    // "partial, from 1 Dec 00:00" for a cut bucket); empty for a plain one.
+    QString pointNote(int point) const;
+
     // The period the figures cover and the stretch the trend compares with (the plan's previous
     // period when the results had one).
     const CStatsPeriod& period() const { return m_period; }

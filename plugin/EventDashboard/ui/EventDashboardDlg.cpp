@@ -57,6 +57,7 @@
 #include <QAbstractItemView>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QStringList>
@@ -121,6 +122,19 @@ CEventSearchMgr* searchMgr()
 }
 
 // The dates of the period that ends now, oldest first.
+// The hour that starts the figures' last day: a crowded time axis writes every few hours from
+// it, so that its date is always written. -1 for figures not by hour.
+int lastDayStart(const CDashboardModel& model)
+{
+    if (model.pointBucket() != TimeBucket::Hour)
+        return -1;
+    const std::vector<PeriodBucket>& buckets = model.timeBuckets();
+    for (size_t i = buckets.size(); i-- > 1;)
+        if (buckets[i].start.toLocalTime().date() != buckets[i - 1].start.toLocalTime().date())
+            return static_cast<int>(i);
+    return 0;
+}
+
 QStringList periodDateLabels(bool is7Days)
 {
     QStringList labels;
@@ -1382,27 +1396,30 @@ void CEventDashboardDlg::showLineChart()
         return;
     }
 
-    const QStringList labels = m_model.dayLabels();
+    const QStringList labels = m_model.pointNames();
     const QStringList allNames = m_model.keyNames();
     QVector<QVector<double>> series;
     QStringList names;
     const size_t lineCount =
-        std::min(m_model.dayGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+        std::min(m_model.pointGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
         QVector<double> values;
         values.reserve(labels.size());
-        for (const int64_t count : m_model.dayGrid()[k])
+        for (const int64_t count : m_model.pointGrid()[k])
             values << static_cast<double>(count);
         series << values;
         names << allNames.at(static_cast<int>(k));
     }
 
-    if (!labels.isEmpty())
+    if (!labels.isEmpty()) {
         pChart->SetXItemsByStringList(labels);
+        pChart->SetAxisLabels(m_model.pointAxisLabels(), lastDayStart(m_model));
+    }
     pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
     pChart->SetXAxisTitle(tr("Time"));
     pChart->SetChartAttribute(4, true);
     markDays(lineCount == 1);
+    pChart->SetPointBucket(m_model.pointBucket());
     pChart->SetLineData(series, names);
     const int chosen = m_filter.kind == DashboardFilter::Kind::Type
                            ? m_model.keyIndex(m_filter.id)
@@ -1434,19 +1451,26 @@ void CEventDashboardDlg::showLineChart()
 
 void CEventDashboardDlg::markDays(bool oneLine)
 {
-    // Today so far, and the days far from what the same weekday held in the four weeks before.
+    // The points the period holds only part of (today so far, a bucket cut by the period's
+    // ends), and the days far from what the same weekday held in the four weeks before.
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     QHash<int, QString> notes;
+    QSet<int> partial;
+    for (int point = 0; point < m_model.pointCount(); ++point) {
+        const QString note = m_model.pointNote(point);
+        if (!note.isEmpty())
+            notes.insert(point, note);
+        if (m_model.isPartialPoint(point))
+            partial.insert(point);
+    }
+    pChart->SetPartialCategories(partial);
+    pChart->SetCategoryNotes(notes);
+    if (m_model.pointBucket() != TimeBucket::Day)
+        return;
     std::vector<Zentora::CChartData::Mark> marks;
     std::vector<std::pair<double, double>> band;
     const double unknown = std::numeric_limits<double>::quiet_NaN();
-    int partial = -1;
     for (int day = 0; day < m_model.dayCount(); ++day) {
-        const QString note = m_model.dayNote(day);
-        if (!note.isEmpty())
-            notes.insert(day, note);
-        if (m_model.isPartialDay(day))
-            partial = day;
         const UsualRange range = static_cast<size_t>(day) < m_model.usualRanges().size()
                                      ? m_model.usualRanges()[static_cast<size_t>(day)]
                                      : UsualRange();
@@ -1455,8 +1479,6 @@ void CEventDashboardDlg::markDays(bool oneLine)
         band.emplace_back(range.known ? static_cast<double>(range.low) : unknown,
                           range.known ? static_cast<double>(range.high) : unknown);
     }
-    pChart->SetPartialCategory(partial);
-    pChart->SetCategoryNotes(notes);
     pChart->SetCategoryMarks(marks);
     // The usual range belongs to the total: drawn only where one line is the total.
     if (oneLine && m_model.hasUsualRanges())

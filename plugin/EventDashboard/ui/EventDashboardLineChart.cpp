@@ -47,13 +47,26 @@ void CEventDashboardLineChart::SetLineData(const QVector<QVector<double>>& serie
 // For a screen reader: "Events per day" and "31 days, 15 types, busiest 2026-12-16 with 812".
 void CEventDashboardLineChart::describe(const QVector<QVector<double>>& series, int named)
 {
-    setAccessibleName(tr("EventsPerDayChart"));
+    switch (m_bucket) {
+    case TimeBucket::Day:
+        setAccessibleName(tr("EventsPerDayChart"));
+        break;
+    case TimeBucket::Hour:
+        setAccessibleName(tr("Events per hour"));
+        break;
+    case TimeBucket::Week:
+        setAccessibleName(tr("Events per week"));
+        break;
+    case TimeBucket::Month:
+        setAccessibleName(tr("Events per month"));
+        break;
+    }
     QVector<double> perDay(categories().size(), 0.0);
     for (int s = 0; s < series.size() && s < named; ++s) {
         for (int d = 0; d < series.at(s).size() && d < perDay.size(); ++d)
             perDay[d] += std::max(0.0, series.at(s).at(d));
     }
-    // The days that say what they are (today so far, unusual days) follow the summary.
+    // The points that say what they are (partial ones, unusual days) follow the summary.
     QStringList notes;
     for (int c = 0; c < categories().size(); ++c) {
         const QString note = chartData().categoryNotes.value(c);
@@ -64,11 +77,19 @@ void CEventDashboardLineChart::describe(const QVector<QVector<double>>& series, 
         notes.isEmpty() ? QString() : QStringLiteral(" ") + notes.join(QStringLiteral("; ")) + '.';
     const auto busiest = std::max_element(perDay.cbegin(), perDay.cend());
     if (busiest == perDay.cend() || *busiest <= 0.0) {
-        setAccessibleDescription(tr("EventsPerDayChartEmpty").arg(perDay.size()) + noted);
+        const QString empty = m_bucket == TimeBucket::Hour   ? tr("%1 hours, no events")
+                              : m_bucket == TimeBucket::Week  ? tr("%1 weeks, no events")
+                              : m_bucket == TimeBucket::Month ? tr("%1 months, no events")
+                                                              : tr("EventsPerDayChartEmpty");
+        setAccessibleDescription(empty.arg(perDay.size()) + noted);
         return;
     }
-    setAccessibleDescription(tr("EventsPerDayChartSummary")
-                                 .arg(perDay.size())
+    const QString summary =
+        m_bucket == TimeBucket::Hour    ? tr("%1 hours, %2 types, busiest hour %3 with %4")
+        : m_bucket == TimeBucket::Week  ? tr("%1 weeks, %2 types, busiest week %3 with %4")
+        : m_bucket == TimeBucket::Month ? tr("%1 months, %2 types, busiest month %3 with %4")
+                                        : tr("EventsPerDayChartSummary");
+    setAccessibleDescription(summary.arg(perDay.size())
                                  .arg(std::min<int>(named, series.size()))
                                  .arg(categories().at(static_cast<int>(busiest - perDay.cbegin())),
                                       Zentora::FormatCount(*busiest, locale())) +

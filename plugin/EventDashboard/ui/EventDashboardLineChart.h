@@ -1,6 +1,7 @@
-// The dashboard's line chart of event counts per day, over the host's zoomable line chart.
+// The dashboard's line chart of event counts per day (or hour, week, month), over the host's zoomable line chart.
 #pragma once
 
+#include "EventDashboard/logical/SearchPlan.h"
 #include "Zentora/LineChartWithZoom.h"
 
 #include <QStringList>
@@ -22,8 +23,13 @@ public:
     // Sets colours and value axis, adds one line per named series and draws; no series fixes the
     // axis at 0..100.
     void SetLineData(const QVector<QVector<double>>& series, const QStringList& names);
+    // What one point stands for, in what a screen reader is told ("31 days", "24 hours"); days
+    // until set. Takes effect at the next SetLineData.
+    void SetPointBucket(TimeBucket bucket) { m_bucket = bucket; }
+    TimeBucket pointBucket() const { return m_bucket; }
 
 private:
+    TimeBucket m_bucket = TimeBucket::Day;
     void describe(const QVector<QVector<double>>& series, int named);
 };
 
