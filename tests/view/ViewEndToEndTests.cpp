@@ -622,7 +622,7 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
 }
 
 // A picked period's figures are kept like the setting's: a restart shows them at once, dimmed,
-// over the picked period, and its search asks only the windows that are not over, also when the
+// over the picked period's buckets, and its search asks only the windows that are not over, also when the
 // selected types changed (they are not part of what a window asks).
 TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheOpenWindows)
 {
@@ -660,7 +660,7 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         total = first.dashboardModel().total();
         ASSERT_GT(total, 0);
         days = lineChart(first)->categories();
-        ASSERT_EQ(days.size(), 90);
+        ASSERT_FALSE(days.isEmpty());
     }
 
     struct Start
@@ -678,8 +678,9 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
     for (const Start& start : starts) {
         SCOPED_TRACE(start.name);
         ASSERT_TRUE(s_sim->reset());
-        if (start.offline)
+        if (start.offline) {
             ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+        }
         if (start.types) {
             SetupParameters other = settings;
             other.EventTypes = start.types;
@@ -691,7 +692,7 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         view->resize(1920, 1077);
         EXPECT_EQ(view->periodPicker()->choice(), ninety);
         if (start.cachedShown) {
-            // At once, before any answer: the pick's figures, dimmed, over its 90 days.
+            // At once, before any answer: the pick's figures, dimmed, over its buckets.
             EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
             EXPECT_EQ(view->dashboardModel().total(), total);
             EXPECT_EQ(lineChart(*view)->categories(), days);
@@ -712,8 +713,9 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         // Only the open window of each kind: the rest are over and kept.
         EXPECT_EQ(asked(before), (std::vector<long long>{1, 1, 1}));
         EXPECT_EQ(lineChart(*view)->categories(), days);
-        if (!start.types)
+        if (!start.types) {
             EXPECT_EQ(view->dashboardModel().total(), total);
+        }
     }
 }
 
