@@ -244,12 +244,13 @@ Fault control (for tests; the same authentication):
                         "normal"|"malformed"|"truncated"|"oversize"|"custom", "customBody" TEXT,
                         "challenges" [TEXT, ...] (answer every request 401 with these
                         WWW-Authenticate values)
-  /control/reset        POST: clears every fault; the body must be {}
+  /control/reset        POST: clears every fault and the peak below; the body must be {}
   /control/password     POST {"password": TEXT}: the new digest password
   /control/stats        GET: the number of answered requests per endpoint,
                         "failedLogins" (requests with wrong credentials), "connections"
-                        (accepted since the start) and "tlsResumed" (of those, TLS ones
-                        that resumed a session), as JSON
+                        (accepted since the start), "tlsResumed" (of those, TLS ones
+                        that resumed a session), "inService" (device requests being
+                        answered now) and "peakInService" (the most at once), as JSON
 
 Limits: a request head (request line and headers) of at most 100 lines and 16 KiB (else 431
 and the connection is closed); 10 s from a request's first byte to its last (else 408 and

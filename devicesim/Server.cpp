@@ -459,6 +459,18 @@ void DeviceServer::handleRequest(size_t endpoint, const httplib::Request& req,
         fault = m_faults[endpoint];
     }
     ++m_served[endpoint];
+    struct InService
+    {
+        std::atomic<int>& now;
+        explicit InService(std::atomic<int>& n, std::atomic<int>& peak) : now(n)
+        {
+            const int mine = ++now;
+            int seen = peak.load();
+            while (mine > seen && !peak.compare_exchange_weak(seen, mine)) {
+            }
+        }
+        ~InService() { --now; }
+    } inService(m_inService, m_peakInService);
 
     if (fault.delayMs > 0 && !sleepFor(fault.delayMs)) {
         res.status = 503;
@@ -650,6 +662,7 @@ void DeviceServer::route()
         std::lock_guard<std::mutex> lock(m_faultMutex);
         for (auto& f : m_faults)
             f = Fault();
+        m_peakInService = m_inService.load();
         res.status = 204;
     });
     post("/control/password", [this](const Request& req, Response& res) {
@@ -676,7 +689,9 @@ void DeviceServer::route()
         }
         body += ",\"failedLogins\":" + std::to_string(m_failedLogins.load());
         body += ",\"connections\":" + std::to_string(m_server->acceptedConnections());
-        body += ",\"tlsResumed\":" + std::to_string(m_server->resumedTlsSessions()) + "}";
+        body += ",\"tlsResumed\":" + std::to_string(m_server->resumedTlsSessions());
+        body += ",\"inService\":" + std::to_string(m_inService.load());
+        body += ",\"peakInService\":" + std::to_string(m_peakInService.load()) + "}";
         res.set_content(body, kJson);
     });
 

@@ -107,6 +107,10 @@ private:
     // Requests whose credentials were wrong (not the first one without any, answered with a
     // challenge): what a device that locks accounts would count.
     std::atomic<long long> m_failedLogins{0};
+    // Requests of the device's kinds being served now, and the most at once since the start or
+    // the last reset: what shows whether a client asks devices side by side.
+    std::atomic<int> m_inService{0};
+    std::atomic<int> m_peakInService{0};
     std::vector<Fault> m_faults; // by request kind
     std::mutex m_faultMutex;
 };

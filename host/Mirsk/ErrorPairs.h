@@ -102,4 +102,41 @@ inline Vorlek::Error::ErrorCode refusedLocally(LocalRefusal why)
     return {kRefusedLocally, why};
 }
 
+// What a failed request means for whoever shows the device: the one reading of the pairs that the
+// device list, the dashboard and the site overview share.
+enum class FailureKind
+{
+    NoPassword,           // a login is needed and no password is known (nothing was sent)
+    WrongPassword,        // the device refused the password, now or before
+    CertificateChanged,   // another certificate than the one trusted for it
+    CertificateUntrusted, // its certificate is not trusted
+    Unreachable,          // no connection, no answer in time, offline or not registered
+    NotSupported,         // the device answered that it cannot do this (or with its own error)
+    BadAnswer,            // anything else: an answer that is not the device's, a local refusal
+};
+
+// `certificateProblem`: the request's certificate check found a problem (Mirsk::lastCertificate()
+// has problems set), which a TLS failure with another transport code can hide.
+inline FailureKind failureKindOf(const Vorlek::Error::ErrorCode& error,
+                                 bool certificateProblem = false)
+{
+    if (error == refusedLocally(kNoPassword))
+        return FailureKind::NoPassword;
+    if (error == refusedLocally(kPasswordRefused) || error == httpStatusError(kUnauthorized))
+        return FailureKind::WrongPassword;
+    if (error == refusedLocally(kCertificateChanged))
+        return FailureKind::CertificateChanged;
+    if (certificateProblem || error == transportError(kCertificateUntrusted))
+        return FailureKind::CertificateUntrusted;
+    if (error.first == kTransport || error == refusedLocally(kDeviceOffline) ||
+        error == refusedLocally(kUnknownDevice))
+        return FailureKind::Unreachable;
+    if ((error.first == kHttpStatus &&
+         (error.second == kNotFound || error.second == kMethodNotAllowed ||
+          error.second == kNotImplemented || error.second == kForbidden)) ||
+        error.first == kDeviceStatus)
+        return FailureKind::NotSupported;
+    return FailureKind::BadAnswer;
+}
+
 } // namespace Mirsk::Error

@@ -64,25 +64,29 @@ DeviceStatus statusOfFailure(const Vorlek::Error::ErrorCode& error,
     status.error = error;
     status.certificate = certificate;
     status.httpsDevice = httpsDevice;
-    if (error == refusedLocally(kNoPassword))
+    switch (failureKindOf(error, certificate.problems != 0)) {
+    case FailureKind::NoPassword:
         status.state = kDeviceNoPassword;
-    else if (error == refusedLocally(kPasswordRefused) ||
-             error == httpStatusError(kUnauthorized))
+        break;
+    case FailureKind::WrongPassword:
         status.state = kDeviceWrongPassword;
-    else if (error == refusedLocally(kCertificateChanged))
+        break;
+    case FailureKind::CertificateChanged:
         status.state = kDeviceCertificateChanged;
-    else if (certificate.problems != 0 || error == transportError(Mirsk::Error::kCertificateUntrusted))
+        break;
+    case FailureKind::CertificateUntrusted:
         status.state = kDeviceCertificateUntrusted;
-    else if (error.first == kTransport || error == refusedLocally(kDeviceOffline) ||
-             error == refusedLocally(kUnknownDevice))
+        break;
+    case FailureKind::Unreachable:
         status.state = kDeviceUnreachable;
-    else if ((error.first == kHttpStatus &&
-              (error.second == kNotFound || error.second == kMethodNotAllowed ||
-               error.second == kNotImplemented || error.second == kForbidden)) ||
-             error.first == kDeviceStatus)
+        break;
+    case FailureKind::NotSupported:
         status.state = kDeviceNoAbility;
-    else
+        break;
+    case FailureKind::BadAnswer:
         status.state = kDeviceBadAnswer;
+        break;
+    }
     return status;
 }
 

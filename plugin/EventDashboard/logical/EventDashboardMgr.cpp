@@ -14,11 +14,13 @@
 #include "Vorlek/StringUtil.h"
 #include "Vorlek/TimeUtil.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -34,13 +36,13 @@ const char* const kPeopleCounting = "PeopleCounting";
 
 // One pass-through; true with the device's answer body in `answer`.
 bool request(const std::string& device, const char* requestUrl, const std::string& body,
-             std::string& answer, const std::atomic<bool>* cancel)
+             std::string& answer, const std::atomic<bool>* cancel, int recvTimeOutMs = kRecvTimeOut)
 {
     protocol::IsapiPassThroughRspData rspData;
     protocol::IsapiPassThroughReq req;
     req.requestUrl = requestUrl;
     req.inBuffer = body;
-    req.recvTimeOut = kRecvTimeOut;
+    req.recvTimeOut = recvTimeOutMs;
     if (!Mirsk::CDataStatisticsComm::isapiRequest(device, rspData, req, cancel))
         return false;
     answer = std::move(rspData.isapiPassThroughRsp.outBuffer);
@@ -63,13 +65,21 @@ void logFailure(const char* operation, const Vorlek::Error::ErrorCode& err,
 // pair and the request's name, the entry to the log at `where` (unless cancelled: the search logs
 // that once), and no record.
 bool runRequest(const std::string& device, RequestOutcome& outcome,
-                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel)
+                const log4cxx::spi::LocationInfo& where, const std::atomic<bool>* cancel,
+                int recvTimeOutMs = kRecvTimeOut)
 {
     const RequestKindEntry& entry = requestKind(outcome.request.kind);
     outcome.result.reset();
     outcome.answer.clear();
     std::string answer;
-    if (!request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel) ||
+    if (recvTimeOutMs <= 0) {
+        // The plan's time is up before this request could be sent: a device that slow is one
+        // that did not answer in time.
+        Vorlek::Error::SetLastError(Mirsk::Error::transportError(Mirsk::Error::kTimedOut));
+    }
+    if (recvTimeOutMs <= 0 ||
+        !request(device, entry.requestLine, entry.makeBody(outcome.request), answer, cancel,
+                 recvTimeOutMs) ||
         !entry.read(answer, outcome.result)) {
         const char* name = logNameOf(outcome.request.kind, outcome.request.role);
         outcome.state = RequestOutcome::State::Failed;
@@ -211,9 +221,11 @@ bool readKeptWindow(CResultCache& windows, const std::string& deviceID, const st
 } // namespace
 
 SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                       const std::atomic<bool>* cancel, CResultCache* windows)
+                                       const std::atomic<bool>* cancel, int timeOutMs,
+                                       CResultCache* windows)
 {
     SearchResults results(plan);
+    const QDeadlineTimer deadline(timeOutMs > 0 ? qint64(timeOutMs) : qint64(-1));
     const QDateTime asked = QDateTime::currentDateTime();
     std::vector<KeptWindow> kept;
     for (RequestOutcome& outcome : results.outcomes()) {
@@ -230,7 +242,10 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
                 continue;
             }
         }
-        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel)) {
+        int recvTimeOutMs = kRecvTimeOut;
+        if (timeOutMs > 0)
+            recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
+        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs)) {
             if (outcome.request.required())
                 results.setFailure(outcome.failure);
         } else if (over) {
@@ -303,7 +318,7 @@ void CEventSearchMgr::search(std::string deviceID, CSearchPlan plan)
     const QFuture<std::shared_ptr<SearchResults>> future =
         QtConcurrent::run([device = m_strDeviceID, plan = std::move(plan), cancel,
                            windows = m_pWindowCache] {
-            return std::make_shared<SearchResults>(runPlan(device, plan, cancel.get(), windows));
+            return std::make_shared<SearchResults>(runPlan(device, plan, cancel.get(), 0, windows));
         });
 
     const QPointer<CEventSearchMgr> self(this);

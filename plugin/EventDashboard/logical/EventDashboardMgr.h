@@ -74,13 +74,15 @@ public:
     SearchResults takeResults();
     const SearchResults& results() const { return m_results; }
 
-    // The same walk without a dialog, on the calling thread (any thread): the report, and the
-    // search's own task. `cancel` (may be null) set from another thread ends it at once.
+    // The same walk without a dialog, on the calling thread (any thread): the report, the
+    // search's own task and the site overview's. `cancel` (may be null) set from another thread
+    // ends it at once. `timeOutMs` > 0 bounds the whole walk: each request gets what is left of
+    // it, and one that would start after it fails as timed out (1-28), as an unanswered one does.
     // With `windows` (may be null), a picked period's requests whose window is over (ended
     // kWindowSettleSecs before the walk began) are read from it when kept there, and kept there
     // once answered: a past window's counts cannot change, so only the open ones are asked.
     static SearchResults runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                 const std::atomic<bool>* cancel = nullptr,
+                                 const std::atomic<bool>* cancel = nullptr, int timeOutMs = 0,
                                  CResultCache* windows = nullptr);
     // Events a device writes a little late, and a device clock a little behind ours, still land
     // in a window this long after its end.

@@ -29,3 +29,7 @@ target_sources(EventDashboardLogical PRIVATE
 # The site overview's rows: every registered device with its last good figures and its state.
 target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SiteOverview.h)
+# The site overview's collector: every device asked side by side, each row back on its own.
+target_sources(EventDashboardLogical PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OverviewCollector.h
+  ${CMAKE_CURRENT_LIST_DIR}/OverviewCollector.cpp)

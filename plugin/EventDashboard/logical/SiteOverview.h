@@ -26,7 +26,8 @@ enum class DeviceRowState
     Unreachable,   // no answer: stopped, unplugged, or the time-out passed
     Failed,        // it answered with an error of its own
     Waiting,       // asked, no answer yet, and no figures of an earlier round
-    Stale,         // the figures shown are of an earlier round: the last one failed or is running
+    Stale,         // the figures shown are of an earlier round that answered: the last one failed
+                   // (failureState says how)
     Current        // the figures shown are of the last round
 };
 
@@ -37,8 +38,13 @@ struct DeviceRow
     DeviceRowState state = DeviceRowState::Waiting;
     // A request for this device is in flight now (its figures may be stale meanwhile).
     bool asking = false;
+    // Due, and waiting for a free place among the requests in flight.
+    bool queued = false;
     // Why the last round failed for this device (its code is zero when it did not).
     SearchFailure failure{};
+    // The last round's failure as a state (WrongPassword … Failed), also while the row is Stale
+    // because it keeps older figures; Current when the last round did not fail.
+    DeviceRowState failureState = DeviceRowState::Current;
     // Failed rounds in a row, for the back-off; the next round of this device.
     int failures = 0;
     QDateTime nextTry;
