@@ -244,6 +244,7 @@ struct ChoiceCase
     int days; // whole local days from 2026-01-01
     bool deviceHasHours;
     TimeBucket chosen;
+    std::vector<TimeBucket> offered; // what the picker lets the user switch between
 };
 
 class BucketChoice : public ::testing::TestWithParam<ChoiceCase>
@@ -263,21 +264,23 @@ TEST_P(BucketChoice, FollowsTheLengthAndTheDevice)
     // Hours are offered only where the device counts them.
     EXPECT_EQ(std::find(choices.begin(), choices.end(), TimeBucket::Hour) != choices.end(),
               c.deviceHasHours && c.days <= 2);
+    EXPECT_EQ(EventDashboard::offeredBuckets(range, spans), c.offered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, BucketChoice,
-    ::testing::Values(ChoiceCase{"oneDayWithHours", 1, true, TimeBucket::Hour},
-                      ChoiceCase{"oneDayWithoutHours", 1, false, TimeBucket::Day},
-                      ChoiceCase{"twoDaysWithHours", 2, true, TimeBucket::Hour},
-                      ChoiceCase{"threeDaysWithHours", 3, true, TimeBucket::Day},
-                      ChoiceCase{"days62", 62, true, TimeBucket::Day},
-                      ChoiceCase{"days63", 63, false, TimeBucket::Week},
-                      ChoiceCase{"days90", 90, false, TimeBucket::Week},
-                      ChoiceCase{"days183", 183, false, TimeBucket::Week},
-                      ChoiceCase{"days184", 184, false, TimeBucket::Month},
-                      ChoiceCase{"days365", 365, true, TimeBucket::Month},
-                      ChoiceCase{"days800", 800, false, TimeBucket::Month}),
+    ::testing::Values(ChoiceCase{"oneDayWithHours", 1, true, TimeBucket::Hour, {TimeBucket::Hour, TimeBucket::Day}},
+                      ChoiceCase{"oneDayWithoutHours", 1, false, TimeBucket::Day, {TimeBucket::Day}},
+                      ChoiceCase{"twoDaysWithHours", 2, true, TimeBucket::Hour, {TimeBucket::Hour, TimeBucket::Day}},
+                      ChoiceCase{"threeDaysWithHours", 3, true, TimeBucket::Day, {TimeBucket::Day}},
+                      ChoiceCase{"days8", 8, true, TimeBucket::Day, {TimeBucket::Day, TimeBucket::Week}},
+                      ChoiceCase{"days62", 62, true, TimeBucket::Day, {TimeBucket::Day, TimeBucket::Week}},
+                      ChoiceCase{"days63", 63, false, TimeBucket::Week, {TimeBucket::Week, TimeBucket::Month}},
+                      ChoiceCase{"days90", 90, false, TimeBucket::Week, {TimeBucket::Week, TimeBucket::Month}},
+                      ChoiceCase{"days183", 183, false, TimeBucket::Week, {TimeBucket::Week, TimeBucket::Month}},
+                      ChoiceCase{"days184", 184, false, TimeBucket::Month, {TimeBucket::Week, TimeBucket::Month}},
+                      ChoiceCase{"days365", 365, true, TimeBucket::Month, {TimeBucket::Week, TimeBucket::Month}},
+                      ChoiceCase{"days800", 800, false, TimeBucket::Month, {TimeBucket::Week, TimeBucket::Month}}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.label); });
 
 TEST(BucketChoice, TodaySoFarCountsAsOneDay)

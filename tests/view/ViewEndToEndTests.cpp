@@ -361,6 +361,97 @@ TEST_F(ViewEndToEnd, APickedPeriodIsSearchedAtOnceAndKeptForTheDevice)
     EXPECT_EQ(lineChart(*view)->categories(), lastDays(7));
 }
 
+// The view asks the device what it counts in: a short pick is drawn by hour once it said so,
+// the picker offers the pair of buckets that fits the period, and the choice is kept with it.
+TEST_F(ViewEndToEnd, APicksBucketFollowsTheDeviceAndIsKept)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    using EventDashboard::TimeBucket;
+    struct Forget
+    {
+        ~Forget() { CPeriodChoiceStore::Instance().remove(s_guid); }
+    } forget;
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    EventDashboard::CPeriodPicker* picker = view->periodPicker();
+    ASSERT_NE(picker, nullptr);
+    QComboBox* buckets = picker->bucketBox();
+    ASSERT_NE(buckets, nullptr);
+    const auto pick = [&](PeriodName name) {
+        picker->periodBox()->setCurrentIndex(static_cast<int>(name));
+        emit picker->periodBox()->activated(static_cast<int>(name));
+    };
+    const auto choose = [&](int index) {
+        buckets->setCurrentIndex(index);
+        emit buckets->activated(index);
+    };
+    const auto items = [&] {
+        QStringList texts;
+        for (int i = 0; i < buckets->count(); ++i)
+            texts << buckets->itemText(i);
+        return texts;
+    };
+    // The hours of today so far: the capabilities' answer may come before or after the pick.
+    const auto hoursSoFar = [] { return QTime::currentTime().hour() + 1; };
+    pick(PeriodName::Today);
+    for (int i = 0; i < 500 && lineChart(*view)->categories().size() < hoursSoFar(); ++i)
+        QTest::qWait(10);
+    ASSERT_GE(lineChart(*view)->categories().size(), hoursSoFar() - 1);
+    EXPECT_LE(lineChart(*view)->categories().size(), hoursSoFar());
+    const int hours = lineChart(*view)->categories().size();
+    EXPECT_TRUE(lineChart(*view)->chartData().isPartial(hours - 1)) << "this hour so far";
+    EXPECT_FALSE(lineChart(*view)->chartData().isPartial(0));
+    EXPECT_EQ(lineChart(*view)->pointBucket(), TimeBucket::Hour);
+    EXPECT_FALSE(buckets->isHidden());
+    EXPECT_EQ(items(), (QStringList{"By hour (automatic)", "By hour", "By day"}));
+
+    struct Case
+    {
+        const char* name;
+        PeriodName period; // picked first, then the bucket
+        int index;         // in the bucket box
+        std::optional<TimeBucket> kept;
+        TimeBucket drawn;
+        QStringList offered;
+    };
+    const std::vector<Case> cases = {
+        {"today by day", PeriodName::Today, 2, TimeBucket::Day, TimeBucket::Day,
+         {"By hour (automatic)", "By hour", "By day"}},
+        {"31 days by week", PeriodName::Last31Days, 2, TimeBucket::Week, TimeBucket::Week,
+         {"By day (automatic)", "By day", "By week"}},
+        {"12 months by week", PeriodName::Last12Months, 1, TimeBucket::Week, TimeBucket::Week,
+         {"By month (automatic)", "By week", "By month"}},
+        {"12 months automatic again", PeriodName::Last12Months, 0, std::nullopt,
+         TimeBucket::Month, {"By month (automatic)", "By week", "By month"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (picker->choice() != PeriodChoice::named(c.period))
+            pick(c.period);
+        EXPECT_EQ(items(), c.offered);
+        choose(c.index);
+        EXPECT_EQ(lineChart(*view)->pointBucket(), c.drawn);
+        const auto kept = CPeriodChoiceStore::Instance().load(s_guid);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->choice, PeriodChoice::named(c.period));
+        EXPECT_EQ(kept->bucket, c.kept);
+    }
+    EXPECT_EQ(lineChart(*view)->categories().size(), 12) << "twelve months";
+
+    // Shown again (a restart, another device and back): the pick comes back with its bucket.
+    choose(1);
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    EXPECT_EQ(picker->choice(), PeriodChoice::named(PeriodName::Last12Months));
+    EXPECT_EQ(picker->bucket(), TimeBucket::Week);
+    EXPECT_EQ(buckets->currentText(), QStringLiteral("By week"));
+
+    // The setting's own 31 days by week is a pick of its own; by day again it is forgotten.
+    pick(PeriodName::Last7Days);
+    EXPECT_TRUE(buckets->isHidden()) << "seven days are only counted by day";
+    EXPECT_FALSE(CPeriodChoiceStore::Instance().load(s_guid).has_value());
+}
+
 TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 {
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));

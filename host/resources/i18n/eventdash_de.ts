@@ -252,6 +252,18 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The report of every device takes no device, event types or bucket of its own.</source>
+        <translation>Der Bericht aller Geräte nimmt kein eigenes Gerät, keine Ereignistypen und keine Einteilung.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Written, but %1 of %2 devices did not answer: %3.</source>
+        <translation>Geschrieben, aber %1 von %2 Geräten haben nicht geantwortet: %3.</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Heute</translation>
     </message>
@@ -2287,6 +2299,18 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>Last day</source>
         <translation>Letzter Tag</translation>
+    </message>
+    <message>
+        <source>Counted</source>
+        <translation>Zählung</translation>
+    </message>
+    <message>
+        <source>What one point of the line chart counts</source>
+        <translation>Was ein Punkt des Liniendiagramms zählt</translation>
+    </message>
+    <message>
+        <source>%1 (automatic)</source>
+        <translation>%1 (automatisch)</translation>
     </message>
 </context>
 <context>

@@ -252,6 +252,18 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The report of every device takes no device, event types or bucket of its own.</source>
+        <translation>The report of every device takes no device, event types or bucket of its own.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Written, but %1 of %2 devices did not answer: %3.</source>
+        <translation>Written, but %1 of %2 devices did not answer: %3.</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Today</translation>
     </message>
@@ -2287,6 +2299,18 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>Last day</source>
         <translation>Last day</translation>
+    </message>
+    <message>
+        <source>Counted</source>
+        <translation>Counted</translation>
+    </message>
+    <message>
+        <source>What one point of the line chart counts</source>
+        <translation>What one point of the line chart counts</translation>
+    </message>
+    <message>
+        <source>%1 (automatic)</source>
+        <translation>%1 (automatic)</translation>
     </message>
 </context>
 <context>

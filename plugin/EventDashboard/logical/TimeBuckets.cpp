@@ -130,6 +130,22 @@ std::vector<TimeBucket> bucketChoices(const TimeRange& range,
     return kinds;
 }
 
+std::vector<TimeBucket> offeredBuckets(const TimeRange& range,
+                                       const std::vector<std::string>& timeSpanTypes)
+{
+    const int days = range.dayCount();
+    const std::pair<TimeBucket, TimeBucket> pair =
+        days <= kHourBucketMaxDays  ? std::make_pair(TimeBucket::Hour, TimeBucket::Day)
+        : days <= kDayBucketMaxDays ? std::make_pair(TimeBucket::Day, TimeBucket::Week)
+                                    : std::make_pair(TimeBucket::Week, TimeBucket::Month);
+    const std::vector<TimeBucket> choices = bucketChoices(range, timeSpanTypes);
+    std::vector<TimeBucket> offered;
+    for (const TimeBucket kind : {pair.first, pair.second})
+        if (std::find(choices.begin(), choices.end(), kind) != choices.end())
+            offered.push_back(kind);
+    return offered;
+}
+
 TimeBucket requestedSpan(TimeBucket kind)
 {
     return kind == TimeBucket::Hour ? TimeBucket::Hour : TimeBucket::Day;

@@ -39,6 +39,11 @@ TimeBucket chooseBucket(const TimeRange& range, const std::vector<std::string>& 
 // counts them, days up to a year, weeks beyond a week, months beyond a month. Holds chooseBucket's.
 std::vector<TimeBucket> bucketChoices(const TimeRange& range,
                                       const std::vector<std::string>& timeSpanTypes);
+// The pair a picker offers for `range`: by hour or by day up to two days (where the device
+// counts hours), by day or by week up to 62 days, by week or by month beyond; each one also in
+// bucketChoices. Fewer than two: nothing to choose.
+std::vector<TimeBucket> offeredBuckets(const TimeRange& range,
+                                       const std::vector<std::string>& timeSpanTypes);
 // What to ask the device for: hours for hours, days for the rest (rolled up with placeOnBuckets).
 TimeBucket requestedSpan(TimeBucket kind);
 

@@ -409,6 +409,7 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
         row->insertWidget(1, m_pPeriodPicker);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &CEventDashboardDlg::periodPicked);
+    connect(m_pPeriodPicker, &CPeriodPicker::bucketPicked, this, &CEventDashboardDlg::bucketPicked);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceNameChanged, this,
             &CEventDashboardDlg::shownDeviceNameChanged);
 
@@ -493,14 +494,20 @@ void CEventDashboardDlg::updateSettingsBanner()
 QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
 {
     std::optional<CachedResult> cached = CResultCache::Instance().load(settings.ID);
-    // A result for other types or another period would be shown as if it answered these.
-    if (!cached || !cached->dtFetched.isValid() ||
-        !cached->answers(settings, m_optPicked ? periodCacheKey(*m_optPicked) : std::string()))
+    if (!cached || !cached->dtFetched.isValid())
+        return QDateTime();
+    // A picked period's figures cover it as it was when they were fetched, in the bucket they
+    // were counted in.
+    CSearchPlan picked;
+    if (m_optPicked)
+        picked = pickedPlan(*m_optPicked, cached->dtFetched, settings.ID);
+    // A result for other types, another period or bucket would be shown as if it answered these.
+    if (!cached->answers(settings, m_optPicked ? periodCacheKey(*m_optPicked, picked.bucket())
+                                               : std::string()))
         return QDateTime();
     SearchResults results = cached->takeResults();
-    // A picked period's figures cover it as it was when they were fetched.
     if (m_optPicked)
-        results.setPlan(pickedPlan(*m_optPicked, cached->dtFetched));
+        results.setPlan(std::move(picked));
     present(std::move(results), settings, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     const QDateTime fetched = cached->dtFetched;
@@ -579,6 +586,8 @@ void CEventDashboardDlg::reenterPassword()
 
 CEventDashboardDlg::~CEventDashboardDlg()
 {
+    // A capability question still under way ends at once; its answer finds no view.
+    m_pCancelCapabilities->store(true);
     // The charts outlive this body (QWidget deletes them); they must not call back into a view
     // that is half gone.
     ui->m_pWidMultiBarChart->removeEventFilter(this);
@@ -747,36 +756,136 @@ PeriodChoice settingsPeriod(const SetupParameters& settings)
 void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
 {
     m_optPicked.reset();
-    if (!settings.ID.empty())
-        if (const std::optional<StoredPeriod> kept = CPeriodChoiceStore::Instance().load(settings.ID))
-            if (kept->choice != settingsPeriod(settings))
+    m_optBucket.reset();
+    if (!settings.ID.empty()) {
+        if (const std::optional<StoredPeriod> kept =
+                CPeriodChoiceStore::Instance().load(settings.ID)) {
+            m_optBucket = kept->bucket;
+            if (kept->choice != settingsPeriod(settings) || kept->bucket)
                 m_optPicked = kept->choice;
+        }
+    }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
+    updateBucketChoices();
 }
 
-CSearchPlan CEventDashboardDlg::pickedPlan(const PeriodChoice& choice, const QDateTime& now) const
+CSearchPlan CEventDashboardDlg::pickedPlan(const PeriodChoice& choice, const QDateTime& now,
+                                           const std::string& device) const
 {
-    // A picked period is asked in windows of the 31 days every device accepts, by day.
+    // A picked period is asked in the windows the device accepts (31 days until it said), by the
+    // bucket chosen for it; hours only once the device said it counts them.
     PeriodPlanInput picked;
     picked.choice = choice;
     picked.now = now;
     picked.locale = QLocale();
+    picked.device = capabilitiesOf(device);
+    picked.bucket = m_optBucket;
     return searchPlanOf(planPeriod(picked));
 }
 
-void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+PeriodChoice CEventDashboardDlg::shownChoice() const
+{
+    return m_optPicked ? *m_optPicked : settingsPeriod(settings());
+}
+
+void CEventDashboardDlg::keepPick(const PeriodChoice& choice)
 {
     const std::string& device = settings().ID;
-    if (choice == settingsPeriod(settings())) {
+    if (choice == settingsPeriod(settings()) && !m_optBucket) {
         m_optPicked.reset();
         if (!device.empty())
             CPeriodChoiceStore::Instance().remove(device);
     } else {
         m_optPicked = choice;
         if (!device.empty())
-            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, std::nullopt});
+            CPeriodChoiceStore::Instance().save(device, StoredPeriod{choice, m_optBucket});
     }
+}
+
+void CEventDashboardDlg::periodPicked(const PeriodChoice& choice)
+{
+    // A bucket chosen for another period does not carry over: the new one's length decides.
+    m_optBucket.reset();
+    keepPick(choice);
+    updateBucketChoices();
     refreshNow();
+}
+
+void CEventDashboardDlg::bucketPicked(std::optional<TimeBucket> bucket)
+{
+    if (bucket == m_optBucket)
+        return;
+    m_optBucket = bucket;
+    keepPick(shownChoice());
+    refreshNow();
+}
+
+DeviceCapabilities CEventDashboardDlg::capabilitiesOf(const std::string& deviceId) const
+{
+    const auto it = m_capabilities.find(deviceId);
+    return it == m_capabilities.end() ? DeviceCapabilities() : it->second;
+}
+
+void CEventDashboardDlg::updateBucketChoices()
+{
+    if (!m_pPeriodPicker)
+        return;
+    const ResolvedPeriod period =
+        resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const std::vector<std::string>& spans = capabilitiesOf(settings().ID).timeSpanTypes;
+    m_pPeriodPicker->setBucketChoices(offeredBuckets(period.current, spans),
+                                      chooseBucket(period.current, spans), m_optBucket);
+}
+
+void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
+{
+    if (deviceId.empty() || m_capabilities.count(deviceId) || m_capabilitiesAsked.count(deviceId) ||
+        !searchMgr())
+        return;
+    const int serial = ++m_iCapabilitiesSerial;
+    m_capabilitiesAsked[deviceId] = serial;
+    // The task owns its copies and the flag: the view may be gone when it answers.
+    using Answer = std::pair<bool, DeviceCapabilities>;
+    const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
+    const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
+        DeviceCapabilities caps;
+        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        return Answer(answered, caps);
+    });
+    auto* watcher = new QFutureWatcher<Answer>(this);
+    connect(watcher, &QFutureWatcher<Answer>::finished, this, [this, watcher, deviceId, serial] {
+        watcher->deleteLater();
+        const auto asked = m_capabilitiesAsked.find(deviceId);
+        if (asked == m_capabilitiesAsked.end() || asked->second != serial)
+            return;
+        m_capabilitiesAsked.erase(asked);
+        const Answer answer = watcher->result();
+        capabilitiesAnswered(deviceId, answer.second, answer.first);
+    });
+    watcher->setFuture(future);
+}
+
+void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
+                                              const DeviceCapabilities& caps, bool answered)
+{
+    // A device that did not answer is asked again the next time it is shown.
+    if (!answered)
+        return;
+    m_capabilities[deviceId] = caps;
+    if (deviceId != settings().ID)
+        return;
+    const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
+    const TimeBucket before = chooseBucket(period.current, {});
+    const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
+    updateBucketChoices();
+    // A short pick shown by day is asked again by hour now that the device says it counts them;
+    // after the search under way, which a refresh now would be dropped for.
+    if (!m_optPicked || (before == now && m_optBucket != TimeBucket::Hour))
+        return;
+    if (searchMgr() && searchMgr()->isSearching())
+        m_bSearchAgain = true;
+    else
+        refreshNow();
 }
 
 void CEventDashboardDlg::showNoSettings()
@@ -811,8 +920,8 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     CSearchPlan plan = CSearchPlan::make(input);
     m_strSearchedPeriod.clear();
     if (m_optPicked) {
-        plan = pickedPlan(*m_optPicked, m_pController->now());
-        m_strSearchedPeriod = periodCacheKey(*m_optPicked);
+        plan = pickedPlan(*m_optPicked, m_pController->now(), struSearchParam.ID);
+        m_strSearchedPeriod = periodCacheKey(*m_optPicked, plan.bucket());
     }
     // A picked period's windows that are over are read from the cache, and kept there.
     pMgr->setWindowCache(&CResultCache::Instance());
@@ -865,6 +974,15 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
+    // Asked once a search went through: a device that refuses the password must first be told
+    // so by the search's own words, not by a question of the view's in the background.
+    if (!self)
+        return;
+    askCapabilities(struSearchParam.ID);
+    if (m_bSearchAgain) {
+        m_bSearchAgain = false;
+        QTimer::singleShot(0, this, [this] { refreshNow(); });
+    }
 }
 
 void CEventDashboardDlg::showSearchEnd(CDashboardController::SearchOutcome outcome)

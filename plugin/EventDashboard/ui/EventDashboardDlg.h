@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -232,11 +233,29 @@ private:
     void setPanelNotices(const QString& chartText, const QString& tableText);
     // The picker shows the device's kept pick, else the stored setting's 7 or 31 days.
     void showPeriodOf(const SetupParameters& settings);
-    // The plan of a picked period at `now` (also a cached result's, at its fetch time).
-    CSearchPlan pickedPlan(const PeriodChoice& choice, const QDateTime& now) const;
+    // The plan of a picked period at `now` on that device (also a cached result's, at its fetch
+    // time).
+    CSearchPlan pickedPlan(const PeriodChoice& choice, const QDateTime& now,
+                           const std::string& device) const;
     // The user's pick: kept for the device (the setting's own period forgets the pick) and
     // searched at once.
     void periodPicked(const PeriodChoice& choice);
+    // The user's bucket for the period shown (nullopt: automatic): kept with the pick, searched.
+    void bucketPicked(std::optional<TimeBucket> bucket);
+    // Keeps the pick and the bucket for the device; the setting's own period by its own rule
+    // forgets them.
+    void keepPick(const PeriodChoice& choice);
+    // The period shown: the pick, else the setting's 7 or 31 days.
+    PeriodChoice shownChoice() const;
+    // What the device can be asked, asked off the GUI thread once per device, after its first
+    // search that went through; unknown until it answered (the plan then keeps to days and
+    // 31-day windows).
+    void askCapabilities(const std::string& deviceId);
+    void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
+                              bool answered);
+    DeviceCapabilities capabilitiesOf(const std::string& deviceId) const;
+    // The picker's bucket choice for the period shown, from the device's buckets.
+    void updateBucketChoices();
     void setStale(bool stale);
     void updateSettingsBanner();
     // The settings row to show (the device shown last, else the settings' own rule); true when one
@@ -298,6 +317,14 @@ private:
     // What the running search's figures are kept under in the cache (periodCacheKey; empty for
     // the stored setting's period).
     std::string m_strSearchedPeriod;
+    // The user's bucket for the period shown; nullopt: chosen by the period's length.
+    std::optional<TimeBucket> m_optBucket;
+    std::map<std::string, DeviceCapabilities> m_capabilities; // per device, once answered
+    std::map<std::string, int> m_capabilitiesAsked;           // per device, the question's serial
+    int m_iCapabilitiesSerial = 0;
+    bool m_bSearchAgain = false; // the device's answer changed the plan of the search under way
+    std::shared_ptr<std::atomic<bool>> m_pCancelCapabilities =
+        std::make_shared<std::atomic<bool>>(false);
     CFirstStartPanel* m_pFirstStart = nullptr;
     std::vector<QLabel*> m_vecPanelNotice; // over the bar chart, the line chart, the table
     QWidget* m_pStaleVeil = nullptr;       // over the panels while their figures are old

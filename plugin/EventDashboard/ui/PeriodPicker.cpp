@@ -1,11 +1,15 @@
 // The period picker of the dashboard header.
 #include "EventDashboard/ui/PeriodPicker.h"
 
+#include "EventDashboard/logical/TimeBuckets.h"
+
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace EventDashboard {
 
@@ -45,6 +49,15 @@ CPeriodPicker::CPeriodPicker(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_pTo);
     connect(m_pBox, QOverload<int>::of(&QComboBox::activated), this,
             &CPeriodPicker::onPeriodActivated);
+    m_pBucket = new QComboBox(this);
+    m_pBucket->setObjectName(QStringLiteral("bucketPicker"));
+    m_pBucket->setAccessibleName(tr("Counted"));
+    m_pBucket->setToolTip(tr("What one point of the line chart counts"));
+    m_pBucket->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_pBucket->hide();
+    layout->addWidget(m_pBucket);
+    connect(m_pBucket, QOverload<int>::of(&QComboBox::activated), this,
+            &CPeriodPicker::onBucketActivated);
     setChoice(PeriodChoice::named(PeriodName::Last7Days));
 }
 
@@ -63,6 +76,34 @@ void CPeriodPicker::setChoice(const PeriodChoice& choice)
         m_pTo->setDate(choice.to);
     }
     showDays(custom);
+}
+
+void CPeriodPicker::setBucketChoices(const std::vector<TimeBucket>& offered, TimeBucket automatic,
+                                     std::optional<TimeBucket> chosen)
+{
+    const QSignalBlocker block(m_pBucket);
+    m_pBucket->clear();
+    // "Automatic" names what it chooses, so that the list says what is shown now.
+    m_pBucket->addItem(tr("%1 (automatic)").arg(bucketTitle(automatic)), -1);
+    for (const TimeBucket kind : offered)
+        m_pBucket->addItem(bucketTitle(kind), static_cast<int>(kind));
+    const bool offeredChosen =
+        chosen && std::find(offered.begin(), offered.end(), *chosen) != offered.end();
+    m_bucket = offeredChosen ? chosen : std::nullopt;
+    m_pBucket->setCurrentIndex(
+        m_bucket ? m_pBucket->findData(static_cast<int>(*m_bucket)) : 0);
+    m_pBucket->setVisible(offered.size() >= 2);
+}
+
+void CPeriodPicker::onBucketActivated(int index)
+{
+    const int data = m_pBucket->itemData(index).toInt();
+    const std::optional<TimeBucket> picked =
+        data < 0 ? std::nullopt : std::optional<TimeBucket>(static_cast<TimeBucket>(data));
+    if (picked == m_bucket)
+        return;
+    m_bucket = picked;
+    emit bucketPicked(m_bucket);
 }
 
 PeriodChoice CPeriodPicker::choice() const
