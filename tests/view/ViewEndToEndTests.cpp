@@ -800,6 +800,7 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         view = std::make_unique<CEventDashboardDlg>(nullptr, laterClock);
         view->resize(1920, 1077);
         EXPECT_EQ(view->periodPicker()->choice(), ninety);
+        EXPECT_FALSE(hiddenInView(view->periodPicker())) << "stored settings have a period";
         if (start.cachedShown) {
             // At once, before any answer: the pick's figures, dimmed, over its buckets.
             EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);

@@ -679,8 +679,16 @@ void CEventDashboardDlg::onDevicesChanged()
     updateFirstStart();
 }
 
+void CEventDashboardDlg::updatePickerShown()
+{
+    // Before any settings there is no period to pick: the empty form offers none.
+    if (m_pPeriodPicker)
+        m_pPeriodPicker->setVisible(!settings().EventTypes.empty() || m_bFiguresDrawn);
+}
+
 void CEventDashboardDlg::updateFirstStart()
 {
+    updatePickerShown();
     // Settings that could not be read yet are not missing ones.
     const bool shows = !settings().EventTypes.empty() ||
                        CEventDashboardCfgDB::Instance().problem().kind ==
@@ -1129,6 +1137,8 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
         ui->m_pWidLineChart->ShowAllSeries();
     m_filter = kept;
     updateFilterChip();
+    m_bFiguresDrawn = true;
+    updatePickerShown();
 
     showLineChart();
     showBarChart();
