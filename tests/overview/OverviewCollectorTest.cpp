@@ -227,16 +227,46 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
         timesBefore[sim->baseUrl()] = sim->requestCount("countByTime");
     }
 
-    for (bool is7Days : {true, false}) {
-        SCOPED_TRACE(is7Days ? "7 days" : "31 days");
+    // The settings' rolling 7 and 31 days, asked up to now; and a whole last week, asked up to
+    // its last second, with the week before it for the trend.
+    struct PeriodCase
+    {
+        const char* name;
+        std::optional<EventDashboard::PeriodName> named;
+        bool is7Days;
+        int days;
+    };
+    const PeriodCase periods[] = {{"7 days", std::nullopt, true, 7},
+                                  {"31 days", std::nullopt, false, 31},
+                                  {"last week", EventDashboard::PeriodName::LastWeek, true, 7}};
+    for (const PeriodCase& p : periods) {
+        SCOPED_TRACE(p.name);
         auto overview = collector();
         overview->followRegistry(*s_registry);
-        overview->setPeriodDays(is7Days);
+        if (p.named)
+            overview->setPeriod(EventDashboard::PeriodChoice::named(*p.named));
+        else
+            overview->setPeriodDays(p.is7Days);
         ASSERT_EQ(overview->rowCount(), 3);
         ASSERT_TRUE(overview->collectOnce(60000));
         const EventDashboard::CStatsPeriod period = overview->overview().period;
-        ASSERT_EQ(period.days(), is7Days ? 7 : 31);
-        ASSERT_EQ(period.end(), m_clock.now());
+        ASSERT_EQ(period.days(), p.days);
+        // What the device is asked up to, both ends counted.
+        QDateTime shownEnd = period.end();
+        QDateTime previousStart = period.previous().start();
+        QDateTime previousEnd = period.previous().end();
+        if (p.named) {
+            const EventDashboard::ResolvedPeriod resolved =
+                EventDashboard::resolvePeriod(*overview->periodChoice(), m_clock.now(), QLocale());
+            ASSERT_EQ(period.start(), resolved.current.start);
+            ASSERT_EQ(period.end(), resolved.current.end);
+            ASSERT_LT(period.end(), m_clock.now());
+            shownEnd = period.end().addSecs(-1);
+            previousStart = resolved.previous.start;
+            previousEnd = resolved.previous.end.addSecs(-1);
+        } else {
+            ASSERT_EQ(period.end(), m_clock.now());
+        }
 
         const std::map<std::string, std::pair<SimulatorProcess*, std::string>> devices = {
             {a, {s_sims[0], "linedetection,fielddetection,loitering,"}},
@@ -252,10 +282,9 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
             EXPECT_EQ(row.fetched, m_clock.now());
             const std::vector<std::string> keys = EventDashboard::getEventTypeList(device.second);
             const StoreFigures shown =
-                storeFigures(device.first->dbPath(), period.start(), period.end(), keys);
-            const EventDashboard::CStatsPeriod before = period.previous();
+                storeFigures(device.first->dbPath(), period.start(), shownEnd, keys);
             const StoreFigures previous =
-                storeFigures(device.first->dbPath(), before.start(), before.end(), keys);
+                storeFigures(device.first->dbPath(), previousStart, previousEnd, keys);
             ASSERT_GT(shown.total, 0);
             EXPECT_EQ(row.total, shown.total);
             ASSERT_TRUE(row.previous.has_value());
@@ -287,8 +316,8 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
     // one before; never the tasks.
     for (SimulatorProcess* sim : s_sims) {
         EXPECT_EQ(sim->requestCount("countByTask"), tasksBefore[sim->baseUrl()]);
-        EXPECT_EQ(sim->requestCount("countByTime") - timesBefore[sim->baseUrl()], 2);
-        EXPECT_EQ(sim->requestCount("countByEventType") - typesBefore[sim->baseUrl()], 4);
+        EXPECT_EQ(sim->requestCount("countByTime") - timesBefore[sim->baseUrl()], 3);
+        EXPECT_EQ(sim->requestCount("countByEventType") - typesBefore[sim->baseUrl()], 6);
     }
 }
 
