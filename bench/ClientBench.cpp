@@ -1,7 +1,8 @@
-// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12 and 12b and of closing during a search:
-// the dashboard, the plug-in and the simulator as the client runs them. Usage:
-// eventdash-bench-client stall|stall100k|save|memory|http|open|load|startup|close|reuse
-// [--data DIR]; prints one JSON line per figure.
+// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12, 12b and 13 and of closing during a
+// search: the dashboard, the overview, the plug-in and the simulator as the client runs them.
+// Usage: eventdash-bench-client
+// stall|stall100k|save|memory|http|open|load|startup|close|reuse|overview [--data DIR]; prints one
+// JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "HungListener.h"
@@ -10,6 +11,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "PluginLoader.h"
@@ -32,6 +34,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -832,13 +836,165 @@ int runClose()
     return 0;
 }
 
+// ---- Figure 13: the site overview of 50 devices, a whole round of the collector -----------------
+
+// The longest gap between ticks of a 5 ms timer (minus its period) while `work` runs in the event
+// loop; `work` gets the function that ends the measurement.
+double longestStall(const std::function<void(const std::function<void()>&)>& work)
+{
+    double last = nowMs(), worst = 0.0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const double now = nowMs();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    probe.start(5);
+    QTimer::singleShot(0, &loop, [&] { work([&] { loop.quit(); }); });
+    loop.exec();
+    probe.stop();
+    return std::max(0.0, worst - 5.0);
+}
+
+// One round of every device: from refreshNow() to roundFinished, in ms; the longest GUI stall
+// over it in `stall`.
+double roundMs(EventDashboard::COverviewCollector& collector, double& stall)
+{
+    double ms = 0.0;
+    stall = longestStall([&](const std::function<void()>& done) {
+        const double t0 = nowMs();
+        auto finished = std::make_shared<QMetaObject::Connection>();
+        *finished = QObject::connect(&collector, &EventDashboard::COverviewCollector::roundFinished,
+                                     [&, finished, done, t0] {
+                                         ms = nowMs() - t0;
+                                         QObject::disconnect(*finished);
+                                         // The probe sees the GUI thread after the last row too.
+                                         QTimer::singleShot(50, done);
+                                     });
+        collector.refreshNow();
+    });
+    return ms;
+}
+
+int runOverview()
+{
+    constexpr int kDevices = 50;
+    using EventDashboard::COverviewCollector;
+    using EventDashboard::OverviewDevice;
+    // Small stores, each its own: 8 days of 5 tasks, so that the previous period has events too.
+    std::vector<std::unique_ptr<SimulatorProcess>> sims;
+    std::vector<OverviewDevice> devices;
+    for (int i = 0; i < kDevices; ++i) {
+        SimulatorOptions options;
+        options.generate = "days=8,tasks=5,seed=" + std::to_string(i + 1);
+        auto sim = startedSimulator(options);
+        if (!sim)
+            return 1;
+        const std::string env = std::string(kPasswordEnv) + "_" + std::to_string(i);
+        setenv(env.c_str(), sim->password().c_str(), 1);
+        Drumvel::DeviceEntry entry;
+        entry.name = "Bench device " + std::to_string(i + 1);
+        entry.baseUrl = sim->baseUrl();
+        entry.user = sim->user();
+        entry.passwordEnv = env;
+        std::string error;
+        const std::string guid = Drumvel::CDeviceRegistry::Instance().add(entry, &error);
+        if (guid.empty()) {
+            std::fprintf(stderr, "bench: cannot register a simulator: %s\n", error.c_str());
+            return 1;
+        }
+        devices.push_back({guid, QString::fromStdString(entry.name)});
+        sims.push_back(std::move(sim));
+    }
+    auto& clock = EventDashboard::CClock::system();
+    double stall = 0.0;
+
+    // One device alone first: what the first device costs, shared parts included (the workers,
+    // libcurl, the catalogue).
+    const long long rss0 = residentBytes();
+    {
+        COverviewCollector one(clock);
+        one.setDevices({devices.front()});
+        one.collectOnce();
+        roundMs(one, stall);
+        one.cancel();
+    }
+    const long long oneDevice = residentBytes() - rss0;
+
+    EventDashboard::OverviewOptions options; // the defaults: 8 in flight
+    COverviewCollector collector(clock, options);
+    const long long rss1 = residentBytes();
+    collector.setDevices(devices);
+    // Warm: every device's first connection and digest challenge, and the previous period's
+    // counts, which the collector keeps once that period is over.
+    collector.collectOnce();
+    for (int i = 0; i < collector.rowCount(); ++i)
+        if (collector.row(i).state != EventDashboard::DeviceRowState::Current) {
+            std::fprintf(stderr, "bench: %s did not answer\n",
+                         collector.row(i).name.toUtf8().constData());
+            return 1;
+        }
+
+    // The baseline: each device asked alone (one in flight), timed from its request's start to
+    // its row's update; the slowest device's median over the rounds.
+    std::map<int, std::vector<double>> alone;
+    std::map<int, double> started;
+    const QMetaObject::Connection timing =
+        QObject::connect(&collector, &COverviewCollector::rowChanged, [&](int row) {
+            const bool asking = collector.row(row).asking;
+            if (asking && !started.count(row))
+                started[row] = nowMs();
+            else if (!asking && started.count(row)) {
+                alone[row].push_back(nowMs() - started[row]);
+                started.erase(row);
+            }
+        });
+    options.maxInFlight = 1;
+    collector.setOptions(options);
+    for (int rep = 0; rep < 3; ++rep)
+        roundMs(collector, stall);
+    QObject::disconnect(timing);
+    double slowest = 0.0;
+    for (auto& [row, times] : alone)
+        slowest = std::max(slowest, median(times));
+
+    std::vector<double> rounds, stalls, roundsAll;
+    options.maxInFlight = 8;
+    collector.setOptions(options);
+    for (int rep = 0; rep < 5; ++rep) {
+        rounds.push_back(roundMs(collector, stall));
+        stalls.push_back(stall);
+    }
+    options.maxInFlight = kDevices;
+    collector.setOptions(options);
+    for (int rep = 0; rep < 5; ++rep)
+        roundsAll.push_back(roundMs(collector, stall));
+    const long long perDevice = (residentBytes() - rss1) / kDevices;
+    collector.cancel();
+    std::fprintf(stderr,
+                 "bench: overview of %d devices: round %.1f ms (8 in flight), %.1f ms (all), "
+                 "slowest device alone %.1f ms, stall %.1f ms, %.1f KiB per device, first "
+                 "device %.1f KiB\n",
+                 kDevices, median(rounds), median(roundsAll), slowest, median(stalls),
+                 static_cast<double>(perDevice) / 1024.0, static_cast<double>(oneDevice) / 1024.0);
+    printResult(13, median(rounds), slowest, "ms");
+    printResult(131, median(roundsAll), slowest, "ms");
+    printResult(132, median(stalls), 1000.0 / 60.0, "ms");
+    printResult(133, static_cast<double>(perDevice) / 1024.0,
+                static_cast<double>(oneDevice) / 1024.0, "KiB");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: eventdash-bench-client "
-                             "stall|stall100k|save|memory|http|open|load|startup|close|reuse "
+                             "stall|stall100k|save|memory|http|open|load|startup|close|reuse|"
+                             "overview "
                              "[--data DIR]\n");
         return 2;
     }
@@ -875,6 +1031,8 @@ int main(int argc, char** argv)
         rc = runClose();
     else if (mode == "reuse")
         rc = runReuse();
+    else if (mode == "overview")
+        rc = runOverview();
     // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
     // first.
     std::fflush(stdout);

@@ -99,6 +99,13 @@ struct OptionSet
         QStringLiteral("With --report: the device, by name or GUID (default: the device of the "
                        "stored settings, else the first registered)."),
         QStringLiteral("NAME|GUID")};
+    QCommandLineOption allDevices{
+        QStringLiteral("all-devices"),
+        QStringLiteral("With --report: the site overview instead of one dashboard: every "
+                       "registered device asked side by side, one row each with its state, its "
+                       "events, the previous period's and the trend, then the site total. No "
+                       "password is asked for: a device without one is a row that says so. "
+                       "Exit status 5 when the file was written but a device did not answer.")};
     QCommandLineOption days{
         QStringLiteral("days"),
         QStringLiteral("With --report: the period, 7 or 31 days (default: the stored one)."),
@@ -137,7 +144,7 @@ struct OptionSet
     {
         return {&dataDir,    &pluginDir,   &lang,      &addDevice,    &passwordEnv,
                 &caFile,     &listDevices, &check,     &removeDevice, &autoSetup,
-                &screenshot, &report,      &device,    &days,         &period,
+                &screenshot, &report,      &device,    &allDevices,   &days,         &period,
                 &from,       &to,          &by,        &types,        &help,
                 &version};
     }
@@ -238,6 +245,7 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
     if (parser.isSet(set.report))
         options.reportFile = absolutePath(parser.value(set.report));
     options.reportDevice = parser.value(set.device);
+    options.reportAllDevices = parser.isSet(set.allDevices);
     if (parser.isSet(set.days)) {
         const QString value = parser.value(set.days);
         if (value != QLatin1String("7") && value != QLatin1String("31"))
@@ -283,9 +291,14 @@ bool parseClientOptions(const QStringList& args, ClientOptions& options, QString
     if (options.reportFile.isEmpty() &&
         (parser.isSet(set.device) || parser.isSet(set.days) || parser.isSet(set.types) ||
          parser.isSet(set.period) || parser.isSet(set.from) || parser.isSet(set.to) ||
-         parser.isSet(set.by)))
-        return fail(QStringLiteral(
-            "--device, --days, --period, --from, --to, --by and --types belong to --report."));
+         parser.isSet(set.by) || options.reportAllDevices))
+        return fail(QStringLiteral("--device, --all-devices, --days, --period, --from, --to, --by "
+                                   "and --types belong to --report."));
+    // Every device counts the types of its own settings, by day: the overview's rows.
+    if (options.reportAllDevices &&
+        (parser.isSet(set.device) || parser.isSet(set.types) || parser.isSet(set.by)))
+        return fail(QStringLiteral("--all-devices reports every device: --device, --types and "
+                                   "--by belong to the report of one."));
     if (!options.reportFile.isEmpty() &&
         (options.autoSetup || !options.screenshotFile.isEmpty() || options.listDevices ||
          parser.isSet(set.addDevice) || parser.isSet(set.removeDevice)))
@@ -325,6 +338,7 @@ QString clientUsage()
         "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--days N] [--types T]\n"
         "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] [--period NAME] [--by B]\n"
         "  or:  eventdash-client [--data-dir DIR] --report FILE [--device D] --from DAY --to DAY [--by B]\n"
+        "  or:  eventdash-client [--data-dir DIR] --report FILE --all-devices [--days N | --period NAME]\n"
         "  or:  eventdash-client --help | --version\n"
         "\n"
         "Shows the event statistics of AI analysis devices: without a device command or\n"
@@ -374,7 +388,9 @@ QString clientUsage()
         "     --add-device names a device that is already registered (ignoring case)\n"
         "  3  --report: the device cannot be reached\n"
         "  4  --report: the device refused the user name or password, or no password is\n"
-        "     known and standard input is not a terminal to ask on\n");
+        "     known and standard input is not a terminal to ask on\n"
+        "  5  --report --all-devices: the file was written, but at least one device did not\n"
+        "     answer (its row says why)\n");
     return text;
 }
 

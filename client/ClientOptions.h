@@ -35,6 +35,7 @@ struct ClientOptions
     QDate reportFrom;        // --from and --to YYYY-MM-DD, local days, both included
     QDate reportTo;
     QString reportBucket;    // --by hour|day|week|month; empty: chosen for the period
+    bool reportAllDevices = false; // --all-devices: the site overview of every registered device
     bool help = false;
     bool version = false;
 };
@@ -48,6 +49,7 @@ enum ClientExitCode
                            // device name already registered)
     ExitUnreachable = 3,   // --report: the device cannot be reached
     ExitWrongPassword = 4, // --report: the device refused the user name or password
+    ExitSomeDevicesFailed = 5, // --report --all-devices: written, but a device did not answer
 };
 
 // Parses the arguments after the program name; options take their value as `--opt value` or

@@ -51,11 +51,17 @@ int runReportCommand(const ClientOptions& options, const QString& pluginFolder, 
     request.from = options.reportFrom;
     request.to = options.reportTo;
     request.bucket = options.reportBucket;
+    request.allDevices = options.reportAllDevices;
     QString error;
     const int result = writer(&request, &error);
     if (result == Olvaria::AIReportWritten) {
         out << options.reportFile << Qt::endl;
         return ExitOk;
+    }
+    if (result == Olvaria::AIReportWrittenWithFailures) {
+        out << options.reportFile << Qt::endl;
+        err << "eventdash-client: " << error << Qt::endl;
+        return ExitSomeDevicesFailed;
     }
     err << "eventdash-client: " << error << Qt::endl;
     switch (result) {

@@ -1,25 +1,161 @@
-// The entry widget that hosts the dashboard view.
+// The entry widget that hosts the site overview and the dashboard view.
 #include "EventDashboardWid.h"
 
+#include "EventDashboard/logical/ShownDevice.h"
+#include "EventDashboard/logical/Clock.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/OverviewPage.h"
+
+#include "Drumvel/DeviceRegistry.h"
 
 #include <QGridLayout>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
 
 namespace EventDashboard {
 
 CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(parent)
 {
-    m_pGridLayout = new QGridLayout(this);
-    m_pGridLayout->setContentsMargins(0, 0, 0, 0);
-    m_pEventDashboardDlg = new CEventDashboardDlg(this);
-    m_pGridLayout->addWidget(m_pEventDashboardDlg);
-    // The client puts the module's window title into its own: the device shown.
-    setWindowTitle(m_pEventDashboardDlg->shownDeviceName());
-    connect(m_pEventDashboardDlg, &CEventDashboardDlg::shownDeviceNameChanged, this,
-            &QWidget::setWindowTitle);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pStack = new QStackedWidget(this);
+    layout->addWidget(m_pStack);
+    if (Drumvel::CDeviceRegistry::Instance().list().size() > 1) {
+        m_pOverview = new COverviewPage(m_pStack);
+        m_pStack->addWidget(m_pOverview);
+        connect(m_pOverview, &COverviewPage::deviceOpened, this, &CEventDashboardWid::openDevice);
+        m_pCollector = std::make_unique<COverviewCollector>(CClock::system());
+        m_pCollector->followRegistry(Drumvel::CDeviceRegistry::Instance());
+        connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
+                &CEventDashboardWid::queueOverviewUpdate);
+        connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
+                &CEventDashboardWid::queueOverviewUpdate);
+        connect(m_pCollector.get(), &COverviewCollector::roundStarted, m_pOverview,
+                [this] { m_pOverview->setRoundRunning(true); });
+        connect(m_pCollector.get(), &COverviewCollector::roundFinished, m_pOverview, [this] {
+            m_pOverview->setOverview(m_pCollector->overview());
+            m_pOverview->setRoundRunning(false);
+        });
+        connect(m_pOverview, &COverviewPage::refreshRequested, m_pCollector.get(), [this] {
+            if (m_pCollector->isStarted())
+                m_pCollector->refreshNow();
+            else
+                m_pCollector->start();
+        });
+        connect(m_pOverview, &COverviewPage::cancelRequested, m_pCollector.get(), [this] {
+            // The rows keep their figures; Refresh starts again (and the timer with it).
+            m_pCollector->cancel();
+            m_pOverview->setOverview(m_pCollector->overview());
+            m_pOverview->setRoundRunning(false);
+        });
+        m_pOverview->setOverview(m_pCollector->overview());
+        // Asked once the overview is on screen (showEvent), not while a caller only builds it.
+    } else {
+        ensureDashboard();
+    }
+    updateTitle();
 }
 
-CEventDashboardWid::~CEventDashboardWid() = default;
+// The collector goes first: what it still asks is aborted before the widgets go.
+CEventDashboardWid::~CEventDashboardWid()
+{
+    m_pCollector.reset();
+}
+
+void CEventDashboardWid::queueOverviewUpdate()
+{
+    if (m_bOverviewUpdateQueued)
+        return;
+    m_bOverviewUpdateQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bOverviewUpdateQueued = false;
+        if (m_pCollector && m_pOverview)
+            m_pOverview->setOverview(m_pCollector->overview());
+    });
+}
+
+bool CEventDashboardWid::isOverviewShown() const
+{
+    return m_pOverview && m_pStack->currentWidget() == m_pOverview;
+}
+
+void CEventDashboardWid::ensureDashboard()
+{
+    if (m_pEventDashboardDlg)
+        return;
+    m_pEventDashboardDlg = new CEventDashboardDlg(m_pStack);
+    m_pStack->addWidget(m_pEventDashboardDlg);
+    // The client puts the module's window title into its own: the device shown.
+    connect(m_pEventDashboardDlg, &CEventDashboardDlg::shownDeviceNameChanged, this,
+            &CEventDashboardWid::updateTitle);
+    if (m_pOverview) {
+        m_pEventDashboardDlg->setBackVisible(true);
+        connect(m_pEventDashboardDlg, &CEventDashboardDlg::backRequested, this,
+                &CEventDashboardWid::showOverview);
+    }
+}
+
+void CEventDashboardWid::showEvent(QShowEvent* event)
+{
+    Olvaria::IAIWidget::showEvent(event);
+    if (isOverviewShown() && m_pCollector && !m_pCollector->isStarted())
+        m_pCollector->start();
+}
+
+void CEventDashboardWid::showDashboard()
+{
+    // Nobody looks at the overview meanwhile: its devices are not asked until Back.
+    if (m_pCollector && m_pCollector->isStarted()) {
+        m_pCollector->cancel();
+        m_pOverview->setOverview(m_pCollector->overview());
+        m_pOverview->setRoundRunning(false);
+    }
+    m_pEventDashboardDlg->setInBackground(false);
+    m_pStack->setCurrentWidget(m_pEventDashboardDlg);
+    m_pEventDashboardDlg->setFocus();
+    updateTitle();
+}
+
+void CEventDashboardWid::openDevice(const QString& guid)
+{
+    // A double click opens once: the second click finds the dashboard already shown.
+    if (guid.isEmpty() || (m_pOverview && !isOverviewShown()))
+        return;
+    if (!m_pEventDashboardDlg) {
+        // Made on that device: it starts with the device shown last.
+        CShownDeviceStore::Instance().save(guid.toStdString());
+        ensureDashboard();
+        showDashboard();
+        return;
+    }
+    showDashboard();
+    // Fresh figures of that device (the ones kept meanwhile first, dimmed).
+    m_pEventDashboardDlg->openDevice(guid);
+}
+
+void CEventDashboardWid::showOverview()
+{
+    if (!m_pOverview || isOverviewShown())
+        return;
+    if (m_pEventDashboardDlg)
+        m_pEventDashboardDlg->setInBackground(true);
+    m_pStack->setCurrentWidget(m_pOverview);
+    m_pOverview->table()->setFocus();
+    updateTitle();
+    // Fresh rows for the overview shown again.
+    if (m_pCollector && !m_pCollector->isStarted() && isVisible())
+        m_pCollector->start();
+}
+
+void CEventDashboardWid::updateTitle()
+{
+    if (isOverviewShown())
+        setWindowTitle(tr("All devices"));
+    else if (m_pEventDashboardDlg)
+        setWindowTitle(m_pEventDashboardDlg->shownDeviceName());
+}
 
 void CEventDashboardWid::saveState() {}
 
@@ -27,8 +163,11 @@ void CEventDashboardWid::readState() {}
 
 void CEventDashboardWid::onConfigBtnClicked()
 {
-    if (m_pEventDashboardDlg)
-        m_pEventDashboardDlg->showSetupDlg();
+    // The settings are those of a device's dashboard: the one shown last comes up with them.
+    ensureDashboard();
+    if (isOverviewShown())
+        showDashboard();
+    m_pEventDashboardDlg->showSetupDlg();
 }
 
 void CEventDashboardWid::onMinmumBtnClicked() {}

@@ -19,10 +19,14 @@ struct AIReportRequest
     QDate from;
     QDate to;
     QString bucket; // "hour", "day", "week" or "month"; empty: chosen for the period
+    // The site overview instead of one device's dashboard: every registered device, one row each
+    // (`device`, `eventTypes` and `bucket` are then empty). Appended last: a module built before
+    // it reads the fields above where they always were.
+    bool allDevices = false;
 };
 
-// What writeAIReport returns; on anything but AIReportWritten nothing was written and `error`
-// says why in words.
+// What writeAIReport returns; on anything but AIReportWritten and AIReportWrittenWithFailures
+// nothing was written, and `error` says why in words.
 enum AIReportResult : int
 {
     AIReportWritten = 0,
@@ -30,6 +34,9 @@ enum AIReportResult : int
     AIReportBadArguments = 2,
     AIReportUnreachable = 3,
     AIReportWrongPassword = 4,
+    // The overview was written, but some device did not answer: its row says why, and `error`
+    // names the devices.
+    AIReportWrittenWithFailures = 5,
 };
 
 using WriteAIReportFn = int (*)(const AIReportRequest* request, QString* error);

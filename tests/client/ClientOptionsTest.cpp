@@ -96,6 +96,16 @@ TEST(ClientOptions, ReadsValidCommandLines)
              EXPECT_EQ(o.reportTo, QDate(2024, 2, 29));
              EXPECT_TRUE(o.reportPeriod.isEmpty());
          }},
+        {"--report of every device over 31 days",
+         {"--report", "site.csv", "--all-devices", "--days", "31"},
+         [](const ClientOptions& o) {
+             EXPECT_TRUE(o.reportAllDevices);
+             EXPECT_EQ(o.reportDays, 31);
+             EXPECT_TRUE(o.reportDevice.isEmpty());
+         }},
+        {"--report of one device is not of every device",
+         {"--report", "r.csv", "--device", "Lobby"},
+         [](const ClientOptions& o) { EXPECT_FALSE(o.reportAllDevices); }},
         {"-h", {"-h"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
         {"--help", {"--help"}, [](const ClientOptions& o) { EXPECT_TRUE(o.help); }},
         {"--version", {"--version"}, [](const ClientOptions& o) { EXPECT_TRUE(o.version); }},
@@ -144,6 +154,11 @@ TEST(ClientOptions, RefusesBadCommandLinesWithOneLine)
         {{"--report", "r.csv", "--from", "01.01.2024", "--to", "2024-01-01"}, "YYYY-MM-DD"},
         {{"--report", "r.csv", "--from", "2024-01-02", "--to", "2024-01-01"}, "after"},
         {{"--report", "r.csv", "--by", "Week"}, "hour, day, week or month"},
+        {{"--all-devices"}, "--report"},
+        {{"--all-devices", "--days", "7"}, "--report"},
+        {{"--report", "r.csv", "--all-devices", "--device", "A"}, "every device"},
+        {{"--report", "r.csv", "--all-devices", "--types", "parking"}, "every device"},
+        {{"--report", "r.csv", "--all-devices", "--by", "day"}, "every device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -165,7 +180,7 @@ TEST(ClientOptions, HelpListsEveryOptionTheEnvironmentAndTheExitCodes)
     for (const char* text :
          {"--data-dir DIR", "--plugin-dir DIR", "--lang CODE", "--add-device NAME URL USER",
           "--password-env VAR", "--ca-file FILE", "--list-devices", "--check",
-          "--remove-device NAME|GUID", "keyring", "SHA-256", "--auto-setup", "--screenshot FILE", "-h, --help",
+          "--remove-device NAME|GUID", "--all-devices", "  5  --report --all-devices", "keyring", "SHA-256", "--auto-setup", "--screenshot FILE", "-h, --help",
           "--version", "EVENTDASH_DATA_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
           "Exit status:", "--option=VALUE", EVENTDASH_PLUGIN_DIR_FROM_BIN})
         EXPECT_TRUE(help.contains(text)) << text;

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QTranslator>
 
 using EventDashboard::CEventDashboardWid;
@@ -51,13 +52,16 @@ TEST(Frame, OneWidgetPerInterfaceWithTheFirstParent)
     EXPECT_EQ(ai->getAIWidget(&second), widget);
     EXPECT_EQ(widget->parentWidget(), &first);
 
-    // The entry widget hosts exactly one view that fills its margin-free grid.
+    // The entry widget hosts exactly one stack of views that fills its margin-free grid; with no
+    // more than one device it shows the dashboard alone.
     auto* layout = qobject_cast<QGridLayout*>(widget->layout());
     ASSERT_NE(layout, nullptr);
     EXPECT_EQ(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     ASSERT_EQ(layout->count(), 1);
-    EXPECT_NE(qobject_cast<EventDashboard::CEventDashboardDlg*>(layout->itemAt(0)->widget()),
-              nullptr);
+    auto* stack = qobject_cast<QStackedWidget*>(layout->itemAt(0)->widget());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->count(), 1);
+    EXPECT_NE(qobject_cast<EventDashboard::CEventDashboardDlg*>(stack->currentWidget()), nullptr);
 }
 
 TEST(Frame, ExportedWidgetFollowsTheNewestInterface)

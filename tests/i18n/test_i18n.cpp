@@ -45,7 +45,9 @@ Catalogue readTs(const QString& path)
         else if (xml.name() == QLatin1String("translation")) {
             Message m;
             m.unfinished = xml.attributes().value("type") == QLatin1String("unfinished");
-            m.translation = xml.readElementText().toStdString();
+            // A text with a number has one form per plural (numerusform), read as one.
+            m.translation =
+                xml.readElementText(QXmlStreamReader::IncludeChildElements).toStdString();
             result[{context, source}] = m;
         }
     }

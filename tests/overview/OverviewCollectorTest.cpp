@@ -16,6 +16,7 @@
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 #include "SimulatorProcess.h"
+#include "TestCertificates.h"
 
 #include <gtest/gtest.h>
 
@@ -226,16 +227,46 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
         timesBefore[sim->baseUrl()] = sim->requestCount("countByTime");
     }
 
-    for (bool is7Days : {true, false}) {
-        SCOPED_TRACE(is7Days ? "7 days" : "31 days");
+    // The settings' rolling 7 and 31 days, asked up to now; and a whole last week, asked up to
+    // its last second, with the week before it for the trend.
+    struct PeriodCase
+    {
+        const char* name;
+        std::optional<EventDashboard::PeriodName> named;
+        bool is7Days;
+        int days;
+    };
+    const PeriodCase periods[] = {{"7 days", std::nullopt, true, 7},
+                                  {"31 days", std::nullopt, false, 31},
+                                  {"last week", EventDashboard::PeriodName::LastWeek, true, 7}};
+    for (const PeriodCase& p : periods) {
+        SCOPED_TRACE(p.name);
         auto overview = collector();
         overview->followRegistry(*s_registry);
-        overview->setPeriodDays(is7Days);
+        if (p.named)
+            overview->setPeriod(EventDashboard::PeriodChoice::named(*p.named));
+        else
+            overview->setPeriodDays(p.is7Days);
         ASSERT_EQ(overview->rowCount(), 3);
         ASSERT_TRUE(overview->collectOnce(60000));
         const EventDashboard::CStatsPeriod period = overview->overview().period;
-        ASSERT_EQ(period.days(), is7Days ? 7 : 31);
-        ASSERT_EQ(period.end(), m_clock.now());
+        ASSERT_EQ(period.days(), p.days);
+        // What the device is asked up to, both ends counted.
+        QDateTime shownEnd = period.end();
+        QDateTime previousStart = period.previous().start();
+        QDateTime previousEnd = period.previous().end();
+        if (p.named) {
+            const EventDashboard::ResolvedPeriod resolved =
+                EventDashboard::resolvePeriod(*overview->periodChoice(), m_clock.now(), QLocale());
+            ASSERT_EQ(period.start(), resolved.current.start);
+            ASSERT_EQ(period.end(), resolved.current.end);
+            ASSERT_LT(period.end(), m_clock.now());
+            shownEnd = period.end().addSecs(-1);
+            previousStart = resolved.previous.start;
+            previousEnd = resolved.previous.end.addSecs(-1);
+        } else {
+            ASSERT_EQ(period.end(), m_clock.now());
+        }
 
         const std::map<std::string, std::pair<SimulatorProcess*, std::string>> devices = {
             {a, {s_sims[0], "linedetection,fielddetection,loitering,"}},
@@ -251,10 +282,9 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
             EXPECT_EQ(row.fetched, m_clock.now());
             const std::vector<std::string> keys = EventDashboard::getEventTypeList(device.second);
             const StoreFigures shown =
-                storeFigures(device.first->dbPath(), period.start(), period.end(), keys);
-            const EventDashboard::CStatsPeriod before = period.previous();
+                storeFigures(device.first->dbPath(), period.start(), shownEnd, keys);
             const StoreFigures previous =
-                storeFigures(device.first->dbPath(), before.start(), before.end(), keys);
+                storeFigures(device.first->dbPath(), previousStart, previousEnd, keys);
             ASSERT_GT(shown.total, 0);
             EXPECT_EQ(row.total, shown.total);
             ASSERT_TRUE(row.previous.has_value());
@@ -286,8 +316,8 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
     // one before; never the tasks.
     for (SimulatorProcess* sim : s_sims) {
         EXPECT_EQ(sim->requestCount("countByTask"), tasksBefore[sim->baseUrl()]);
-        EXPECT_EQ(sim->requestCount("countByTime") - timesBefore[sim->baseUrl()], 2);
-        EXPECT_EQ(sim->requestCount("countByEventType") - typesBefore[sim->baseUrl()], 4);
+        EXPECT_EQ(sim->requestCount("countByTime") - timesBefore[sim->baseUrl()], 3);
+        EXPECT_EQ(sim->requestCount("countByEventType") - typesBefore[sim->baseUrl()], 6);
     }
 }
 
@@ -298,6 +328,17 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
 {
     HungListener hung;
     ASSERT_NE(hung.port(), 0);
+    // A device whose certificate signs itself, which nobody trusted.
+    TestCertificates certificates(s_dir->path().toStdString());
+    ASSERT_TRUE(certificates.makeServer("self", "127.0.0.1", "IP:127.0.0.1", ""))
+        << certificates.error();
+    SimulatorOptions tls;
+    tls.generate = "days=3,tasks=2,seed=4";
+    tls.extraArgs = {"--tls-cert", certificates.certificatePath("self"), "--tls-key",
+                     certificates.keyPath("self")};
+    SimulatorProcess https(tls);
+    ASSERT_TRUE(https.isRunning()) << https.startError();
+    const std::string untrusted = addSim("Self-signed", https);
     const std::string good1 = addSim("Lobby", *s_sims[0]);
     const std::string good2 = addSim("Gate", *s_sims[1]);
     const std::string hanging = addDevice("Hung", hung.baseUrl(), "secret");
@@ -335,6 +376,7 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
         {wrong, DeviceRowState::WrongPassword, httpStatusError(kUnauthorized)},
         {none, DeviceRowState::NoPassword, refusedLocally(kNoPassword)},
         {stopped, DeviceRowState::Unreachable, transportError(kCouldNotConnect)},
+        {untrusted, DeviceRowState::Untrusted, transportError(kCertificateUntrusted)},
         {good1, DeviceRowState::Current, {0, 0}},
         {good2, DeviceRowState::Current, {0, 0}},
     };
@@ -349,7 +391,7 @@ TEST_F(Overview, FailingDevicesShowTheirStateWhileTheOthersFill)
         EXPECT_EQ(row.hasFigures(), e.state == DeviceRowState::Current);
         EXPECT_EQ(row.failures, e.state == DeviceRowState::Current ? 0 : 1);
     }
-    EXPECT_EQ(overview->overview().notCurrent(), 4);
+    EXPECT_EQ(overview->overview().notCurrent(), 5);
 
     // More rounds cost the device no more refused logins: the refused password is not sent again,
     // and a device without one is not asked for it.
@@ -428,12 +470,8 @@ INSTANTIATE_TEST_SUITE_P(Bounds, OverviewBound,
 // aborted, and nothing of the round reaches the rows afterwards.
 TEST_F(Overview, CancelAndDestructionDuringASlowRoundReturnAtOnce)
 {
-    std::vector<std::string> guids;
-    for (SimulatorProcess* sim : s_sims) {
-        ASSERT_TRUE(quiet(*sim));
-        guids.push_back(addSim(sim->baseUrl(), *sim));
-        ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","delayMs":6000})"));
-    }
+    for (SimulatorProcess* sim : s_sims)
+        addSim(sim->baseUrl(), *sim);
     const auto allInService = [&] {
         for (SimulatorProcess* sim : s_sims)
             if (sim->requestCount("inService") != 1)
@@ -442,6 +480,12 @@ TEST_F(Overview, CancelAndDestructionDuringASlowRoundReturnAtOnce)
     };
     for (const char* how : {"cancel", "destroy"}) {
         SCOPED_TRACE(how);
+        // Each time on simulators that serve nothing else, so that what is in service is this
+        // round's.
+        for (SimulatorProcess* sim : s_sims) {
+            ASSERT_TRUE(quiet(*sim));
+            ASSERT_TRUE(sim->setFault(R"({"endpoint":"countByTime","delayMs":4000})"));
+        }
         auto overview = collector();
         overview->followRegistry(*s_registry);
         QSignalSpy changed(overview.get(), &COverviewCollector::rowChanged);

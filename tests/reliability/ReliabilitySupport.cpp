@@ -192,6 +192,12 @@ bool openDashboard(std::string* problem)
         return false;
     }
     w.widget->resize(1920, 1077);
+    // With two devices the module opens on its overview of all devices: the dashboard of the
+    // simulated one is opened from it, before the window shows, so that the overview asks no
+    // device meanwhile.
+    if (!view())
+        QMetaObject::invokeMethod(w.widget, "openDevice", Qt::DirectConnection,
+                                  Q_ARG(QString, QString::fromStdString(w.guid)));
     w.window->show();
     QCoreApplication::processEvents();
     return view() != nullptr;

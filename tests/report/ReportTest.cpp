@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -148,6 +149,8 @@ protected:
             env.insert(kPasswordEnv, QString::fromStdString(sim->password()));
             env.insert(kWrongPasswordEnv, QString::fromStdString(sim->password()) + "x");
         }
+        for (const auto& [name, value] : extraEnv)
+            env.insert(name, value);
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(EVENTDASH_CLIENT_EXE),
@@ -185,6 +188,7 @@ protected:
     QTemporaryDir outDir;
     std::unique_ptr<SimulatorProcess> sim;
     QString guid; // of "Report device"
+    std::map<QString, QString> extraEnv; // more variables for the client (other devices' passwords)
 };
 
 } // namespace
@@ -1188,5 +1192,267 @@ TEST_F(ReportTest, BadPeriodOptionsSayWhatIsWrongAndExitTwo)
         EXPECT_TRUE(result.err.contains(QString::fromLatin1(c.cause))) << result.err.toStdString();
         EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+// ---- --report --all-devices: the site overview of every registered device ----------------------
+
+namespace {
+
+// Events `daysAgo` days before now, an hour earlier in the day (two when that would lie within
+// five minutes of a midnight), `count` of them a second apart: far from every end of the period,
+// of the previous one and of the days, whatever the time the test runs at.
+void writeEvents(QTextStream& out, const char* type, int daysAgo, int count)
+{
+    QDateTime t = QDateTime::currentDateTime().addDays(-daysAgo).addSecs(-3600);
+    const auto nearMidnight = [](const QDateTime& when) {
+        const int second = when.time().msecsSinceStartOfDay() / 1000;
+        return second < 300 || second > 86400 - 300 - 60;
+    };
+    if (nearMidnight(t))
+        t = t.addSecs(-3600);
+    for (int i = 0; i < count; ++i) {
+        const QDateTime when = t.addSecs(i);
+        out << when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate) << ",cam-" << i % 3
+            << ",Gate," << type << "\n";
+    }
+}
+
+struct SiteDevice
+{
+    const char* name;
+    // (days ago, events) of two types that every device counts by default.
+    std::vector<std::pair<int, int>> crossings;
+    std::vector<std::pair<int, int>> parked;
+};
+
+// The figures of a row as independent counts over the device's store: the period from the local
+// midnight six days back to the row's fetch time, the previous one a week earlier, and today.
+struct StoreCounts
+{
+    int64_t events = 0;
+    int64_t previous = 0;
+    int64_t today = 0;
+};
+
+StoreCounts countStore(const std::string& dbPath, const QDateTime& fetched)
+{
+    const EventDb db(dbPath);
+    const auto count = [&](const QDateTime& from, const QDateTime& to) {
+        const auto rows = db.rows("SELECT COUNT(*) FROM events WHERE time >= ?1 AND time <= ?2",
+                                  from.toSecsSinceEpoch(), to.toSecsSinceEpoch());
+        return rows.empty() ? int64_t{-1} : std::stoll(rows.front().front());
+    };
+    const QDate today = fetched.date();
+    StoreCounts counts;
+    counts.events = count(QDateTime(today.addDays(-6), QTime(0, 0)), fetched);
+    counts.previous = count(QDateTime(today.addDays(-13), QTime(0, 0)), fetched.addDays(-7));
+    counts.today = count(QDateTime(today, QTime(0, 0)), fetched);
+    return counts;
+}
+
+} // namespace
+
+TEST_F(ReportTest, AllDevicesCsvRowsEqualEachStoresCounts)
+{
+    const SiteDevice site[] = {
+        {"North", {{0, 4}, {1, 10}, {6, 3}, {8, 7}, {13, 2}}, {{2, 5}, {9, 1}}},
+        {"South", {{3, 1}}, {{0, 2}, {5, 8}, {10, 20}, {12, 6}}},
+        {"East, \"gate\"", {{7, 9}, {11, 4}}, {}}, // nothing in the period: a trend down to 0
+    };
+    std::vector<std::unique_ptr<SimulatorProcess>> sims;
+    for (size_t i = 0; i < std::size(site); ++i) {
+        const QString csvPath = outDir.filePath(QStringLiteral("site-%1.csv").arg(i));
+        {
+            QFile file(csvPath);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            QTextStream out(&file);
+            out << "time,taskID,taskName,eventType\n";
+            for (const auto& [daysAgo, count] : site[i].crossings)
+                writeEvents(out, "linedetection", daysAgo, count);
+            for (const auto& [daysAgo, count] : site[i].parked)
+                writeEvents(out, "parking", daysAgo, count);
+        }
+        SimulatorOptions options;
+        options.generate.clear();
+        options.importCsv = csvPath.toStdString();
+        sims.push_back(std::make_unique<SimulatorProcess>(options));
+        ASSERT_TRUE(sims.back()->isRunning()) << sims.back()->startError();
+        const QString env = QStringLiteral("EVENTDASH_SITE_PASSWORD_%1").arg(i);
+        extraEnv[env] = QString::fromStdString(sims.back()->password());
+        const RunResult added = run({"--add-device", QString::fromUtf8(site[i].name),
+                                     QString::fromStdString(sims.back()->baseUrl()), "admin",
+                                     "--password-env", env});
+        ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    }
+
+    const RunResult result =
+        run({"--report", outFile("site.csv"), "--all-devices", "--days", "7"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out.trimmed(), outFile("site.csv"));
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("site.csv")), records));
+    const auto parts = csvtest::sections(records);
+    ASSERT_EQ(parts.count(QStringLiteral("Devices")), 1u);
+    const csvtest::Records& rows = parts.at(QStringLiteral("Devices"));
+    ASSERT_EQ(rows.size(), std::size(site) + 2) << "titles, a row per device, the site total";
+    EXPECT_EQ(rows[0].mid(0, 6), (QStringList{"Device", "State", "Events", "Previous period",
+                                              "Trend", "Today"}));
+    const int fetchedColumn = static_cast<int>(rows[0].indexOf(QStringLiteral("Fetched")));
+    ASSERT_GE(fetchedColumn, 0);
+
+    StoreCounts sum;
+    for (size_t i = 0; i < std::size(site); ++i) {
+        const QStringList& row = rows[i + 1];
+        SCOPED_TRACE(site[i].name);
+        EXPECT_EQ(row.value(0), QString::fromUtf8(site[i].name)) << "in the registry's order";
+        EXPECT_EQ(row.value(1), QStringLiteral("current"));
+        const QDateTime fetched = QDateTime::fromString(row.value(fetchedColumn), Qt::ISODate);
+        ASSERT_TRUE(fetched.isValid()) << row.value(fetchedColumn).toStdString();
+        const StoreCounts want = countStore(sims[i]->dbPath(), fetched);
+        EXPECT_EQ(row.value(2).toLongLong(), want.events);
+        EXPECT_EQ(row.value(3).toLongLong(), want.previous);
+        EXPECT_EQ(row.value(5).toLongLong(), want.today);
+        sum.events += want.events;
+        sum.previous += want.previous;
+        sum.today += want.today;
+    }
+    EXPECT_EQ(rows[3].value(4), QStringLiteral("▼ 100 % vs the same time 7 days earlier"));
+    const QStringList& total = rows.back();
+    EXPECT_EQ(total.value(0), QStringLiteral("Site total"));
+    EXPECT_EQ(total.value(2).toLongLong(), sum.events);
+    EXPECT_EQ(total.value(3).toLongLong(), sum.previous);
+    EXPECT_EQ(total.value(5).toLongLong(), sum.today);
+    EXPECT_EQ(parts.at(QString()).at(4), (QStringList{"Not current", "0", "3"}));
+}
+
+// A stopped device and one refusing the password do not stop the report: the file is written with
+// their rows saying why, the good device's figures are there, and the exit status says that some
+// did not answer. So does a device registered without a password, which is not asked for.
+TEST_F(ReportTest, AllDevicesWithFailedDevicesWritesTheirRowsAndExitsFive)
+{
+    startDevices();
+    const RunResult added = run({"--add-device", "No password device",
+                                 QString::fromStdString(sim->baseUrl()), "admin"});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+
+    const RunResult result = run({"--report", outFile("site.csv"), "--all-devices"});
+    EXPECT_EQ(result.exitCode, 5) << result.err.toStdString();
+    EXPECT_EQ(result.out.trimmed(), outFile("site.csv"));
+    for (const char* name : {"Closed device", "Wrong password device", "No password device"})
+        EXPECT_TRUE(result.err.contains(QLatin1String(name))) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains(QStringLiteral("Report device")));
+    EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << "one line: " << result.err.toStdString();
+
+    csvtest::Records records;
+    ASSERT_TRUE(csvtest::parseCsv(readAll(outFile("site.csv")), records));
+    const auto parts = csvtest::sections(records);
+    ASSERT_EQ(parts.count(QStringLiteral("Devices")), 1u);
+    const csvtest::Records& rows = parts.at(QStringLiteral("Devices"));
+    ASSERT_EQ(rows.size(), 6u);
+    const int reasonColumn = static_cast<int>(rows[0].indexOf(QStringLiteral("Reason")));
+    ASSERT_GE(reasonColumn, 0);
+    struct Expected
+    {
+        const char* name;
+        const char* state;
+        const char* reasonSays; // empty: no reason
+    };
+    const Expected expected[] = {
+        {"Report device", "current", ""},
+        {"Closed device", "unreachable", "reached"},
+        {"Wrong password device", "wrong-password", "password"},
+        {"No password device", "no-password", "password"},
+    };
+    std::set<QString> reasons;
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const QStringList& row = rows[i + 1];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(row.value(0), QLatin1String(expected[i].name));
+        EXPECT_EQ(row.value(1), QLatin1String(expected[i].state));
+        const QString reason = row.value(reasonColumn);
+        if (*expected[i].reasonSays == '\0') {
+            EXPECT_EQ(reason, QString());
+            EXPECT_GT(row.value(2).toLongLong(), 0) << "the generated week has events";
+        } else {
+            EXPECT_TRUE(reason.contains(QLatin1String(expected[i].reasonSays), Qt::CaseInsensitive))
+                << reason.toStdString();
+            EXPECT_EQ(row.value(2), QString()) << "no figures without an answer";
+            reasons.insert(reason);
+        }
+    }
+    EXPECT_EQ(reasons.size(), 3u) << "each failure in its own words";
+    EXPECT_EQ(rows.back().value(2), rows[1].value(2)) << "the site total is the one answer";
+}
+
+TEST_F(ReportTest, AllDevicesWithNothingWrittenKeepsTheReportsCodes)
+{
+    struct Case
+    {
+        const char* name;
+        bool devices;
+        QStringList options;
+        int exitCode;
+        const char* cause;
+    };
+    const QString missing = outDir.filePath(QStringLiteral("missing/site.csv"));
+    const Case cases[] = {
+        {"no device registered", false, {"--report", outFile("site.csv")}, 2, "--add-device"},
+        {"not a report file", true, {"--report", outFile("site.txt")}, 2, ".csv"},
+        {"a folder that is not there", true, {"--report", missing}, 1, "cannot be written"},
+        {"a period that has not begun", true,
+         {"--report", outFile("site.csv"), "--from", "2099-01-01", "--to", "2099-01-02"}, 2,
+         "has not begun"},
+        {"a device of its own", true,
+         {"--report", outFile("site.csv"), "--device", "Report device"}, 2, "--device"},
+        {"types of its own", true, {"--report", outFile("site.csv"), "--types", "parking"}, 2,
+         "--types"},
+        {"without --report", true, {}, 2, "--report"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.devices && !sim)
+            startDevices();
+        const RunResult result = run(c.options + QStringList{"--all-devices"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.cause))) << result.err.toStdString();
+        EXPECT_EQ(result.out, QString());
+        EXPECT_FALSE(QFile::exists(outFile("site.csv")));
+        EXPECT_FALSE(QFile::exists(outFile("site.txt")));
+        EXPECT_FALSE(QFile::exists(missing));
+    }
+}
+
+TEST_F(ReportTest, AllDevicesPdfAndPngAreWritten)
+{
+    startDevices();
+    struct Case
+    {
+        const char* file;
+    };
+    for (const Case& c : {Case{"site.pdf"}, Case{"site.png"}}) {
+        SCOPED_TRACE(c.file);
+        const RunResult result = run({"--report", outFile(c.file), "--all-devices"});
+        EXPECT_EQ(result.exitCode, 5) << result.err.toStdString();
+        QFile file(outFile(c.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (QLatin1String(c.file).endsWith(QLatin1String(".pdf"))) {
+            EXPECT_TRUE(bytes.startsWith("%PDF-"));
+            if (QLatin1String(EVENTDASH_PDFTOTEXT).isEmpty())
+                continue;
+            QProcess text;
+            text.start(QStringLiteral(EVENTDASH_PDFTOTEXT), {outFile(c.file), "-"});
+            ASSERT_TRUE(text.waitForFinished(30000));
+            const QString words = QString::fromUtf8(text.readAllStandardOutput());
+            for (const char* name : {"Report device", "Closed device", "Wrong password device"})
+                EXPECT_TRUE(words.contains(QLatin1String(name))) << words.toStdString();
+            EXPECT_TRUE(words.contains(QStringLiteral("Devices that did not answer")));
+        } else {
+            QImage image;
+            ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
+            EXPECT_EQ(image.width(), 2200);
+            EXPECT_GT(image.height(), 300);
+        }
     }
 }

@@ -252,6 +252,18 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The report of every device takes no device, event types or bucket of its own.</source>
+        <translation>Der Bericht aller Geräte nimmt kein eigenes Gerät, keine Ereignistypen und keine Einteilung.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Written, but %1 of %2 devices did not answer: %3.</source>
+        <translation>Geschrieben, aber %1 von %2 Geräten haben nicht geantwortet: %3.</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Heute</translation>
     </message>
@@ -1069,6 +1081,230 @@
     <message>
         <source>The stretch could not be read: %1</source>
         <translation>Der Ausschnitt konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>← All devices</source>
+        <translation>← Alle Geräte</translation>
+    </message>
+    <message>
+        <source>Back to the overview of all devices (Alt+Left).</source>
+        <translation>Zurück zur Übersicht aller Geräte (Alt+Links).</translation>
+    </message>
+    <message>
+        <source>Back to all devices</source>
+        <translation>Zurück zu allen Geräten</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardWid</name>
+    <message>
+        <source>All devices</source>
+        <translation>Alle Geräte</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewModel</name>
+    <message>
+        <source>figures of %1</source>
+        <translation>Zahlen von %1</translation>
+    </message>
+    <message>
+        <source>figures of %1 %2</source>
+        <translation>Zahlen vom %1 %2</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>Stale: %1</source>
+        <translation>Veraltet: %1</translation>
+    </message>
+    <message>
+        <source>Stale</source>
+        <translation>Veraltet</translation>
+    </message>
+    <message>
+        <source>Waiting for the device…</source>
+        <translation>Warten auf das Gerät …</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Falsches Passwort</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>Kein Passwort</translation>
+    </message>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Zertifikat nicht vertrauenswürdig</translation>
+    </message>
+    <message>
+        <source>Cannot be reached</source>
+        <translation>Nicht erreichbar</translation>
+    </message>
+    <message>
+        <source>Device error</source>
+        <translation>Gerätefehler</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1, asking…</source>
+        <translation>%1, wird abgefragt …</translation>
+    </message>
+    <message>
+        <source>No figures by day yet</source>
+        <translation>Noch keine Zahlen nach Tag</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s), %1 to %2 a day, last %3</source>
+        <translation>
+            <numerusform>%n Tag, %1 bis %2 am Tag, zuletzt %3</numerusform>
+            <numerusform>%n Tage, %1 bis %2 am Tag, zuletzt %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 events in the period</source>
+        <translation>%1 Ereignisse im Zeitraum</translation>
+    </message>
+    <message>
+        <source>%1 today so far</source>
+        <translation>%1 heute bisher</translation>
+    </message>
+    <message>
+        <source>most frequent: %1</source>
+        <translation>am häufigsten: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>keiner</translation>
+    </message>
+    <message>
+        <source>Events by day over the period</source>
+        <translation>Ereignisse nach Tag im Zeitraum</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Gerät</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Today so far</source>
+        <translation>Heute bisher</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>By day</source>
+        <translation>Nach Tag</translation>
+    </message>
+    <message>
+        <source>Most frequent type</source>
+        <translation>Häufigster Typ</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewPage</name>
+    <message>
+        <source>All devices</source>
+        <translation>Alle Geräte</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Asks every device for its figures again (F5).</source>
+        <translation>Fragt jedes Gerät erneut nach seinen Zahlen (F5).</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stops asking the devices; every row keeps what it shows.</source>
+        <translation>Beendet die Abfrage der Geräte; jede Zeile behält, was sie zeigt.</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>Writes the overview to a CSV file, a PDF report or a PNG picture.</source>
+        <translation>Schreibt die Übersicht in eine CSV-Datei, einen PDF-Bericht oder ein PNG-Bild.</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Geräte</translation>
+    </message>
+    <message>
+        <source>One row per device. Enter opens the device&apos;s dashboard; a column header sorts.</source>
+        <translation>Eine Zeile je Gerät. Eingabe öffnet das Dashboard des Geräts; ein Spaltenkopf sortiert.</translation>
+    </message>
+    <message>
+        <source>CSV file…</source>
+        <translation>CSV-Datei …</translation>
+    </message>
+    <message>
+        <source>PDF report…</source>
+        <translation>PDF-Bericht …</translation>
+    </message>
+    <message>
+        <source>PNG picture…</source>
+        <translation>PNG-Bild …</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n day(s), %1</source>
+        <translation>
+            <numerusform>Letzter %n Tag, %1</numerusform>
+            <numerusform>Letzte %n Tage, %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Site total: %1 events · today so far: %2 · %3</source>
+        <translation>Standort gesamt: %1 Ereignisse · heute bisher: %2 · %3</translation>
+    </message>
+    <message>
+        <source>Site total: —</source>
+        <translation>Standort gesamt: —</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n device(s) current.</source>
+        <translation>
+            <numerusform>Das %n Gerät ist aktuell.</numerusform>
+            <numerusform>Alle %n Geräte aktuell.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n device(s) not current.</source>
+        <translation>
+            <numerusform>%1 von %n Gerät nicht aktuell.</numerusform>
+            <numerusform>%1 von %n Geräten nicht aktuell.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Asking %n device(s)…</source>
+        <translation>
+            <numerusform>%n Gerät wird abgefragt …</numerusform>
+            <numerusform>%n Geräte werden abgefragt …</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Asking the devices…</source>
+        <translation>Die Geräte werden abgefragt …</translation>
     </message>
 </context>
 <context>

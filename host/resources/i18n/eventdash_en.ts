@@ -252,6 +252,18 @@
 <context>
     <name>EventDashboard</name>
     <message>
+        <source>The report of every device takes no device, event types or bucket of its own.</source>
+        <translation>The report of every device takes no device, event types or bucket of its own.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Written, but %1 of %2 devices did not answer: %3.</source>
+        <translation>Written, but %1 of %2 devices did not answer: %3.</translation>
+    </message>
+    <message>
         <source>Today</source>
         <translation>Today</translation>
     </message>
@@ -1069,6 +1081,230 @@
     <message>
         <source>The stretch could not be read: %1</source>
         <translation>The stretch could not be read: %1</translation>
+    </message>
+    <message>
+        <source>← All devices</source>
+        <translation>← All devices</translation>
+    </message>
+    <message>
+        <source>Back to the overview of all devices (Alt+Left).</source>
+        <translation>Back to the overview of all devices (Alt+Left).</translation>
+    </message>
+    <message>
+        <source>Back to all devices</source>
+        <translation>Back to all devices</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::CEventDashboardWid</name>
+    <message>
+        <source>All devices</source>
+        <translation>All devices</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewModel</name>
+    <message>
+        <source>figures of %1</source>
+        <translation>figures of %1</translation>
+    </message>
+    <message>
+        <source>figures of %1 %2</source>
+        <translation>figures of %1 %2</translation>
+    </message>
+    <message>
+        <source>Current</source>
+        <translation>Current</translation>
+    </message>
+    <message>
+        <source>Stale: %1</source>
+        <translation>Stale: %1</translation>
+    </message>
+    <message>
+        <source>Stale</source>
+        <translation>Stale</translation>
+    </message>
+    <message>
+        <source>Waiting for the device…</source>
+        <translation>Waiting for the device…</translation>
+    </message>
+    <message>
+        <source>Wrong password</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>No password</source>
+        <translation>No password</translation>
+    </message>
+    <message>
+        <source>Certificate not trusted</source>
+        <translation>Certificate not trusted</translation>
+    </message>
+    <message>
+        <source>Cannot be reached</source>
+        <translation>Cannot be reached</translation>
+    </message>
+    <message>
+        <source>Device error</source>
+        <translation>Device error</translation>
+    </message>
+    <message>
+        <source>%1; %2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>%1, asking…</source>
+        <translation>%1, asking…</translation>
+    </message>
+    <message>
+        <source>No figures by day yet</source>
+        <translation>No figures by day yet</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n day(s), %1 to %2 a day, last %3</source>
+        <translation>
+            <numerusform>%n day, %1 to %2 a day, last %3</numerusform>
+            <numerusform>%n days, %1 to %2 a day, last %3</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 events in the period</source>
+        <translation>%1 events in the period</translation>
+    </message>
+    <message>
+        <source>%1 today so far</source>
+        <translation>%1 today so far</translation>
+    </message>
+    <message>
+        <source>most frequent: %1</source>
+        <translation>most frequent: %1</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Events by day over the period</source>
+        <translation>Events by day over the period</translation>
+    </message>
+    <message>
+        <source>Device</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>State</translation>
+    </message>
+    <message>
+        <source>Today so far</source>
+        <translation>Today so far</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>By day</source>
+        <translation>By day</translation>
+    </message>
+    <message>
+        <source>Most frequent type</source>
+        <translation>Most frequent type</translation>
+    </message>
+</context>
+<context>
+    <name>EventDashboard::COverviewPage</name>
+    <message>
+        <source>All devices</source>
+        <translation>All devices</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Asks every device for its figures again (F5).</source>
+        <translation>Asks every device for its figures again (F5).</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Stops asking the devices; every row keeps what it shows.</source>
+        <translation>Stops asking the devices; every row keeps what it shows.</translation>
+    </message>
+    <message>
+        <source>Export…</source>
+        <translation>Export…</translation>
+    </message>
+    <message>
+        <source>Writes the overview to a CSV file, a PDF report or a PNG picture.</source>
+        <translation>Writes the overview to a CSV file, a PDF report or a PNG picture.</translation>
+    </message>
+    <message>
+        <source>Devices</source>
+        <translation>Devices</translation>
+    </message>
+    <message>
+        <source>One row per device. Enter opens the device&apos;s dashboard; a column header sorts.</source>
+        <translation>One row per device. Enter opens the device&apos;s dashboard; a column header sorts.</translation>
+    </message>
+    <message>
+        <source>CSV file…</source>
+        <translation>CSV file…</translation>
+    </message>
+    <message>
+        <source>PDF report…</source>
+        <translation>PDF report…</translation>
+    </message>
+    <message>
+        <source>PNG picture…</source>
+        <translation>PNG picture…</translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n day(s), %1</source>
+        <translation>
+            <numerusform>Last %n day, %1</numerusform>
+            <numerusform>Last %n days, %1</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Site total: %1 events · today so far: %2 · %3</source>
+        <translation>Site total: %1 events · today so far: %2 · %3</translation>
+    </message>
+    <message>
+        <source>Site total: —</source>
+        <translation>Site total: —</translation>
+    </message>
+    <message numerus="yes">
+        <source>All %n device(s) current.</source>
+        <translation>
+            <numerusform>The %n device is current.</numerusform>
+            <numerusform>All %n devices current.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %n device(s) not current.</source>
+        <translation>
+            <numerusform>%1 of %n device not current.</numerusform>
+            <numerusform>%1 of %n devices not current.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Asking %n device(s)…</source>
+        <translation>
+            <numerusform>Asking %n device…</numerusform>
+            <numerusform>Asking %n devices…</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Asking the devices…</source>
+        <translation>Asking the devices…</translation>
     </message>
 </context>
 <context>

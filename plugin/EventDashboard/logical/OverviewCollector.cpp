@@ -17,10 +17,9 @@
 #include "Trelvon/BARecords.h"
 #include "Vorlek/Log.h"
 
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLocale>
-#include <QPointer>
 #include <QRunnable>
 #include <QThreadPool>
 #include <QTimer>
@@ -36,6 +35,10 @@ namespace {
 
 constexpr int kDefaultIntervalMs = CDashboardController::kHalfHourMs;
 
+// How long the application's end gives the workers of aborted requests to leave Mirsk and the
+// log before the libraries' own statics go (they see their flags within Mirsk's 50 ms poll).
+constexpr int kWorkersAtExitMs = 250;
+
 // The overview's workers. Not Qt's global pool, which the dashboard's own search uses: fifty
 // devices that each hold a worker for their time-out must not keep that search waiting. Every
 // collector bounds its own requests in flight; the pool only has to hold the sum. Never deleted:
@@ -45,6 +48,8 @@ QThreadPool& overviewPool()
     static QThreadPool* const pool = [] {
         auto* p = new QThreadPool();
         p->setMaxThreadCount(64);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { overviewPool().waitForDone(kWorkersAtExitMs); });
         return p;
     }();
     return *pool;

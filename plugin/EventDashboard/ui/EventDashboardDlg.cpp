@@ -364,6 +364,7 @@ void CEventDashboardDlg::applyTabOrder()
         for (QWidget* widget : findChildren<QWidget*>(QLatin1String(name)))
             add(widget);
     };
+    add(m_pBtnBack);
     addNamed("m_pBtnSwitchDevice");
     add(ui->m_pBtnSetup);
     if (m_pPeriodPicker) {
@@ -427,6 +428,26 @@ void CEventDashboardDlg::buildStateWidgets()
     if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
         pRow->insertWidget(0, m_pDeviceHeader);
     connect(m_pDeviceHeader, &CDeviceHeader::deviceChosen, this, &CEventDashboardDlg::showDevice);
+    // Back to the site overview, where the dashboard was opened from one of its rows.
+    m_pBtnBack = new QPushButton(ui->m_pLabelCountNum->parentWidget());
+    m_pBtnBack->setObjectName(QStringLiteral("m_pBtnBack"));
+    m_pBtnBack->setText(tr("\u2190 All devices"));
+    m_pBtnBack->setToolTip(tr("Back to the overview of all devices (Alt+Left)."));
+    m_pBtnBack->setAccessibleName(tr("Back to all devices"));
+    m_pBtnBack->hide();
+    if (auto* pRow = qobject_cast<QHBoxLayout*>(ui->m_pLabelCountNum->parentWidget()->layout()))
+        pRow->insertWidget(0, m_pBtnBack);
+    connect(m_pBtnBack, &QPushButton::clicked, this, &CEventDashboardDlg::backRequested);
+    // Backspace as in a browser; a field that edits text takes it first (its shortcut
+    // override), so it never goes back from there.
+    for (const QKeySequence& key : {QKeySequence(Qt::ALT + Qt::Key_Left),
+                                    QKeySequence(Qt::Key_Backspace)}) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setEnabled(false);
+        connect(shortcut, &QShortcut::activated, this, &CEventDashboardDlg::backRequested);
+        m_vecBackKeys.push_back(shortcut);
+    }
     // The picker opens the second row, before the period's dates: the title row keeps its room
     // for the total, the trend and the statistics date (in German at 1280 it has none to spare).
     m_pPeriodPicker = new CPeriodPicker(m_pStatusLine);
@@ -660,6 +681,24 @@ void CEventDashboardDlg::showDevice(const QString& guid)
     m_pController->showDevice(row);
 }
 
+void CEventDashboardDlg::openDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    SetupParameters row;
+    row.ID = guid.toStdString();
+    row.EventType = kDefaultEventTypeCode;
+    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    if (!row.EventTypes.empty()) {
+        m_pController->showDevice(row);
+        return;
+    }
+    // Nothing stored for it: its own empty dashboard with the first steps, as a first start on
+    // that device shows, and never the figures of the device shown before.
+    m_pController->forgetShownDevice(row);
+    showSettings(settings());
+}
+
 void CEventDashboardDlg::showDevicesDialog()
 {
     // What the dashboard keeps for a removed device goes with it.
@@ -739,8 +778,26 @@ void CEventDashboardDlg::onSearchData(SetupParameters struSearchParam)
 
 bool CEventDashboardDlg::canSearch() const
 {
-    // Without a manager there is nobody to ask; the view keeps what it shows.
-    return searchMgr() != nullptr;
+    // Without a manager there is nobody to ask; the view keeps what it shows. Behind the site
+    // overview nobody looks at it: its waiting dialog must not come up over the overview.
+    return searchMgr() != nullptr && !m_bInBackground;
+}
+
+void CEventDashboardDlg::setBackVisible(bool visible)
+{
+    m_pBtnBack->setVisible(visible);
+    for (QShortcut* key : m_vecBackKeys)
+        key->setEnabled(visible);
+}
+
+bool CEventDashboardDlg::isBackVisible() const
+{
+    return !m_pBtnBack->isHidden();
+}
+
+void CEventDashboardDlg::setInBackground(bool background)
+{
+    m_bInBackground = background;
 }
 
 void CEventDashboardDlg::ensurePassword(const std::string& deviceId)

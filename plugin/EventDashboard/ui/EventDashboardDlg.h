@@ -69,6 +69,15 @@ public:
     // settings button end here.
     void showSetupDlg();
 
+    // The Back button (and Alt+Left, Backspace) to the site overview it was opened from.
+    void setBackVisible(bool visible);
+    bool isBackVisible() const;
+    QPushButton* backButton() const { return m_pBtnBack; }
+    // Behind the site overview: no search starts (none is looked at); showDevice() on its
+    // return searches again.
+    void setInBackground(bool background);
+    bool isInBackground() const { return m_bInBackground; }
+
     // The device whose dashboard is shown (or waits for settings); empty when none is registered.
     const std::string& shownDevice() const { return settings().ID; }
     QString shownDeviceName() const;
@@ -168,6 +177,9 @@ public slots:
     // Shows another device's dashboard with its stored settings, or opens the setup dialog on it
     // when it has none.
     void showDevice(const QString& guid);
+    // Shows that device's dashboard as opened from the site overview: its stored settings, or
+    // its empty dashboard with the first steps when it has none.
+    void openDevice(const QString& guid);
     // The registered devices changed (added, edited, removed): names, switcher, first steps.
     void onDevicesChanged();
     // The devices dialog (the first steps' "Add a device"); a removed device's settings and
@@ -179,6 +191,8 @@ signals:
     void shownDeviceNameChanged(const QString& name);
     // A search ended: drawn (true) or failed (false).
     void searchEnded(bool ok);
+    // Back to the site overview (its button, Alt+Left or Backspace).
+    void backRequested();
     // The shown figures changed (a search was presented or the view was reset).
     void dashboardModelChanged();
 
@@ -289,6 +303,9 @@ private:
     int m_iCompact = -1; // -1 before the first fit
     CSetupDlg* m_pSetupDlg = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QPushButton* m_pBtnBack = nullptr;
+    std::vector<QShortcut*> m_vecBackKeys;
+    bool m_bInBackground = false;
     QLabel* m_pLabelTrend = nullptr;
     DashboardFilter m_filter;
     QPushButton* m_pFilterChip = nullptr;

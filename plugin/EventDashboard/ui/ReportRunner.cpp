@@ -3,10 +3,12 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/logical/PeriodRequests.h"
 #include "EventDashboard/logical/SearchPlan.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardModel.h"
+#include "EventDashboard/ui/OverviewExporter.h"
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
 
 #include "Drumvel/DeviceRegistry.h"
@@ -71,6 +73,106 @@ QString failureText(const Vorlek::Error::ErrorCode& code)
     return tr("The search failed: %1").arg(texts.GetErrorInfoByCode(code.first, code.second));
 }
 
+bool registeredDevices(Drumvel::CDeviceRegistry& registry,
+                       std::vector<Drumvel::DeviceEntry>& devices, QString& error)
+{
+    std::string registryError;
+    if (!registry.reload(&registryError)) {
+        error =
+            tr("The list of devices cannot be read: %1").arg(QString::fromStdString(registryError));
+        return false;
+    }
+    devices = registry.list();
+    return true;
+}
+
+// No window waits here: a file that another program holds gets a few seconds to come free, then
+// the report says so rather than use defaults in place of the stored settings.
+bool settingsReadable(CEventDashboardCfgDB& store, QString& error)
+{
+    for (int i = 0; i < 50 && !store.retry(); ++i)
+        QThread::msleep(100);
+    if (store.problem().kind == SettingsFileProblem::Kind::InUse) {
+        error = tr("The settings file \"%1\" is in use by another program; try again later.")
+                    .arg(QString::fromStdString(store.path()));
+        return false;
+    }
+    return true;
+}
+
+// The site overview of every registered device, asked side by side as the overview asks them.
+// No password is asked for: a device without one is a row that says so, as is one that does not
+// answer; the file is written all the same, and the result says that some did not answer.
+int runOverviewReport(const Olvaria::AIReportRequest& request,
+                      const std::optional<PeriodChoice>& choice, QString& error)
+{
+    if (!request.device.isEmpty() || !request.eventTypes.isEmpty() || !request.bucket.isEmpty()) {
+        error = tr("The report of every device takes no device, event types or bucket of its own.");
+        return Olvaria::AIReportBadArguments;
+    }
+    if (choice) {
+        PeriodPlanInput input;
+        input.choice = *choice;
+        input.now = QDateTime::currentDateTime();
+        input.locale = QLocale();
+        if (planPeriod(input).requests.empty()) {
+            error = tr("The period has not begun yet.");
+            return Olvaria::AIReportBadArguments;
+        }
+    }
+    Drumvel::CDeviceRegistry& registry = Drumvel::CDeviceRegistry::Instance();
+    std::vector<Drumvel::DeviceEntry> devices;
+    if (!registeredDevices(registry, devices, error))
+        return Olvaria::AIReportFailed;
+    if (devices.empty()) {
+        error = tr("No device is registered yet (see --add-device).");
+        return Olvaria::AIReportBadArguments;
+    }
+    CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
+    if (!settingsReadable(store, error))
+        return Olvaria::AIReportFailed;
+    bool is7Days = true;
+    SetupParameters stored;
+    if (!store.IsConfigTableEmpty() && store.LoadConfigFromDB(stored))
+        is7Days = stored.Is7days;
+    if (request.days != 0)
+        is7Days = request.days == 7;
+
+    std::vector<OverviewDevice> rows;
+    rows.reserve(devices.size());
+    for (const Drumvel::DeviceEntry& device : devices)
+        rows.push_back({device.guid, QString::fromStdString(device.name)});
+    COverviewCollector collector(CClock::system());
+    collector.setSettingsStore(&store);
+    collector.setDevices(rows);
+    if (choice)
+        collector.setPeriod(*choice);
+    else
+        collector.setPeriodDays(is7Days);
+    // Without a limit of its own: every device's requests end within the device's time-out.
+    collector.collectOnce();
+    const SiteOverview overview = collector.overview();
+    collector.cancel();
+
+    if (!COverviewExporter::write(overview, request.filePath, error))
+        return Olvaria::AIReportFailed;
+    QStringList failed;
+    for (const DeviceRow& row : overview.rows) {
+        if (row.state == DeviceRowState::Current)
+            continue;
+        failed << tr("%1 (%2)").arg(row.name, COverviewExporter::stateText(row));
+        VLOG_WARN("report: device %s did not answer: %s", row.deviceId.c_str(),
+                  COverviewExporter::reasonText(row).toUtf8().constData());
+    }
+    if (failed.isEmpty())
+        return Olvaria::AIReportWritten;
+    error = tr("Written, but %1 of %2 devices did not answer: %3.")
+                .arg(failed.size())
+                .arg(overview.rows.size())
+                .arg(failed.join(QStringLiteral("; ")));
+    return Olvaria::AIReportWrittenWithFailures;
+}
+
 } // namespace
 
 int reportResultOfError(const Vorlek::Error::ErrorCode& code)
@@ -131,6 +233,8 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         error = tr("A report has one period: the days or a picked period, not both.");
         return Olvaria::AIReportBadArguments;
     }
+    if (request.allDevices)
+        return runOverviewReport(request, choice, error);
 
     std::string types;
     for (const QString& type : request.eventTypes) {
@@ -149,23 +253,12 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
 
     // The device: as asked, else the one of the stored settings, else the first registered.
     Drumvel::CDeviceRegistry& registry = Drumvel::CDeviceRegistry::Instance();
-    std::string registryError;
-    if (!registry.reload(&registryError)) {
-        error =
-            tr("The list of devices cannot be read: %1").arg(QString::fromStdString(registryError));
+    std::vector<Drumvel::DeviceEntry> devices;
+    if (!registeredDevices(registry, devices, error))
         return Olvaria::AIReportFailed;
-    }
-    const std::vector<Drumvel::DeviceEntry> devices = registry.list();
     CEventDashboardCfgDB& store = CEventDashboardCfgDB::Instance();
-    // No window waits here: a file that another program holds gets a few seconds to come free,
-    // then the report says so rather than use defaults in place of the stored settings.
-    for (int i = 0; i < 50 && !store.retry(); ++i)
-        QThread::msleep(100);
-    if (store.problem().kind == SettingsFileProblem::Kind::InUse) {
-        error = tr("The settings file \"%1\" is in use by another program; try again later.")
-                    .arg(QString::fromStdString(store.path()));
+    if (!settingsReadable(store, error))
         return Olvaria::AIReportFailed;
-    }
     SetupParameters param;
     std::optional<Drumvel::DeviceEntry> device;
     if (!request.device.isEmpty()) {

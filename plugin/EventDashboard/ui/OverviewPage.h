@@ -1,0 +1,105 @@
+// The site overview: the site's total on top, then one row per registered device with its state,
+// its figures and a sparkline of the period by day. A row opens that device's dashboard.
+#pragma once
+
+#include "EventDashboard/logical/SiteOverview.h"
+
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace EventDashboard {
+
+class COverviewModel;
+
+// Paints a row's period by day as a line in its cell: dimmed for old figures, nothing without any.
+class CSparklineDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The points of the line within `area`, oldest day first: the least count on its bottom,
+    // the largest on its top (a flat line in the middle when all are equal).
+    static QVector<QPointF> points(const QVector<qlonglong>& perDay, const QRectF& area);
+};
+
+class COverviewPage : public QWidget
+{
+    Q_OBJECT
+    // Read by the client (by name) to wait for the first round before a screenshot.
+    Q_PROPERTY(bool searchPending READ isSearchPending NOTIFY searchPendingChanged)
+
+public:
+    explicit COverviewPage(QWidget* parent = nullptr);
+    ~COverviewPage() override;
+
+    // The rows to show; the table keeps its sort and the selected device.
+    void setOverview(const SiteOverview& overview);
+    // A round is asking the devices: Refresh gives way to Cancel, the header says so.
+    void setRoundRunning(bool running);
+    bool isRoundRunning() const { return m_bRoundRunning; }
+    // True from the start of the first round until it has ended: the figures are still on the way.
+    bool isSearchPending() const { return m_bSearchPending; }
+    // The exports (CSV, PDF, PNG) offered in the Export menu; none without a handler.
+    void setExportHandler(std::function<void(const QString& format)> handler);
+
+    COverviewModel* model() const { return m_pModel; }
+    QSortFilterProxyModel* sortedModel() const { return m_pSorted; }
+    QTableView* table() const { return m_pTable; }
+    QPushButton* refreshButton() const { return m_pBtnRefresh; }
+    QPushButton* cancelButton() const { return m_pBtnCancel; }
+    QPushButton* exportButton() const { return m_pBtnExport; }
+    QLabel* totalLabel() const { return m_pLabelTotal; }
+    QLabel* summaryLabel() const { return m_pLabelSummary; }
+    // The device of the row that has the keyboard; empty when none.
+    std::string selectedDevice() const;
+    // Puts the keyboard on that device's row (selected and in view).
+    void selectDevice(const std::string& deviceId);
+
+signals:
+    // The user opened a row (click, Enter or Return): that device's dashboard.
+    void deviceOpened(const QString& deviceId);
+    void refreshRequested();
+    void cancelRequested();
+    void searchPendingChanged(bool pending);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void openRow(const QModelIndex& index);
+    void updateHeader();
+    void retranslate();
+
+    COverviewModel* m_pModel = nullptr;
+    QSortFilterProxyModel* m_pSorted = nullptr;
+    QTableView* m_pTable = nullptr;
+    QLabel* m_pLabelTitle = nullptr;
+    QLabel* m_pLabelPeriod = nullptr;
+    QLabel* m_pLabelTotal = nullptr;
+    QLabel* m_pLabelSummary = nullptr;
+    QPushButton* m_pBtnRefresh = nullptr;
+    QPushButton* m_pBtnCancel = nullptr;
+    QPushButton* m_pBtnExport = nullptr;
+    QMenu* m_pExportMenu = nullptr;
+    std::function<void(const QString& format)> m_exportHandler;
+    bool m_bRoundRunning = false;
+    bool m_bRoundStarted = false;
+    bool m_bSearchPending = false;
+};
+
+} // namespace EventDashboard

@@ -1,0 +1,237 @@
+// The entry widget with several devices: the overview first, a row opens that device's dashboard
+// (click, Enter, Return), Back returns (its button, Alt+Left, Backspace) to the overview as it was
+// left, and the dashboard behind the overview starts no search.
+#include "ViewTestSupport.h"
+
+#include "Drumvel/DeviceRegistry.h"
+#include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/ShownDevice.h"
+#include "EventDashboard/ui/FirstStartPanel.h"
+#include "EventDashboard/ui/OverviewModel.h"
+#include "EventDashboard/ui/setup/SetupDlg.h"
+#include "EventDashboard/ui/OverviewPage.h"
+#include "EventDashboardWid.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using EventDashboard::CEventDashboardWid;
+using EventDashboard::COverviewModel;
+using EventDashboard::COverviewPage;
+using EventDashboard::CShownDeviceStore;
+
+Drumvel::CDeviceRegistry& registry()
+{
+    return Drumvel::CDeviceRegistry::Instance();
+}
+
+std::string addDevice(const std::string& name)
+{
+    Drumvel::DeviceEntry entry;
+    entry.name = name;
+    // A closed port: nothing in these tests may reach a device.
+    entry.baseUrl = "http://127.0.0.1:1";
+    entry.user = "admin";
+    std::string error;
+    const std::string guid = registry().add(entry, &error);
+    EXPECT_FALSE(guid.empty()) << error;
+    return guid;
+}
+
+class OverviewFrame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const Drumvel::DeviceEntry& device : registry().list())
+            registry().remove(device.guid);
+        CShownDeviceStore::Instance().save("");
+    }
+
+    std::unique_ptr<CEventDashboardWid> makeFrame()
+    {
+        auto frame = std::make_unique<CEventDashboardWid>();
+        frame->resize(1366, 720);
+        frame->show();
+        return frame;
+    }
+
+    // The view row of a device in the overview's table.
+    static int viewRowOf(COverviewPage& page, const std::string& guid)
+    {
+        QSortFilterProxyModel* sorted = page.sortedModel();
+        for (int i = 0; i < sorted->rowCount(); ++i)
+            if (sorted->index(i, 0).data(COverviewModel::DeviceIdRole).toString().toStdString() ==
+                guid)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(OverviewFrame, OneDeviceShowsItsDashboardAtOnce)
+{
+    addDevice("Entrance");
+    auto frame = makeFrame();
+    EXPECT_EQ(frame->overview(), nullptr);
+    ASSERT_NE(frame->dashboard(), nullptr);
+    EXPECT_FALSE(frame->dashboard()->isBackVisible());
+}
+
+TEST_F(OverviewFrame, SeveralDevicesShowTheOverviewFirst)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    const std::string dock = addDevice("Dock");
+    auto frame = makeFrame();
+    ASSERT_NE(frame->overview(), nullptr);
+    EXPECT_TRUE(frame->isOverviewShown());
+    // The dashboard is made when a device is opened: nothing is searched for one meanwhile.
+    EXPECT_EQ(frame->dashboard(), nullptr);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("All devices"));
+    // Every registered device has its row before any answer.
+    COverviewModel* model = frame->overview()->model();
+    ASSERT_EQ(model->rowCount(), 3);
+    for (const std::string& guid : {entrance, carPark, dock}) {
+        const int r = model->rowOf(guid);
+        ASSERT_GE(r, 0);
+        EXPECT_EQ(model->index(r, COverviewModel::StateColumn).data().toString(),
+                  QStringLiteral("Waiting for the device…"));
+    }
+}
+
+enum class Open
+{
+    Click,
+    Enter,
+    Return
+};
+enum class Back
+{
+    Button,
+    AltLeft,
+    Backspace
+};
+
+struct OpenBackCase
+{
+    const char* name;
+    Open open;
+    Back back;
+};
+
+class OpenAndBack : public OverviewFrame, public ::testing::WithParamInterface<OpenBackCase>
+{
+};
+
+TEST_P(OpenAndBack, ARowOpensItsDashboardAndBackReturnsToTheOverviewAsItWas)
+{
+    const OpenBackCase& c = GetParam();
+    addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    addDevice("Dock");
+    auto frame = makeFrame();
+    COverviewPage* page = frame->overview();
+    ASSERT_NE(page, nullptr);
+    QTableView* table = page->table();
+    table->sortByColumn(COverviewModel::DeviceColumn, Qt::DescendingOrder);
+    const int viewRow = viewRowOf(*page, carPark);
+    ASSERT_GE(viewRow, 0);
+
+    switch (c.open) {
+    case Open::Click: {
+        const QRect cell = table->visualRect(table->model()->index(viewRow, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        break;
+    }
+    case Open::Enter:
+    case Open::Return:
+        table->setFocus();
+        page->selectDevice(carPark);
+        QTest::keyClick(table, c.open == Open::Enter ? Qt::Key_Enter : Qt::Key_Return,
+                        c.open == Open::Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        break;
+    }
+    ASSERT_NE(frame->dashboard(), nullptr) << "the row did not open";
+    EXPECT_FALSE(frame->isOverviewShown());
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Car park"));
+    EXPECT_TRUE(frame->dashboard()->isBackVisible());
+    EXPECT_FALSE(frame->dashboard()->isInBackground());
+
+    // The keys go where the user's would: to the widget with the keyboard in the active window.
+    QApplication::setActiveWindow(frame.get());
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(frame->dashboard()->isAncestorOf(focus) || focus == frame->dashboard());
+    switch (c.back) {
+    case Back::Button:
+        frame->dashboard()->backButton()->click();
+        break;
+    case Back::AltLeft:
+        QTest::keyClick(focus, Qt::Key_Left, Qt::AltModifier);
+        break;
+    case Back::Backspace:
+        QTest::keyClick(focus, Qt::Key_Backspace);
+        break;
+    }
+    EXPECT_TRUE(frame->isOverviewShown());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("All devices"));
+    // As it was left: sorted by name, downwards, the opened device selected.
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorSection(), COverviewModel::DeviceColumn);
+    EXPECT_EQ(table->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(page->selectedDevice(), carPark);
+    // Behind the overview the dashboard asks no device, not even when told to refresh.
+    EXPECT_TRUE(frame->dashboard()->isInBackground());
+    frame->dashboard()->refreshNow();
+    EXPECT_FALSE(frame->dashboard()->controller().isSearching());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, OpenAndBack,
+    ::testing::Values(OpenBackCase{"ClickThenBackButton", Open::Click, Back::Button},
+                      OpenBackCase{"EnterThenAltLeft", Open::Enter, Back::AltLeft},
+                      OpenBackCase{"ReturnThenBackspace", Open::Return, Back::Backspace}),
+    [](const ::testing::TestParamInfo<OpenBackCase>& info) { return std::string(info.param.name); });
+
+// Another device opened later, one without settings: its own first steps, never the figures or
+// the name of the device shown before.
+TEST_F(OverviewFrame, ADeviceWithoutSettingsOpenedLaterShowsItsOwnFirstSteps)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    auto frame = makeFrame();
+    frame->openDevice(QString::fromStdString(entrance));
+    ASSERT_NE(frame->dashboard(), nullptr);
+    frame->showOverview();
+    frame->openDevice(QString::fromStdString(carPark));
+    EXPECT_FALSE(frame->isOverviewShown());
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Car park"));
+    EXPECT_FALSE(frame->dashboard()->firstStartPanel()->isHidden());
+    EXPECT_FALSE(frame->dashboard()->setupDlg()->isVisible());
+    // The next start shows it again.
+    EXPECT_EQ(CShownDeviceStore::Instance().load(), carPark);
+}
+
+TEST_F(OverviewFrame, ASecondClickWhileTheDashboardIsShownOpensNothingElse)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    auto frame = makeFrame();
+    frame->openDevice(QString::fromStdString(entrance));
+    ASSERT_NE(frame->dashboard(), nullptr);
+    // The second click of a double click reaches the overview after it gave way.
+    frame->openDevice(QString::fromStdString(carPark));
+    EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+}
+
+} // namespace
