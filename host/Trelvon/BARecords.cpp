@@ -410,6 +410,9 @@ public:
         return true;
     }
 
+    // Called once the whole text was read into the record.
+    void finish() {}
+
 private:
     Answer& answer() { return static_cast<Answer&>(*this); }
     static Role textRole(int slot)
@@ -700,7 +703,7 @@ public:
     static constexpr int kTextSlots = 2;
 
     explicit CByTaskReader(BAResultByTask& record) : m_record(record) {}
-    std::vector<BAResultTask>& items() { return m_record.vecTaskResult; }
+    std::vector<BAResultTask>& items() { return m_items; }
     static int resultTextSlot(const char*, rapidjson::SizeType) { return kNoSlot; }
     static int itemTextSlot(const char* name, rapidjson::SizeType len)
     {
@@ -710,14 +713,31 @@ public:
     }
     std::string& text(int slot)
     {
-        BAResultTask& task = m_record.vecTaskResult.back();
+        BAResultTask& task = m_items.back();
         return slot == 0 ? task.strTaskID : task.strTaskName;
     }
 
     BAResultByTask& record() { return m_record; }
 
+    // The reference keeps plain per-task records while reading; the record's list is made from
+    // them once the text is read.
+    void finish()
+    {
+        size_t counts = 0;
+        size_t bytes = 0;
+        for (const BAResultTask& task : m_items) {
+            counts += task.mapEventCount.size();
+            bytes += task.strTaskID.size() + task.strTaskName.size();
+        }
+        m_record.vecTaskResult.clear();
+        m_record.vecTaskResult.reserve(m_items.size(), counts, bytes);
+        for (const BAResultTask& task : m_items)
+            m_record.vecTaskResult.push_back(task);
+    }
+
 private:
     BAResultByTask& m_record;
+    std::vector<BAResultTask> m_items;
 };
 
 // Replaces `record` with what `text` holds; false, and the record empty, when the text is
@@ -742,6 +762,10 @@ template <class Reader, class Record> bool readAnswer(const std::string& text, R
             const std::string tamed = withHugeNumbersTamed(text);
             rapidjson::StringStream restart(tamed.c_str());
             read = !reader.Parse<rapidjson::kParseIterativeFlag>(restart, again).IsError();
+            if (read)
+                again.finish();
+        } else if (read) {
+            handler.finish();
         }
     }
     if (!read)
@@ -836,6 +860,63 @@ BAResultByEventType::BAResultByEventType(const std::string& text)
 bool BAResultByEventType::Parse(const std::string& text)
 {
     return parseAnswer(text, *this);
+}
+
+void BATaskList::clear()
+{
+    m_rows.clear();
+    m_counts.clear();
+    m_text.clear();
+    m_keys.clear();
+    m_keyIndex.clear();
+}
+
+void BATaskList::reserve(size_t tasks, size_t counts, size_t textBytes)
+{
+    m_rows.reserve(tasks);
+    m_counts.reserve(counts);
+    m_text.reserve(textBytes);
+}
+
+void BATaskList::openTask()
+{
+    Row row;
+    row.idAt = row.nameAt = m_text.size();
+    row.countsBegin = m_counts.size();
+    m_rows.push_back(row);
+}
+
+void BATaskList::setText(int slot, std::string_view text)
+{
+    if (text.size() > UINT32_MAX)
+        throw std::length_error("BATaskList: text too long");
+    Row& row = m_rows.back();
+    (slot == 0 ? row.idAt : row.nameAt) = m_text.size();
+    (slot == 0 ? row.idLength : row.nameLength) = static_cast<uint32_t>(text.size());
+    m_text.append(text);
+}
+
+uint32_t BATaskList::internKey(std::string_view key)
+{
+    const auto [it, added] =
+        m_keyIndex.try_emplace(std::string(key), static_cast<uint32_t>(m_keys.size()));
+    if (added)
+        m_keys.emplace_back(key);
+    return it->second;
+}
+
+bool operator==(const BATaskList& a, const BATaskList& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const BAResultTaskRef x = a[i];
+        const BAResultTaskRef y = b[i];
+        if (x.strTaskID != y.strTaskID || x.strTaskName != y.strTaskName ||
+            x.mapEventCount != y.mapEventCount)
+            return false;
+    }
+    return true;
 }
 
 BAResultByTask::BAResultByTask(const std::string& text)

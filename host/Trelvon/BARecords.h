@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -179,13 +181,360 @@ struct BAResultEventType
     EventCountMap mapEventCount; // "eventCount"
 };
 
-// One analysis task of the count by task.
+// One analysis task of the count by task, standing alone (to build a list from; a list's own
+// tasks are read through BAResultTaskRef).
 struct BAResultTask
 {
     std::string strTaskID;       // "taskID"
     std::string strTaskName;     // "taskName"
     EventCountMap mapEventCount; // "eventCount"
 };
+
+class BATaskList;
+
+// One task's counts where its list keeps them: EventCountMap's reading interface (byte-wise key
+// order, each key once), its entries (key, count) pairs made when read.
+class BATaskCounts
+{
+public:
+    using key_type = std::string_view;
+    using mapped_type = int32_t;
+    using value_type = std::pair<std::string_view, int32_t>;
+    using size_type = size_t;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = BATaskCounts::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = value_type;
+        struct pointer
+        {
+            value_type entry;
+            const value_type* operator->() const { return &entry; }
+        };
+
+        const_iterator() = default;
+        inline value_type operator*() const;
+        pointer operator->() const { return pointer{**this}; }
+        value_type operator[](difference_type n) const { return *(*this + n); }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++m_at;
+            return was;
+        }
+        const_iterator& operator--()
+        {
+            --m_at;
+            return *this;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_at += n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_at == b.m_at;
+        }
+        friend bool operator!=(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_at != b.m_at;
+        }
+
+    private:
+        friend class BATaskCounts;
+        const_iterator(const BATaskList* list, size_t at) : m_list(list), m_at(at) {}
+        const BATaskList* m_list = nullptr;
+        size_t m_at = 0;
+    };
+    using iterator = const_iterator;
+
+    BATaskCounts() = default;
+
+    bool empty() const { return m_begin == m_end; }
+    size_t size() const { return m_end - m_begin; }
+    const_iterator begin() const { return {m_list, m_begin}; }
+    const_iterator end() const { return {m_list, m_end}; }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    inline const_iterator find(std::string_view key) const;
+    size_t count(std::string_view key) const { return find(key) == end() ? 0 : 1; }
+    int32_t at(std::string_view key) const
+    {
+        const auto it = find(key);
+        if (it == end())
+            throw std::out_of_range("BATaskCounts::at");
+        return it->second;
+    }
+    // Whether `other` holds the same keys in the same order; cheap for two tasks of one list
+    // (their key indexes are compared), which a reader of many lists uses to reuse its work.
+    inline bool sameKeysAs(const BATaskCounts& other) const;
+    EventCountMap toMap() const
+    {
+        EventCountMap map;
+        map.reserve(size());
+        for (const value_type& e : *this)
+            map.entries().emplace_back(std::string(e.first), e.second);
+        return map;
+    }
+
+    friend bool operator==(const BATaskCounts& a, const BATaskCounts& b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    }
+    friend bool operator==(const BATaskCounts& a, const EventCountMap& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        auto j = b.begin();
+        for (const value_type& e : a) {
+            if (e.first != j->first || e.second != j->second)
+                return false;
+            ++j;
+        }
+        return true;
+    }
+    friend bool operator==(const EventCountMap& a, const BATaskCounts& b) { return b == a; }
+    friend bool operator!=(const BATaskCounts& a, const BATaskCounts& b) { return !(a == b); }
+    friend bool operator!=(const BATaskCounts& a, const EventCountMap& b) { return !(a == b); }
+    friend bool operator!=(const EventCountMap& a, const BATaskCounts& b) { return !(b == a); }
+
+private:
+    friend class BATaskList;
+    BATaskCounts(const BATaskList* list, size_t begin, size_t end)
+        : m_list(list), m_begin(begin), m_end(end)
+    {
+    }
+    const BATaskList* m_list = nullptr;
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
+
+// A task of a list as it is read: views into the list, valid until the list changes (as a
+// vector's references are).
+struct BAResultTaskRef
+{
+    std::string_view strTaskID;
+    std::string_view strTaskName;
+    BATaskCounts mapEventCount;
+
+    BAResultTask toTask() const
+    {
+        return BAResultTask{std::string(strTaskID), std::string(strTaskName),
+                            mapEventCount.toMap()};
+    }
+};
+
+// The tasks of a count by task, in the answer's order. An answer of 100 000 tasks holds a
+// million counts: one block for all counts (key index and count, 8 bytes each), one for all
+// texts and one row per task, instead of a list and texts per task and a string per key; the
+// event type keys are kept once each in the list's key table. Read through BAResultTaskRef
+// (what indexing and iterating give); built by appending tasks.
+class BATaskList
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = BAResultTaskRef;
+        using difference_type = std::ptrdiff_t;
+        using reference = BAResultTaskRef;
+        struct pointer
+        {
+            BAResultTaskRef task;
+            const BAResultTaskRef* operator->() const { return &task; }
+        };
+
+        const_iterator() = default;
+        BAResultTaskRef operator*() const { return (*m_list)[m_at]; }
+        pointer operator->() const { return pointer{**this}; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++m_at;
+            return was;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_at += n;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+        {
+            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_at == b.m_at;
+        }
+        friend bool operator!=(const const_iterator& a, const const_iterator& b)
+        {
+            return a.m_at != b.m_at;
+        }
+
+    private:
+        friend class BATaskList;
+        const_iterator(const BATaskList* list, size_t at) : m_list(list), m_at(at) {}
+        const BATaskList* m_list = nullptr;
+        size_t m_at = 0;
+    };
+    using iterator = const_iterator;
+    using value_type = BAResultTaskRef;
+    using size_type = size_t;
+
+    BATaskList() = default;
+    BATaskList(std::initializer_list<BAResultTask> tasks) { assign(tasks.begin(), tasks.end()); }
+    BATaskList(const std::vector<BAResultTask>& tasks) { assign(tasks.begin(), tasks.end()); }
+
+    bool empty() const { return m_rows.empty(); }
+    size_t size() const { return m_rows.size(); }
+    void clear();
+    // Room for `tasks` tasks (and, when given, `counts` counts and `textBytes` of IDs and names).
+    void reserve(size_t tasks, size_t counts = 0, size_t textBytes = 0);
+    size_t capacity() const { return m_rows.capacity(); }
+
+    BAResultTaskRef operator[](size_t i) const
+    {
+        const Row& r = m_rows[i];
+        const size_t end = i + 1 < m_rows.size() ? m_rows[i + 1].countsBegin : m_counts.size();
+        return BAResultTaskRef{std::string_view(m_text.data() + r.idAt, r.idLength),
+                               std::string_view(m_text.data() + r.nameAt, r.nameLength),
+                               BATaskCounts(this, r.countsBegin, end)};
+    }
+    BAResultTaskRef at(size_t i) const
+    {
+        if (i >= m_rows.size())
+            throw std::out_of_range("BATaskList::at");
+        return (*this)[i];
+    }
+    BAResultTaskRef front() const { return (*this)[0]; }
+    BAResultTaskRef back() const { return (*this)[m_rows.size() - 1]; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_rows.size()}; }
+
+    // Appends a task; its counts are copied in their (key) order.
+    void push_back(const BAResultTask& task)
+    {
+        append(task.strTaskID, task.strTaskName, task.mapEventCount);
+    }
+    void append(const BAResultTaskRef& task)
+    {
+        append(task.strTaskID, task.strTaskName, task.mapEventCount);
+    }
+    template <class Counts>
+    void append(std::string_view id, std::string_view name, const Counts& counts)
+    {
+        openTask();
+        setText(0, id);
+        setText(1, name);
+        for (const auto& e : counts)
+            addCount(internKey(e.first), e.second);
+    }
+    template <class It> void assign(It first, It last)
+    {
+        clear();
+        for (; first != last; ++first)
+            push_back(*first);
+    }
+
+    // For readers that build the list in place: openTask() starts the next task, with empty
+    // texts and no count; setText(0 for the ID, 1 for the name) sets one of its texts once;
+    // addCount appends a count to it, in ascending key order and each key once (the caller sees
+    // to that). internKey gives a key's index in the key table, added when new.
+    void openTask();
+    void setText(int slot, std::string_view text);
+    uint32_t internKey(std::string_view key);
+    void addCount(uint32_t key, int32_t count) { m_counts.push_back(Count{key, count}); }
+    std::string_view key(uint32_t index) const { return m_keys[index]; }
+    size_t keyCount() const { return m_keys.size(); }
+
+    friend bool operator==(const BATaskList& a, const BATaskList& b);
+    friend bool operator!=(const BATaskList& a, const BATaskList& b) { return !(a == b); }
+
+private:
+    friend class BATaskCounts;
+    struct Row
+    {
+        size_t idAt = 0;
+        size_t nameAt = 0;
+        uint32_t idLength = 0;
+        uint32_t nameLength = 0;
+        size_t countsBegin = 0; // the task's counts end where the next task's begin
+    };
+    struct Count
+    {
+        uint32_t key;
+        int32_t count;
+    };
+
+    std::vector<Row> m_rows;
+    std::vector<Count> m_counts;
+    std::string m_text;              // every task's ID and name, back to back
+    std::vector<std::string> m_keys; // the key table
+    std::unordered_map<std::string, uint32_t> m_keyIndex; // key → its index in m_keys
+};
+
+BATaskCounts::value_type BATaskCounts::const_iterator::operator*() const
+{
+    const BATaskList::Count& c = m_list->m_counts[m_at];
+    return {m_list->m_keys[c.key], c.count};
+}
+
+BATaskCounts::const_iterator BATaskCounts::find(std::string_view key) const
+{
+    const_iterator first = begin();
+    size_t n = size();
+    while (n > 0) { // lower bound over the keys, which are in byte order
+        const size_t half = n / 2;
+        const_iterator mid = first + static_cast<std::ptrdiff_t>(half);
+        if ((*mid).first < key) {
+            first = mid + 1;
+            n -= half + 1;
+        } else {
+            n = half;
+        }
+    }
+    return first != end() && (*first).first == key ? first : end();
+}
+
+bool BATaskCounts::sameKeysAs(const BATaskCounts& other) const
+{
+    if (size() != other.size())
+        return false;
+    if (m_list == other.m_list) {
+        for (size_t i = 0; i < size(); ++i)
+            if (m_list->m_counts[m_begin + i].key != m_list->m_counts[other.m_begin + i].key)
+                return false;
+        return true;
+    }
+    auto j = other.begin();
+    for (const value_type& e : *this) {
+        if (e.first != (*j).first)
+            return false;
+        ++j;
+    }
+    return true;
+}
 
 struct BAResultByTime
 {
@@ -210,7 +559,7 @@ struct BAResultByEventType
 
 struct BAResultByTask
 {
-    std::vector<BAResultTask> vecTaskResult; // "results", in the answer's order
+    BATaskList vecTaskResult; // "results", in the answer's order
     size_t nCleanedTexts = 0; // names and IDs whose control characters were replaced
 
     BAResultByTask() = default;

@@ -250,34 +250,61 @@ class CMapBuilder
 public:
     void build(const std::vector<Entry>& list, EventCountMap& map)
     {
-        if (!sameKeysAsLast(list)) {
-            m_lastKeys.clear();
-            for (const Entry& e : list)
-                m_lastKeys.push_back(e.type);
-            m_order.resize(list.size());
-            std::iota(m_order.begin(), m_order.end(), uint32_t{0});
-            // Stable: entries of one key add up in the order they came.
-            std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
-                return list[a].type < list[b].type;
-            });
-            m_repeats.assign(m_order.size(), false);
-            for (size_t i = 1; i < m_order.size(); ++i)
-                m_repeats[i] = list[m_order[i - 1]].type == list[m_order[i]].type;
-        }
+        if (!sameKeysAsLast(list))
+            prepare(list);
         auto& entries = map.entries();
         entries.clear();
         entries.reserve(list.size());
         for (size_t i = 0; i < m_order.size(); ++i) {
             const Entry& e = list[m_order[i]];
             if (m_repeats[i])
-                entries.back().second = clampToInt32(static_cast<int64_t>(entries.back().second) +
-                                                     static_cast<int64_t>(e.count));
+                entries.back().second = addClamped(entries.back().second, e.count);
             else
                 entries.emplace_back(std::string(e.type), e.count);
         }
     }
 
+    // The same for the open task of a list: its counts appended in key order, the keys interned
+    // once per key order.
+    void build(const std::vector<Entry>& list, BATaskList& tasks)
+    {
+        if (!sameKeysAsLast(list)) {
+            prepare(list);
+            m_keyOfOrder.clear();
+            for (size_t i = 0; i < m_order.size(); ++i)
+                m_keyOfOrder.push_back(m_repeats[i] ? 0 : tasks.internKey(list[m_order[i]].type));
+        }
+        size_t i = 0;
+        while (i < m_order.size()) {
+            int32_t count = list[m_order[i]].count;
+            const uint32_t key = m_keyOfOrder[i];
+            for (++i; i < m_order.size() && m_repeats[i]; ++i)
+                count = addClamped(count, list[m_order[i]].count);
+            tasks.addCount(key, count);
+        }
+    }
+
 private:
+    static int32_t addClamped(int32_t a, int32_t b)
+    {
+        return clampToInt32(static_cast<int64_t>(a) + static_cast<int64_t>(b));
+    }
+    void prepare(const std::vector<Entry>& list)
+    {
+        m_lastKeys.clear();
+        for (const Entry& e : list)
+            m_lastKeys.push_back(e.type);
+        m_order.resize(list.size());
+        std::iota(m_order.begin(), m_order.end(), uint32_t{0});
+        // Stable: entries of one key add up in the order they came.
+        std::stable_sort(m_order.begin(), m_order.end(), [&](uint32_t a, uint32_t b) {
+            return list[a].type < list[b].type;
+        });
+        m_repeats.assign(m_order.size(), false);
+        for (size_t i = 1; i < m_order.size(); ++i)
+            m_repeats[i] = list[m_order[i - 1]].type == list[m_order[i]].type;
+    }
+
     bool sameKeysAsLast(const std::vector<Entry>& list) const
     {
         if (list.size() != m_lastKeys.size())
@@ -291,14 +318,16 @@ private:
     std::vector<std::string_view> m_lastKeys;
     std::vector<uint32_t> m_order;
     std::vector<bool> m_repeats; // in m_order: the key of the entry before (the two add up)
+    std::vector<uint32_t> m_keyOfOrder; // in m_order: the key's index in the task list
 };
 
 // Walks one answer. `Answer` says which members of the result object and of an item it reads.
 class CWalker
 {
 public:
-    // One eventCount list (an array at `depth` containers deep) into `map`.
-    error_code readCounts(od::array list, int depth, EventCountMap& map)
+    // One eventCount list (an array at `depth` containers deep) into `map` (an EventCountMap, or
+    // the open task of a BATaskList).
+    template <class Counts> error_code readCounts(od::array list, int depth, Counts& map)
     {
         m_list.clear();
         for (auto element : list) {
@@ -429,10 +458,8 @@ error_code readContainer(od::value& v, od::json_type want, int depth, bool& take
     return fn(array, depth + 1);
 }
 
-// The results list: each object element is one item (`readItem` fills it).
-template <class Item, class ReadItem>
-error_code readItems(CWalker& walker, od::array list, int depth, std::vector<Item>& items,
-                     ReadItem&& readItem)
+// The results list: each object element is one item, `readItem(object, depth)` reads it.
+template <class ReadItem> error_code readItems(od::array list, int depth, ReadItem&& readItem)
 {
     for (auto element : list) {
         od::value v;
@@ -447,8 +474,7 @@ error_code readItems(CWalker& walker, od::array list, int depth, std::vector<Ite
             return kGiveUp;
         od::object object;
         TRELVON_TRY(v.get_object().get(object));
-        items.emplace_back();
-        TRELVON_TRY(readItem(walker, object, depth + 1, items.back()));
+        TRELVON_TRY(readItem(object, depth + 1));
     }
     return simdjson::SUCCESS;
 }
@@ -489,19 +515,41 @@ error_code readBucket(CWalker& w, od::object item, int depth, BAResultEventType&
     });
 }
 
-error_code readTask(CWalker& w, od::object item, int depth, BAResultTask& task)
+// A task's text into the open task of `tasks` (slot 0 the ID, 1 the name).
+error_code readTaskText(od::value& v, BATaskList& tasks, int slot, std::string& scratch,
+                        size_t& cleaned, bool& taken)
+{
+    bool isString = false;
+    TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
+    if (isString) {
+        std::string_view s;
+        TRELVON_TRY(stringText(v, s));
+        if (hasControl(s) && assignClean(scratch, s.data(), s.size())) {
+            ++cleaned;
+            s = scratch;
+        }
+        tasks.setText(slot, s);
+        taken = true;
+    }
+    return simdjson::SUCCESS;
+}
+
+// One task, the open (last) one of `tasks`.
+error_code readTask(CWalker& w, od::object item, int depth, BATaskList& tasks,
+                    std::string& scratch)
 {
     Seen seen;
     return w.eachMember(item, depth, [&](const CMemberName& key, od::value& v, bool& taken) {
         if (key == "taskID" && seen.first(0))
-            return readText(v, task.strTaskID, w.cleaned, taken);
+            return readTaskText(v, tasks, 0, scratch, w.cleaned, taken);
         if (key == "taskName" && seen.first(1))
-            return readText(v, task.strTaskName, w.cleaned, taken);
+            return readTaskText(v, tasks, 1, scratch, w.cleaned, taken);
         if (key == "eventCount" && seen.first(2))
-            return readCountList(w, v, depth, taken, task.mapEventCount);
+            return readCountList(w, v, depth, taken, tasks);
         return error_code(simdjson::SUCCESS);
     });
 }
+
 
 error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& record)
 {
@@ -511,7 +559,10 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByTime& 
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>) {
                     record.vecTimeResult.reserve(31);
-                    return readItems(w, list, d, record.vecTimeResult, readBucket);
+                    return readItems(list, d, [&](od::object item, int depth) {
+                        record.vecTimeResult.emplace_back();
+                        return readBucket(w, item, depth, record.vecTimeResult.back());
+                    });
                 }
                 return kGiveUp;
             });
@@ -538,10 +589,17 @@ error_code readResult(CWalker& w, od::object result, int depth, BAResultByTask& 
         if (key == "results" && seen.first(0))
             return readContainer(v, od::json_type::array, depth, taken, [&](auto list, int d) {
                 if constexpr (std::is_same_v<decltype(list), od::array>) {
-                    // A task takes some 60 bytes of text at the least: room for all of them at
-                    // once, instead of a series of copies (pages not written are not used).
-                    record.vecTaskResult.reserve(std::min<size_t>(w.textSize / 64, 1u << 20));
-                    return readItems(w, list, d, record.vecTaskResult, readTask);
+                    // A task takes some 60 bytes of text at the least and a count some 30: room
+                    // for all of them at once, instead of a series of copies (pages not written
+                    // are not used).
+                    record.vecTaskResult.reserve(std::min<size_t>(w.textSize / 64, 1u << 20),
+                                                 std::min<size_t>(w.textSize / 30, 1u << 24),
+                                                 std::min<size_t>(w.textSize / 4, 1u << 26));
+                    std::string scratch;
+                    return readItems(list, d, [&](od::object item, int depth) {
+                        record.vecTaskResult.openTask();
+                        return readTask(w, item, depth, record.vecTaskResult, scratch);
+                    });
                 }
                 return kGiveUp;
             });

@@ -43,7 +43,7 @@ bool same(const BAResultByTask& a, const BAResultByTask& b)
     for (size_t i = 0; i < a.vecTaskResult.size(); ++i)
         if (a.vecTaskResult[i].strTaskID != b.vecTaskResult[i].strTaskID ||
             a.vecTaskResult[i].strTaskName != b.vecTaskResult[i].strTaskName ||
-            !same(a.vecTaskResult[i].mapEventCount, b.vecTaskResult[i].mapEventCount))
+            a.vecTaskResult[i].mapEventCount != b.vecTaskResult[i].mapEventCount)
             return false;
     return true;
 }
@@ -136,6 +136,12 @@ std::vector<std::string> answers()
         R"({"CountByTaskResult":{"results":[{"taskID":"":}}]}})",
         R"({"CountByTaskResult":{"results":[{"taskID":"a","taskName":"b" "c","eventCount":[]}]}})",
         R"({"CountByEventTypeResult":{"eventCount":[{"eventType":"a":1,"count":1}]}})",
+        // Tasks in one block of counts: counts before the texts, tasks without counts between
+        // others, key lists that change and come back.
+        R"({"CountByTaskResult":{"results":[{"eventCount":[{"eventType":"b","count":1},{"eventType":"a","count":2}],)"
+        R"("taskName":"n","taskID":"1"},{"taskID":"2"},{"taskID":"3","eventCount":[{"eventType":"c","count":3}]},)"
+        R"({"taskID":"4","eventCount":[{"eventType":"b","count":4},{"eventType":"a","count":5}]},)"
+        R"({"taskID":"5","eventCount":[]}]}})",
     };
 }
 
@@ -226,7 +232,8 @@ TEST(AnswerEquivalence, UsualAnswersAreDecidedByTheFastReader)
     const Case cases[] = {{"by time", 0, 0},          {"by event type", 1, 1},
                           {"by task", 2, 2},          {"duplicates and orders", 3, 2},
                           {"twice and mistyped", 5, 0}, {"escapes", 6, 1},
-                          {"control characters", 7, 2}, {"whitespace", 8, 1}};
+                          {"control characters", 7, 2}, {"whitespace", 8, 1},
+                          {"tasks in one block", 13, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& text = texts[c.index];

@@ -1,10 +1,13 @@
 // Trelvon's request bodies and answer parsers against the reading rules of the device protocol.
+#include "Trelvon/AnswerReaders.h"
 #include "Trelvon/BARecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,120 @@ TEST(TrelvonByTask, TasksWithNamesAndCounts)
     EXPECT_TRUE(r.vecTaskResult[1].mapEventCount.empty());
     EXPECT_EQ(r.vecTaskResult[2].strTaskID, "b");
     EXPECT_TRUE(r.vecTaskResult[2].mapEventCount.empty());
+}
+
+// Tasks share one block of counts (each ends where the next begins) and one key table: members
+// in any order, tasks without counts between and after others, key lists that change and come
+// back, a repeated list with a duplicate in it. Both readers are held to the same tasks.
+struct TaskListCase
+{
+    std::string name;
+    std::string results; // the results list
+    std::vector<Trelvon::BAResultTask> expected;
+};
+
+std::vector<TaskListCase> taskListCases()
+{
+    return {
+        {"CountsBeforeTheTexts",
+         R"([{"eventCount":[{"eventType":"b","count":2},{"eventType":"a","count":1}],"taskName":"N","taskID":"1"},)"
+         R"({"eventCount":[{"eventType":"b","count":4},{"eventType":"a","count":3}],"taskID":"2","taskName":"M"}])",
+         {{"1", "N", {{"a", 1}, {"b", 2}}}, {"2", "M", {{"a", 3}, {"b", 4}}}}},
+        {"EmptyTasksBetweenAndAfter",
+         R"([{"taskID":"1"},{"taskID":"2","eventCount":[{"eventType":"a","count":1}]},)"
+         R"({"taskID":"3","eventCount":[]},{"taskID":"4","eventCount":[{"eventType":"a","count":2}]},)"
+         R"({"taskID":"5","eventCount":[{"eventType":"","count":9}]}])",
+         {{"1", "", {}}, {"2", "", {{"a", 1}}}, {"3", "", {}}, {"4", "", {{"a", 2}}}, {"5", "", {}}}},
+        {"KeyListsChangeAndComeBack",
+         R"([{"taskID":"1","eventCount":[{"eventType":"unattendedBaggage","count":1},{"eventType":"a","count":2}]},)"
+         R"({"taskID":"2","eventCount":[{"eventType":"c","count":3},{"eventType":"unattendedBaggage","count":4}]},)"
+         R"({"taskID":"3","eventCount":[{"eventType":"unattendedBaggage","count":5},{"eventType":"a","count":6}]},)"
+         R"({"taskID":"4","eventCount":[{"eventType":"a","count":7}]}])",
+         {{"1", "", {{"a", 2}, {"unattendedBaggage", 1}}},
+          {"2", "", {{"c", 3}, {"unattendedBaggage", 4}}},
+          {"3", "", {{"a", 6}, {"unattendedBaggage", 5}}},
+          {"4", "", {{"a", 7}}}}},
+        {"RepeatedListWithADuplicate",
+         R"([{"taskID":"1","eventCount":[{"eventType":"b","count":1},{"eventType":"a","count":2},{"eventType":"b","count":3}]},)"
+         R"({"taskID":"2","eventCount":[{"eventType":"b","count":2147483647},{"eventType":"a","count":5},{"eventType":"b","count":1}]},)"
+         R"({"taskID":"3","eventCount":[{"eventType":"b","count":1},{"eventType":"a","count":2}]}])",
+         {{"1", "", {{"a", 2}, {"b", 4}}}, {"2", "", {{"a", 5}, {"b", kMax}}}, {"3", "", {{"a", 2}, {"b", 1}}}}},
+        {"LongTextsAndEscapes",
+         R"([{"taskID":"a-very-long-task-identifier-0001","taskName":"Gate \u00e9 \"north\"",)"
+         R"("eventCount":[{"eventType":"unattended\u0042aggage","count":1}]}])",
+         {{"a-very-long-task-identifier-0001", "Gate \xC3\xA9 \"north\"", {{"unattendedBaggage", 1}}}}},
+    };
+}
+
+void PrintTo(const TaskListCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TaskListLayout : public ::testing::TestWithParam<TaskListCase>
+{
+};
+
+void expectTasks(const Trelvon::BATaskList& got, const std::vector<Trelvon::BAResultTask>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(got[i].strTaskID, expected[i].strTaskID) << i;
+        EXPECT_EQ(got[i].strTaskName, expected[i].strTaskName) << i;
+        EXPECT_EQ(got[i].mapEventCount, expected[i].mapEventCount) << i;
+    }
+}
+
+TEST_P(TaskListLayout, BothReadersGiveTheTasks)
+{
+    const std::string text = R"({"CountByTaskResult":{"results":)" + GetParam().results + "}}";
+    Trelvon::BAResultByTask fast;
+    ASSERT_TRUE(Trelvon::detail::fastRead(text, fast)) << "the fast reader decides this text";
+    expectTasks(fast.vecTaskResult, GetParam().expected);
+    Trelvon::BAResultByTask reference;
+    ASSERT_TRUE(Trelvon::detail::referenceRead(text, reference));
+    expectTasks(reference.vecTaskResult, GetParam().expected);
+    // A list built from the plain tasks is the same list.
+    EXPECT_EQ(Trelvon::BATaskList(GetParam().expected), fast.vecTaskResult);
+}
+
+INSTANTIATE_TEST_SUITE_P(Trelvon, TaskListLayout, ::testing::ValuesIn(taskListCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(TrelvonTaskList, LookupsCopiesAndKeyComparisons)
+{
+    Trelvon::BATaskList list{{"1", "A", {{"a", 1}, {"c", 3}}},
+                             {"2", "B", {}},
+                             {"3", "C", {{"a", 4}, {"c", 5}}},
+                             {"4", "D", {{"a", 4}, {"b", 5}}}};
+    const Trelvon::BATaskCounts first = list[0].mapEventCount;
+    EXPECT_EQ(first.at("c"), 3);
+    EXPECT_EQ(first.count("b"), 0u);
+    EXPECT_THROW(first.at("b"), std::out_of_range);
+    EXPECT_EQ(list[2].mapEventCount.find("a")->second, 4);
+    EXPECT_TRUE(list[1].mapEventCount.empty());
+    EXPECT_EQ(list.keyCount(), 3u); // a, c, b once each
+
+    // Same keys: tasks 1 and 3 of the list, and task 1 against another list's copy of it.
+    EXPECT_TRUE(first.sameKeysAs(list[2].mapEventCount));
+    EXPECT_FALSE(first.sameKeysAs(list[3].mapEventCount));
+    EXPECT_FALSE(first.sameKeysAs(list[1].mapEventCount));
+    Trelvon::BATaskList other{{"9", "", {{"c", 0}}}, {"1", "A", {{"a", 1}, {"c", 3}}}};
+    EXPECT_TRUE(other[1].mapEventCount.sameKeysAs(first));
+    EXPECT_FALSE(other[0].mapEventCount.sameKeysAs(first));
+
+    // A copy is a list of its own: what is appended to it does not show in the original.
+    Trelvon::BATaskList copy = list;
+    copy.append(other[0]);
+    copy.push_back({"5", "E", {{"zzz", 7}}});
+    ASSERT_EQ(copy.size(), 6u);
+    EXPECT_EQ(copy[4].mapEventCount, (EventCountMap{{"c", 0}}));
+    EXPECT_EQ(copy[5].mapEventCount, (EventCountMap{{"zzz", 7}}));
+    EXPECT_EQ(copy[3].mapEventCount, (EventCountMap{{"a", 4}, {"b", 5}}));
+    EXPECT_EQ(list.size(), 4u);
+    EXPECT_EQ(list.keyCount(), 3u);
+    EXPECT_NE(copy, list);
+    EXPECT_EQ(list[3].toTask().mapEventCount, (EventCountMap{{"a", 4}, {"b", 5}}));
 }
 
 TEST(TrelvonByTask, LargeAnswerKeepsEveryTask)

@@ -9,21 +9,32 @@
 #error "TRELVON_PARSER must name the parser under test"
 #endif
 
+#include <string_view>
 #include <type_traits>
 
 namespace {
 
 using namespace Trelvon;
 
-void checkCounts(const EventCountMap& counts)
+template <class Counts> void checkCounts(const Counts& counts)
 {
+    std::string_view last;
+    bool first = true;
     for (const auto& [type, count] : counts) {
         FUZZ_CHECK(!type.empty()); // an empty eventType is skipped
+        // Each key once, in byte order (what find and the merges of lists rely on).
+        FUZZ_CHECK(first || last < std::string_view(type));
+        first = false;
+        last = type;
         (void)count;
     }
 }
 
 [[maybe_unused]] bool same(const EventCountMap& a, const EventCountMap& b)
+{
+    return a == b;
+}
+[[maybe_unused]] bool same(const BATaskCounts& a, const BATaskCounts& b)
 {
     return a == b;
 }

@@ -134,7 +134,7 @@ protected:
     {
         std::vector<std::string> ids;
         for (const auto& t : m.byTask.vecTaskResult)
-            ids.push_back(t.strTaskID);
+            ids.emplace_back(t.strTaskID);
         std::sort(ids.begin(), ids.end());
         return ids;
     }

@@ -367,7 +367,7 @@ TEST_F(SearchMgrSim, TakeHandsTheResultsOverAndKeepsNothing)
 {
     bool tookDuringSearch = false;
     Trelvon::BAResultByTask during;
-    during.vecTaskResult.resize(1);
+    during.vecTaskResult.push_back({"t", "left from before", {}});
     ASSERT_TRUE(s_sim->setFault(R"({"endpoint":"countByTime","delayMs":800})"));
     QTimer::singleShot(200, m_mgr, [this, &tookDuringSearch, &during] {
         tookDuringSearch = m_mgr->isSearching();

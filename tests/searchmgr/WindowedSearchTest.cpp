@@ -211,11 +211,12 @@ TEST_F(WindowedSearch, NinetyDaysEqualTheStoresCountsWithEveryEdgeEventOnce)
     // Every task once, with the events of every window.
     std::map<std::string, int64_t> tasks;
     for (const auto& task : byTask->vecTaskResult) {
-        EXPECT_EQ(tasks.count(task.strTaskID), 0u) << task.strTaskID;
+        const std::string id(task.strTaskID);
+        EXPECT_EQ(tasks.count(id), 0u) << id;
         int64_t sum = 0;
         for (const auto& [type, count] : task.mapEventCount)
             sum += count;
-        tasks[task.strTaskID] = sum;
+        tasks[id] = sum;
     }
     EXPECT_EQ(tasks, shown.perTask);
     for (size_t e = 0; e < s_edges->size(); ++e)

@@ -91,8 +91,8 @@ void expectSame(const Results& expected, const CachedResult& cached)
     EXPECT_EQ(got.struByEventType.mapEventCount, expected.byEventType.mapEventCount);
     ASSERT_EQ(got.struByTask.vecTaskResult.size(), expected.byTask.vecTaskResult.size());
     for (size_t i = 0; i < expected.byTask.vecTaskResult.size(); ++i) {
-        const Trelvon::BAResultTask& a = expected.byTask.vecTaskResult[i];
-        const Trelvon::BAResultTask& b = got.struByTask.vecTaskResult[i];
+        const Trelvon::BAResultTaskRef a = expected.byTask.vecTaskResult[i];
+        const Trelvon::BAResultTaskRef b = got.struByTask.vecTaskResult[i];
         EXPECT_EQ(b.strTaskID, a.strTaskID);
         EXPECT_EQ(b.strTaskName, a.strTaskName);
         EXPECT_EQ(b.mapEventCount, a.mapEventCount);
@@ -217,6 +217,65 @@ TEST(ResultCache, AnswersGivenToStoreLaterAreWrittenAsReceivedAndInOrder)
     CResultCache reopened(dir.file("EventDashboardCache"));
     EXPECT_TRUE(reopened.load("dev-b"));
 }
+
+// A large answer goes into its row by pieces (from 1 MiB on): the bytes read back are the
+// received ones whatever its size is against the piece, also where a smaller answer of the same
+// device was before, and the result reads back from them.
+class ResultCacheLargeAnswer : public ::testing::TestWithParam<size_t>
+{
+};
+
+TEST_P(ResultCacheLargeAnswer, IsWrittenAsReceived)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709251200);
+    const Results small = sample(3), large = sample(5000);
+    std::string byTask = EventDashboard::answerText(large.byTask);
+    ASSERT_LT(byTask.size(), GetParam());
+    byTask.resize(GetParam(), ' '); // white space after the answer: still the same answer
+    auto answers = [](const Results& r, const std::string& taskText) {
+        return std::vector<CachedAnswer>{
+            {RequestKind::CountByTime, RequestRole::Shown, EventDashboard::answerText(r.byTime)},
+            {RequestKind::CountByEventType, RequestRole::Shown,
+             EventDashboard::answerText(r.byEventType)},
+            {RequestKind::CountByTask, RequestRole::Shown, taskText}};
+    };
+    {
+        CResultCache cache(path);
+        cache.storeLater(settings("dev-a", "parking,", true), fetched,
+                         answers(small, EventDashboard::answerText(small.byTask)));
+        cache.storeLater(settings("dev-a", "parking,", true), fetched.addSecs(60),
+                         answers(large, byTask));
+        cache.waitForWrites();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT Answer FROM ResultAnswer WHERE ID = 'dev-a' AND "
+                                 "Kind = 'byTask'",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string stored(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_TRUE(stored == byTask) << "stored " << stored.size() << " bytes of " << byTask.size();
+
+    CResultCache cache(path);
+    const std::optional<CachedResult> got = cache.load("dev-a");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->dtFetched, fetched.addSecs(60));
+    expectSame(large, *got);
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultCache, ResultCacheLargeAnswer,
+                         ::testing::Values(size_t{1} << 20,              // one piece exactly
+                                           (size_t{1} << 20) + 1,        // a byte more
+                                           (size_t{3} << 20) + 12345));  // pieces and a rest
 
 // The counts of the period before come back with the result, so a result shown from the cache
 // keeps its trend; a later result without them reads back without, also from a file whose table

@@ -114,24 +114,46 @@ void mergeWindow(Trelvon::BAResultByEventType& total, const Trelvon::BAResultByE
 void mergeWindow(Trelvon::BAResultByTask& total, const Trelvon::BAResultByTask& window)
 {
     total.nCleanedTexts += window.nCleanedTexts;
-    // Reserved first: the index views the tasks' own IDs, which must not move while it is used.
-    total.vecTaskResult.reserve(total.vecTaskResult.size() + window.vecTaskResult.size());
+    // A task of the window that the total (or the window before it) already has adds to that
+    // task, its name the latest non-empty one; the others go after, in their order. The list is
+    // made anew: its tasks' counts are in one block.
+    struct Merged
+    {
+        Trelvon::BAResultTaskRef first;
+        std::vector<Trelvon::BAResultTaskRef> later; // of the window, in order
+    };
+    std::vector<Merged> tasks;
+    tasks.reserve(total.vecTaskResult.size() + window.vecTaskResult.size());
     std::unordered_map<std::string_view, size_t> index;
-    index.reserve(total.vecTaskResult.capacity());
-    for (size_t i = 0; i < total.vecTaskResult.size(); ++i)
-        index.emplace(total.vecTaskResult[i].strTaskID, i);
-    for (const Trelvon::BAResultTask& task : window.vecTaskResult) {
-        const auto found = index.find(task.strTaskID);
-        if (found == index.end()) {
-            total.vecTaskResult.push_back(task);
-            index.emplace(total.vecTaskResult.back().strTaskID, total.vecTaskResult.size() - 1);
+    index.reserve(tasks.capacity());
+    for (const Trelvon::BAResultTaskRef task : total.vecTaskResult) {
+        index.emplace(task.strTaskID, tasks.size());
+        tasks.push_back({task, {}});
+    }
+    for (const Trelvon::BAResultTaskRef task : window.vecTaskResult) {
+        const auto [found, added] = index.emplace(task.strTaskID, tasks.size());
+        if (added)
+            tasks.push_back({task, {}});
+        else
+            tasks[found->second].later.push_back(task);
+    }
+    Trelvon::BATaskList merged;
+    merged.reserve(tasks.size());
+    for (const Merged& m : tasks) {
+        if (m.later.empty()) {
+            merged.append(m.first);
             continue;
         }
-        Trelvon::BAResultTask& kept = total.vecTaskResult[found->second];
-        if (!task.strTaskName.empty())
-            kept.strTaskName = task.strTaskName;
-        addCounts(kept.mapEventCount, task.mapEventCount);
+        std::string_view name = m.first.strTaskName;
+        Trelvon::EventCountMap counts = m.first.mapEventCount.toMap();
+        for (const Trelvon::BAResultTaskRef& task : m.later) {
+            if (!task.strTaskName.empty())
+                name = task.strTaskName;
+            addCounts(counts, task.mapEventCount.toMap());
+        }
+        merged.append(m.first.strTaskID, name, counts);
     }
+    total.vecTaskResult = std::move(merged);
 }
 
 } // namespace EventDashboard

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace EventDashboard {
@@ -35,6 +36,12 @@ const char* const kReplaceSearch =
     "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt) VALUES (?, ?, ?, ?)";
 const char* const kInsertAnswer =
     "INSERT OR REPLACE INTO ResultAnswer (ID, Kind, Role, Answer) VALUES (?, ?, ?, ?)";
+// An answer's row with room for its bytes, which then go in by pieces: bound whole, sqlite would
+// hold two copies of a large answer (the bound value and the row it builds) besides ours.
+const char* const kInsertAnswerRoom =
+    "INSERT OR REPLACE INTO ResultAnswer (ID, Kind, Role, Answer) VALUES (?, ?, ?, zeroblob(?))";
+// Answers at least this large are written by pieces of this size.
+constexpr size_t kAnswerPiece = size_t{1} << 20;
 const char* const kDeleteSearch = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kDeleteAnswers = "DELETE FROM ResultAnswer WHERE ID = ?";
 const char* const kSelectSearch =
@@ -57,12 +64,12 @@ const OlderColumn kOlderColumns[] = {
     {"Usual", RequestKind::CountByTime, RequestRole::Usual},
 };
 
-void writeString(Writer& w, const std::string& text)
+void writeString(Writer& w, std::string_view text)
 {
-    w.String(text.c_str(), static_cast<rapidjson::SizeType>(text.size()));
+    w.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
 }
 
-void writeCounts(Writer& w, const Trelvon::EventCountMap& counts)
+template <class Counts> void writeCounts(Writer& w, const Counts& counts)
 {
     w.Key("eventCount");
     w.StartArray();
@@ -121,7 +128,7 @@ std::string answerText(const Trelvon::BAResultByTask& result)
     return answer("CountByTaskResult", [&](Writer& w) {
         w.Key("results");
         w.StartArray();
-        for (const Trelvon::BAResultTask& task : result.vecTaskResult) {
+        for (const Trelvon::BAResultTaskRef task : result.vecTaskResult) {
             w.StartObject();
             w.Key("taskID");
             writeString(w, task.strTaskID);
@@ -349,6 +356,27 @@ bool CResultCache::store(const SetupParameters& struParam, const QDateTime& dtFe
     return storeAnswers(struParam, dtFetched, std::move(answers));
 }
 
+namespace {
+
+// The bytes of the answer in row `rowid` (made with room for them), by pieces.
+void writeByPieces(Quarndb::CSQLite3Conn& conn, sqlite3_int64 rowid, const std::string& text)
+{
+    sqlite3_blob* blob = nullptr;
+    int rc = sqlite3_blob_open(conn.handle(), "main", "ResultAnswer", "Answer", rowid, 1, &blob);
+    for (size_t at = 0; rc == SQLITE_OK && at < text.size(); at += kAnswerPiece) {
+        const size_t n = std::min(kAnswerPiece, text.size() - at);
+        rc = sqlite3_blob_write(blob, text.data() + at, static_cast<int>(n), static_cast<int>(at));
+    }
+    const int closed = sqlite3_blob_close(blob); // a null handle is fine
+    if (rc == SQLITE_OK)
+        rc = closed;
+    if (rc != SQLITE_OK)
+        throw Quarndb::CSQlite3Error(rc, std::string("answer not written: ") +
+                                             sqlite3_errmsg(conn.handle()));
+}
+
+} // namespace
+
 bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
                                 std::vector<CachedAnswer> answers)
 {
@@ -379,13 +407,23 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
             gone.step();
         }
         for (CachedAnswer& answer : answers) {
-            Quarndb::CSQLite3Statement row(m_file.conn(), kInsertAnswer);
+            const bool byPieces = answer.text.size() >= kAnswerPiece;
+            Quarndb::CSQLite3Statement row(m_file.conn(),
+                                           byPieces ? kInsertAnswerRoom : kInsertAnswer);
             row.bind(1, struParam.ID);
             row.bind(2, std::string(requestKind(answer.kind).cacheName));
             row.bind(3, std::string(roleNameOf(answer.role)));
-            // sqlite copies the text; ours goes with its parameter.
-            row.bind(4, Quarndb::CSQLite3Param(std::move(answer.text)));
+            if (!byPieces) {
+                // sqlite copies the text; ours goes with its parameter.
+                row.bind(4, Quarndb::CSQLite3Param(std::move(answer.text)));
+                row.step();
+                continue;
+            }
+            row.bind(4, static_cast<int64_t>(answer.text.size()));
             row.step();
+            writeByPieces(m_file.conn(), sqlite3_last_insert_rowid(m_file.conn().handle()),
+                          answer.text);
+            std::string().swap(answer.text); // done with: freed before the next one is written
         }
         if (!m_file.conn().Execute("COMMIT")) {
             m_file.noteFailure(m_file.conn().lastErrorCode());

@@ -148,9 +148,9 @@ class CSelectionOfLists
 public:
     explicit CSelectionOfLists(const std::vector<std::string>& keys) : m_keys(keys) {}
 
-    // The counts of `counts` per selected key, in the order of those keys (countsOfSelection's
-    // map order); empty when no entry counts.
-    void read(const Trelvon::EventCountMap& counts)
+    // The counts of `counts` (a task's) per selected key, in the order of those keys
+    // (countsOfSelection's map order); empty when no entry counts.
+    void read(const Trelvon::BATaskCounts& counts)
     {
         if (!sameKeysAsLast(counts))
             prepare(counts);
@@ -188,25 +188,18 @@ public:
     std::vector<char> clamped;
 
 private:
-    bool sameKeysAsLast(const Trelvon::EventCountMap& counts) const
+    // The lists of one answer share their key table: the same keys are the same key indexes.
+    bool sameKeysAsLast(const Trelvon::BATaskCounts& counts) const
     {
-        if (!m_prepared || counts.size() != m_lastKeys.size())
-            return false;
-        size_t i = 0;
-        for (const auto& entry : counts)
-            if (entry.first != m_lastKeys[i++])
-                return false;
-        return true;
+        return m_prepared && counts.sameKeysAs(m_last);
     }
-    void prepare(const Trelvon::EventCountMap& counts)
+    void prepare(const Trelvon::BATaskCounts& counts)
     {
         m_prepared = true;
-        m_lastKeys.clear();
+        m_last = counts;
         std::vector<std::string> ofEntry;
-        for (const auto& entry : counts) {
-            m_lastKeys.push_back(entry.first);
-            ofEntry.push_back(countedKey(entry.first, m_keys));
-        }
+        for (const auto& entry : counts)
+            ofEntry.push_back(countedKey(std::string(entry.first), m_keys));
         selected.clear();
         for (const std::string& c : ofEntry)
             if (!c.empty())
@@ -227,7 +220,7 @@ private:
 
     const std::vector<std::string>& m_keys;
     bool m_prepared = false;
-    std::vector<std::string> m_lastKeys;
+    Trelvon::BATaskCounts m_last; // the list the slots were worked out for
     std::vector<int> m_slotOfEntry; // per entry of the list: its slot, -1 when it does not count
     std::vector<QString> m_names;   // per slot, made when first shown
     std::vector<int> m_keyIndex;    // per slot, found when first asked; -2: not yet
@@ -474,7 +467,7 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
     taskRows->reserve(byTask.vecTaskResult.size());
     auto taskTypeCounts = std::make_shared<std::vector<TaskTypeCount>>();
     CSelectionOfLists selection(keys);
-    for (const Trelvon::BAResultTask& task : byTask.vecTaskResult) {
+    for (const Trelvon::BAResultTaskRef task : byTask.vecTaskResult) {
         selection.read(task.mapEventCount);
         if (selection.selected.empty())
             continue;
@@ -496,8 +489,11 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
                                                         selection.clamped[slot] != 0, count});
         }
         model.m_bAnyClamped = model.m_bAnyClamped || row.clamped;
-        row.id = task.strTaskID;
-        row.name = QString::fromUtf8(task.strTaskName.c_str());
+        row.id.assign(task.strTaskID.data(), task.strTaskID.size());
+        // The name up to a NUL, as the device's text was (a NUL in it was replaced anyway).
+        row.name = QString::fromUtf8(task.strTaskName.data(),
+                                     static_cast<int>(std::min(task.strTaskName.find('\0'),
+                                                               task.strTaskName.size())));
         if (mostFrequent < selection.selected.size()) {
             row.mostFrequentKey = selection.key(mostFrequent);
             row.mostFrequentName = selection.name(mostFrequent);
