@@ -239,6 +239,14 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
     const PeriodCase periods[] = {{"7 days", std::nullopt, true, 7},
                                   {"31 days", std::nullopt, false, 31},
                                   {"last week", EventDashboard::PeriodName::LastWeek, true, 7}};
+    // The connections each device accepted; a stats request of the test's makes one of its own,
+    // measured first and taken off.
+    std::map<std::string, long long> connections, ownShare;
+    for (SimulatorProcess* sim : s_sims) {
+        const long long first = sim->requestCount("connections");
+        ownShare[sim->baseUrl()] = sim->requestCount("connections") - first;
+    }
+    bool firstRound = true;
     for (const PeriodCase& p : periods) {
         SCOPED_TRACE(p.name);
         auto overview = collector();
@@ -311,6 +319,15 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
         }
         EXPECT_EQ(overview->overview().total(), site);
         EXPECT_EQ(overview->overview().notCurrent(), 0);
+        // Later rounds go on each device's kept connection: none is opened anew.
+        for (SimulatorProcess* sim : s_sims) {
+            const long long now = sim->requestCount("connections");
+            if (!firstRound)
+                EXPECT_EQ(now - connections[sim->baseUrl()], ownShare[sim->baseUrl()])
+                    << sim->baseUrl();
+            connections[sim->baseUrl()] = now;
+        }
+        firstRound = false;
     }
     // Per device and round: one count by time, and the counts by type of the period and of the
     // one before; never the tasks.
