@@ -104,7 +104,7 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
 
     const QList<QToolButton*> toggles =
         view->findChildren<QToolButton*>(QStringLiteral("m_pBtnShowTable"));
-    ASSERT_EQ(toggles.size(), 2);
+    ASSERT_EQ(toggles.size(), 3) << "the bar chart's, the line chart's and the heat map's";
     QTableView* byType = child<QTableView>(*view, "m_pTableByType");
     QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
     ASSERT_TRUE(byType && byDay);
@@ -112,9 +112,9 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_FALSE(barChart(*view)->isHidden());
 
     // The bar chart's toggle: the table takes the chart's place, and back.
-    QToolButton* typeToggle = toggles.front()->accessibleName().contains(QStringLiteral("type"))
-                                  ? toggles.front()
-                                  : toggles.back();
+    QToolButton* typeToggle = *std::find_if(toggles.begin(), toggles.end(), [](QToolButton* t) {
+        return t->accessibleName().startsWith(QStringLiteral("Events by type"));
+    });
     EXPECT_EQ(typeToggle->text(), QStringLiteral("Show as table"));
     QTest::mouseClick(typeToggle, Qt::LeftButton);
     EXPECT_FALSE(byType->isHidden());

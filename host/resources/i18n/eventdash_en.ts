@@ -470,6 +470,18 @@
         <source>Start</source>
         <translation>Start</translation>
     </message>
+    <message>
+        <source>Events by weekday and hour as a table</source>
+        <translation>Events by weekday and hour as a table</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour: show as table</source>
+        <translation>Events by weekday and hour: show as table</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Weekday</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -667,6 +679,14 @@
     <message>
         <source>Start</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour</source>
+        <translation>Events by weekday and hour</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Weekday</translation>
     </message>
 </context>
 <context>
@@ -1093,6 +1113,22 @@
     <message>
         <source>Back to all devices</source>
         <translation>Back to all devices</translation>
+    </message>
+    <message>
+        <source>When events happen: events per weekday and hour</source>
+        <translation>When events happen: events per weekday and hour</translation>
+    </message>
+    <message>
+        <source>When events happen</source>
+        <translation>When events happen</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d MMM</translation>
+    </message>
+    <message>
+        <source>%1–%2, by hour</source>
+        <translation>%1–%2, by hour</translation>
     </message>
 </context>
 <context>
@@ -2116,6 +2152,30 @@
         <source>partial, to %1</source>
         <translation>partial, to %1</translation>
     </message>
+    <message>
+        <source>%1 %2–%3: 1 event</source>
+        <translation>%1 %2–%3: 1 event</translation>
+    </message>
+    <message>
+        <source>%1 %2–%3: %4 events</source>
+        <translation>%1 %2–%3: %4 events</translation>
+    </message>
+    <message>
+        <source>Whether this device counts events by hour is not known yet.</source>
+        <translation>Whether this device counts events by hour is not known yet.</translation>
+    </message>
+    <message>
+        <source>This device cannot count events by hour.</source>
+        <translation>This device cannot count events by hour.</translation>
+    </message>
+    <message>
+        <source>The counts by hour could not be read; the other figures are current.</source>
+        <translation>The counts by hour could not be read; the other figures are current.</translation>
+    </message>
+    <message>
+        <source>No events in this stretch.</source>
+        <translation>No events in this stretch.</translation>
+    </message>
 </context>
 <context>
     <name>Drumvel::CDemoDevice</name>
@@ -2742,6 +2802,17 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>The picture of the overview cannot be made.</source>
         <translation>The picture of the overview cannot be made.</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CHeatMapChart</name>
+    <message>
+        <source>No values</source>
+        <translation>No values</translation>
+    </message>
+    <message>
+        <source>%1 rows of %2 cells, from %3 to %4</source>
+        <translation>%1 rows of %2 cells, from %3 to %4</translation>
     </message>
 </context>
 </TS>

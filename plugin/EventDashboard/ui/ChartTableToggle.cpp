@@ -74,8 +74,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
-                                                     : tr("Events by day as a table"));
+    m_pTable->setAccessibleName(kind == Kind::ByType  ? tr("Events by type as a table")
+                                : kind == Kind::ByDay ? tr("Events by day as a table")
+                                                      : tr("Events by weekday and hour as a table"));
     // The corner button (hidden with the row titles) selects every row: it gets a name all the
     // same.
     if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
@@ -95,7 +96,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pButton->setObjectName(QStringLiteral("m_pBtnShowTable"));
     m_pButton->setCheckable(true);
     m_pButton->setAccessibleName(kind == Kind::ByType ? tr("Events by type: show as table")
-                                                      : tr("Events by day: show as table"));
+                                 : kind == Kind::ByDay
+                                     ? tr("Events by day: show as table")
+                                     : tr("Events by weekday and hour: show as table"));
     buttonRow->addWidget(m_pButton);
     connect(m_pButton, &QToolButton::toggled, this, &CChartTableToggle::setShowsTable);
     updateButton();
@@ -125,6 +128,28 @@ void CChartTableToggle::setModel(const CDashboardModel& model)
             m_pItems->appendRow({textItem(row.name), countItem(row.count, previous, row.clamped),
                                  shareItem, trendItem});
         }
+    } else if (m_eKind == Kind::ByWeekHour) {
+        QStringList titles{tr("Weekday")};
+        for (int h = 0; h < 24; ++h)
+            titles << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        titles << tr("Total");
+        setTitles(titles);
+        const QLocale locale;
+        const WeekHourGrid grid = model.weekHoursState() == CDashboardModel::WeekHoursState::Answered
+                                      ? model.weekHourGrid(m_strWeekHourType)
+                                      : WeekHourGrid{};
+        if (model.weekHoursState() == CDashboardModel::WeekHoursState::Answered)
+            for (int day : weekdaysFrom(locale.firstDayOfWeek())) {
+                const auto& hours = grid[static_cast<size_t>(day - 1)];
+                QList<QStandardItem*> items{textItem(locale.dayName(day, QLocale::LongFormat))};
+                int64_t total = 0;
+                for (int64_t count : hours) {
+                    items << countItem(count);
+                    total += count;
+                }
+                items << countItem(total);
+                m_pItems->appendRow(items);
+            }
     } else {
         // The line chart's points: days, or the hours, weeks or months of a picked period.
         QStringList titles{model.pointBucket() == TimeBucket::Day ? tr("Date") : tr("Start")};

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QLayout;
 class QSortFilterProxyModel;
@@ -24,7 +25,8 @@ public:
     enum class Kind
     {
         ByType, // one row per bar: event type, events, share of the total, trend
-        ByDay   // one row per day: date, one column per type, total, note (partial, unusual)
+        ByDay,     // one row per day: date, one column per type, total, note (partial, unusual)
+        ByWeekHour // one row per weekday (the locale's first first): 24 hours, total
     };
 
     // Puts the table next to `chart` in the chart's layout (hidden) and the toggle at the end of
@@ -33,6 +35,8 @@ public:
                       QObject* parent);
 
     void setModel(const CDashboardModel& model);
+    // ByWeekHour: the type whose counts the table shows (the drill-down's); empty: every type.
+    void setWeekHourType(const std::string& key) { m_strWeekHourType = key; }
     // Offered as "Export CSV…" in the table's context menu, after "Copy".
     void setExportCsvHandler(std::function<void()> handler) { m_exportCsv = std::move(handler); }
     void setShowsTable(bool table);
@@ -57,6 +61,7 @@ private:
     QSortFilterProxyModel* m_pSorted = nullptr;
     QStringList m_lstTitles;
     std::function<void()> m_exportCsv;
+    std::string m_strWeekHourType;
 };
 
 } // namespace EventDashboard
