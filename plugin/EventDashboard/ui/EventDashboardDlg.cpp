@@ -1780,6 +1780,7 @@ void CEventDashboardDlg::zoomTo(int first, int last)
     input.device = caps;
     input.kinds = {RequestKind::CountByTime};
     input.withTrend = false;
+    input.withWeekHours = false; // the heatmap keeps the whole period's
     input.bucket = finer;
     const PeriodPlan plan = planPeriod(input);
     if (plan.requests.empty())
