@@ -1251,6 +1251,13 @@
         <source>Most frequent type</source>
         <translation>Häufigster Typ</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Gegenüber derselben Zeit %n Tag früher</numerusform>
+            <numerusform>Gegenüber derselben Zeit %n Tage früher</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>
@@ -1341,6 +1348,26 @@
     <message>
         <source>Asking the devices…</source>
         <translation>Die Geräte werden abgefragt …</translation>
+    </message>
+    <message>
+        <source>PDF report (*.pdf)</source>
+        <translation>PDF-Bericht (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG-Bild (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV-Datei (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the overview</source>
+        <translation>Übersicht exportieren</translation>
+    </message>
+    <message>
+        <source>The overview was written to &quot;%1&quot;.</source>
+        <translation>Die Übersicht wurde in „%1“ geschrieben.</translation>
     </message>
 </context>
 <context>

@@ -1251,6 +1251,13 @@
         <source>Most frequent type</source>
         <translation>Most frequent type</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Against the same time %n day earlier</numerusform>
+            <numerusform>Against the same time %n days earlier</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>
@@ -1341,6 +1348,26 @@
     <message>
         <source>Asking the devices…</source>
         <translation>Asking the devices…</translation>
+    </message>
+    <message>
+        <source>PDF report (*.pdf)</source>
+        <translation>PDF report (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the overview</source>
+        <translation>Export the overview</translation>
+    </message>
+    <message>
+        <source>The overview was written to &quot;%1&quot;.</source>
+        <translation>The overview was written to &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>

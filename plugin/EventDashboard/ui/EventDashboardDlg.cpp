@@ -677,14 +677,25 @@ void CEventDashboardDlg::setShownDevice(const std::string& strGuid)
         remembered.save(strGuid);
 }
 
-void CEventDashboardDlg::showDevice(const QString& guid)
+namespace {
+
+// The device's stored settings row; its EventTypes are empty when none is stored.
+SetupParameters storedSettingsOf(const QString& guid)
 {
-    if (isSearching() || guid.isEmpty())
-        return;
     SetupParameters row;
     row.ID = guid.toStdString();
     row.EventType = kDefaultEventTypeCode;
     CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    return row;
+}
+
+} // namespace
+
+void CEventDashboardDlg::showDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    const SetupParameters row = storedSettingsOf(guid);
     if (row.EventTypes.empty()) {
         // Nothing stored for it: the settings are asked for, on that device.
         m_pSetupDlg->openOnDevice(row.ID);
@@ -698,10 +709,7 @@ void CEventDashboardDlg::openDevice(const QString& guid)
 {
     if (isSearching() || guid.isEmpty())
         return;
-    SetupParameters row;
-    row.ID = guid.toStdString();
-    row.EventType = kDefaultEventTypeCode;
-    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    const SetupParameters row = storedSettingsOf(guid);
     if (!row.EventTypes.empty()) {
         m_pController->showDevice(row);
         return;
