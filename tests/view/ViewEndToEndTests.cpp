@@ -451,8 +451,8 @@ TEST_F(ViewEndToEnd, APicksBucketFollowsTheDeviceAndIsKept)
     EXPECT_FALSE(CPeriodChoiceStore::Instance().load(s_guid).has_value());
 }
 
-// Zoom: a drag across two days of the line chart asks the device for their hours (nothing else
-// is asked, the other panels stay whole), a stretch without a finer bucket is only re-drawn, and
+// Zoom: a drag across two days of the line chart asks the device what it counts in, then their
+// hours (nothing else is asked, the other panels stay whole), a stretch without a finer bucket is only re-drawn, and
 // Escape, the chip and a double-click go back to the whole period.
 TEST_F(ViewEndToEnd, ADragZoomsTheLineChartAndEscapeGoesBack)
 {
@@ -462,9 +462,7 @@ TEST_F(ViewEndToEnd, ADragZoomsTheLineChartAndEscapeGoesBack)
     QApplication::setActiveWindow(view.get());
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
     QApplication::processEvents();
-    for (int i = 0; i < 500 && !view->capabilitiesOf(s_guid).known; ++i)
-        QTest::qWait(10);
-    ASSERT_TRUE(view->capabilitiesOf(s_guid).known);
+    EXPECT_FALSE(view->capabilitiesOf(s_guid).known) << "the setting's days do not ask them";
     CEventDashboardLineChart* chart = lineChart(*view);
     ASSERT_EQ(chart->categories(), lastDays(7));
     QPushButton* chip = view->zoomChip();
@@ -547,6 +545,9 @@ TEST_F(ViewEndToEnd, ADragZoomsTheLineChartAndEscapeGoesBack)
         SCOPED_TRACE(step.name);
         const auto before = counts();
         step.act();
+        // The first zoom asks what the device counts in, then reads the stretch by hour.
+        for (int i = 0; i < 500 && chart->pointBucket() != step.bucket; ++i)
+            QTest::qWait(10);
         EXPECT_EQ(requests(before), step.sent);
         EXPECT_EQ(view->isZoomed(), step.zoomed);
         EXPECT_EQ(chip->isHidden(), !step.zoomed);

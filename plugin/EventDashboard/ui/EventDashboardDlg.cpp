@@ -926,7 +926,7 @@ void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
     const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
     const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
         DeviceCapabilities caps;
-        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        const bool answered = CEventSearchMgr::knownCapabilities(deviceId, caps, cancel.get());
         return Answer(answered, caps);
     });
     auto* watcher = new QFutureWatcher<Answer>(this);
@@ -951,6 +951,16 @@ void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
     m_capabilities[deviceId] = caps;
     if (deviceId != settings().ID)
         return;
+    // A zoom drawn from the points at hand is read again where the device has a finer bucket.
+    if (m_zoom.active && !m_zoom.model) {
+        const TimeBucket finer = chooseBucket(m_zoom.range, caps.timeSpanTypes);
+        if (finer < m_model.pointBucket()) {
+            if (searchMgr() && searchMgr()->isSearching())
+                return;
+            readZoom(m_zoom.range, finer);
+            return;
+        }
+    }
     const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
     const TimeBucket before = chooseBucket(period.current, {});
     const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
@@ -1054,11 +1064,12 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
-    // Asked once a search went through: a device that refuses the password must first be told
-    // so by the search's own words, not by a question of the view's in the background.
     if (!self)
         return;
-    askCapabilities(struSearchParam.ID);
+    // Asked for a pick only (the setting's days are counted by day in any case), once a search
+    // went through: a device that refuses the password is told so by the search's own words.
+    if (m_optPicked)
+        askCapabilities(struSearchParam.ID);
     if (m_bSearchAgain) {
         m_bSearchAgain = false;
         QTimer::singleShot(0, this, [this] { refreshNow(); });
@@ -1774,8 +1785,18 @@ void CEventDashboardDlg::zoomTo(int first, int last)
         m_zoom.last = b;
         updateZoomChip();
         showLineChart();
+        // Whether the device counts hours is asked now; its answer may read the stretch again.
+        if (!caps.known && chooseBucket(range, {timeSpanTypeOf(TimeBucket::Hour)}) <
+                               base.pointBucket())
+            askCapabilities(settings().ID);
         return;
     }
+    readZoom(range, finer);
+}
+
+void CEventDashboardDlg::readZoom(const TimeRange& range, TimeBucket finer)
+{
+    const DeviceCapabilities caps = capabilitiesOf(settings().ID);
     // A finer bucket: the stretch's counts by time, asked of the device (nothing else changes).
     CEventSearchMgr* pMgr = searchMgr();
     if (!pMgr || pMgr->isSearching())

@@ -280,9 +280,9 @@ private:
     void keepPick(const PeriodChoice& choice);
     // The period shown: the pick, else the setting's 7 or 31 days.
     PeriodChoice shownChoice() const;
-    // What the device can be asked, asked off the GUI thread once per device, after its first
-    // search that went through; unknown until it answered (the plan then keeps to days and
-    // 31-day windows).
+    // What the device can be asked, asked off the GUI thread once per device: after a pick's
+    // search went through, or for a zoom that hours may fit; unknown until it answered (the plan
+    // then keeps to days and 31-day windows).
     void askCapabilities(const std::string& deviceId);
     void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
                               bool answered);
@@ -325,6 +325,8 @@ private:
     };
     LineZoom m_zoom;
     void updateZoomChip();
+    // The stretch's counts by time in `finer` buckets, asked of the device, drawn as the zoom.
+    void readZoom(const TimeRange& range, TimeBucket finer);
     // Escape: the zoom goes first, then the drill-down.
     void escapePressed();
     QShortcut* m_pClearFilterKey = nullptr;
