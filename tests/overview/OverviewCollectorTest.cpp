@@ -748,6 +748,24 @@ TEST_F(Overview, TheRowsFollowTheRegistry)
     ASSERT_TRUE(spinUntil([&] { return overview->rowCount() == 1; }));
     EXPECT_EQ(overview->row(0).deviceId, first);
     EXPECT_EQ(overview->rowOf(second), -1);
+
+    // A device removed while it is being asked: its request is dropped, and the round ends with
+    // the others instead of waiting for it.
+    ASSERT_TRUE(quiet(*s_sims[2]));
+    ASSERT_TRUE(s_sims[2]->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+    const std::string slow = addSim("Slow", *s_sims[2]);
+    ASSERT_TRUE(spinUntil([&] { return s_sims[2]->requestCount("inService") == 1; }));
+    ASSERT_TRUE(overview->isBusy());
+    QSignalSpy finished(overview.get(), &COverviewCollector::roundFinished);
+    ASSERT_TRUE(s_registry->remove(slow));
+    ASSERT_TRUE(spinUntil([&] { return overview->rowCount() == 1; }, 5000));
+    EXPECT_FALSE(overview->isBusy());
+    EXPECT_EQ(finished.count(), 1);
+    // Its place is free again: a round asks the device that stays.
+    const long long asked = s_sims[0]->requestCount("countByTime");
+    ASSERT_TRUE(overview->collectOnce(30000));
+    EXPECT_EQ(s_sims[0]->requestCount("countByTime") - asked, 1);
+    s_sims[2]->reset();
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 
 class QLayout;
 class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -17,6 +16,7 @@ class QWidget;
 namespace EventDashboard {
 
 class CDashboardModel;
+class CFiguresTableModel;
 
 class CChartTableToggle : public QObject
 {
@@ -34,6 +34,8 @@ public:
     CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow, const QString& objectName,
                       QObject* parent);
 
+    // The rows are read from `model` as the table shows them: a refresh makes no cells nobody
+    // sees. `model` must stay alive while it is set, and be set again whenever it changes.
     void setModel(const CDashboardModel& model);
     // ByWeekHour: the type whose counts the table shows (the drill-down's); empty: every type.
     void setWeekHourType(const std::string& key) { m_strWeekHourType = key; }
@@ -47,9 +49,6 @@ public:
 
 private:
     void updateButton();
-    // Sets the column titles when they differ from the shown ones: new titles size the header's
-    // sections again, which is most of an update's time.
-    void setTitles(const QStringList& titles);
     // Columns as wide as their contents, measured only while the table is shown.
     void fitColumns();
 
@@ -57,9 +56,8 @@ private:
     QWidget* m_pChart = nullptr;
     QTableView* m_pTable = nullptr;
     QToolButton* m_pButton = nullptr;
-    QStandardItemModel* m_pItems = nullptr;
+    CFiguresTableModel* m_pItems = nullptr;
     QSortFilterProxyModel* m_pSorted = nullptr;
-    QStringList m_lstTitles;
     std::function<void()> m_exportCsv;
     std::string m_strWeekHourType;
 };
