@@ -19,7 +19,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -232,6 +234,31 @@ TEST_F(OverviewFrame, ASecondClickWhileTheDashboardIsShownOpensNothingElse)
     // The second click of a double click reaches the overview after it gave way.
     frame->openDevice(QString::fromStdString(carPark));
     EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+}
+
+// Inside the client's window, Tab from the client's own widgets reaches the overview's buttons
+// before its table (the table once took the page's focus and the buttons were skipped).
+TEST_F(OverviewFrame, TabReachesTheOverviewsButtonsInsideTheClientsWindow)
+{
+    addDevice("Entrance");
+    addDevice("Car park");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* client = new QPushButton(QStringLiteral("client"), &window);
+    layout->addWidget(client);
+    auto* frame = new CEventDashboardWid(&window);
+    layout->addWidget(frame);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    client->setFocus();
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 6 && QApplication::focusWidget() != frame->overview()->table(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), frame->overview()->table());
+    EXPECT_NE(std::find(reached.begin(), reached.end(), frame->overview()->exportButton()),
+              reached.end());
 }
 
 } // namespace

@@ -268,7 +268,6 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     setTabOrder(m_pBtnRefresh, m_pBtnCancel);
     setTabOrder(m_pBtnCancel, m_pBtnExport);
     setTabOrder(m_pBtnExport, m_pTable);
-    setFocusProxy(m_pTable);
     retranslate();
     updateHeader();
 }
