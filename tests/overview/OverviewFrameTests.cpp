@@ -5,6 +5,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/OverviewModel.h"
@@ -234,6 +235,35 @@ TEST_F(OverviewFrame, ASecondClickWhileTheDashboardIsShownOpensNothingElse)
     // The second click of a double click reaches the overview after it gave way.
     frame->openDevice(QString::fromStdString(carPark));
     EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+}
+
+// The overview's devices are asked while it is on screen: from its first show, stopped by Cancel
+// (Refresh goes on) and while a dashboard is shown, again on Back.
+TEST_F(OverviewFrame, TheCollectorAsksWhileTheOverviewIsShown)
+{
+    const std::string entrance = addDevice("Entrance");
+    addDevice("Car park");
+    auto frame = std::make_unique<CEventDashboardWid>();
+    ASSERT_NE(frame->collector(), nullptr);
+    EXPECT_FALSE(frame->collector()->isStarted()) << "asked before anything was shown";
+    frame->show();
+    EXPECT_TRUE(frame->collector()->isStarted());
+    COverviewPage* page = frame->overview();
+    // Both closed ports are still being asked: the answers come through the event loop.
+    ASSERT_TRUE(page->isRoundRunning());
+    ASSERT_FALSE(page->cancelButton()->isHidden());
+    page->cancelButton()->click();
+    EXPECT_FALSE(frame->collector()->isStarted());
+    EXPECT_FALSE(page->isRoundRunning());
+    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    page->refreshButton()->click();
+    EXPECT_TRUE(frame->collector()->isStarted());
+
+    frame->openDevice(QString::fromStdString(entrance));
+    EXPECT_FALSE(frame->collector()->isStarted());
+    EXPECT_FALSE(page->isRoundRunning());
+    frame->showOverview();
+    EXPECT_TRUE(frame->collector()->isStarted());
 }
 
 // Inside the client's window, Tab from the client's own widgets reaches the overview's buttons
