@@ -239,6 +239,14 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
     const PeriodCase periods[] = {{"7 days", std::nullopt, true, 7},
                                   {"31 days", std::nullopt, false, 31},
                                   {"last week", EventDashboard::PeriodName::LastWeek, true, 7}};
+    // The connections each device accepted; a stats request of the test's makes one of its own,
+    // measured first and taken off.
+    std::map<std::string, long long> connections, ownShare;
+    for (SimulatorProcess* sim : s_sims) {
+        const long long first = sim->requestCount("connections");
+        ownShare[sim->baseUrl()] = sim->requestCount("connections") - first;
+    }
+    bool firstRound = true;
     for (const PeriodCase& p : periods) {
         SCOPED_TRACE(p.name);
         auto overview = collector();
@@ -311,6 +319,15 @@ TEST_F(Overview, EveryRowEqualsItsStoresOwnCounts)
         }
         EXPECT_EQ(overview->overview().total(), site);
         EXPECT_EQ(overview->overview().notCurrent(), 0);
+        // Later rounds go on each device's kept connection: none is opened anew.
+        for (SimulatorProcess* sim : s_sims) {
+            const long long now = sim->requestCount("connections");
+            if (!firstRound)
+                EXPECT_EQ(now - connections[sim->baseUrl()], ownShare[sim->baseUrl()])
+                    << sim->baseUrl();
+            connections[sim->baseUrl()] = now;
+        }
+        firstRound = false;
     }
     // Per device and round: one count by time, and the counts by type of the period and of the
     // one before; never the tasks.
@@ -731,6 +748,24 @@ TEST_F(Overview, TheRowsFollowTheRegistry)
     ASSERT_TRUE(spinUntil([&] { return overview->rowCount() == 1; }));
     EXPECT_EQ(overview->row(0).deviceId, first);
     EXPECT_EQ(overview->rowOf(second), -1);
+
+    // A device removed while it is being asked: its request is dropped, and the round ends with
+    // the others instead of waiting for it.
+    ASSERT_TRUE(quiet(*s_sims[2]));
+    ASSERT_TRUE(s_sims[2]->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+    const std::string slow = addSim("Slow", *s_sims[2]);
+    ASSERT_TRUE(spinUntil([&] { return s_sims[2]->requestCount("inService") == 1; }));
+    ASSERT_TRUE(overview->isBusy());
+    QSignalSpy finished(overview.get(), &COverviewCollector::roundFinished);
+    ASSERT_TRUE(s_registry->remove(slow));
+    ASSERT_TRUE(spinUntil([&] { return overview->rowCount() == 1; }, 5000));
+    EXPECT_FALSE(overview->isBusy());
+    EXPECT_EQ(finished.count(), 1);
+    // Its place is free again: a round asks the device that stays.
+    const long long asked = s_sims[0]->requestCount("countByTime");
+    ASSERT_TRUE(overview->collectOnce(30000));
+    EXPECT_EQ(s_sims[0]->requestCount("countByTime") - asked, 1);
+    s_sims[2]->reset();
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -160,8 +164,16 @@ TEST(OverviewModel, FiguresTrendAndTypeOfARow)
     };
     EXPECT_EQ(text(0, COverviewModel::TodayColumn), QStringLiteral("56"));
     EXPECT_EQ(text(0, COverviewModel::TotalColumn), QStringLiteral("1234"));
-    EXPECT_EQ(text(0, COverviewModel::TrendColumn),
+    // The cell has the change; the whole sentence is its tip and what a screen reader hears.
+    const QModelIndex trend = model.index(0, COverviewModel::TrendColumn);
+    EXPECT_EQ(trend.data().toString(), QStringLiteral("▲ 23 %"));
+    EXPECT_EQ(trend.data(Qt::ToolTipRole).toString(),
               QStringLiteral("▲ 23 % vs the same time 7 days earlier"));
+    EXPECT_EQ(trend.data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("▲ 23 % vs the same time 7 days earlier"));
+    EXPECT_EQ(model.headerData(COverviewModel::TrendColumn, Qt::Horizontal, Qt::ToolTipRole)
+                  .toString(),
+              QStringLiteral("Against the same time 7 days earlier"));
     EXPECT_EQ(text(0, COverviewModel::TopTypeColumn), QStringLiteral("Line Crossing"));
     // No figures are never shown as zeros.
     for (int column : {COverviewModel::TodayColumn, COverviewModel::TotalColumn,
@@ -397,6 +409,36 @@ TEST(OverviewPage, ARefreshKeepsTheSortAndTheSelectedDevice)
               QStringLiteral("d"));
     EXPECT_EQ(page.sortedModel()->index(1, 0).data(COverviewModel::DeviceIdRole).toString(),
               QStringLiteral("f"));
+}
+
+// The Export menu's three formats write the rows the page shows; a file that cannot be written
+// says why and leaves nothing behind.
+TEST(OverviewPage, ExportsWriteTheRowsShown)
+{
+    COverviewPage page;
+    page.setOverview(sortFixture());
+    ASSERT_NE(page.exportButton()->menu(), nullptr);
+    EXPECT_EQ(page.exportButton()->menu()->actions().size(), 3);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* extension : {"csv", "pdf", "png"}) {
+        SCOPED_TRACE(extension);
+        const QString path = dir.filePath(QStringLiteral("overview.") + extension);
+        QString error;
+        EXPECT_TRUE(page.exportTo(path, error)) << error.toStdString();
+        EXPECT_GT(QFileInfo(path).size(), 100);
+    }
+    QFile csv(dir.filePath(QStringLiteral("overview.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    for (const char* name : {"b lobby", "Atrium", "car park", "Dock", "east gate"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name))) << name;
+
+    const QString nowhere = dir.filePath(QStringLiteral("missing/overview.csv"));
+    QString error;
+    EXPECT_FALSE(page.exportTo(nowhere, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
 }
 
 } // namespace

@@ -82,12 +82,15 @@ TEST(PeriodRequests, TodayIsAskedInHoursWhereTheDeviceCountsThem)
         planPeriod(input(PeriodChoice::named(PeriodName::Today), now, 31, {"day", "hour"}));
     EXPECT_EQ(hours.bucket, TimeBucket::Hour);
     EXPECT_EQ(hours.buckets.size(), 15u);
-    ASSERT_EQ(hours.requests.size(), 4u);
+    // The three kinds, the trend's, then today's hours again for when in the week they happen.
+    ASSERT_EQ(hours.requests.size(), 5u);
     EXPECT_EQ(hours.requests[0].bucket, TimeBucket::Hour);
     EXPECT_EQ(hours.requests[0].startText, "2026-03-11T00:00:00+01:00");
     EXPECT_EQ(hours.requests[0].endText, "2026-03-11T14:30:15+01:00");
     EXPECT_EQ(hours.requests[3].role, RequestRole::Previous);
     EXPECT_EQ(hours.requests[3].endText, "2026-03-10T14:30:15+01:00");
+    EXPECT_EQ(hours.requests[4].role, RequestRole::WeekHours);
+    EXPECT_EQ(hours.requests[4].bucket, TimeBucket::Hour);
 
     const auto days = planPeriod(input(PeriodChoice::named(PeriodName::Today), now, 0, {"day"}));
     EXPECT_EQ(days.bucket, TimeBucket::Day);

@@ -2,6 +2,7 @@
 // and drawn by hour, week or month: the line chart's points, their names and axis words, the
 // partial marks, and the PDF's page of buckets, all against the events the file holds.
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/PeriodRequests.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardModel.h"
@@ -16,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QLocale>
 #include <QProcess>
 #include <QSet>
@@ -276,6 +280,58 @@ TEST_F(BucketPoints, ExportsDrawAndListTheBuckets)
     EXPECT_TRUE(page.contains(QStringLiteral("2026-W53 (28 Dec – 3 Jan) 2"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("2026-W49 (30 Nov – 6 Dec) 1 partial, from 1 Dec 00:00")))
         << page.toStdString();
+}
+
+
+// The line chart's table lists the same points: a row per bucket with its name, counts, total and
+// note, titled "Start" for buckets that are not days, and sorted by its first column in time.
+TEST_F(BucketPoints, TheChartsTableListsThePointsInTime)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    struct TableCase
+    {
+        const char* name;
+        PeriodChoice choice;
+        QDateTime now;
+        TimeBucket bucket;
+        const char* firstTitle;
+    };
+    const TableCase cases[] = {
+        {"hours of the day the clocks go back",
+         PeriodChoice::custom(QDate(2026, 10, 25), QDate(2026, 10, 25)), local(2026, 10, 28, 12),
+         TimeBucket::Hour, "Start"},
+        {"weeks, the first cut", PeriodChoice::custom(QDate(2026, 12, 1), QDate(2027, 1, 10)),
+         local(2027, 2, 1, 12), TimeBucket::Week, "Start"},
+    };
+    QWidget panel;
+    auto* box = new QVBoxLayout(&panel);
+    auto* chart = new QWidget(&panel);
+    box->addWidget(chart);
+    QWidget buttons;
+    auto* row = new QHBoxLayout(&buttons);
+    EventDashboard::CChartTableToggle toggle(EventDashboard::CChartTableToggle::Kind::ByDay, chart,
+                                             row, QStringLiteral("points"), &panel);
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CDashboardModel model = modelOf(c.choice, c.now, c.bucket);
+        toggle.setModel(model);
+        const QAbstractItemModel* table = toggle.table()->model();
+        ASSERT_EQ(table->rowCount(), model.pointCount());
+        ASSERT_EQ(table->columnCount(), 4); // start, the one type, total, note
+        EXPECT_EQ(table->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8(c.firstTitle));
+        EXPECT_EQ(table->headerData(1, Qt::Horizontal).toString(), model.keyNames().value(0));
+        const QStringList names = model.pointNames();
+        for (int p = 0; p < model.pointCount(); ++p) {
+            EXPECT_EQ(table->index(p, 0).data().toString(), names.at(p));
+            EXPECT_EQ(table->index(p, 1).data().toString(), QString::number(model.pointGrid()[0][p]));
+            EXPECT_EQ(table->index(p, 2).data().toString(), QString::number(model.pointTotal(p)));
+            EXPECT_EQ(table->index(p, 3).data().toString(), model.pointNote(p));
+        }
+        toggle.table()->sortByColumn(0, Qt::DescendingOrder);
+        EXPECT_EQ(table->index(0, 0).data().toString(), names.last()) << "the latest first";
+        EXPECT_EQ(table->index(model.pointCount() - 1, 0).data().toString(), names.first());
+        toggle.table()->sortByColumn(-1, Qt::AscendingOrder);
+    }
 }
 
 } // namespace

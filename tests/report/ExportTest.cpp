@@ -124,7 +124,8 @@ TEST_F(ExportTest, CsvHasTheHeadAndThreeSectionsAsRfc4180)
     csvtest::Records records;
     ASSERT_TRUE(csvtest::parseCsv(text, records));
     const auto parts = csvtest::sections(records);
-    ASSERT_EQ(parts.size(), 4u);
+    // The head, by type, by day, by task, and by weekday and hour (here without counts by hour).
+    ASSERT_EQ(parts.size(), 5u);
 
     const csvtest::Records& head = parts.at(QString());
     ASSERT_EQ(head.size(), 6u);

@@ -205,9 +205,10 @@ TEST_F(ReportTest, CsvEqualsAnSqlCountOverTheStore)
                                   "--days", "7", "--types", typesOption()});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out.trimmed(), outFile("week.csv"));
-    // One search, the per-type count of the period before for the trend and the per-day counts of
-    // the four weeks before for the usual range; the drawing view does not search again.
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
+    // One search, the per-type count of the period before for the trend, the per-day counts of
+    // the four weeks before for the usual range and the period by hour for when in the week events
+    // happen; the drawing view does not search again.
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 3);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
     const int64_t end = QDateTime::currentSecsSinceEpoch();
@@ -597,7 +598,8 @@ TEST_F(ReportTest, StoredSettingsDecideAndTheDeviceIsAskedOnce)
     const long long taskRequests = sim->requestCount("countByTask");
     const RunResult result = run({"--report", outFile("stored.csv")});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 2);
+    // The period, the four weeks before and the period by hour.
+    EXPECT_EQ(sim->requestCount("countByTime") - timeRequests, 3);
     EXPECT_EQ(sim->requestCount("countByEventType") - typeRequests, 2);
     EXPECT_EQ(sim->requestCount("countByTask") - taskRequests, 1);
 
@@ -1083,7 +1085,8 @@ TEST_F(ReportTest, PickedPeriodsAreCountedByWeekAndMonthAcrossTheirWindows)
         const char* section;
         std::vector<std::pair<const char*, int>> rows; // label, total; every other row 0
         size_t rowCount;
-        long long timeRequests; // windows of the shown period
+        long long timeRequests; // windows of the shown period, and one of its last 28 days
+                                // by hour (when in the week events happen)
     };
     const std::vector<Case> cases = {
         {"by month",
@@ -1091,19 +1094,19 @@ TEST_F(ReportTest, PickedPeriodsAreCountedByWeekAndMonthAcrossTheirWindows)
          "Events by month",
          {{"2026-01", 2}, {"2026-02", 1}, {"2026-03", 2}},
          3,
-         3},
+         4},
         {"by week",
          {"--from", "2026-01-01", "--to", "2026-03-31", "--by", "week"},
          "Events by week",
          {{"2026-W01", 1}, {"2026-W05", 2}, {"2026-W10", 1}, {"2026-W14", 1}},
          14,
-         3},
+         4},
         {"a year is counted by month without --by",
          {"--from", "2026-01-01", "--to", "2026-12-31"},
          "Events by month",
          {{"2026-01", 2}, {"2026-02", 1}, {"2026-03", 2}, {"2026-04", 1}},
          12,
-         12},
+         13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,7 +104,7 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
 
     const QList<QToolButton*> toggles =
         view->findChildren<QToolButton*>(QStringLiteral("m_pBtnShowTable"));
-    ASSERT_EQ(toggles.size(), 2);
+    ASSERT_EQ(toggles.size(), 3) << "the bar chart's, the line chart's and the heat map's";
     QTableView* byType = child<QTableView>(*view, "m_pTableByType");
     QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
     ASSERT_TRUE(byType && byDay);
@@ -112,9 +112,9 @@ TEST_F(FiguresTest, ChartsShowTheirFiguresAsSortableTables)
     EXPECT_FALSE(barChart(*view)->isHidden());
 
     // The bar chart's toggle: the table takes the chart's place, and back.
-    QToolButton* typeToggle = toggles.front()->accessibleName().contains(QStringLiteral("type"))
-                                  ? toggles.front()
-                                  : toggles.back();
+    QToolButton* typeToggle = *std::find_if(toggles.begin(), toggles.end(), [](QToolButton* t) {
+        return t->accessibleName().startsWith(QStringLiteral("Events by type"));
+    });
     EXPECT_EQ(typeToggle->text(), QStringLiteral("Show as table"));
     QTest::mouseClick(typeToggle, Qt::LeftButton);
     EXPECT_FALSE(byType->isHidden());
@@ -188,6 +188,83 @@ TEST_F(FiguresTest, ARefreshWithTheSameTypesKeepsTheTablesTitles)
     EXPECT_EQ(byDay->model()->headerData(1, Qt::Horizontal).toString(),
               getEventTypeName("loitering"));
     EXPECT_EQ(byDay->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
+}
+
+// The tables read their cells from the model shown: refreshes with fewer, more and other types
+// and days, while a table is sorted by a title or not shown at all, show the new figures in the
+// chosen order, with the new titles, and nothing of the result before.
+TEST_F(FiguresTest, RefreshesShowTheNewFiguresInTheChosenOrder)
+{
+    struct Step
+    {
+        const char* what;
+        Trelvon::EventCountMap types;
+        std::vector<const char*> keys;
+        bool shown; // the type table shown (else the chart)
+        QStringList events; // the type table's counts, most first
+        QStringList dayTitles; // the day table's titles between Date and Total
+    };
+    const Step steps[] = {
+        {"three types", {{"linedetection", 9}, {"loitering", 100}, {"parking", 20}},
+         {"linedetection", "loitering", "parking"}, true, {"100", "20", "9"},
+         {getEventTypeName("linedetection"), getEventTypeName("loitering"),
+          getEventTypeName("parking")}},
+        {"fewer types, new counts", {{"parking", 7}, {"loitering", 3}}, {"loitering", "parking"},
+         true, {"7", "3"}, {getEventTypeName("loitering"), getEventTypeName("parking")}},
+        {"while the chart is shown", {{"parking", 1}, {"loitering", 30}, {"linedetection", 2}},
+         {"linedetection", "loitering", "parking"}, false, {"30", "2", "1"},
+         {getEventTypeName("linedetection"), getEventTypeName("loitering"),
+          getEventTypeName("parking")}},
+        {"one other type", {{"fielddetection", 4}}, {"fielddetection"}, true, {"4"},
+         {getEventTypeName("fielddetection")}},
+    };
+    view->show();
+    QTableView* byType = child<QTableView>(*view, "m_pTableByType");
+    QTableView* byDay = child<QTableView>(*view, "m_pTableByDay");
+    ASSERT_TRUE(byType && byDay);
+    QToolButton* typeToggle = nullptr;
+    for (QToolButton* toggle : view->findChildren<QToolButton*>(QStringLiteral("m_pBtnShowTable")))
+        if (toggle->accessibleName().contains(QStringLiteral("type")))
+            typeToggle = toggle;
+    ASSERT_TRUE(typeToggle);
+    bool sorted = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<std::string> keys(step.keys.begin(), step.keys.end());
+        int dayTotal = 0;
+        for (const auto& [key, count] : step.types)
+            dayTotal += count;
+        view->presentResults(dayCounts({{1, step.types}}), typeCounts(step.types), {},
+                             record(keys));
+        if (typeToggle->isChecked() != step.shown)
+            typeToggle->click();
+        if (!sorted) {
+            byType->sortByColumn(1, Qt::DescendingOrder);
+            sorted = true;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(column(*byType, 1), step.events);
+        ASSERT_EQ(byType->model()->rowCount(), step.events.size());
+        for (int row = 0; row < byType->model()->rowCount(); ++row) {
+            const QString name = byType->model()->index(row, 0).data().toString();
+            const QString count = byType->model()->index(row, 1).data().toString();
+            bool found = false;
+            for (const auto& [key, value] : step.types)
+                found = found || (getEventTypeName(QString::fromStdString(key)) == name &&
+                                  QString::number(value) == count);
+            EXPECT_TRUE(found) << name.toStdString() << " beside " << count.toStdString();
+        }
+        QStringList titles;
+        for (int c = 0; c < byDay->model()->columnCount(); ++c)
+            titles << byDay->model()->headerData(c, Qt::Horizontal).toString();
+        const QStringList wanted = QStringList{QStringLiteral("Date")} + step.dayTitles +
+                                   QStringList{QStringLiteral("Total"), QStringLiteral("Note")};
+        EXPECT_EQ(titles, wanted);
+        const int totalColumn = byDay->model()->columnCount() - 2;
+        EXPECT_EQ(column(*byDay, totalColumn).at(byDay->model()->rowCount() - 2),
+                  QString::number(dayTotal))
+            << "yesterday's total";
+    }
 }
 
 TEST_F(FiguresTest, ExportWritesTheShownFiguresInTheFormatOfTheName)

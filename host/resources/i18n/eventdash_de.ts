@@ -470,6 +470,18 @@
         <source>Start</source>
         <translation>Beginn</translation>
     </message>
+    <message>
+        <source>Events by weekday and hour as a table</source>
+        <translation>Ereignisse nach Wochentag und Stunde als Tabelle</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour: show as table</source>
+        <translation>Ereignisse nach Wochentag und Stunde: als Tabelle zeigen</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Wochentag</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -667,6 +679,14 @@
     <message>
         <source>Start</source>
         <translation>Beginn</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour</source>
+        <translation>Ereignisse nach Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Wochentag</translation>
     </message>
 </context>
 <context>
@@ -1046,6 +1066,22 @@
         <source>Back to all devices</source>
         <translation>Zurück zu allen Geräten</translation>
     </message>
+    <message>
+        <source>When events happen: events per weekday and hour</source>
+        <translation>Wann Ereignisse geschehen: Ereignisse je Wochentag und Stunde</translation>
+    </message>
+    <message>
+        <source>When events happen</source>
+        <translation>Wann Ereignisse geschehen</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d. MMM</translation>
+    </message>
+    <message>
+        <source>%1–%2, by hour</source>
+        <translation>%1–%2, nach Stunden</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardWid</name>
@@ -1167,6 +1203,13 @@
         <source>Most frequent type</source>
         <translation>Häufigster Typ</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Gegenüber derselben Zeit %n Tag früher</numerusform>
+            <numerusform>Gegenüber derselben Zeit %n Tage früher</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>
@@ -1257,6 +1300,26 @@
     <message>
         <source>Asking the devices…</source>
         <translation>Die Geräte werden abgefragt …</translation>
+    </message>
+    <message>
+        <source>PDF report (*.pdf)</source>
+        <translation>PDF-Bericht (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG-Bild (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV-Datei (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the overview</source>
+        <translation>Übersicht exportieren</translation>
+    </message>
+    <message>
+        <source>The overview was written to &quot;%1&quot;.</source>
+        <translation>Die Übersicht wurde in „%1“ geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -2068,6 +2131,30 @@
         <source>partial, to %1</source>
         <translation>unvollständig, bis %1</translation>
     </message>
+    <message>
+        <source>%1 %2–%3: 1 event</source>
+        <translation>%1 %2–%3: 1 Ereignis</translation>
+    </message>
+    <message>
+        <source>%1 %2–%3: %4 events</source>
+        <translation>%1 %2–%3: %4 Ereignisse</translation>
+    </message>
+    <message>
+        <source>Whether this device counts events by hour is not known yet.</source>
+        <translation>Ob dieses Gerät Ereignisse nach Stunden zählt, ist noch nicht bekannt.</translation>
+    </message>
+    <message>
+        <source>This device cannot count events by hour.</source>
+        <translation>Dieses Gerät kann Ereignisse nicht nach Stunden zählen.</translation>
+    </message>
+    <message>
+        <source>The counts by hour could not be read; the other figures are current.</source>
+        <translation>Die Zahlen nach Stunden konnten nicht gelesen werden; die übrigen Zahlen sind aktuell.</translation>
+    </message>
+    <message>
+        <source>No events in this stretch.</source>
+        <translation>Keine Ereignisse in diesem Zeitraum.</translation>
+    </message>
 </context>
 <context>
     <name>Drumvel::CDemoDevice</name>
@@ -2694,6 +2781,17 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     <message>
         <source>The picture of the overview cannot be made.</source>
         <translation>Das Bild der Übersicht kann nicht erstellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CHeatMapChart</name>
+    <message>
+        <source>No values</source>
+        <translation>Keine Werte</translation>
+    </message>
+    <message>
+        <source>%1 rows of %2 cells, from %3 to %4</source>
+        <translation>%1 Zeilen mit je %2 Zellen, von %3 bis %4</translation>
     </message>
 </context>
 </TS>

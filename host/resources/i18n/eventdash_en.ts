@@ -470,6 +470,18 @@
         <source>Start</source>
         <translation>Start</translation>
     </message>
+    <message>
+        <source>Events by weekday and hour as a table</source>
+        <translation>Events by weekday and hour as a table</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour: show as table</source>
+        <translation>Events by weekday and hour: show as table</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Weekday</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardBanner</name>
@@ -667,6 +679,14 @@
     <message>
         <source>Start</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>Events by weekday and hour</source>
+        <translation>Events by weekday and hour</translation>
+    </message>
+    <message>
+        <source>Weekday</source>
+        <translation>Weekday</translation>
     </message>
 </context>
 <context>
@@ -1046,6 +1066,22 @@
         <source>Back to all devices</source>
         <translation>Back to all devices</translation>
     </message>
+    <message>
+        <source>When events happen: events per weekday and hour</source>
+        <translation>When events happen: events per weekday and hour</translation>
+    </message>
+    <message>
+        <source>When events happen</source>
+        <translation>When events happen</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d MMM</translation>
+    </message>
+    <message>
+        <source>%1–%2, by hour</source>
+        <translation>%1–%2, by hour</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventDashboardWid</name>
@@ -1167,6 +1203,13 @@
         <source>Most frequent type</source>
         <translation>Most frequent type</translation>
     </message>
+    <message numerus="yes">
+        <source>Against the same time %n day(s) earlier</source>
+        <translation>
+            <numerusform>Against the same time %n day earlier</numerusform>
+            <numerusform>Against the same time %n days earlier</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::COverviewPage</name>
@@ -1257,6 +1300,26 @@
     <message>
         <source>Asking the devices…</source>
         <translation>Asking the devices…</translation>
+    </message>
+    <message>
+        <source>PDF report (*.pdf)</source>
+        <translation>PDF report (*.pdf)</translation>
+    </message>
+    <message>
+        <source>PNG picture (*.png)</source>
+        <translation>PNG picture (*.png)</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export the overview</source>
+        <translation>Export the overview</translation>
+    </message>
+    <message>
+        <source>The overview was written to &quot;%1&quot;.</source>
+        <translation>The overview was written to &quot;%1&quot;.</translation>
     </message>
 </context>
 <context>
@@ -2068,6 +2131,30 @@
         <source>partial, to %1</source>
         <translation>partial, to %1</translation>
     </message>
+    <message>
+        <source>%1 %2–%3: 1 event</source>
+        <translation>%1 %2–%3: 1 event</translation>
+    </message>
+    <message>
+        <source>%1 %2–%3: %4 events</source>
+        <translation>%1 %2–%3: %4 events</translation>
+    </message>
+    <message>
+        <source>Whether this device counts events by hour is not known yet.</source>
+        <translation>Whether this device counts events by hour is not known yet.</translation>
+    </message>
+    <message>
+        <source>This device cannot count events by hour.</source>
+        <translation>This device cannot count events by hour.</translation>
+    </message>
+    <message>
+        <source>The counts by hour could not be read; the other figures are current.</source>
+        <translation>The counts by hour could not be read; the other figures are current.</translation>
+    </message>
+    <message>
+        <source>No events in this stretch.</source>
+        <translation>No events in this stretch.</translation>
+    </message>
 </context>
 <context>
     <name>Drumvel::CDemoDevice</name>
@@ -2694,6 +2781,17 @@ Its dashboard settings and stored figures are removed with it; the device itself
     <message>
         <source>The picture of the overview cannot be made.</source>
         <translation>The picture of the overview cannot be made.</translation>
+    </message>
+</context>
+<context>
+    <name>Zentora::CHeatMapChart</name>
+    <message>
+        <source>No values</source>
+        <translation>No values</translation>
+    </message>
+    <message>
+        <source>%1 rows of %2 cells, from %3 to %4</source>
+        <translation>%1 rows of %2 cells, from %3 to %4</translation>
     </message>
 </context>
 </TS>

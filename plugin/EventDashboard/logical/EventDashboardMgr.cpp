@@ -20,6 +20,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -138,6 +141,46 @@ CEventSearchMgr::CEventSearchMgr(QObject* parent)
 {
 }
 
+namespace {
+
+// What each device said it can count, asked at most every ten minutes by the searches.
+constexpr auto kCapabilitiesKept = std::chrono::minutes(10);
+struct KeptCapabilities
+{
+    std::chrono::steady_clock::time_point asked;
+    DeviceCapabilities capabilities;
+};
+std::mutex g_capabilitiesMutex;
+std::map<std::string, KeptCapabilities> g_capabilities;
+
+} // namespace
+
+bool CEventSearchMgr::knownCapabilities(const std::string& deviceGUID, DeviceCapabilities& out,
+                                        const std::atomic<bool>* cancel)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(g_capabilitiesMutex);
+        const auto it = g_capabilities.find(deviceGUID);
+        if (it != g_capabilities.end() && now - it->second.asked < kCapabilitiesKept) {
+            out = it->second.capabilities;
+            return true;
+        }
+    }
+    // An unanswered query is not kept: the next search asks again.
+    if (!getCapabilities(out, deviceGUID, cancel))
+        return false;
+    std::lock_guard<std::mutex> lock(g_capabilitiesMutex);
+    g_capabilities[deviceGUID] = KeptCapabilities{now, out};
+    return true;
+}
+
+void CEventSearchMgr::forgetCapabilities()
+{
+    std::lock_guard<std::mutex> lock(g_capabilitiesMutex);
+    g_capabilities.clear();
+}
+
 void CEventSearchMgr::setWaiter(Waiter waiter)
 {
     m_waiter = waiter ? std::move(waiter) : Waiter(waitInEventLoop);
@@ -193,17 +236,40 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
 {
     SearchResults results(plan);
     const QDeadlineTimer deadline(timeOutMs > 0 ? qint64(timeOutMs) : qint64(-1));
-    for (RequestOutcome& outcome : results.outcomes()) {
-        // Once cancelled, or once a shown-period request failed, nothing more is sent: the
-        // comparisons only add to figures that are there.
-        if ((cancel && cancel->load()) || results.failure())
-            break;
-        int recvTimeOutMs = kRecvTimeOut;
-        if (timeOutMs > 0)
-            recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
-        if (!runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs) &&
-            outcome.request.required())
-            results.setFailure(outcome.failure);
+    std::vector<std::pair<RequestKind, RequestRole>> failedAlone;
+    const auto runFrom = [&](size_t first) {
+        for (size_t i = first; i < results.outcomes().size(); ++i) {
+            RequestOutcome& outcome = results.outcomes()[i];
+            // Once cancelled, or once a shown-period request failed, nothing more is sent: the
+            // comparisons only add to figures that are there.
+            if ((cancel && cancel->load()) || results.failure())
+                return;
+            // A comparison with a failed window has no total: its later windows are not asked.
+            const std::pair<RequestKind, RequestRole> which{outcome.request.kind,
+                                                            outcome.request.role};
+            if (std::find(failedAlone.begin(), failedAlone.end(), which) != failedAlone.end())
+                continue;
+            int recvTimeOutMs = kRecvTimeOut;
+            if (timeOutMs > 0)
+                recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
+            if (runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs))
+                continue;
+            if (outcome.request.required())
+                results.setFailure(outcome.failure);
+            else
+                failedAlone.push_back(which);
+        }
+    };
+    runFrom(0);
+    // A plan made without the device's capabilities learns them once its figures are there (a
+    // device that is down costs no extra wait) and asks the hours of the week if it counts them.
+    if (plan.learnsCapabilities() && !results.failure() && !(cancel && cancel->load())) {
+        DeviceCapabilities device;
+        if (knownCapabilities(deviceID, device, cancel)) {
+            const size_t first = results.outcomes().size();
+            results.addWeekHours(device);
+            runFrom(first);
+        }
     }
     // The reader's buffers (about the size of the largest answer again) would stay resident on
     // this pool thread while the records and the model are built, and until the thread ends.

@@ -49,6 +49,12 @@ public:
     // false, and `out` unknown, when the device did not answer.
     static bool getCapabilities(DeviceCapabilities& out, const std::string& deviceGUID,
                                 const std::atomic<bool>* cancel = nullptr);
+    // The same, answered from what the device said in the last ten minutes when it did (any
+    // thread; the searches use it); false when it has not said and does not answer.
+    static bool knownCapabilities(const std::string& deviceGUID, DeviceCapabilities& out,
+                                  const std::atomic<bool>* cancel = nullptr);
+    // Forgets every device's kept capabilities (a device replaced under its ID; tests).
+    static void forgetCapabilities();
 
     // How search() waits on the GUI thread for its task (`text` says what it waits for): true
     // when `future` is over, false when the wait ended first. The wait also ends, at once, when

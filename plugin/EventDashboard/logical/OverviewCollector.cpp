@@ -226,6 +226,7 @@ void COverviewCollector::setDevices(const std::vector<OverviewDevice>& devices)
 
 void COverviewCollector::setDevicesKeepingRegistry(const std::vector<OverviewDevice>& devices)
 {
+    const bool wasBusy = isBusy();
     std::vector<DeviceRow> rows;
     rows.reserve(devices.size());
     for (const OverviewDevice& device : devices) {
@@ -262,8 +263,8 @@ void COverviewCollector::setDevicesKeepingRegistry(const std::vector<OverviewDev
     emit rowsReset();
     if (!m_bStarted)
         return;
-    // New devices are asked at once; the others keep their turn.
-    const bool wasBusy = isBusy();
+    // New devices are asked at once; the others keep their turn. A place freed by a device gone
+    // goes to the next one due.
     for (const DeviceRow& row : m_overview.rows)
         if (!row.hasFigures() && !row.nextTry.isValid())
             enqueue(row.deviceId);

@@ -2,6 +2,7 @@
 #include "EventDashboard/logical/PeriodRequests.h"
 
 #include "EventDashboard/logical/RequestWindows.h"
+#include "EventDashboard/logical/WeekHours.h"
 
 #include <algorithm>
 
@@ -62,6 +63,10 @@ PeriodPlan planPeriod(const PeriodPlanInput& input)
     if (input.withTrend && asksTypes && !plan.period.previous.isEmpty())
         addWindows(plan.requests, plan.period.previous, {RequestKind::CountByEventType},
                    RequestRole::Previous, span, maxDays);
+    const bool asksTime =
+        std::find(kinds.begin(), kinds.end(), RequestKind::CountByTime) != kinds.end();
+    if (input.withWeekHours && asksTime)
+        plan.weekHours = addWeekHoursRequests(plan.requests, shown, input.device);
     return plan;
 }
 
@@ -73,10 +78,13 @@ CSearchPlan searchPlanOf(const PeriodPlan& plan)
         std::any_of(plan.requests.begin(), plan.requests.end(), [](const PlannedRequest& r) {
             return r.role == RequestRole::Previous;
         });
-    return CSearchPlan::ofPeriod(plan.requests, CStatsPeriod::ofRange(shown.start, shown.end),
-                                 comparesTypes ? CStatsPeriod::ofRange(previous.start, previous.end)
-                                               : CStatsPeriod(),
-                                 plan.bucket);
+    CSearchPlan search =
+        CSearchPlan::ofPeriod(plan.requests, CStatsPeriod::ofRange(shown.start, shown.end),
+                              comparesTypes ? CStatsPeriod::ofRange(previous.start, previous.end)
+                                            : CStatsPeriod(),
+                              plan.bucket);
+    search.setWeekHours(plan.weekHours);
+    return search;
 }
 
 } // namespace EventDashboard

@@ -24,6 +24,8 @@ struct PeriodPlanInput
     // The kinds asked for the shown period, in this order; empty: every kind of the dashboard.
     std::vector<RequestKind> kinds;
     bool withTrend = true; // the previous period's counts per type
+    // The period's last four weeks by hour, when the device counts hours.
+    bool withWeekHours = true;
     // The user's bucket; used where bucketChoices offers it for the period, else chosen.
     std::optional<TimeBucket> bucket;
 };
@@ -34,9 +36,11 @@ struct PeriodPlan
     TimeBucket bucket = TimeBucket::Day; // what the figures are counted in
     std::vector<PeriodBucket> buckets;   // of period.current, in local time
     // Each window of the shown period with every kind asked (window-major, oldest first), then
-    // the previous period's counts per type in its own windows. A count by time asks for hours
+    // the previous period's counts per type in its own windows, then the last four weeks by hour. A count by time asks for hours
     // when the figures are in hours, else for days (rolled up with placeOnBuckets).
     std::vector<PlannedRequest> requests;
+    // Whether `requests` end with the counts by hour of the week, and why not.
+    WeekHoursAsk weekHours = WeekHoursAsk::NotWanted;
 };
 
 // Nothing to ask (no requests) for an invalid choice or an empty period.

@@ -9,5 +9,7 @@ target_sources(EventDashboardLogical PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TimeBuckets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeriodRequests.h
   ${CMAKE_CURRENT_LIST_DIR}/PeriodRequests.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WeekHours.h
+  ${CMAKE_CURRENT_LIST_DIR}/WeekHours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PeriodChoiceStore.h
   ${CMAKE_CURRENT_LIST_DIR}/PeriodChoiceStore.cpp)

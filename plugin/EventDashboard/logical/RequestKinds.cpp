@@ -62,6 +62,7 @@ const RoleEntry kRoles[] = {
     {RequestRole::Shown, "shown", nullptr},
     {RequestRole::Previous, "previous", "SearchDataOfThePreviousPeriod"},
     {RequestRole::Usual, "usual", "SearchDataOfTheFourWeeksBefore"},
+    {RequestRole::WeekHours, "weekHours", "SearchDataByHourOfTheWeek"},
 };
 
 const RoleEntry& roleEntry(RequestRole role)

@@ -42,9 +42,11 @@ const RequestKindEntry& requestKind(RequestKind kind);
 const RequestKindEntry* requestKindNamed(const std::string& name);
 
 // The name a request's failure is logged under: the kind's own for the shown period,
-// "SearchDataOfThePreviousPeriod" and "SearchDataOfTheFourWeeksBefore" for the comparisons.
+// "SearchDataOfThePreviousPeriod" and "SearchDataOfTheFourWeeksBefore" for the comparisons,
+// "SearchDataByHourOfTheWeek" for the counts by hour of the week.
 const char* logNameOf(RequestKind kind, RequestRole role);
-// The name a role's answers are kept under in the result cache: "shown", "previous", "usual".
+// The name a role's answers are kept under in the result cache: "shown", "previous", "usual",
+// "weekHours".
 const char* roleNameOf(RequestRole role);
 // The role of that name; false for a name no role has.
 bool roleNamed(const std::string& name, RequestRole& role);

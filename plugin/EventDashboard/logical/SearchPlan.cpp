@@ -2,6 +2,7 @@
 #include "EventDashboard/logical/SearchPlan.h"
 
 #include "EventDashboard/logical/TimeText.h"
+#include "EventDashboard/logical/WeekHours.h"
 
 #include <algorithm>
 #include <utility>
@@ -91,6 +92,11 @@ CSearchPlan CSearchPlan::make(const PlanInput& input)
         plan.m_requests.push_back(requestOf(RequestKind::CountByTime, RequestRole::Usual,
                                             plan.m_period.usualStart(),
                                             plan.m_period.usualEnd()));
+    if (input.withWeekHours && asks(RequestKind::CountByTime))
+        plan.m_eWeekHours =
+            addWeekHoursRequests(plan.m_requests,
+                                 TimeRange{plan.m_period.start(), plan.m_period.end()}, input.device);
+    plan.m_bLearnCapabilities = input.learnCapabilities;
     return plan;
 }
 
@@ -110,6 +116,16 @@ CSearchPlan CSearchPlan::ofPeriod(std::vector<PlannedRequest> requests, const CS
     plan.m_previous = previous;
     plan.m_bucket = bucket;
     return plan;
+}
+
+std::vector<PlannedRequest> CSearchPlan::addWeekHours(const DeviceCapabilities& device)
+{
+    std::vector<PlannedRequest> added;
+    if (m_eWeekHours != WeekHoursAsk::CapabilitiesUnknown || !m_period.isValid())
+        return added;
+    m_eWeekHours = addWeekHoursRequests(added, TimeRange{m_period.start(), m_period.end()}, device);
+    m_requests.insert(m_requests.end(), added.begin(), added.end());
+    return added;
 }
 
 const PlannedRequest* CSearchPlan::find(RequestKind kind, RequestRole role) const

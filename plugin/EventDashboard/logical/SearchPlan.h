@@ -18,7 +18,9 @@ enum class RequestRole
 {
     Shown,    // the period the figures cover; any failure fails the search
     Previous, // the same stretch one period earlier, for the trend; may fail on its own
-    Usual     // the four weeks before the first day, for the usual range of a day; the same
+    Usual,    // the four weeks before the first day, for the usual range of a day; the same
+    WeekHours // the last four weeks of the period at most, by hour, for when in the week events
+              // happen; the same
 };
 
 // The bucket of a count by time, as the device names it in "timeSpanType".
@@ -30,6 +32,15 @@ enum class TimeBucket
     Month
 };
 const char* timeSpanTypeOf(TimeBucket bucket);
+
+// Whether a plan asks for the counts by hour of the week, and why not.
+enum class WeekHoursAsk
+{
+    NotWanted,           // the plan was made without them (or asks no count by time)
+    CapabilitiesUnknown, // the device has not said what it can count
+    DeviceCannot,        // the device does not list "hour" among its timeSpanTypes
+    Asked
+};
 
 // What the device said it can do (its capability answer); unknown until it has answered.
 struct DeviceCapabilities
@@ -70,6 +81,11 @@ struct PlanInput
     std::vector<RequestKind> kinds;
     bool withTrend = true; // the previous period's counts per type
     bool withUsual = true; // the four weeks before, per day
+    // The shown period's last four weeks by hour, when the device counts hours.
+    bool withWeekHours = true;
+    // With the device's capabilities unknown: the search asks them once the shown period's
+    // figures are in, and then the hours of the week when the device counts hours.
+    bool learnCapabilities = false;
 };
 
 class CSearchPlan
@@ -107,6 +123,19 @@ public:
     // Whether the plan asks what the stored setting names (its 7 or 31 days, by day): only such
     // figures answer the setting, and only they go to the result cache.
     bool answersTheSetting() const { return m_bOfSetting; }
+    // Whether the plan asks the counts by hour of the week (RequestRole::WeekHours), and why not.
+    WeekHoursAsk weekHours() const { return m_eWeekHours; }
+    void setWeekHours(WeekHoursAsk ask) { m_eWeekHours = ask; }
+    // For a plan made without the device's capabilities (weekHours() CapabilitiesUnknown): the
+    // requests of the counts by hour of the week for the shown period, appended as the device's
+    // capabilities say; returns them (none when the device cannot count hours).
+    std::vector<PlannedRequest> addWeekHours(const DeviceCapabilities& device);
+    // Whether the search asks the device's capabilities for that (PlanInput::learnCapabilities).
+    bool learnsCapabilities() const
+    {
+        return m_bLearnCapabilities && m_eWeekHours == WeekHoursAsk::CapabilitiesUnknown;
+    }
+    void setLearnsCapabilities(bool learn) { m_bLearnCapabilities = learn; }
     bool isEmpty() const { return m_requests.empty(); }
     // The first request of that kind and role, or null.
     const PlannedRequest* find(RequestKind kind, RequestRole role = RequestRole::Shown) const;
@@ -119,6 +148,8 @@ private:
     CStatsPeriod m_previous;
     TimeBucket m_bucket = TimeBucket::Day;
     bool m_bOfSetting = false;
+    WeekHoursAsk m_eWeekHours = WeekHoursAsk::NotWanted;
+    bool m_bLearnCapabilities = false;
     std::vector<PlannedRequest> m_requests;
 };
 

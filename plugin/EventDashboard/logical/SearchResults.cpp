@@ -19,6 +19,15 @@ SearchResults::SearchResults(CSearchPlan plan) : m_plan(std::move(plan))
     }
 }
 
+void SearchResults::addWeekHours(const DeviceCapabilities& device)
+{
+    for (PlannedRequest& request : m_plan.addWeekHours(device)) {
+        RequestOutcome outcome;
+        outcome.request = std::move(request);
+        m_outcomes.push_back(std::move(outcome));
+    }
+}
+
 RequestOutcome* SearchResults::outcome(RequestKind kind, RequestRole role)
 {
     for (RequestOutcome& o : m_outcomes)

@@ -74,6 +74,10 @@ public:
     void setAnswered(RequestKind kind, RequestRole role, std::any result,
                      std::string answer = std::string());
 
+    // The plan's counts by hour of the week once the device's capabilities are known
+    // (CSearchPlan::addWeekHours), their requests added as not sent yet.
+    void addWeekHours(const DeviceCapabilities& device);
+
     // The first failure of a required request: the search ended there. Null when none failed.
     const SearchFailure* failure() const { return m_optFailure ? &*m_optFailure : nullptr; }
     void setFailure(SearchFailure failure) { m_optFailure = std::move(failure); }

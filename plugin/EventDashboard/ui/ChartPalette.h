@@ -87,5 +87,18 @@ inline std::vector<int> printColors(const std::vector<int>& screen = colors())
     return paper;
 }
 
+// The heat map's single-hue ramp, fewest events first, in the first colour's blue: on the dark
+// card it rises from near the card's own colour to a light blue; on paper from a pale blue to a
+// dark one. Each step differs from the next in lightness, so that it reads without colour.
+inline std::vector<int> heatRamp()
+{
+    return {0x213552, 0x244C82, 0x2F68B8, 0x4390FA, 0xA6CBFF};
+}
+
+inline std::vector<int> heatRampForPaper()
+{
+    return {0xE6F0FE, 0xB5D1FB, 0x78A9F3, 0x3A78D6, 0x1B468F};
+}
+
 } // namespace ChartPalette
 } // namespace EventDashboard

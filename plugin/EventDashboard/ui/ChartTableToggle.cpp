@@ -5,11 +5,11 @@
 #include "TarnelGUIToolkit/ItemViewCopy.h"
 
 #include <QAbstractButton>
+#include <QAbstractTableModel>
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 
@@ -20,39 +20,263 @@ namespace {
 // Counts sort by value; the shown text is in the user's locale.
 constexpr int kSortRole = Qt::UserRole + 1;
 
-QStandardItem* textItem(const QString& text)
-{
-    auto* item = new QStandardItem(text);
-    item->setData(text, kSortRole);
-    item->setToolTip(text);
-    item->setEditable(false);
-    return item;
-}
-
-QStandardItem* countItem(qint64 count, const QString& toolTip = QString(), bool clamped = false)
-{
-    auto* item = new QStandardItem(countText(count, clamped));
-    item->setData(count, kSortRole);
-    // A copy takes the digits; a count that reached the answer's limit keeps its mark.
-    item->setData(clamped ? QStringLiteral("≥") + QString::number(count) : QString::number(count),
-                  TarnelGUIToolkit::kPlainTextRole);
-    item->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-    QString tip = toolTip.isEmpty() ? item->text() : toolTip;
-    if (clamped)
-        tip += QStringLiteral("\n") + CChartTableToggle::tr("CountCutTip");
-    item->setToolTip(tip);
-    item->setEditable(false);
-    return item;
-}
-
 } // namespace
+
+// The figures of a dashboard model as table rows, each cell made when it is asked for (shown,
+// sorted, copied): one row per bar (event type, events, share, trend) or per day (date, one column
+// per type, total, note).
+class CFiguresTableModel : public QAbstractTableModel
+{
+public:
+    CFiguresTableModel(CChartTableToggle::Kind kind, QObject* parent)
+        : QAbstractTableModel(parent), m_eKind(kind)
+    {
+    }
+
+    // A new model: rows and columns come and go as their numbers change, the rest is changed
+    // data. New titles only where they differ, since they size the header's sections again
+    // (most of an update's time); no reset, which would as well.
+    void show(const CDashboardModel& model, const std::string& weekHourType)
+    {
+        QStringList titles;
+        int rows = 0;
+        switch (m_eKind) {
+        case CChartTableToggle::Kind::ByType:
+            titles = QStringList{CChartTableToggle::tr("Event type"), CChartTableToggle::tr("Events"),
+                                 CChartTableToggle::tr("Share"), CChartTableToggle::tr("Trend")};
+            rows = static_cast<int>(model.typeRows().size());
+            break;
+        case CChartTableToggle::Kind::ByWeekHour:
+            titles << CChartTableToggle::tr("Weekday");
+            for (int h = 0; h < 24; ++h)
+                titles << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+            titles << CChartTableToggle::tr("Total");
+            rows = model.weekHoursState() == CDashboardModel::WeekHoursState::Answered ? 7 : 0;
+            break;
+        case CChartTableToggle::Kind::ByDay:
+            // The line chart's points: days, or the hours, weeks or months of a picked period.
+            titles << (model.pointBucket() == TimeBucket::Day ? CChartTableToggle::tr("Date")
+                                                              : CChartTableToggle::tr("Start"))
+                   << model.keyNames() << CChartTableToggle::tr("Total")
+                   << CChartTableToggle::tr("Note");
+            rows = model.pointCount();
+            break;
+        }
+        const bool newTitles = titles != m_lstTitles;
+        // The old rows and columns go while the old model still answers for them.
+        if (rows < m_iRows) {
+            beginRemoveRows(QModelIndex(), rows, m_iRows - 1);
+            m_iRows = rows;
+            endRemoveRows();
+        }
+        if (titles.size() < m_lstTitles.size()) {
+            beginRemoveColumns(QModelIndex(), titles.size(), m_lstTitles.size() - 1);
+            m_lstTitles = m_lstTitles.mid(0, titles.size());
+            endRemoveColumns();
+        }
+        m_pModel = &model;
+        m_strWeekHourType = weekHourType;
+        m_lstPointNames.clear();
+        m_bWeekHoursMade = false;
+        if (titles.size() > m_lstTitles.size()) {
+            beginInsertColumns(QModelIndex(), m_lstTitles.size(), titles.size() - 1);
+            m_lstTitles = titles;
+            endInsertColumns();
+        }
+        m_lstTitles = titles;
+        if (newTitles && !titles.isEmpty())
+            emit headerDataChanged(Qt::Horizontal, 0, titles.size() - 1);
+        if (m_iRows > 0 && !m_lstTitles.isEmpty())
+            emit dataChanged(index(0, 0), index(m_iRows - 1, m_lstTitles.size() - 1));
+        if (rows > m_iRows) {
+            beginInsertRows(QModelIndex(), m_iRows, rows - 1);
+            m_iRows = rows;
+            endInsertRows();
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_iRows;
+    }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_lstTitles.size();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal)
+            return role == Qt::DisplayRole && section >= 0 && section < m_lstTitles.size()
+                       ? QVariant(m_lstTitles.at(section))
+                       : QVariant();
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!m_pModel || !index.isValid() || index.row() >= m_iRows ||
+            index.column() >= m_lstTitles.size())
+            return QVariant();
+        switch (m_eKind) {
+        case CChartTableToggle::Kind::ByType:
+            return typeCell(index, role);
+        case CChartTableToggle::Kind::ByWeekHour:
+            return weekHourCell(index, role);
+        case CChartTableToggle::Kind::ByDay:
+            break;
+        }
+        return pointCell(index, role);
+    }
+
+private:
+    // A text: shown, sorted and in its tool tip as it is.
+    static QVariant textCell(const QString& text, int role, const QString& toolTip)
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+        case kSortRole:
+            return text;
+        case Qt::ToolTipRole:
+            return toolTip;
+        default:
+            return QVariant();
+        }
+    }
+
+    // A count in the user's locale, sorted by value; a copy takes the digits, and a count that
+    // reached the answer's limit keeps its mark.
+    static QVariant countCell(qint64 count, bool clamped, int role, const QString& toolTip)
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+            return countText(count, clamped);
+        case kSortRole:
+            return count;
+        case TarnelGUIToolkit::kPlainTextRole:
+            return clamped ? QStringLiteral("≥") + QString::number(count) : QString::number(count);
+        case Qt::TextAlignmentRole:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case Qt::ToolTipRole: {
+            QString tip = toolTip.isEmpty() ? countText(count, clamped) : toolTip;
+            if (clamped)
+                tip += QStringLiteral("\n") + CChartTableToggle::tr("CountCutTip");
+            return tip;
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant typeCell(const QModelIndex& index, int role) const
+    {
+        const CDashboardModel& model = *m_pModel;
+        if (static_cast<size_t>(index.row()) >= model.typeRows().size())
+            return QVariant();
+        const DashboardTypeRow& row = model.typeRows()[static_cast<size_t>(index.row())];
+        const auto previous = [&] {
+            return row.trend.kind == CountTrend::Kind::Unavailable
+                       ? row.trend.text(model.dayCount())
+                       : model.previousCountText(row.trend.previous);
+        };
+        switch (index.column()) {
+        case 0:
+            return textCell(row.name, role, row.name);
+        case 1:
+            return countCell(row.count, row.clamped, role,
+                             role == Qt::ToolTipRole ? previous() : QString());
+        case 2: {
+            const double share =
+                model.total() > 0 ? 100.0 * static_cast<double>(row.count) / model.total() : 0.0;
+            switch (role) {
+            case Qt::DisplayRole:
+                return QLocale().toString(share, 'f', 1) + QStringLiteral(" %");
+            case kSortRole:
+                return share;
+            case TarnelGUIToolkit::kPlainTextRole:
+                return QString::number(share, 'f', 1);
+            case Qt::TextAlignmentRole:
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            default:
+                return QVariant();
+            }
+        }
+        default:
+            return textCell(row.trend.text(model.dayCount()), role,
+                            role == Qt::ToolTipRole ? previous() : QString());
+        }
+    }
+
+    QVariant pointCell(const QModelIndex& index, int role) const
+    {
+        const CDashboardModel& model = *m_pModel;
+        const int point = index.row();
+        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
+        if (point >= model.pointCount())
+            return QVariant();
+        const size_t column = static_cast<size_t>(index.column());
+        if (column == 0) {
+            if (m_lstPointNames.isEmpty())
+                m_lstPointNames = model.pointNames();
+            const QString name = m_lstPointNames.value(point);
+            // Sorted in time, not by the words of "Thu 24 Dec 14:00".
+            return role == kSortRole ? QVariant(point) : textCell(name, role, name);
+        }
+        if (column <= grid.size())
+            return countCell(grid[column - 1][static_cast<size_t>(point)],
+                             model.isClampedPointCount(column - 1, point), role, QString());
+        if (column == grid.size() + 1)
+            return countCell(model.pointTotal(point), model.isClampedPointTotal(point), role,
+                             QString());
+        const QString note = model.pointNote(point);
+        return textCell(note, role, note);
+    }
+
+    // One row per weekday, the locale's first day first: its 24 hours and their total.
+    QVariant weekHourCell(const QModelIndex& index, int role) const
+    {
+        if (!m_bWeekHoursMade) {
+            m_weekHours = m_pModel->weekHourGrid(m_strWeekHourType);
+            m_weekdays = weekdaysFrom(QLocale().firstDayOfWeek());
+            m_bWeekHoursMade = true;
+        }
+        if (index.row() >= static_cast<int>(m_weekdays.size()))
+            return QVariant();
+        const int day = m_weekdays[static_cast<size_t>(index.row())];
+        const auto& hours = m_weekHours[static_cast<size_t>(day - 1)];
+        if (index.column() == 0) {
+            const QString name = QLocale().dayName(day, QLocale::LongFormat);
+            return textCell(name, role, name);
+        }
+        if (index.column() <= 24)
+            return countCell(hours[static_cast<size_t>(index.column() - 1)], false, role,
+                             QString());
+        int64_t total = 0;
+        for (int64_t count : hours)
+            total += count;
+        return countCell(total, false, role, QString());
+    }
+
+    CChartTableToggle::Kind m_eKind;
+    const CDashboardModel* m_pModel = nullptr;
+    int m_iRows = 0;
+    QStringList m_lstTitles;
+    std::string m_strWeekHourType;
+    // Made when first asked for.
+    mutable QStringList m_lstPointNames;
+    mutable bool m_bWeekHoursMade = false;
+    mutable WeekHourGrid m_weekHours{};
+    mutable std::array<int, 7> m_weekdays{};
+};
 
 CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow,
                                      const QString& objectName, QObject* parent)
     : QObject(parent), m_eKind(kind), m_pChart(chart)
 {
     QWidget* panel = chart->parentWidget();
-    m_pItems = new QStandardItemModel(this);
+    m_pItems = new CFiguresTableModel(kind, this);
     m_pSorted = new QSortFilterProxyModel(this);
     m_pSorted->setSourceModel(m_pItems);
     m_pSorted->setSortRole(kSortRole);
@@ -74,8 +298,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pTable->verticalHeader()->hide();
     m_pTable->horizontalHeader()->setStretchLastSection(true);
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_pTable->setAccessibleName(kind == Kind::ByType ? tr("Events by type as a table")
-                                                     : tr("Events by day as a table"));
+    m_pTable->setAccessibleName(kind == Kind::ByType  ? tr("Events by type as a table")
+                                : kind == Kind::ByDay ? tr("Events by day as a table")
+                                                      : tr("Events by weekday and hour as a table"));
     // The corner button (hidden with the row titles) selects every row: it gets a name all the
     // same.
     if (auto* corner = m_pTable->findChild<QAbstractButton*>()) {
@@ -95,7 +320,9 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
     m_pButton->setObjectName(QStringLiteral("m_pBtnShowTable"));
     m_pButton->setCheckable(true);
     m_pButton->setAccessibleName(kind == Kind::ByType ? tr("Events by type: show as table")
-                                                      : tr("Events by day: show as table"));
+                                 : kind == Kind::ByDay
+                                     ? tr("Events by day: show as table")
+                                     : tr("Events by weekday and hour: show as table"));
     buttonRow->addWidget(m_pButton);
     connect(m_pButton, &QToolButton::toggled, this, &CChartTableToggle::setShowsTable);
     updateButton();
@@ -103,59 +330,8 @@ CChartTableToggle::CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonR
 
 void CChartTableToggle::setModel(const CDashboardModel& model)
 {
-    m_pItems->removeRows(0, m_pItems->rowCount());
-    const int days = model.dayCount();
-    if (m_eKind == Kind::ByType) {
-        setTitles({tr("Event type"), tr("Events"), tr("Share"), tr("Trend")});
-        for (const DashboardTypeRow& row : model.typeRows()) {
-            const double share =
-                model.total() > 0 ? 100.0 * static_cast<double>(row.count) / model.total() : 0.0;
-            auto* shareItem =
-                new QStandardItem(QLocale().toString(share, 'f', 1) + QStringLiteral(" %"));
-            shareItem->setData(share, kSortRole);
-            shareItem->setData(QString::number(share, 'f', 1), TarnelGUIToolkit::kPlainTextRole);
-            shareItem->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
-            shareItem->setEditable(false);
-            const QString trend = row.trend.text(days);
-            const QString previous = row.trend.kind == CountTrend::Kind::Unavailable
-                                         ? trend
-                                         : model.previousCountText(row.trend.previous);
-            auto* trendItem = textItem(trend);
-            trendItem->setToolTip(previous);
-            m_pItems->appendRow({textItem(row.name), countItem(row.count, previous, row.clamped),
-                                 shareItem, trendItem});
-        }
-    } else {
-        // The line chart's points: days, or the hours, weeks or months of a picked period.
-        QStringList titles{model.pointBucket() == TimeBucket::Day ? tr("Date") : tr("Start")};
-        titles << model.keyNames() << tr("Total") << tr("Note");
-        setTitles(titles);
-        const QStringList labels = model.pointNames();
-        const std::vector<std::vector<int64_t>>& grid = model.pointGrid();
-        for (int point = 0; point < model.pointCount() && point < labels.size(); ++point) {
-            QStandardItem* start = textItem(labels.at(point));
-            // Sorted in time, not by the words of "Thu 24 Dec 14:00".
-            start->setData(point, kSortRole);
-            QList<QStandardItem*> items{start};
-            for (size_t k = 0; k < grid.size(); ++k)
-                items << countItem(grid[k][static_cast<size_t>(point)], QString(),
-                                   model.isClampedPointCount(k, point));
-            items << countItem(model.pointTotal(point), QString(),
-                               model.isClampedPointTotal(point));
-            items << textItem(model.pointNote(point));
-            m_pItems->appendRow(items);
-        }
-    }
+    m_pItems->show(model, m_strWeekHourType);
     fitColumns();
-}
-
-void CChartTableToggle::setTitles(const QStringList& titles)
-{
-    if (titles == m_lstTitles)
-        return;
-    m_lstTitles = titles;
-    m_pItems->setColumnCount(titles.size());
-    m_pItems->setHorizontalHeaderLabels(titles);
 }
 
 void CChartTableToggle::fitColumns()

@@ -5,10 +5,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QLayout;
 class QSortFilterProxyModel;
-class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QWidget;
@@ -16,6 +16,7 @@ class QWidget;
 namespace EventDashboard {
 
 class CDashboardModel;
+class CFiguresTableModel;
 
 class CChartTableToggle : public QObject
 {
@@ -24,7 +25,8 @@ public:
     enum class Kind
     {
         ByType, // one row per bar: event type, events, share of the total, trend
-        ByDay   // one row per day: date, one column per type, total, note (partial, unusual)
+        ByDay,     // one row per day: date, one column per type, total, note (partial, unusual)
+        ByWeekHour // one row per weekday (the locale's first first): 24 hours, total
     };
 
     // Puts the table next to `chart` in the chart's layout (hidden) and the toggle at the end of
@@ -32,7 +34,11 @@ public:
     CChartTableToggle(Kind kind, QWidget* chart, QLayout* buttonRow, const QString& objectName,
                       QObject* parent);
 
+    // The rows are read from `model` as the table shows them: a refresh makes no cells nobody
+    // sees. `model` must stay alive while it is set, and be set again whenever it changes.
     void setModel(const CDashboardModel& model);
+    // ByWeekHour: the type whose counts the table shows (the drill-down's); empty: every type.
+    void setWeekHourType(const std::string& key) { m_strWeekHourType = key; }
     // Offered as "Export CSV…" in the table's context menu, after "Copy".
     void setExportCsvHandler(std::function<void()> handler) { m_exportCsv = std::move(handler); }
     void setShowsTable(bool table);
@@ -43,9 +49,6 @@ public:
 
 private:
     void updateButton();
-    // Sets the column titles when they differ from the shown ones: new titles size the header's
-    // sections again, which is most of an update's time.
-    void setTitles(const QStringList& titles);
     // Columns as wide as their contents, measured only while the table is shown.
     void fitColumns();
 
@@ -53,10 +56,10 @@ private:
     QWidget* m_pChart = nullptr;
     QTableView* m_pTable = nullptr;
     QToolButton* m_pButton = nullptr;
-    QStandardItemModel* m_pItems = nullptr;
+    CFiguresTableModel* m_pItems = nullptr;
     QSortFilterProxyModel* m_pSorted = nullptr;
-    QStringList m_lstTitles;
     std::function<void()> m_exportCsv;
+    std::string m_strWeekHourType;
 };
 
 } // namespace EventDashboard

@@ -204,6 +204,33 @@ QString CDashboardExporter::toCsv(const CDashboardModel& model, const QString& d
     for (const DashboardTaskRow& row : model.taskRows())
         csv += csvLine({row.name, QString::fromStdString(row.id), csvCount(row.total, row.clamped),
                         row.mostFrequentName});
+
+    // When in the week: a row per weekday from the locale's first, its 24 hours and its total;
+    // without counts by hour, why not.
+    csv += QStringLiteral("\r\n") + csvLine({tr("Events by weekday and hour")});
+    const TimeRange& stretch = model.weekHoursRange();
+    if (!stretch.isEmpty())
+        csv += csvLine({tr("From"), isoTime(stretch.start), tr("To"), isoTime(stretch.end)});
+    if (model.weekHoursState() == CDashboardModel::WeekHoursState::Answered) {
+        QStringList titles{tr("Weekday")};
+        for (int h = 0; h < 24; ++h)
+            titles << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        titles << tr("Total");
+        csv += csvLine(titles);
+        const WeekHourGrid grid = model.weekHourGrid();
+        for (int day : weekdaysFrom(QLocale().firstDayOfWeek())) {
+            QStringList fields{QLocale().dayName(day, QLocale::LongFormat)};
+            int64_t total = 0;
+            for (int64_t count : grid[static_cast<size_t>(day - 1)]) {
+                fields << QString::number(count);
+                total += count;
+            }
+            fields << QString::number(total);
+            csv += csvLine(fields);
+        }
+    } else if (!model.weekHoursNote().isEmpty()) {
+        csv += csvLine({tr("Note"), model.weekHoursNote()});
+    }
     return csv;
 }
 

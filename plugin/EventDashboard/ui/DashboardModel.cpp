@@ -502,7 +502,89 @@ CDashboardModel CDashboardModel::build(const SearchResults& results,
     }
     model.m_taskRows = std::move(taskRows);
     model.m_taskTypeCounts = std::move(taskTypeCounts);
+    model.buildWeekHours(results);
     return model;
+}
+
+void CDashboardModel::buildWeekHours(const SearchResults& results)
+{
+    m_weekHoursRange = EventDashboard::weekHoursRange(TimeRange{m_period.start(), m_period.end()});
+    const RequestOutcome* asked = results.outcome(RequestKind::CountByTime, RequestRole::WeekHours);
+    const auto* hours = results.find<Trelvon::BAResultByTime>(RequestKind::CountByTime,
+                                                              RequestRole::WeekHours);
+    if (hours) {
+        m_eWeekHours = WeekHoursState::Answered;
+        const std::vector<std::string>& keys = m_keys;
+        m_weekHours = CWeekHourCounts(*hours, keys.size(), [&keys](const std::string& key) {
+            const std::string counted = countedKey(key, keys);
+            const auto it = std::find(keys.begin(), keys.end(), counted);
+            return counted.empty() || it == keys.end() ? -1 : static_cast<int>(it - keys.begin());
+        });
+        return;
+    }
+    if (asked) {
+        m_eWeekHours = WeekHoursState::Failed;
+        return;
+    }
+    switch (results.plan().weekHours()) {
+    case WeekHoursAsk::CapabilitiesUnknown:
+        m_eWeekHours = WeekHoursState::CapabilitiesUnknown;
+        break;
+    case WeekHoursAsk::DeviceCannot:
+        m_eWeekHours = WeekHoursState::DeviceCannot;
+        break;
+    case WeekHoursAsk::NotWanted:
+    case WeekHoursAsk::Asked:
+        m_eWeekHours = WeekHoursState::NotAsked;
+        break;
+    }
+}
+
+QString CDashboardModel::weekHoursNote(const std::string& key) const
+{
+    switch (m_eWeekHours) {
+    case WeekHoursState::NotAsked:
+        return QString();
+    case WeekHoursState::CapabilitiesUnknown:
+        return QCoreApplication::translate(
+            "EventDashboard::CDashboardModel",
+            "Whether this device counts events by hour is not known yet.");
+    case WeekHoursState::DeviceCannot:
+        return QCoreApplication::translate("EventDashboard::CDashboardModel",
+                                           "This device cannot count events by hour.");
+    case WeekHoursState::Failed:
+        return QCoreApplication::translate(
+            "EventDashboard::CDashboardModel",
+            "The counts by hour could not be read; the other figures are current.");
+    case WeekHoursState::Answered:
+        break;
+    }
+    return rangeOf(weekHourGrid(key)).sum == 0
+               ? QCoreApplication::translate("EventDashboard::CDashboardModel",
+                                             "No events in this stretch.")
+               : QString();
+}
+
+QString CDashboardModel::weekHourText(int dayOfWeek, int hour, int64_t count)
+{
+    const auto clock = [](int h) { return QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')); };
+    const QString day = QLocale().dayName(dayOfWeek, QLocale::LongFormat);
+    const QString text =
+        count == 1 ? QCoreApplication::translate("EventDashboard::CDashboardModel",
+                                                 "%1 %2–%3: 1 event")
+                   : QCoreApplication::translate("EventDashboard::CDashboardModel",
+                                                 "%1 %2–%3: %4 events")
+                         .arg(QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%3"),
+                              countText(count, false));
+    return text.arg(day, clock(hour), clock(hour + 1));
+}
+
+WeekHourGrid CDashboardModel::weekHourGrid(const std::string& key) const
+{
+    if (key.empty())
+        return m_weekHours.total();
+    const int index = keyIndex(key);
+    return index < 0 ? WeekHourGrid{} : m_weekHours.ofKey(static_cast<size_t>(index));
 }
 
 int CDashboardModel::keyIndex(const std::string& key) const

@@ -6,6 +6,7 @@
 #include "EventDashboard/logical/SetupParameters.h"
 #include "EventDashboard/logical/StatsPeriod.h"
 #include "EventDashboard/logical/TimeBuckets.h"
+#include "EventDashboard/logical/WeekHours.h"
 
 #include "Trelvon/BARecordsFwd.h"
 
@@ -257,6 +258,28 @@ public:
     // task); empty when no task has this id.
     std::vector<DashboardTypeRow> typeRowsOfTask(const std::string& taskId) const;
 
+    // When in the week events happen: the counts by hour of the period's last four weeks at most
+    // (weekHoursRange), summed per local weekday and hour of the day.
+    enum class WeekHoursState
+    {
+        NotAsked,            // the search did not ask for them
+        CapabilitiesUnknown, // it could not know whether the device counts hours
+        DeviceCannot,        // the device does not count by hour
+        Failed,              // asked, not answered (the rest of the figures stand)
+        Answered
+    };
+    WeekHoursState weekHoursState() const { return m_eWeekHours; }
+    // The stretch they cover (also when not answered): the period, or its last 28 local days.
+    const TimeRange& weekHoursRange() const { return m_weekHoursRange; }
+    // Of every selected type, or of the selected type `key` (the drill-down's); all zero when
+    // not answered or for a key not selected.
+    WeekHourGrid weekHourGrid(const std::string& key = std::string()) const;
+    // Why there are no cells ("This device cannot count events by hour."), or that the cells of
+    // `key` (as weekHourGrid) hold no event; empty when they hold some.
+    QString weekHoursNote(const std::string& key = std::string()) const;
+    // "Tuesday 14:00–15:00: 37 events": one cell in words (day as Qt::DayOfWeek).
+    static QString weekHourText(int dayOfWeek, int hour, int64_t count);
+
     const QDateTime& fetchTime() const { return m_fetchTime; }
     const std::string& deviceId() const { return m_strDeviceId; }
 
@@ -267,6 +290,7 @@ private:
                                 const std::vector<std::string>& keys,
                                 const Trelvon::EventCountMap& counts);
     static void sortTypeCounts(std::vector<EventTypeCount>& typeCounts);
+    void buildWeekHours(const SearchResults& results);
 
     std::vector<std::string> m_keys;
     bool m_bHasTypeCounts = false;
@@ -298,6 +322,9 @@ private:
         int64_t count = 0;
     };
     std::shared_ptr<const std::vector<TaskTypeCount>> m_taskTypeCounts;
+    WeekHoursState m_eWeekHours = WeekHoursState::NotAsked;
+    TimeRange m_weekHoursRange;
+    CWeekHourCounts m_weekHours;
     QDateTime m_fetchTime;
     std::string m_strDeviceId;
 };

@@ -6,6 +6,7 @@
 
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/ChartPanel.h"
 #include "EventDashboard/ui/ChartTableToggle.h"
 #include "EventDashboard/logical/ResultCache.h"
@@ -36,6 +37,7 @@
 #include "TarnelGUIToolkit/UiSingleton.h"
 #include "Vorlek/Log.h"
 #include "Vorlek/Singleton.h"
+#include "Zentora/HeatMapChart.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -452,7 +454,9 @@ void CEventDashboardDlg::buildStateWidgets()
 
     for (const PanelEntry& entry : m_vecPanels) {
         entry.panel->body()->installEventFilter(this);
-        m_vecPanelNotice.push_back(entry.panel->notice());
+        // The heat map's notice also says why it has no cells (showWeekHours).
+        if (entry.panel != m_pWeekHoursPanel)
+            m_vecPanelNotice.push_back(entry.panel->notice());
     }
 }
 
@@ -557,6 +561,15 @@ void CEventDashboardDlg::setPanelNotices(const QString& chartText, const QString
         if (!text.isEmpty())
             pNotice->raise();
     }
+    // Loading, failed or cancelled: the heat map says what the charts say.
+    if (m_pWeekHoursPanel) {
+        QLabel* pNotice = m_pWeekHoursPanel->notice();
+        const QString text = chartText.isEmpty() ? weekHoursNotice() : chartText;
+        pNotice->setText(text);
+        pNotice->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            pNotice->raise();
+    }
 }
 
 void CEventDashboardDlg::setStale(bool stale)
@@ -638,14 +651,25 @@ void CEventDashboardDlg::setShownDevice(const std::string& strGuid)
         remembered.save(strGuid);
 }
 
-void CEventDashboardDlg::showDevice(const QString& guid)
+namespace {
+
+// The device's stored settings row; its EventTypes are empty when none is stored.
+SetupParameters storedSettingsOf(const QString& guid)
 {
-    if (isSearching() || guid.isEmpty())
-        return;
     SetupParameters row;
     row.ID = guid.toStdString();
     row.EventType = kDefaultEventTypeCode;
     CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    return row;
+}
+
+} // namespace
+
+void CEventDashboardDlg::showDevice(const QString& guid)
+{
+    if (isSearching() || guid.isEmpty())
+        return;
+    const SetupParameters row = storedSettingsOf(guid);
     if (row.EventTypes.empty()) {
         // Nothing stored for it: the settings are asked for, on that device.
         m_pSetupDlg->openOnDevice(row.ID);
@@ -659,10 +683,7 @@ void CEventDashboardDlg::openDevice(const QString& guid)
 {
     if (isSearching() || guid.isEmpty())
         return;
-    SetupParameters row;
-    row.ID = guid.toStdString();
-    row.EventType = kDefaultEventTypeCode;
-    CEventDashboardCfgDB::Instance().GetConfigByDeviceGUID(row);
+    const SetupParameters row = storedSettingsOf(guid);
     if (!row.EventTypes.empty()) {
         m_pController->showDevice(row);
         return;
@@ -923,6 +944,8 @@ void CEventDashboardDlg::showNoSettings()
     ui->m_pWidMultiBarChart->ClearData();
     ui->m_pWidLineChart->ClearData();
     ui->m_pTableViewData->Clear();
+    if (m_pWeekHours)
+        m_pWeekHours->clear();
     resetView();
     setStale(false);
     setPanelNotices(QString(), QString());
@@ -1164,6 +1187,7 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
     showLineChart();
     showBarChart();
     showTaskTable();
+    showWeekHours();
     emit dashboardModelChanged();
     if (previous->taskRows().size() > kFreeAsideRows)
         QtConcurrent::run([previous = std::move(previous)]() mutable {
@@ -1261,6 +1285,13 @@ void CEventDashboardDlg::buildPanels()
         p.noticeName = QString::fromLatin1(noticeName);
         return p;
     };
+    m_pWeekHours = new Zentora::CHeatMapChart(ui->widget_1);
+    m_pWeekHours->setObjectName(QStringLiteral("m_pWidWeekHours"));
+    m_pWeekHours->setAccessibleName(tr("When events happen: events per weekday and hour"));
+    std::vector<QColor> ramp;
+    for (int rgb : ChartPalette::heatRamp())
+        ramp.push_back(QColor::fromRgb(static_cast<QRgb>(rgb)));
+    m_pWeekHours->setRamp(ramp);
     const PanelRow rows[] = {
         {"m_pBarChart", ui->widget,
          parts("m_pLabelEventCount", tr("HVPztbIpGtGwTNEBGw"), "m_pLabLineTitle",
@@ -1275,13 +1306,32 @@ void CEventDashboardDlg::buildPanels()
          parts("m_pLabelRiskAssessment", tr("TrRBgmngXNGrJSiHd"), "", QString(), nullptr,
                ui->m_pTableViewData, false, "m_pLabelTableNotice"),
          std::nullopt, nullptr, 0},
+        // Under the task table: seven short rows need less height than width.
+        {"m_pWeekHoursWid", ui->widget_1,
+         parts("m_pLabelWeekHours", tr("When events happen"), "m_pLabWeekHoursCaption",
+               QString(), nullptr, m_pWeekHours, true, "m_pLabelWeekHoursNotice"),
+         Kind::ByWeekHour, "m_pTableByWeekHour", 0},
     };
     for (const PanelRow& row : rows) {
         auto* panel = new CChartPanel(QString::fromLatin1(row.name), row.parts, row.column);
-        // Heights are the view's to give (balancePanels), not the body's wish.
-        panel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+        const bool weekHours = row.parts.body == m_pWeekHours;
+        // Heights are the view's to give (balancePanels), not the body's wish; the heat map
+        // under the task table takes the height its rows ask and the table the rest.
+        // Nor does the heat map widen the task table's column: its title row gives way.
+        panel->setSizePolicy(weekHours ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                             weekHours ? QSizePolicy::Fixed : QSizePolicy::Ignored);
         if (auto* box = qobject_cast<QBoxLayout*>(row.column->layout()))
-            box->addWidget(panel, 1);
+            box->addWidget(panel, weekHours ? 0 : 1);
+        if (weekHours) {
+            m_pWeekHoursPanel = panel;
+            // Seven rows of 16 px, the hours and the legend; the task table takes the rest.
+            const int line = m_pWeekHours->fontMetrics().height();
+            panel->setFixedHeight(panel->titleRow()->sizeHint().height() + 7 * 16 + 2 * line +
+                                  line / 2 + 40);
+            // Its stretch's dates give way to the column's width (they are in its tool tip).
+            if (QLabel* caption = panel->captionLabel())
+                caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        }
         PanelEntry entry;
         entry.panel = panel;
         entry.chart = qobject_cast<Zentora::CXYChartBaseWithZoom*>(row.parts.body);
@@ -1295,6 +1345,7 @@ void CEventDashboardDlg::buildPanels()
     }
     m_pTypeTable = m_vecPanels[0].toggle;
     m_pDayTable = m_vecPanels[1].toggle;
+    m_pWeekHourTable = m_vecPanels[3].toggle;
     ui->widget->installEventFilter(this);
 }
 
@@ -1754,6 +1805,78 @@ void CEventDashboardDlg::setFilter(const DashboardFilter& filter)
     showLineChart();
     showBarChart();
     showTaskTable();
+    showWeekHours();
+}
+
+QString CEventDashboardDlg::weekHoursNotice() const
+{
+    return m_model.weekHoursNote(m_filter.kind == DashboardFilter::Kind::Type ? m_filter.id
+                                                                             : std::string());
+}
+
+void CEventDashboardDlg::showWeekHours()
+{
+    if (!m_pWeekHours || !m_pWeekHoursPanel)
+        return;
+    const std::string key =
+        m_filter.kind == DashboardFilter::Kind::Type ? m_filter.id : std::string();
+    const bool answered = m_model.weekHoursState() == CDashboardModel::WeekHoursState::Answered;
+    const QLocale locale;
+    const std::array<int, 7> days = weekdaysFrom(locale.firstDayOfWeek());
+    if (answered) {
+        const WeekHourGrid grid = m_model.weekHourGrid(key);
+        std::vector<double> values;
+        values.reserve(7 * 24);
+        QStringList shortNames;
+        QStringList longNames;
+        for (int day : days) {
+            for (int64_t count : grid[static_cast<size_t>(day - 1)])
+                values.push_back(static_cast<double>(count));
+            shortNames << locale.dayName(day, QLocale::ShortFormat);
+            longNames << locale.dayName(day, QLocale::LongFormat);
+        }
+        QStringList hours;
+        for (int h = 0; h < 24; ++h)
+            hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+        m_pWeekHours->setGrid(7, 24, std::move(values), shortNames, longNames, hours);
+        m_pWeekHours->setCellDescriber([days](int row, int column, double value) {
+            return CDashboardModel::weekHourText(days[static_cast<size_t>(row)], column,
+                                                 static_cast<int64_t>(value));
+        });
+        m_pWeekHours->setValueFormatter(
+            [](double value) { return countText(static_cast<int64_t>(value), false); });
+    } else {
+        m_pWeekHours->clear();
+    }
+    // The stretch the cells cover, and the type they count when one is chosen.
+    const TimeRange& range = m_model.weekHoursRange();
+    QString caption;
+    if (!range.isEmpty()) {
+        const QString format = tr("d MMM");
+        caption = tr("%1–%2, by hour")
+                      .arg(locale.toString(range.start.toLocalTime().date(), format),
+                           locale.toString(range.end.addMSecs(-1).toLocalTime().date(), format));
+        if (!key.empty())
+            caption += QStringLiteral(" · ") + m_model.filterName(m_filter);
+    }
+    if (QLabel* label = m_pWeekHoursPanel->captionLabel()) {
+        label->setText(caption);
+        label->setToolTip(caption);
+        label->setVisible(!caption.isEmpty());
+    }
+    m_pWeekHours->setAccessibleDescription(
+        caption.isEmpty() ? weekHoursNotice() : caption + QStringLiteral(". ") +
+                                                    m_pWeekHours->summaryText());
+    if (m_pWeekHourTable) {
+        m_pWeekHourTable->setWeekHourType(key);
+        m_pWeekHourTable->setModel(m_model);
+    }
+    QLabel* notice = m_pWeekHoursPanel->notice();
+    const QString text = weekHoursNotice();
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        notice->raise();
 }
 
 void CEventDashboardDlg::updateFilterChip()

@@ -35,6 +35,7 @@ class EventDashboardDlg;
 }
 
 namespace Zentora {
+class CHeatMapChart;
 class CXYChartBaseWithZoom;
 }
 
@@ -209,6 +210,10 @@ private:
     void markDays(bool oneLine);
     void showBarChart();
     void showTaskTable();
+    // When in the week events happen: the heat map of the model's counts by weekday and hour
+    // (of the drill-down's type when one is chosen), or in its notice why there is none.
+    void showWeekHours();
+    QString weekHoursNotice() const;
     // A bar (or a row of the bar chart's table) was chosen: its type, or none when it is the
     // type already chosen.
     void chooseType(int typeRow);
@@ -308,6 +313,9 @@ private:
     bool m_bBalanceQueued = false;
     CChartTableToggle* m_pTypeTable = nullptr;
     CChartTableToggle* m_pDayTable = nullptr;
+    Zentora::CHeatMapChart* m_pWeekHours = nullptr;
+    CChartPanel* m_pWeekHoursPanel = nullptr;
+    CChartTableToggle* m_pWeekHourTable = nullptr;
     int m_iEventTypeCount = 0;
     CDashboardModel m_model;
     std::vector<QLabel*> m_vecColorLabel;

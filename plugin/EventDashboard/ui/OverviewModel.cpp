@@ -169,6 +169,19 @@ QString COverviewModel::trendText(const DeviceRow& row) const
     return CountTrend::of(row.total, row.previous).text(m_overview.period.days());
 }
 
+QString COverviewModel::shortTrendText(const DeviceRow& row) const
+{
+    if (!row.hasFigures())
+        return noFigure();
+    const CountTrend trend = CountTrend::of(row.total, row.previous);
+    if (trend.kind != CountTrend::Kind::Up && trend.kind != CountTrend::Kind::Down)
+        return trend.text(m_overview.period.days());
+    // The arrow and the change; what it compares with is the column's, said once in its title's
+    // tip (and in full to a screen reader).
+    const QString full = trend.text(m_overview.period.days());
+    return full.left(full.indexOf(QLatin1Char('%')) + 1);
+}
+
 QString COverviewModel::rowDescription(const DeviceRow& row) const
 {
     QStringList parts;
@@ -198,7 +211,7 @@ QVariant COverviewModel::displayData(const DeviceRow& row, int column) const
     case TotalColumn:
         return row.hasFigures() ? number(row.total) : noFigure();
     case TrendColumn:
-        return trendText(row);
+        return shortTrendText(row);
     case ByDayColumn:
         // Painted by the sparkline's delegate; the words are for a screen reader.
         return QVariant();
@@ -286,10 +299,14 @@ QVariant COverviewModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(row.failure.reason);
         if (column == ByDayColumn)
             return sparklineText(row.perDay);
+        if (column == TrendColumn)
+            return trendText(row);
         return QVariant();
     case Qt::AccessibleTextRole:
         if (column == ByDayColumn)
             return sparklineText(row.hasFigures() ? row.perDay : std::vector<std::int64_t>());
+        if (column == TrendColumn)
+            return trendText(row);
         return displayData(row, column);
     case Qt::AccessibleDescriptionRole:
         if (column == DeviceColumn)
@@ -310,6 +327,8 @@ QVariant COverviewModel::headerData(int section, Qt::Orientation orientation, in
         return (section == TodayColumn || section == TotalColumn)
                    ? int(Qt::AlignRight | Qt::AlignVCenter)
                    : int(Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && section == TrendColumn)
+        return tr("Against the same time %n day(s) earlier", nullptr, m_overview.period.days());
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return QVariant();
     switch (section) {

@@ -65,6 +65,8 @@ public:
     QString rowDescription(const DeviceRow& row) const;
     // The trend as the dashboard words it, or "—" without figures.
     QString trendText(const DeviceRow& row) const;
+    // The same without what it compares with, for the table's cell: "▲ 12 %", "new".
+    QString shortTrendText(const DeviceRow& row) const;
     // "figures of 14:05" (today) or "figures of 23 Dec 14:05".
     QString ageText(const QDateTime& fetched) const;
 

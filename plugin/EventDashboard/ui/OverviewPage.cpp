@@ -2,12 +2,17 @@
 #include "EventDashboard/ui/OverviewPage.h"
 
 #include "EventDashboard/ui/DashboardStatusLine.h"
+#include "EventDashboard/ui/OverviewExporter.h"
 #include "EventDashboard/ui/OverviewModel.h"
 
+#include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/File.h"
+#include "TarnelGUIToolkit/UiSingleton.h"
 
 #include <QCollator>
+#include <QDate>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -197,7 +202,6 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     m_pBtnExport->setObjectName(QStringLiteral("m_pBtnOverviewExport"));
     m_pExportMenu = new QMenu(m_pBtnExport);
     m_pBtnExport->setMenu(m_pExportMenu);
-    m_pBtnExport->hide();
     titleRow->addWidget(m_pLabelTitle);
     titleRow->addWidget(m_pLabelPeriod, 1);
     titleRow->addWidget(m_pBtnRefresh);
@@ -290,10 +294,7 @@ void COverviewPage::retranslate()
     for (const auto& [text, format] : formats) {
         QAction* action = m_pExportMenu->addAction(text);
         action->setObjectName(QStringLiteral("m_pActionExport_") + format);
-        connect(action, &QAction::triggered, this, [this, format = format] {
-            if (m_exportHandler)
-                m_exportHandler(format);
-        });
+        connect(action, &QAction::triggered, this, [this, format = format] { exportAs(format); });
     }
 }
 
@@ -306,10 +307,35 @@ void COverviewPage::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void COverviewPage::setExportHandler(std::function<void(const QString& format)> handler)
+QString COverviewPage::defaultExportBaseName()
 {
-    m_exportHandler = std::move(handler);
-    m_pBtnExport->setVisible(static_cast<bool>(m_exportHandler));
+    return QStringLiteral("site-overview-") +
+           QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool COverviewPage::exportTo(const QString& filePath, QString& error) const
+{
+    return COverviewExporter::write(m_pModel->overview(), filePath, error);
+}
+
+void COverviewPage::exportAs(const QString& format)
+{
+    const QString filter = format == QLatin1String("pdf")   ? tr("PDF report (*.pdf)")
+                           : format == QLatin1String("png") ? tr("PNG picture (*.png)")
+                                                            : tr("CSV file (*.csv)");
+    QString filePath = QFileDialog::getSaveFileName(
+        this, tr("Export the overview"), defaultExportBaseName() + QLatin1Char('.') + format,
+        filter);
+    if (filePath.isEmpty())
+        return;
+    if (!filePath.endsWith(QLatin1Char('.') + format, Qt::CaseInsensitive))
+        filePath += QLatin1Char('.') + format;
+    QString error;
+    const QString message = exportTo(filePath, error)
+                                ? tr("The overview was written to \"%1\".").arg(filePath)
+                                : error;
+    TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+        .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
 void COverviewPage::setOverview(const SiteOverview& overview)

@@ -7,7 +7,6 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include <functional>
 #include <string>
 
 class QLabel;
@@ -53,8 +52,11 @@ public:
     bool isRoundRunning() const { return m_bRoundRunning; }
     // True from the start of the first round until it has ended: the figures are still on the way.
     bool isSearchPending() const { return m_bSearchPending; }
-    // The exports (CSV, PDF, PNG) offered in the Export menu; none without a handler.
-    void setExportHandler(std::function<void(const QString& format)> handler);
+    // Writes the rows shown to a file in the format of its extension (.csv, .pdf, .png); nothing
+    // is written on failure, and `error` says why. The Export menu asks for the file first.
+    bool exportTo(const QString& filePath, QString& error) const;
+    // "site-overview-2026-12-25" (without extension).
+    static QString defaultExportBaseName();
 
     COverviewModel* model() const { return m_pModel; }
     QSortFilterProxyModel* sortedModel() const { return m_pSorted; }
@@ -82,6 +84,8 @@ protected:
 
 private:
     void openRow(const QModelIndex& index);
+    // Asks for a file of that format ("csv", "pdf", "png") and writes the overview to it.
+    void exportAs(const QString& format);
     void updateHeader();
     void retranslate();
 
@@ -96,7 +100,6 @@ private:
     QPushButton* m_pBtnCancel = nullptr;
     QPushButton* m_pBtnExport = nullptr;
     QMenu* m_pExportMenu = nullptr;
-    std::function<void(const QString& format)> m_exportHandler;
     bool m_bRoundRunning = false;
     bool m_bRoundStarted = false;
     bool m_bSearchPending = false;

@@ -326,6 +326,7 @@ int runReport(const Olvaria::AIReportRequest& request, QString& error)
         PlanInput input;
         input.settings = param;
         input.now = QDateTime::currentDateTime();
+        input.learnCapabilities = true;
         plan = CSearchPlan::make(input);
     }
     plan.timeTexts(param.StartTime, param.EndTime);
