@@ -265,9 +265,11 @@ error_code stringText(od::value& v, std::string_view& text, bool& control, bool*
 // the answer. False, the value untouched, when it spells something else.
 bool knownText(od::value& v, std::string_view known, std::string_view& text, error_code& error)
 {
-    const char* raw = v.raw_json_token().data(); // at the opening quote
-    if (raw[0] != '"' || std::memcmp(raw + 1, known.data(), known.size()) != 0 ||
-        raw[1 + known.size()] != '"')
+    // From the opening quote up to the next structural character: the whole string at least.
+    const std::string_view token = v.raw_json_token();
+    const char* raw = token.data();
+    if (token.size() < known.size() + 2 || raw[0] != '"' ||
+        std::memcmp(raw + 1, known.data(), known.size()) != 0 || raw[1 + known.size()] != '"')
         return false;
     od::raw_json_string consumed;
     error = v.get_raw_json_string().get(consumed);
