@@ -858,6 +858,10 @@ double longestStall(const std::function<void(const std::function<void()>&)>& wor
     return std::max(0.0, worst - 5.0);
 }
 
+// How long the last refreshNow() itself kept the GUI thread: the requests of the round started
+// (as many as may be in flight), for bench.log.
+double g_lastStartMs = 0.0;
+
 // One round of every device: from refreshNow() to roundFinished, in ms; the longest GUI stall
 // over it in `stall`.
 double roundMs(EventDashboard::COverviewCollector& collector, double& stall)
@@ -873,7 +877,9 @@ double roundMs(EventDashboard::COverviewCollector& collector, double& stall)
                                          // The probe sees the GUI thread after the last row too.
                                          QTimer::singleShot(50, done);
                                      });
+        const double s0 = nowMs();
         collector.refreshNow();
+        g_lastStartMs = nowMs() - s0;
     });
     return ms;
 }
@@ -953,12 +959,17 @@ int runOverview()
         });
     options.maxInFlight = 1;
     collector.setOptions(options);
+    std::vector<double> serial;
     for (int rep = 0; rep < 3; ++rep)
-        roundMs(collector, stall);
+        serial.push_back(roundMs(collector, stall));
     QObject::disconnect(timing);
-    double slowest = 0.0;
-    for (auto& [row, times] : alone)
+    double slowest = 0.0, sum = 0.0;
+    for (auto& [row, times] : alone) {
         slowest = std::max(slowest, median(times));
+        sum += median(times);
+    }
+    std::fprintf(stderr, "bench: one at a time: round %.1f ms, a device %.1f ms on average\n",
+                 median(serial), alone.empty() ? 0.0 : sum / double(alone.size()));
 
     std::vector<double> rounds, stalls, roundsAll;
     options.maxInFlight = 8;
@@ -969,8 +980,16 @@ int runOverview()
     }
     options.maxInFlight = kDevices;
     collector.setOptions(options);
-    for (int rep = 0; rep < 5; ++rep)
+    std::vector<double> startsAll, stallsAll;
+    for (int rep = 0; rep < 5; ++rep) {
         roundsAll.push_back(roundMs(collector, stall));
+        startsAll.push_back(g_lastStartMs);
+        stallsAll.push_back(stall);
+    }
+    std::fprintf(stderr,
+                 "bench: all in flight: starting the round's %d requests took %.1f ms of the GUI "
+                 "thread, longest stall %.1f ms\n",
+                 kDevices, median(startsAll), median(stallsAll));
     const long long perDevice = (residentBytes() - rss1) / kDevices;
     collector.cancel();
     std::fprintf(stderr,

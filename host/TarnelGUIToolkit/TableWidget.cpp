@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QTimer>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -516,6 +518,31 @@ private:
 
 CTableWidget::~CTableWidget() = default;
 
+
+namespace {
+
+// The header's titles end in "…" where their section is too narrow. Qt elides a title to the
+// section less the style's margins, in the header's own font; a style sheet's padding and its
+// bolder font leave the label less room than that, and the title was then cut off, without "…".
+// The label is drawn here in the rectangle and font the style sheet gives it, elided to fit.
+class CElidingHeaderStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                      bool enabled, const QString& text,
+                      QPalette::ColorRole textRole) const override
+    {
+        const QFontMetrics metrics = painter->fontMetrics();
+        const QString shown = metrics.horizontalAdvance(text) > rect.width()
+                                  ? metrics.elidedText(text, Qt::ElideRight, rect.width())
+                                  : text;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, shown, textRole);
+    }
+};
+
+} // namespace
+
 CTableWidget::CTableWidget(QWidget* parent)
     : QTreeView(parent), m_model(new CTableModel(this)), m_widthOrder(new CTextWidthOrder)
 {
@@ -530,6 +557,9 @@ CTableWidget::CTableWidget(QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTextElideMode(Qt::ElideRight);
     header()->setStretchLastSection(true);
+    auto* headerStyle = new CElidingHeaderStyle();
+    headerStyle->setParent(header());
+    header()->setStyle(headerStyle);
     connect(header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
                 if (header()->isSortIndicatorShown())

@@ -2,6 +2,7 @@
 // English and German: whole names, buttons drawn, Save in view, accessible names and contrast.
 #include "ClientWindow.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "SimulatorProcess.h"
@@ -16,6 +17,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QLayout>
@@ -369,6 +372,38 @@ TEST_P(LanguageTest, EveryButtonHasAnAccessibleNameAndEveryCaptionItsControl)
                     item->text(QAccessible::Description) == label->text())
             << item->text(QAccessible::Name).toStdString();
     }
+}
+
+// The header's period list draws its drop-down arrow under the client's theme (which styles
+// every drop-down, and so draws an arrow only where an image is given).
+TEST(ModuleLook, ThePeriodListShowsItsDropDownArrow)
+{
+    REQUIRE_SCREEN();
+    ScopedLanguage language("en");
+    EventDashboard::CEventDashboardDlg view;
+    view.resize(1280, 680);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    // Shown for the look only: without settings the view keeps it hidden.
+    view.periodPicker()->show();
+    QApplication::processEvents();
+    QComboBox* box = view.periodPicker()->periodBox();
+    ASSERT_TRUE(box->isVisible());
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()
+                            ->subControlRect(QStyle::CC_ComboBox, &option,
+                                             QStyle::SC_ComboBoxArrow, box)
+                            .adjusted(2, 2, -2, -2);
+    ASSERT_GE(arrow.width(), 8);
+    const QImage image = box->grab().toImage();
+    const QColor ground = dominantColour(image, arrow);
+    int inked = 0;
+    for (int y = arrow.top(); y <= arrow.bottom(); ++y)
+        for (int x = arrow.left(); x <= arrow.right(); ++x)
+            inked += contrast(image.pixelColor(x, y), ground) > 2.0 ? 1 : 0;
+    EXPECT_GE(inked, 8) << "no arrow in " << arrow.width() << "x" << arrow.height();
 }
 
 // Text against the background it is drawn on, as the user sees it: at least 4.5:1.

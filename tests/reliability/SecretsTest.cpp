@@ -8,6 +8,7 @@
 #include "Vorlek/Error.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -46,8 +47,15 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     ASSERT_GE(password.size(), 8u);
 
     const Period period = sevenDays();
+    const long long asked = sim.requestCount("capabilities");
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));
     EXPECT_EQ(shownTotal(*view()), storedCount(period));
+    // The view asks what the device counts in after that search; with the password changed
+    // under it, that question would be the first refused and the search below would not send.
+    for (QDeadlineTimer deadline(10000);
+         sim.requestCount("capabilities") <= asked && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_GT(sim.requestCount("capabilities"), asked);
 
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();

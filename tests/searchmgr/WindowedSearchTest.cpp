@@ -4,6 +4,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/PeriodRequests.h"
 #include "EventDashboard/logical/RequestWindows.h"
+#include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/DashboardModel.h"
 #include "EventDashboard/ui/SearchWaitDialog.h"
 
@@ -249,6 +250,86 @@ TEST_F(WindowedSearch, NinetyDaysEqualTheStoresCountsWithEveryEdgeEventOnce)
         total += day;
     }
     EXPECT_EQ(model.total(), total);
+}
+
+// A picked period's windows that are over are asked once: the next search, from the same cache
+// or from its file opened again (a restart), asks only the open window, and draws the same
+// figures. A kept answer that no longer reads is asked again.
+TEST_F(WindowedSearch, WindowsThatAreOverAreAskedOnceAndReadFromTheCacheAfter)
+{
+    using EventDashboard::CResultCache;
+    enum class Next
+    {
+        Refresh,
+        Restart,
+        DamagedKeptTask
+    };
+    struct Case
+    {
+        const char* name;
+        Next next;
+        long long time, type, task; // the second search's requests
+    };
+    // The open window of each kind; the previous period (for the trend) is over, whole.
+    const Case cases[] = {
+        {"a refresh", Next::Refresh, 1, 1, 1},
+        {"a restart", Next::Restart, 1, 1, 1},
+        {"a kept task answer that does not read", Next::DamagedKeptTask, 1, 1, 2},
+    };
+    const EventDashboard::CSearchPlan plan =
+        EventDashboard::searchPlanOf(EventDashboard::planPeriod(inputAt(*s_now)));
+    const auto requests = [] {
+        return std::vector<long long>{s_sim->requestCount("countByTime"),
+                                      s_sim->requestCount("countByEventType"),
+                                      s_sim->requestCount("countByTask")};
+    };
+    const auto asked = [&](const std::vector<long long>& before) {
+        const std::vector<long long> now = requests();
+        return std::vector<long long>{now[0] - before[0], now[1] - before[1], now[2] - before[2]};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const std::string path = dir.filePath("EventDashboardCache").toStdString();
+        auto cache = std::make_unique<CResultCache>(path);
+        m_mgr->setWindowCache(cache.get());
+
+        std::vector<long long> before = requests();
+        EventDashboard::SearchResults first = search(plan);
+        ASSERT_TRUE(first.succeeded());
+        EXPECT_EQ(asked(before), (std::vector<long long>{3, 6, 3})) << "nothing kept yet";
+
+        if (c.next == Next::Restart) {
+            cache = std::make_unique<CResultCache>(path);
+            m_mgr->setWindowCache(cache.get());
+        } else if (c.next == Next::DamagedKeptTask) {
+            const EventDashboard::PlannedRequest& firstTask = *plan.find(RequestKind::CountByTask);
+            ASSERT_EQ(firstTask.window, 0);
+            ASSERT_TRUE(cache->keepWindows(
+                s_guid,
+                {{RequestKind::CountByTask,
+                  EventDashboard::requestKind(RequestKind::CountByTask).makeBody(firstTask),
+                  "{\"CountByTaskResult\":{\"res"}},
+                QDateTime::currentDateTime()));
+        }
+        before = requests();
+        EventDashboard::SearchResults second = search(plan);
+        ASSERT_TRUE(second.succeeded()) << (second.failure() ? second.failure()->reason : "");
+        EXPECT_EQ(asked(before), (std::vector<long long>{c.time, c.type, c.task}));
+        // The merged answers, in the device's answer form, are those of the first search.
+        ASSERT_EQ(second.outcomes().size(), first.outcomes().size());
+        for (size_t i = 0; i < first.outcomes().size(); ++i) {
+            EXPECT_TRUE(second.outcomes()[i].answered());
+            EXPECT_FALSE(first.outcomes()[i].answer.empty());
+            EXPECT_EQ(second.outcomes()[i].answer, first.outcomes()[i].answer)
+                << EventDashboard::requestKind(first.outcomes()[i].request.kind).logName;
+        }
+        m_mgr->setWindowCache(nullptr);
+    }
+    // Without a cache every window is asked again.
+    const std::vector<long long> before = requests();
+    ASSERT_TRUE(search(plan).succeeded());
+    EXPECT_EQ(asked(before), (std::vector<long long>{3, 6, 3}));
 }
 
 // A window failing names the request; nothing after it is sent and the merged outcome is that

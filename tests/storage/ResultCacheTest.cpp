@@ -524,10 +524,146 @@ TEST(ResultCache, AFileOfTheOlderShapeKeepsItsResults)
                                      -1, &st, nullptr),
                   SQLITE_OK);
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-        EXPECT_EQ(sqlite3_column_int(st, 0), 4) << "the answer columns are gone";
+        EXPECT_EQ(sqlite3_column_int(st, 0), 5) << "the answer columns are gone, Period came";
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+}
+
+// A file made before periods could be picked (no Period column, no window table) keeps its
+// results as the setting's; it then holds a picked period's figures and windows beside them.
+TEST(ResultCache, AFileFromBeforePickedPeriodsKeepsItsResultsAndTakesPicks)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const Results r = sample(3);
+    rawExec(path,
+            "CREATE TABLE ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, Is7days "
+            "INTEGER, FetchedAt INTEGER);"
+            "CREATE TABLE ResultAnswer (ID TEXT NOT NULL, Kind TEXT NOT NULL, Role TEXT NOT NULL, "
+            "Answer TEXT NOT NULL, PRIMARY KEY (ID, Kind, Role));"
+            "INSERT INTO ResultCache VALUES ('dev-a', 'parking,', 0, 1709251200);"
+            "INSERT INTO ResultAnswer VALUES ('dev-a', 'byTime', 'shown', '" +
+                EventDashboard::answerText(r.byTime) +
+                "');"
+                "INSERT INTO ResultAnswer VALUES ('dev-a', 'byEventType', 'shown', '" +
+                EventDashboard::answerText(r.byEventType) +
+                "');"
+                "INSERT INTO ResultAnswer VALUES ('dev-a', 'byTask', 'shown', '" +
+                EventDashboard::answerText(r.byTask) + "');");
+    const QDateTime fetched = QDateTime::fromSecsSinceEpoch(1709337600);
+    {
+        CResultCache cache(path);
+        const std::optional<CachedResult> a = cache.load("dev-a");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(cache.problem().kind, StoreFileProblem::Kind::None) << cache.problem().reason;
+        EXPECT_TRUE(cache.movedAsidePath().empty());
+        expectSame(r, *a);
+        EXPECT_TRUE(a->strPeriod.empty());
+        EXPECT_TRUE(a->answers(settings("dev-a", "parking,", false)));
+        EXPECT_FALSE(a->answers(settings("dev-a", "parking,", true)));
+        EXPECT_FALSE(a->answers(settings("dev-a", "parking,", false), "last-90-days"))
+            << "the setting's 31 days are no picked period";
+
+        std::vector<CachedAnswer> picked = {
+            {RequestKind::CountByTime, RequestRole::Shown, EventDashboard::answerText(r.byTime)},
+            {RequestKind::CountByEventType, RequestRole::Shown,
+             EventDashboard::answerText(r.byEventType)},
+            {RequestKind::CountByTask, RequestRole::Shown, EventDashboard::answerText(r.byTask)}};
+        ASSERT_TRUE(cache.storeAnswers(settings("dev-b", "parking,", true), fetched,
+                                       std::move(picked), "custom 2024-01-01 2024-02-29"));
+        ASSERT_TRUE(cache.keepWindows(
+            "dev-b", {{RequestKind::CountByTask, "{\"window\":1}", "{\"answer\":1}"}}, fetched));
+    }
+    CResultCache cache(path);
+    const std::optional<CachedResult> a = cache.load("dev-a");
+    ASSERT_TRUE(a);
+    expectSame(r, *a);
+    EXPECT_TRUE(a->answers(settings("dev-a", "parking,", false)));
+    const std::optional<CachedResult> b = cache.load("dev-b");
+    ASSERT_TRUE(b);
+    expectSame(r, *b);
+    EXPECT_EQ(b->strPeriod, "custom 2024-01-01 2024-02-29");
+    struct Asked
+    {
+        const char* picked;
+        bool is7days;
+        bool answers;
+    };
+    const Asked asked[] = {
+        {"custom 2024-01-01 2024-02-29", true, true},
+        {"custom 2024-01-01 2024-02-29", false, true}, // the setting's days do not matter
+        {"custom 2024-01-01 2024-02-28", true, false},
+        {"", true, false},
+        {"last-90-days", true, false},
+    };
+    for (const Asked& c : asked)
+        EXPECT_EQ(b->answers(settings("dev-b", "parking,", c.is7days), c.picked), c.answers)
+            << c.picked << ' ' << c.is7days;
+    EXPECT_FALSE(b->answers(settings("dev-b", "linedetection,", true),
+                            "custom 2024-01-01 2024-02-29"));
+    EXPECT_EQ(cache.keptWindow("dev-b", RequestKind::CountByTask, "{\"window\":1}"),
+              std::optional<std::string>("{\"answer\":1}"));
+}
+
+// The answers of windows that are over, by device, kind and request: found again (also after
+// the file is opened again), marked as used, dropped when unused for a week or with the device.
+TEST(ResultCache, KeptWindowsAreFoundByTheirRequestAndGoWhenUnused)
+{
+    TempDir dir;
+    const std::string path = dir.file("EventDashboardCache");
+    const QDateTime day0 = QDateTime::fromSecsSinceEpoch(1709251200);
+    const std::string w1 = "{\"startTime\":\"2024-01-01T00:00:00\",\"endTime\":\"2024-01-31\"}";
+    const std::string w2 = "{\"startTime\":\"2024-02-01T00:00:00\",\"endTime\":\"2024-02-29\"}";
+    {
+        CResultCache cache(path);
+        ASSERT_TRUE(cache.keepWindows("dev-a",
+                                      {{RequestKind::CountByTime, w1, "time-1"},
+                                       {RequestKind::CountByTask, w1, "task-1"},
+                                       {RequestKind::CountByTime, w2, "time-2"}},
+                                      day0));
+        ASSERT_TRUE(cache.keepWindows("dev-b", {{RequestKind::CountByTime, w1, "b-time-1"}}, day0));
+    }
+    CResultCache cache(path);
+    struct Find
+    {
+        const char* device;
+        RequestKind kind;
+        const std::string* request;
+        std::optional<std::string> answer;
+    };
+    const std::vector<Find> found = {
+        {"dev-a", RequestKind::CountByTime, &w1, "time-1"},
+        {"dev-a", RequestKind::CountByTask, &w1, "task-1"},
+        {"dev-a", RequestKind::CountByTime, &w2, "time-2"},
+        {"dev-a", RequestKind::CountByTask, &w2, std::nullopt},
+        {"dev-a", RequestKind::CountByEventType, &w1, std::nullopt},
+        {"dev-b", RequestKind::CountByTime, &w1, "b-time-1"},
+        {"dev-c", RequestKind::CountByTime, &w1, std::nullopt},
+    };
+    for (const Find& f : found)
+        EXPECT_EQ(cache.keptWindow(f.device, f.kind, *f.request), f.answer)
+            << f.device << ' ' << *f.request;
+
+    // Six days on, w1's time window is read again; eight days on, what was not used since day 0
+    // goes, and what was used six days on stays.
+    ASSERT_TRUE(cache.keepWindows("dev-a", {{RequestKind::CountByTime, w1, std::string()}},
+                                  day0.addDays(6)));
+    EXPECT_EQ(cache.keptWindow("dev-a", RequestKind::CountByTime, w1),
+              std::optional<std::string>("time-1"))
+        << "a window read again keeps its answer";
+    ASSERT_TRUE(cache.keepWindows("dev-a", {}, day0.addDays(8)));
+    EXPECT_EQ(cache.keptWindow("dev-a", RequestKind::CountByTime, w1),
+              std::optional<std::string>("time-1"));
+    EXPECT_FALSE(cache.keptWindow("dev-a", RequestKind::CountByTask, w1));
+    EXPECT_FALSE(cache.keptWindow("dev-a", RequestKind::CountByTime, w2));
+    EXPECT_EQ(cache.keptWindow("dev-b", RequestKind::CountByTime, w1),
+              std::optional<std::string>("b-time-1"))
+        << "another device's windows are its own";
+
+    ASSERT_TRUE(cache.remove("dev-b"));
+    EXPECT_FALSE(cache.keptWindow("dev-b", RequestKind::CountByTime, w1));
+    EXPECT_TRUE(cache.keptWindow("dev-a", RequestKind::CountByTime, w1));
 }
 
 // An answer of a kind or role this build does not know (a newer one kept it) is left out; the

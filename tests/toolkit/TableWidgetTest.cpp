@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QFontMetrics>
+#include <QPaintEngine>
+#include <QPaintDevice>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QTimer>
@@ -349,6 +352,107 @@ TEST(TableWidgetFit, ALongTextTitleGivesWayBeforeTheNames)
         << "the count is whole";
     EXPECT_LE(header->sectionPosition(2) + header->sectionSize(2), table.viewport()->width());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+// What a paint device was asked to write: each text with the font it was drawn in.
+class TextRecorder : public QPaintDevice
+{
+public:
+    struct Drawn
+    {
+        QString text;
+        QFont font;
+    };
+    explicit TextRecorder(const QSize& size) : m_size(size) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Drawn>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 96; // the dots per inch of every kind
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override
+        {
+            texts.push_back(Drawn{item.text(), item.font()});
+        }
+        Type type() const override { return QPaintEngine::User; }
+        std::vector<Drawn> texts;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+
+// A title longer than its section ends in "…" and fits in what the style sheet leaves of the
+// section (its padding, in its bolder font), as the dashboard's table styles its titles.
+TEST(TableWidgetFit, ATitleTooLongForItsSectionEndsInAnEllipsisInsideThePadding)
+{
+    const QString title = QStringLiteral("Häufigstes Ereignis");
+    struct Case
+    {
+        const char* sheet;
+        int padding; // left and right, in pixels
+    };
+    const Case cases[] = {
+        {"QHeaderView::section { padding: 8px 8px; font-size: 13px; font-weight: bold; }", 16},
+        {"QHeaderView::section { padding: 4px 14px; }", 28},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sheet);
+        CTableWidget table;
+        table.setStyleSheet(QString::fromLatin1(c.sheet));
+        fill(table);
+        table.SetHeaderLabels({"Aufgabe", "Gesamt", title});
+        table.header()->setStretchLastSection(false);
+        table.resize(640, 300);
+        table.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&table));
+        const int whole = table.header()->sectionSizeHint(2);
+        table.setColumnWidth(2, whole * 3 / 5);
+        QApplication::processEvents();
+        const int width = table.header()->sectionSize(2);
+        ASSERT_LT(width, whole);
+
+        TextRecorder recorder(table.header()->size());
+        table.header()->render(&recorder);
+        const TextRecorder::Drawn* drawn = nullptr;
+        for (const TextRecorder::Drawn& d : recorder.texts())
+            if (d.text.startsWith(QStringLiteral("Hä")))
+                drawn = &d;
+        ASSERT_NE(drawn, nullptr) << "the title was not drawn";
+        EXPECT_TRUE(drawn->text.endsWith(QChar(0x2026))) << drawn->text.toStdString();
+        EXPECT_LE(QFontMetrics(drawn->font).horizontalAdvance(drawn->text), width - c.padding)
+            << drawn->text.toStdString() << " in " << width << " px";
+    }
 }
 
 // Cells are measured once per text: the fit must stay what the plain delegate gives, for new rows

@@ -10,6 +10,7 @@
 #include "EventDashboard/ui/PeriodPicker.h"
 
 #include "ClosedPort.h"
+#include "FakeClock.h"
 #include "HungListener.h"
 #include "EventDb.h"
 #include "SimulatorDevice.h"
@@ -611,7 +612,8 @@ public:
         EventDashboard::CResultCache::Instance().waitForWrites();
         sqlite3* db = nullptr;
         if (sqlite3_open(EventDashboard::CResultCache::Instance().path().c_str(), &db) == SQLITE_OK)
-            sqlite3_exec(db, "DELETE FROM ResultCache", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "DELETE FROM ResultCache; DELETE FROM ResultWindow", nullptr, nullptr,
+                         nullptr);
         sqlite3_close(db);
     }
     bool ok() const { return m_ok; }
@@ -709,6 +711,122 @@ TEST_F(ViewEndToEnd, StartUpWithACachedResultAndTheDeviceOfflineShowsItAsOf)
     EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading);
     EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(std::nullopt));
     ASSERT_TRUE(waitSettled(*view));
+}
+
+// A picked period's figures are kept like the setting's: a restart shows them at once, dimmed,
+// over the picked period's buckets, and its search asks only the windows that are not over, also
+// when the selected types changed (they are not part of what a window asks). The view's clock
+// is fixed, so that what the restarts ask does not hang on the second they run in.
+TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheOpenWindows)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    view.reset();
+    struct Forget
+    {
+        ~Forget() { CPeriodChoiceStore::Instance().remove(s_guid); }
+    } forget;
+    // Now, and a minute on for the restarts, on the same day (the windows start at midnights);
+    // each view goes before its clock.
+    QDateTime start = QDateTime::currentDateTime();
+    if (start.time() > QTime(23, 50))
+        start = start.addSecs(-15 * 60);
+    testsupport::FakeClock firstClock{start};
+    testsupport::FakeClock laterClock{start.addSecs(60)};
+    struct ResetView
+    {
+        std::unique_ptr<CEventDashboardDlg>& view;
+        ~ResetView() { view.reset(); }
+    } resetView{view};
+    const SetupParameters settings = searchRecord(sevenDays(), true);
+    StoredSettings stored(settings);
+    ASSERT_TRUE(stored.ok());
+    const PeriodChoice ninety = PeriodChoice::named(PeriodName::Last90Days);
+    ASSERT_TRUE(CPeriodChoiceStore::Instance().save(s_guid, {ninety, std::nullopt}));
+    const auto asked = [this](const std::map<std::string, long long>& before) {
+        std::vector<long long> n;
+        for (const auto& [endpoint, count] : counts())
+            n.push_back(count - before.at(endpoint));
+        return n; // countByEventType, countByTask, countByTime
+    };
+
+    auto before = counts();
+    int64_t total = 0;
+    QStringList days;
+    {
+        CEventDashboardDlg first(nullptr, firstClock);
+        EXPECT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Loading);
+        firstClock.runSoon();
+        ASSERT_TRUE(waitSettled(first));
+        ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
+        EXPECT_EQ(first.periodPicker()->choice(), ninety);
+        // Three windows per kind, and the 90 days before in three more for the trend.
+        EXPECT_EQ(asked(before), (std::vector<long long>{6, 3, 3}));
+        total = first.dashboardModel().total();
+        ASSERT_GT(total, 0);
+        days = lineChart(first)->categories();
+        ASSERT_FALSE(days.isEmpty());
+    }
+
+    struct Start
+    {
+        const char* name;
+        bool offline;
+        const char* types; // null: the stored ones
+        bool cachedShown;
+        long long typeRequests; // the open window's, and the trend's last one when it moved
+    };
+    // The trend's last window ends at this time of day 90 days ago: a minute later than at the
+    // first start, then the same.
+    const Start starts[] = {
+        {"offline", true, nullptr, true, 0},
+        {"online", false, nullptr, true, 2},
+        {"online, other types", false, "linedetection,", false, 1},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        ASSERT_TRUE(s_sim->reset());
+        if (start.offline) {
+            ASSERT_TRUE(s_sim->setFault("{\"endpoint\":\"*\",\"drop\":true}"));
+        }
+        if (start.types) {
+            SetupParameters other = settings;
+            other.EventTypes = start.types;
+            ASSERT_TRUE(EventDashboard::CEventDashboardCfgDB::Instance().ModifyByDeviceGUID(other));
+        }
+        before = counts();
+        view.reset(); // the search manager lives with the view: one at a time
+        view = std::make_unique<CEventDashboardDlg>(nullptr, laterClock);
+        view->resize(1920, 1077);
+        EXPECT_EQ(view->periodPicker()->choice(), ninety);
+        EXPECT_FALSE(hiddenInView(view->periodPicker())) << "stored settings have a period";
+        if (start.cachedShown) {
+            // At once, before any answer: the pick's figures, dimmed, over its buckets.
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+            EXPECT_EQ(view->dashboardModel().total(), total);
+            EXPECT_EQ(lineChart(*view)->categories(), days);
+            EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), view->totalText(total));
+            EXPECT_TRUE(view->statusLine()->fetchedText().startsWith(QStringLiteral("FiguresAsOf")));
+            EXPECT_FALSE(hiddenInView(child<QWidget>(*view, "m_pWidStaleVeil")));
+        } else {
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Loading)
+                << "figures of other types are not shown as these";
+        }
+        laterClock.runSoon();
+        ASSERT_TRUE(waitSettled(*view));
+        if (start.offline) {
+            EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Stale);
+            EXPECT_EQ(view->dashboardModel().total(), total);
+            continue;
+        }
+        EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
+        // Only the open window of each kind (and the trend's when it moved): the rest are over
+        // and kept.
+        EXPECT_EQ(asked(before), (std::vector<long long>{start.typeRequests, 1, 1}));
+        EXPECT_EQ(lineChart(*view)->categories(), days);
+        EXPECT_GT(view->dashboardModel().total(), 0);
+    }
 }
 
 TEST_F(ViewEndToEnd, RetryNowAfterAFailureBringsFreshFigures)

@@ -5,6 +5,7 @@
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/ui/ChartPanel.h"
 #include "EventDashboard/ui/DashboardBanner.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Trelvon/BARecords.h"
 #include "resources/EventDashResources.h"
@@ -637,6 +638,18 @@ TEST_F(ViewTest, LegendEntriesAreKeyboardTogglesWithNamesAndStates)
 
 // Tab walks the dashboard as it reads: the header's controls, then each chart panel (toggle,
 // chart), the legend's entries, the task table, and Export last.
+// Before any settings the empty form offers no period to pick; figures bring the picker.
+TEST_F(ViewTest, ThePeriodPickerWaitsForSomethingToPickAPeriodFor)
+{
+    view->show();
+    QApplication::processEvents();
+    ASSERT_NE(view->periodPicker(), nullptr);
+    EXPECT_TRUE(hiddenInView(view->periodPicker())) << "shown over the empty form";
+    const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 2);
+    present(record(keys), everyDay(keys, 7));
+    EXPECT_FALSE(hiddenInView(view->periodPicker()));
+}
+
 TEST_F(ViewTest, TabFollowsTheLayout)
 {
     const std::vector<std::string> keys(kFifteenKeys.begin(), kFifteenKeys.begin() + 3);

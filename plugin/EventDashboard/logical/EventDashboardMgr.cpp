@@ -5,6 +5,7 @@
 #include "JSONStruct/HTTP/HTTPCommonJSONStruct.h"
 #include "EventDashboard/logical/ReadAnswer.h"
 #include "EventDashboard/logical/RequestKinds.h"
+#include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/logical/TimeText.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
@@ -231,11 +232,45 @@ bool CEventSearchMgr::getSupportEvents(QString& supportEvents, const std::string
     return true;
 }
 
+namespace {
+
+// Whether a request of `plan` asks a window that was over at `asked`. Only a picked period's
+// windows are kept: the setting's 7 or 31 days always end now.
+bool asksAWindowOver(const CSearchPlan& plan, const PlannedRequest& request, const QDateTime& asked)
+{
+    return !plan.answersTheSetting() && plan.period().isValid() && request.end.isValid() &&
+           request.end.addSecs(CEventSearchMgr::kWindowSettleSecs) <= asked;
+}
+
+// The kept answer of a window read into `outcome`; false when none is kept or it does not read
+// (then the device is asked).
+bool readKeptWindow(CResultCache& windows, const std::string& deviceID, const std::string& body,
+                    RequestOutcome& outcome)
+{
+    std::optional<std::string> kept = windows.keptWindow(deviceID, outcome.request.kind, body);
+    if (!kept)
+        return false;
+    if (!requestKind(outcome.request.kind).read(*kept, outcome.result)) {
+        VLOG_WARN("malvek, a kept %s window of %s cannot be read; the device is asked",
+                  logNameOf(outcome.request.kind, outcome.request.role), deviceID.c_str());
+        outcome.result.reset();
+        return false;
+    }
+    outcome.state = RequestOutcome::State::Answered;
+    outcome.answer = std::move(*kept);
+    return true;
+}
+
+} // namespace
+
 SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                       const std::atomic<bool>* cancel, int timeOutMs)
+                                       const std::atomic<bool>* cancel, int timeOutMs,
+                                       CResultCache* windows)
 {
     SearchResults results(plan);
     const QDeadlineTimer deadline(timeOutMs > 0 ? qint64(timeOutMs) : qint64(-1));
+    const QDateTime asked = QDateTime::currentDateTime();
+    std::vector<KeptWindow> kept;
     std::vector<std::pair<RequestKind, RequestRole>> failedAlone;
     const auto runFrom = [&](size_t first) {
         for (size_t i = first; i < results.outcomes().size(); ++i) {
@@ -249,11 +284,24 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
                                                             outcome.request.role};
             if (std::find(failedAlone.begin(), failedAlone.end(), which) != failedAlone.end())
                 continue;
+            const bool over = windows && asksAWindowOver(plan, outcome.request, asked);
+            std::string body;
+            if (over) {
+                body = requestKind(outcome.request.kind).makeBody(outcome.request);
+                if (readKeptWindow(*windows, deviceID, body, outcome)) {
+                    kept.push_back(
+                        KeptWindow{outcome.request.kind, std::move(body), std::string()});
+                    continue;
+                }
+            }
             int recvTimeOutMs = kRecvTimeOut;
             if (timeOutMs > 0)
                 recvTimeOutMs = int(std::min<qint64>(kRecvTimeOut, deadline.remainingTime()));
-            if (runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs))
+            if (runRequest(deviceID, outcome, VORLEK_LOCATION, cancel, recvTimeOutMs)) {
+                if (over)
+                    kept.push_back(KeptWindow{outcome.request.kind, std::move(body), outcome.answer});
                 continue;
+            }
             if (outcome.request.required())
                 results.setFailure(outcome.failure);
             else
@@ -271,6 +319,9 @@ SearchResults CEventSearchMgr::runPlan(const std::string& deviceID, const CSearc
             runFrom(first);
         }
     }
+    // Also after a failure or a cancel: what was answered is still what the device counted.
+    if (!kept.empty())
+        windows->keepWindows(deviceID, std::move(kept), asked);
     // The reader's buffers (about the size of the largest answer again) would stay resident on
     // this pool thread while the records and the model are built, and until the thread ends.
     Trelvon::releaseReaderBuffers();
@@ -332,8 +383,9 @@ void CEventSearchMgr::search(std::string deviceID, CSearchPlan plan)
     // Handed back by pointer: a future's result is copied, and a task answer can hold a million
     // counts.
     const QFuture<std::shared_ptr<SearchResults>> future =
-        QtConcurrent::run([device = m_strDeviceID, plan = std::move(plan), cancel] {
-            return std::make_shared<SearchResults>(runPlan(device, plan, cancel.get()));
+        QtConcurrent::run([device = m_strDeviceID, plan = std::move(plan), cancel,
+                           windows = m_pWindowCache] {
+            return std::make_shared<SearchResults>(runPlan(device, plan, cancel.get(), 0, windows));
         });
 
     const QPointer<CEventSearchMgr> self(this);

@@ -21,6 +21,8 @@
 
 namespace EventDashboard {
 
+class CResultCache;
+
 // The only part of the module that talks to the device. One instance lives at a time, as a child of
 // the dashboard view (createInstance); the setup dialog reaches it through getInstance().
 class CEventSearchMgr : public QObject, public TarnelGUIToolkit::CObjectSingleton<CEventSearchMgr>
@@ -82,8 +84,17 @@ public:
     // search's own task and the site overview's. `cancel` (may be null) set from another thread
     // ends it at once. `timeOutMs` > 0 bounds the whole walk: each request gets what is left of
     // it, and one that would start after it fails as timed out (1-28), as an unanswered one does.
+    // With `windows` (may be null), a picked period's requests whose window is over (ended
+    // kWindowSettleSecs before the walk began) are read from it when kept there, and kept there
+    // once answered: a past window's counts cannot change, so only the open ones are asked.
     static SearchResults runPlan(const std::string& deviceID, const CSearchPlan& plan,
-                                 const std::atomic<bool>* cancel = nullptr, int timeOutMs = 0);
+                                 const std::atomic<bool>* cancel = nullptr, int timeOutMs = 0,
+                                 CResultCache* windows = nullptr);
+    // Events a device writes a little late, and a device clock a little behind ours, still land
+    // in a window this long after its end.
+    static constexpr int kWindowSettleSecs = 3600;
+    // Where search() keeps and finds the answers of windows that are over (null: nowhere).
+    void setWindowCache(CResultCache* windows) { m_pWindowCache = windows; }
 
     // The three count queries on their own, one request each for the device of setDeviceID (or
     // of the last search): the result of that kind is replaced by the answer. false keeps the
@@ -167,6 +178,7 @@ private:
     SearchState m_eSearchState = SearchState::Idle;
     std::shared_ptr<std::atomic<bool>> m_pCancel;
     Waiter m_waiter;
+    CResultCache* m_pWindowCache = nullptr;
 };
 
 } // namespace EventDashboard

@@ -70,6 +70,17 @@ PeriodPlan planPeriod(const PeriodPlanInput& input)
     return plan;
 }
 
+std::string periodCacheKey(const PeriodChoice& choice, std::optional<TimeBucket> bucket)
+{
+    std::string key = periodKey(choice.name);
+    if (choice.name == PeriodName::Custom)
+        key += " " + choice.from.toString(Qt::ISODate).toStdString() + " " +
+               choice.to.toString(Qt::ISODate).toStdString();
+    if (bucket)
+        key += std::string(" by ") + timeSpanTypeOf(*bucket);
+    return key;
+}
+
 CSearchPlan searchPlanOf(const PeriodPlan& plan)
 {
     const TimeRange& shown = plan.period.current;

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace EventDashboard {
@@ -45,6 +46,12 @@ struct PeriodPlan
 
 // Nothing to ask (no requests) for an invalid choice or an empty period.
 PeriodPlan planPeriod(const PeriodPlanInput& input);
+
+// The name a picked period's figures are kept under in the result cache: its key, with its days
+// for a custom range ("custom 2026-01-01 2026-03-31") and the user's bucket when there is one
+// ("last-90-days by week").
+std::string periodCacheKey(const PeriodChoice& choice,
+                           std::optional<TimeBucket> bucket = std::nullopt);
 
 // The search plan of a picked period: its window requests, the period shown and compared with,
 // and its bucket. runPlan merges the windows' answers into one per kind and role.

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,16 +25,24 @@ namespace {
 
 using Writer = rapidjson::Writer<rapidjson::StringBuffer>;
 
-// One row per search: the settings it answered and when.
+// One row per search: the settings it answered, the picked period ('' for the setting's) and when.
 const char* const kCreateSearches =
     "CREATE TABLE IF NOT EXISTS ResultCache (ID TEXT PRIMARY KEY NOT NULL, EventTypes TEXT, "
-    "Is7days INTEGER, FetchedAt INTEGER)";
+    "Is7days INTEGER, FetchedAt INTEGER, Period TEXT NOT NULL DEFAULT '')";
+// A file made before periods could be picked has no Period column: its rows are the setting's.
+const char* const kAddPeriod =
+    "ALTER TABLE ResultCache ADD COLUMN Period TEXT NOT NULL DEFAULT ''";
 // One row per answer of a search: Kind and Role by their names in the table of request kinds.
 const char* const kCreateAnswers =
     "CREATE TABLE IF NOT EXISTS ResultAnswer (ID TEXT NOT NULL, Kind TEXT NOT NULL, "
     "Role TEXT NOT NULL, Answer TEXT NOT NULL, PRIMARY KEY (ID, Kind, Role))";
-const char* const kReplaceSearch =
-    "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, FetchedAt) VALUES (?, ?, ?, ?)";
+// The answer to each window request of a period that is over, by the request's body.
+const char* const kCreateWindows =
+    "CREATE TABLE IF NOT EXISTS ResultWindow (ID TEXT NOT NULL, Kind TEXT NOT NULL, "
+    "Request TEXT NOT NULL, Answer TEXT NOT NULL, UsedAt INTEGER NOT NULL, "
+    "PRIMARY KEY (ID, Kind, Request))";
+const char* const kReplaceSearch = "INSERT OR REPLACE INTO ResultCache (ID, EventTypes, Is7days, "
+                                   "FetchedAt, Period) VALUES (?, ?, ?, ?, ?)";
 const char* const kInsertAnswer =
     "INSERT OR REPLACE INTO ResultAnswer (ID, Kind, Role, Answer) VALUES (?, ?, ?, ?)";
 // An answer's row with room for its bytes, which then go in by pieces: bound whole, sqlite would
@@ -45,7 +54,15 @@ constexpr size_t kAnswerPiece = size_t{1} << 20;
 const char* const kDeleteSearch = "DELETE FROM ResultCache WHERE ID = ?";
 const char* const kDeleteAnswers = "DELETE FROM ResultAnswer WHERE ID = ?";
 const char* const kSelectSearch =
-    "SELECT ID, EventTypes, Is7days, FetchedAt FROM ResultCache WHERE ID = ?";
+    "SELECT ID, EventTypes, Is7days, FetchedAt, Period FROM ResultCache WHERE ID = ?";
+const char* const kSelectWindow =
+    "SELECT Answer FROM ResultWindow WHERE ID = ? AND Kind = ? AND Request = ?";
+const char* const kInsertWindow = "INSERT OR REPLACE INTO ResultWindow (ID, Kind, Request, "
+                                  "Answer, UsedAt) VALUES (?, ?, ?, ?, ?)";
+const char* const kTouchWindow =
+    "UPDATE ResultWindow SET UsedAt = ? WHERE ID = ? AND Kind = ? AND Request = ?";
+const char* const kDropUnusedWindows = "DELETE FROM ResultWindow WHERE ID = ? AND UsedAt < ?";
+const char* const kDeleteWindows = "DELETE FROM ResultWindow WHERE ID = ?";
 const char* const kSelectAnswers = "SELECT Kind, Role, Answer FROM ResultAnswer WHERE ID = ?";
 
 // The older shape kept each answer in a column of the search's row; a file of that shape gets
@@ -141,10 +158,30 @@ std::string answerText(const Trelvon::BAResultByTask& result)
     });
 }
 
-bool CachedResult::answers(const SetupParameters& struParam) const
+std::string answerTextOf(RequestKind kind, const std::any& record)
 {
+    switch (kind) {
+    case RequestKind::CountByTime:
+        if (const auto* r = std::any_cast<Trelvon::BAResultByTime>(&record))
+            return answerText(*r);
+        break;
+    case RequestKind::CountByEventType:
+        if (const auto* r = std::any_cast<Trelvon::BAResultByEventType>(&record))
+            return answerText(*r);
+        break;
+    case RequestKind::CountByTask:
+        if (const auto* r = std::any_cast<Trelvon::BAResultByTask>(&record))
+            return answerText(*r);
+        break;
+    }
+    return std::string();
+}
+
+bool CachedResult::answers(const SetupParameters& struParam, const std::string& strPicked) const
+{
+    // A picked period does not follow the setting's 7 or 31 days.
     return strDeviceID == struParam.ID && strEventTypes == struParam.EventTypes &&
-           bIs7days == struParam.Is7days;
+           strPeriod == strPicked && (!strPicked.empty() || bIs7days == struParam.Is7days);
 }
 
 SearchResults CachedResult::takeResults()
@@ -213,13 +250,13 @@ void CResultCache::writerLoop()
 }
 
 void CResultCache::storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
-                              std::vector<CachedAnswer> answers)
+                              std::vector<CachedAnswer> answers, const std::string& strPeriod)
 {
     auto owned = std::make_shared<std::vector<CachedAnswer>>(std::move(answers));
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.push_back([this, struParam, dtFetched, owned] {
-            const bool ok = storeAnswers(struParam, dtFetched, std::move(*owned));
+        m_queue.push_back([this, struParam, dtFetched, owned, strPeriod] {
+            const bool ok = storeAnswers(struParam, dtFetched, std::move(*owned), strPeriod);
             emit m_events.written(ok);
         });
         if (!m_writer.joinable())
@@ -308,6 +345,17 @@ StoreFileProblem prepareTable(Quarndb::CSQLite3Conn& conn)
     for (const char* column : {"ID", "Kind", "Role", "Answer"})
         if (!hasColumn(answers, column))
             return {Kind::Damaged, std::string("the answer table has no column ") + column};
+    if (!conn.Execute(kCreateWindows))
+        return failureOf(conn);
+    const std::vector<std::string> windows = columnsOf(conn, "ResultWindow");
+    for (const char* column : {"ID", "Kind", "Request", "Answer", "UsedAt"})
+        if (!hasColumn(windows, column))
+            return {Kind::Damaged, std::string("the window table has no column ") + column};
+    if (!hasColumn(searches, "Period")) {
+        if (!conn.Execute(kAddPeriod))
+            return failureOf(conn);
+        VLOG_INFO("result cache: the searches kept got a Period column");
+    }
     return moveOlderColumns(conn, searches);
 }
 
@@ -377,27 +425,55 @@ void writeByPieces(Quarndb::CSQLite3Conn& conn, sqlite3_int64 rowid, const std::
 
 } // namespace
 
+namespace {
+
+// Runs `write` in one transaction of `file`: all of it or nothing. A failure is noted on the file
+// and logged with `what` ("not written"); false then.
+bool inOneTransaction(CKeptStoreFile& file, const char* what, const std::function<void()>& write)
+{
+    bool begun = false;
+    try {
+        if (!file.conn().Execute("BEGIN IMMEDIATE")) {
+            file.noteFailure(file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what,
+                      file.conn().lastError().c_str());
+            return false;
+        }
+        begun = true;
+        write();
+        if (!file.conn().Execute("COMMIT")) {
+            file.noteFailure(file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what,
+                      file.conn().lastError().c_str());
+            file.conn().Execute("ROLLBACK");
+            return false;
+        }
+        return true;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what, e.what());
+        file.noteFailure(e.code);
+        if (begun)
+            file.conn().Execute("ROLLBACK");
+    }
+    return false;
+}
+
+} // namespace
+
 bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
-                                std::vector<CachedAnswer> answers)
+                                std::vector<CachedAnswer> answers, const std::string& strPeriod)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_file.ready())
         return false;
-    bool begun = false;
-    try {
-        if (!m_file.conn().Execute("BEGIN IMMEDIATE")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            return false;
-        }
-        begun = true;
+    return inOneTransaction(m_file, "not written", [&] {
         {
             Quarndb::CSQLite3Statement search(m_file.conn(), kReplaceSearch);
             search.bind(1, struParam.ID);
             search.bind(2, struParam.EventTypes);
             search.bind(3, struParam.Is7days ? 1 : 0);
             search.bind(4, static_cast<int64_t>(dtFetched.toSecsSinceEpoch()));
+            search.bind(5, strPeriod);
             search.step();
         }
         // The answers of the search before go: a comparison this one lacks must not stay.
@@ -425,21 +501,7 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
                           answer.text);
             std::string().swap(answer.text); // done with: freed before the next one is written
         }
-        if (!m_file.conn().Execute("COMMIT")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            m_file.conn().Execute("ROLLBACK");
-            return false;
-        }
-        return true;
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(), e.what());
-        m_file.noteFailure(e.code);
-        if (begun)
-            m_file.conn().Execute("ROLLBACK");
-    }
-    return false;
+    });
 }
 
 bool CResultCache::remove(const std::string& strDeviceID)
@@ -450,6 +512,7 @@ bool CResultCache::remove(const std::string& strDeviceID)
         return false;
     try {
         return m_file.conn().Execute(kDeleteAnswers, {strDeviceID}) &&
+               m_file.conn().Execute(kDeleteWindows, {strDeviceID}) &&
                m_file.conn().Execute(kDeleteSearch, {strDeviceID});
     } catch (const Quarndb::CSQlite3Error& e) {
         VLOG_WARN("result cache %s: the result of %s not removed: %s", m_file.path().c_str(),
@@ -477,6 +540,7 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         result.strEventTypes = rows.GetString(1);
         result.bIs7days = rows.GetInt64(2) != 0;
         result.dtFetched = QDateTime::fromSecsSinceEpoch(rows.GetInt64(3));
+        result.strPeriod = rows.GetString(4);
         Quarndb::CSQLite3Recordset answers;
         if (!m_file.conn().Execute(kSelectAnswers, {strDeviceID}, answers)) {
             m_file.noteFailure(m_file.conn().lastErrorCode());
@@ -504,6 +568,67 @@ std::optional<CachedResult> CResultCache::load(const std::string& strDeviceID)
         VLOG_WARN("result cache %s unreadable: %s", m_file.path().c_str(), e.what());
     }
     return std::nullopt;
+}
+
+std::optional<std::string> CResultCache::keptWindow(const std::string& strDeviceID,
+                                                    RequestKind kind,
+                                                    const std::string& strRequest)
+{
+    waitForWrites(); // a window kept by a write given before is found
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file.ready())
+        return std::nullopt;
+    try {
+        Quarndb::CSQLite3Recordset rows;
+        if (!m_file.conn().Execute(
+                kSelectWindow,
+                {strDeviceID, std::string(requestKind(kind).cacheName), strRequest}, rows)) {
+            m_file.noteFailure(m_file.conn().lastErrorCode());
+            return std::nullopt;
+        }
+        if (!rows.eof)
+            return rows.GetString(0);
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s unreadable: %s", m_file.path().c_str(), e.what());
+        m_file.noteFailure(e.code);
+    }
+    return std::nullopt;
+}
+
+bool CResultCache::keepWindows(const std::string& strDeviceID, std::vector<KeptWindow> windows,
+                               const QDateTime& dtUsed)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file.ready())
+        return false;
+    const int64_t used = dtUsed.toSecsSinceEpoch();
+    return inOneTransaction(m_file, "windows not kept", [&] {
+        for (KeptWindow& window : windows) {
+            const std::string kind = requestKind(window.kind).cacheName;
+            if (window.answer.empty()) {
+                Quarndb::CSQLite3Statement touch(m_file.conn(), kTouchWindow);
+                touch.bind(1, used);
+                touch.bind(2, strDeviceID);
+                touch.bind(3, kind);
+                touch.bind(4, window.request);
+                touch.step();
+                continue;
+            }
+            Quarndb::CSQLite3Statement row(m_file.conn(), kInsertWindow);
+            row.bind(1, strDeviceID);
+            row.bind(2, kind);
+            row.bind(3, window.request);
+            row.bind(4, Quarndb::CSQLite3Param(std::move(window.answer)));
+            row.bind(5, used);
+            row.step();
+        }
+        {
+            Quarndb::CSQLite3Statement gone(m_file.conn(), kDropUnusedWindows);
+            gone.bind(1, strDeviceID);
+            gone.bind(2, used - int64_t(kWindowKeptDays) * 24 * 3600);
+            gone.step();
+        }
+    });
 }
 
 } // namespace EventDashboard

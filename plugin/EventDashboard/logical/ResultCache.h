@@ -30,12 +30,15 @@ struct CachedResult
     std::string strDeviceID;
     std::string strEventTypes;
     bool bIs7days = true;
+    // Empty for the stored setting's 7 or 31 days; else the picked period (periodCacheKey).
+    std::string strPeriod;
     QDateTime dtFetched;
     // Without a plan: the period is the settings' it is shown for.
     SearchResults results;
 
-    // True when the result answers exactly these settings (device, types, period).
-    bool answers(const SetupParameters& struParam) const;
+    // True when the result answers exactly these settings (device, types) and this period: the
+    // setting's own 7 or 31 days when `strPicked` is empty, else that picked period.
+    bool answers(const SetupParameters& struParam, const std::string& strPicked = {}) const;
     // The results handed over, fetched at dtFetched.
     SearchResults takeResults();
 };
@@ -49,6 +52,15 @@ struct CachedAnswer
 };
 // The answers of a search's answered requests, moved out of it, in the plan's order.
 std::vector<CachedAnswer> cachedAnswersOf(SearchResults& results);
+
+// The answer to one request of a period asked in windows, kept once the window is over: what
+// the device counted then cannot change, so the next search of that period reads it here.
+struct KeptWindow
+{
+    RequestKind kind;
+    std::string request; // the request's body as sent (its times and bucket)
+    std::string answer;  // as the device sent it; empty for a window only read again
+};
 
 // Tells, in the thread the cache was made in, that a write of storeLater ended.
 class CResultCacheEvents : public QObject
@@ -81,8 +93,9 @@ public:
 
     // Stores the answers of a search for `struParam`, replacing what the device had: each text is
     // freed once sqlite holds it. All of it or nothing is written.
+    // `strPeriod` is the picked period they answer (periodCacheKey), empty for the setting's.
     bool storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
-                      std::vector<CachedAnswer> answers);
+                      std::vector<CachedAnswer> answers, const std::string& strPeriod = {});
     // The same from records (written in the device's answer form first): the three results of the
     // shown period and, when given, the comparisons.
     bool store(const SetupParameters& struParam, const QDateTime& dtFetched,
@@ -96,13 +109,25 @@ public:
     // order; events().written is sent when each has ended. Loading and removing wait for the
     // writes given before them.
     void storeLater(const SetupParameters& struParam, const QDateTime& dtFetched,
-                    std::vector<CachedAnswer> answers);
+                    std::vector<CachedAnswer> answers, const std::string& strPeriod = {});
     // Returns once every write given to storeLater so far has ended.
     void waitForWrites();
     CResultCacheEvents& events() { return m_events; }
 
     std::optional<CachedResult> load(const std::string& strDeviceID);
-    // Forgets the device's result (the device was removed); true also when none was kept.
+
+    // The kept answer of the device to a window request of that kind and body, if any.
+    std::optional<std::string> keptWindow(const std::string& strDeviceID, RequestKind kind,
+                                          const std::string& strRequest);
+    // Keeps the answers of `windows` (over, answered now) and marks those only read again as
+    // used at `dtUsed`, in one transaction; a window of the device not used for
+    // kWindowKeptDays goes (a period that moves on never asks its old windows again).
+    bool keepWindows(const std::string& strDeviceID, std::vector<KeptWindow> windows,
+                     const QDateTime& dtUsed);
+    static constexpr int kWindowKeptDays = 7;
+
+    // Forgets the device's result and kept windows (the device was removed); true also when
+    // none was kept.
     bool remove(const std::string& strDeviceID);
     const std::string& path() const { return m_file.path(); }
 
@@ -137,5 +162,7 @@ private:
 std::string answerText(const Trelvon::BAResultByTime& result);
 std::string answerText(const Trelvon::BAResultByEventType& result);
 std::string answerText(const Trelvon::BAResultByTask& result);
+// The same for a kind's record held in an any; empty when it holds no record of that kind.
+std::string answerTextOf(RequestKind kind, const std::any& record);
 
 } // namespace EventDashboard

@@ -2,6 +2,7 @@
 #include "EventDashboard/logical/SearchResults.h"
 
 #include "EventDashboard/logical/RequestWindows.h"
+#include "EventDashboard/logical/ResultCache.h"
 
 #include "Trelvon/BARecords.h"
 
@@ -96,8 +97,6 @@ void SearchResults::mergeWindows()
                 m.request.kind == o.request.kind && m.request.role == o.request.role)
                 total = &m;
         if (!total) {
-            if (o.request.windowCount > 1)
-                o.answer.clear();
             merged.push_back(std::move(o));
             continue;
         }
@@ -117,6 +116,9 @@ void SearchResults::mergeWindows()
         }
     }
     for (RequestOutcome& m : merged) {
+        // The total in the device's answer form: what the result cache keeps of the period.
+        if (m.request.windowCount > 1)
+            m.answer = m.answered() ? answerTextOf(m.request.kind, m.result) : std::string();
         m.request.window = 0;
         m.request.windowCount = 1;
     }

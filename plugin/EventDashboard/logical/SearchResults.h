@@ -49,6 +49,8 @@ public:
     explicit SearchResults(CSearchPlan plan);
 
     const CSearchPlan& plan() const { return m_plan; }
+    // The plan these results answer, given afterwards (a cached result's plan, made again).
+    void setPlan(CSearchPlan plan) { m_plan = std::move(plan); }
     // The shown period (invalid when the plan had none).
     const CStatsPeriod& period() const { return m_plan.period(); }
     std::vector<RequestOutcome>& outcomes() { return m_outcomes; }
@@ -91,9 +93,9 @@ public:
     void setFetched(const QDateTime& fetched) { m_dtFetched = fetched; }
 
     // The windows of each kind and role (a period asked in several requests) made into one
-    // outcome, in the place of the first: answered with the windows' records merged (their
-    // answer texts are not kept: no one text holds them), or, when a window was not answered,
-    // that window's state and failure. The merged request covers every window.
+    // outcome, in the place of the first: answered with the windows' records merged (its answer
+    // text is the merged record in the device's answer form), or, when a window was not
+    // answered, that window's state and failure. The merged request covers every window.
     void mergeWindows();
 
     // Frees the records (a task answer can hold a million counts); the answers stay.

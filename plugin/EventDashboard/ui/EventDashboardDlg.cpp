@@ -248,6 +248,8 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     connect(m_pSetupDlg, &CSetupDlg::signalSettingsStored, this,
             &CEventDashboardDlg::updateSettingsBanner);
     applyTabOrder();
+    // The device's picked period before its figures: the cached ones are the pick's.
+    showPeriodOf(settings());
 
     if (stored)
         startFromStoredSettings();
@@ -517,10 +519,21 @@ void CEventDashboardDlg::updateSettingsBanner()
 QDateTime CEventDashboardDlg::showCachedFigures(const SetupParameters& settings)
 {
     std::optional<CachedResult> cached = CResultCache::Instance().load(settings.ID);
-    // A result for other types or another period would be shown as if it answered these.
-    if (!cached || !cached->answers(settings) || !cached->dtFetched.isValid())
+    if (!cached || !cached->dtFetched.isValid())
         return QDateTime();
-    present(cached->takeResults(), settings, cached->dtFetched.date(), cached->dtFetched);
+    // A picked period's figures cover it as it was when they were fetched, in the bucket they
+    // were counted in.
+    CSearchPlan picked;
+    if (m_optPicked)
+        picked = pickedPlan(*m_optPicked, cached->dtFetched, settings.ID);
+    // A result for other types, another period or bucket would be shown as if it answered these.
+    if (!cached->answers(settings, m_optPicked ? periodCacheKey(*m_optPicked, picked.bucket())
+                                               : std::string()))
+        return QDateTime();
+    SearchResults results = cached->takeResults();
+    if (m_optPicked)
+        results.setPlan(std::move(picked));
+    present(std::move(results), settings, cached->dtFetched.date(), cached->dtFetched);
     ui->m_pLabelCountNum->setText(totalText(m_model.total(), m_model.totalClamped()));
     const QDateTime fetched = cached->dtFetched;
     setStale(true);
@@ -726,8 +739,16 @@ void CEventDashboardDlg::onDevicesChanged()
     updateFirstStart();
 }
 
+void CEventDashboardDlg::updatePickerShown()
+{
+    // Before any settings there is no period to pick: the empty form offers none.
+    if (m_pPeriodPicker)
+        m_pPeriodPicker->setVisible(!settings().EventTypes.empty() || m_bFiguresDrawn);
+}
+
 void CEventDashboardDlg::updateFirstStart()
 {
+    updatePickerShown();
     // Settings that could not be read yet are not missing ones.
     const bool shows = !settings().EventTypes.empty() ||
                        CEventDashboardCfgDB::Instance().problem().kind ==
@@ -832,6 +853,20 @@ void CEventDashboardDlg::showPeriodOf(const SetupParameters& settings)
     }
     m_pPeriodPicker->setChoice(m_optPicked ? *m_optPicked : settingsPeriod(settings));
     updateBucketChoices();
+}
+
+CSearchPlan CEventDashboardDlg::pickedPlan(const PeriodChoice& choice, const QDateTime& now,
+                                           const std::string& device) const
+{
+    // A picked period is asked in the windows the device accepts (31 days until it said), by the
+    // bucket chosen for it; hours only once the device said it counts them.
+    PeriodPlanInput picked;
+    picked.choice = choice;
+    picked.now = now;
+    picked.locale = QLocale();
+    picked.device = capabilitiesOf(device);
+    picked.bucket = m_optBucket;
+    return searchPlanOf(planPeriod(picked));
 }
 
 PeriodChoice CEventDashboardDlg::shownChoice() const
@@ -971,17 +1006,13 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
     CSearchPlan plan = CSearchPlan::make(input);
+    m_strSearchedPeriod.clear();
     if (m_optPicked) {
-        // A picked period is asked in the windows the device accepts (31 days until it said),
-        // by the bucket chosen for it; hours only once the device said it counts them.
-        PeriodPlanInput picked;
-        picked.choice = *m_optPicked;
-        picked.now = m_pController->now();
-        picked.locale = QLocale();
-        picked.device = capabilitiesOf(struSearchParam.ID);
-        picked.bucket = m_optBucket;
-        plan = searchPlanOf(planPeriod(picked));
+        plan = pickedPlan(*m_optPicked, m_pController->now(), struSearchParam.ID);
+        m_strSearchedPeriod = periodCacheKey(*m_optPicked, plan.bucket());
     }
+    // A picked period's windows that are over are read from the cache, and kept there.
+    pMgr->setWindowCache(&CResultCache::Instance());
     pMgr->search(struSearchParam.ID, plan);
     // The client may have closed while the dialog ran: then this view and its manager are gone.
     if (!self)
@@ -1019,9 +1050,12 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
     CDashboardModel model = buildModelAside(shared, struSearchParam, now);
     // The answers as the device sent them go to the cache's own thread once the records are
     // freed, so that the two large copies are not held at once.
-    // The cache holds the stored setting's 7 or 31 days; a picked period's figures are not those.
-    if (shared->plan().answersTheSetting())
-        CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared));
+    // The figures are kept for what they answer: the stored setting's 7 or 31 days, or the
+    // period picked.
+    const std::string picked =
+        shared->plan().answersTheSetting() ? std::string() : m_strSearchedPeriod;
+    if (shared->plan().answersTheSetting() || !picked.empty())
+        CResultCache::Instance().storeLater(struSearchParam, now, cachedAnswersOf(*shared), picked);
     shared.reset();
     // The client may have closed while the model was built.
     if (!self)
@@ -1183,6 +1217,8 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
         ui->m_pWidLineChart->ShowAllSeries();
     m_filter = kept;
     updateFilterChip();
+    m_bFiguresDrawn = true;
+    updatePickerShown();
 
     showLineChart();
     showBarChart();

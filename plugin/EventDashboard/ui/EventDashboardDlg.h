@@ -252,9 +252,15 @@ private:
     void setPanelNotices(const QString& chartText, const QString& tableText);
     // The picker shows the device's kept pick, else the stored setting's 7 or 31 days.
     void showPeriodOf(const SetupParameters& settings);
+    // The plan of a picked period at `now` on that device (also a cached result's, at its fetch
+    // time).
+    CSearchPlan pickedPlan(const PeriodChoice& choice, const QDateTime& now,
+                           const std::string& device) const;
     // The user's pick: kept for the device (the setting's own period forgets the pick) and
     // searched at once.
     void periodPicked(const PeriodChoice& choice);
+    // The picker shows once there is a period to pick: settings, or figures drawn.
+    void updatePickerShown();
     // The user's bucket for the period shown (nullopt: automatic): kept with the pick, searched.
     void bucketPicked(std::optional<TimeBucket> bucket);
     // Keeps the pick and the bucket for the device; the setting's own period by its own rule
@@ -335,6 +341,10 @@ private:
     CPeriodPicker* m_pPeriodPicker = nullptr;
     // The pick of the device shown when it is not the setting's 7 or 31 days.
     std::optional<PeriodChoice> m_optPicked;
+    bool m_bFiguresDrawn = false; // figures were drawn once: the picker stays
+    // What the running search's figures are kept under in the cache (periodCacheKey; empty for
+    // the stored setting's period).
+    std::string m_strSearchedPeriod;
     // The user's bucket for the period shown; nullopt: chosen by the period's length.
     std::optional<TimeBucket> m_optBucket;
     std::map<std::string, DeviceCapabilities> m_capabilities; // per device, once answered
