@@ -247,11 +247,10 @@ protected:
     }
 
     // Requests of one search per endpoint: the per-type count is also asked for the period
-    // before, for the trend, and the count by time for the four weeks before, for the usual range,
-    // and by hour, for when in the week events happen (the simulator counts hours).
+    // before, for the trend, and the per-day count for the four weeks before, for the usual range.
     static long long perSearch(const std::string& endpoint)
     {
-        return endpoint == "countByTask" ? 1 : endpoint == "countByTime" ? 3 : 2;
+        return endpoint == "countByTask" ? 1 : 2;
     }
 
     std::map<std::string, long long> counts() const
@@ -346,9 +345,8 @@ TEST_F(ViewEndToEnd, APickedPeriodIsSearchedAtOnceAndKeptForTheDevice)
     const auto before = counts();
     pick(PeriodName::Last31Days);
     const auto after = counts();
-    // One window of 31 days per kind and the 31 days before for the trend; no usual range; the
-    // last 28 days by hour, since the first search learned that the device counts hours.
-    EXPECT_EQ(after.at("countByTime") - before.at("countByTime"), 2);
+    // One window of 31 days per kind and the 31 days before for the trend; no usual range.
+    EXPECT_EQ(after.at("countByTime") - before.at("countByTime"), 1);
     EXPECT_EQ(after.at("countByEventType") - before.at("countByEventType"), 2);
     EXPECT_EQ(after.at("countByTask") - before.at("countByTask"), 1);
     EXPECT_EQ(lineChart(*view)->categories(), lastDays(31));
@@ -705,7 +703,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     // The next refresh, after the search, runs again.
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
-    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2 * perSearch("countByTime"));
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 4);
 }
 
 // ---- States: search on load, cached figures, retry, refresh, zero events, password --------------

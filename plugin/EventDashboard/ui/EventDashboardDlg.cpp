@@ -954,12 +954,6 @@ void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
     if (deviceId.empty() || m_capabilities.count(deviceId) || m_capabilitiesAsked.count(deviceId) ||
         !searchMgr())
         return;
-    // The search may have learned them already (for the hours of the week): not asked twice.
-    DeviceCapabilities kept;
-    if (CEventSearchMgr::keptCapabilities(deviceId, kept)) {
-        capabilitiesAnswered(deviceId, kept, true);
-        return;
-    }
     const int serial = ++m_iCapabilitiesSerial;
     m_capabilitiesAsked[deviceId] = serial;
     // The task owns its copies and the flag: the view may be gone when it answers.
@@ -1044,9 +1038,6 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     // The record's own period, with the trend's and the usual range's periods beside it.
     PlanInput input;
     input.settings = struSearchParam;
-    // The hours of the week where the device counts hours; not known yet, the search asks.
-    input.device = capabilitiesOf(struSearchParam.ID);
-    input.learnCapabilities = !input.device.known;
     // The modal waiting dialog runs until the search ends; its event loop still delivers timers
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
