@@ -100,8 +100,12 @@ void CEventDashboardWid::ensureDashboard()
 void CEventDashboardWid::showEvent(QShowEvent* event)
 {
     Olvaria::IAIWidget::showEvent(event);
-    if (isOverviewShown() && m_pCollector && !m_pCollector->isStarted())
+    if (isOverviewShown() && m_pCollector && !m_pCollector->isStarted()) {
         m_pCollector->start();
+        // The keyboard starts on the table (its first row), so that Enter opens a device at once;
+        // the window gives it on activation.
+        m_pOverview->table()->setFocus();
+    }
 }
 
 void CEventDashboardWid::showDashboard()

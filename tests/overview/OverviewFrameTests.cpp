@@ -5,6 +5,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
+#include "EventDashboard/logical/OverviewCollector.h"
 #include "EventDashboard/logical/ShownDevice.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/OverviewModel.h"
@@ -19,7 +20,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -232,6 +235,60 @@ TEST_F(OverviewFrame, ASecondClickWhileTheDashboardIsShownOpensNothingElse)
     // The second click of a double click reaches the overview after it gave way.
     frame->openDevice(QString::fromStdString(carPark));
     EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+}
+
+// The overview's devices are asked while it is on screen: from its first show, stopped by Cancel
+// (Refresh goes on) and while a dashboard is shown, again on Back.
+TEST_F(OverviewFrame, TheCollectorAsksWhileTheOverviewIsShown)
+{
+    const std::string entrance = addDevice("Entrance");
+    addDevice("Car park");
+    auto frame = std::make_unique<CEventDashboardWid>();
+    ASSERT_NE(frame->collector(), nullptr);
+    EXPECT_FALSE(frame->collector()->isStarted()) << "asked before anything was shown";
+    frame->show();
+    EXPECT_TRUE(frame->collector()->isStarted());
+    COverviewPage* page = frame->overview();
+    // Both closed ports are still being asked: the answers come through the event loop.
+    ASSERT_TRUE(page->isRoundRunning());
+    ASSERT_FALSE(page->cancelButton()->isHidden());
+    page->cancelButton()->click();
+    EXPECT_FALSE(frame->collector()->isStarted());
+    EXPECT_FALSE(page->isRoundRunning());
+    EXPECT_TRUE(page->refreshButton()->isEnabled());
+    page->refreshButton()->click();
+    EXPECT_TRUE(frame->collector()->isStarted());
+
+    frame->openDevice(QString::fromStdString(entrance));
+    EXPECT_FALSE(frame->collector()->isStarted());
+    EXPECT_FALSE(page->isRoundRunning());
+    frame->showOverview();
+    EXPECT_TRUE(frame->collector()->isStarted());
+}
+
+// Inside the client's window, Tab from the client's own widgets reaches the overview's buttons
+// before its table (the table once took the page's focus and the buttons were skipped).
+TEST_F(OverviewFrame, TabReachesTheOverviewsButtonsInsideTheClientsWindow)
+{
+    addDevice("Entrance");
+    addDevice("Car park");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* client = new QPushButton(QStringLiteral("client"), &window);
+    layout->addWidget(client);
+    auto* frame = new CEventDashboardWid(&window);
+    layout->addWidget(frame);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    client->setFocus();
+    std::vector<QWidget*> reached;
+    for (int i = 0; i < 6 && QApplication::focusWidget() != frame->overview()->table(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), frame->overview()->table());
+    EXPECT_NE(std::find(reached.begin(), reached.end(), frame->overview()->exportButton()),
+              reached.end());
 }
 
 } // namespace

@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QApplication>
 
 #include <string>
 #include <vector>
@@ -353,6 +356,28 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
                              "▲ 40 % vs the same time 7 days earlier, 3 days, 120 to 340 a day, "
                              "last 210, most frequent: Line Crossing"));
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Devices"));
+}
+
+// Tab goes as the eye reads: Refresh, Export, the table (Cancel only while a round runs).
+TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new COverviewPage(&window);
+    layout->addWidget(page);
+    page->setOverview(sortFixture());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    page->refreshButton()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page->refreshButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->exportButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->table());
+    page->setRoundRunning(true);
+    page->cancelButton()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), page->table()) << "Refresh is disabled while a round runs";
 }
 
 // ---- The site's total and a refresh -------------------------------------------------------

@@ -41,7 +41,8 @@ struct OverviewOptions
     // Devices asked at the same time (at least 1).
     int maxInFlight = 8;
     // How long one device's requests of a round may take in all before it counts as not
-    // answering (Unreachable), in ms.
+    // answering (Unreachable), in ms: each request gets what is left of it (within one request,
+    // Mirsk gives each digest attempt that much again).
     int timeOutMs = 30000;
     // The interval of the rounds, in ms; 0: the shortest refresh interval of the devices'
     // settings (half an hour or an hour; half an hour for a device without settings).

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -424,21 +425,48 @@ void writeByPieces(Quarndb::CSQLite3Conn& conn, sqlite3_int64 rowid, const std::
 
 } // namespace
 
+namespace {
+
+// Runs `write` in one transaction of `file`: all of it or nothing. A failure is noted on the file
+// and logged with `what` ("not written"); false then.
+bool inOneTransaction(CKeptStoreFile& file, const char* what, const std::function<void()>& write)
+{
+    bool begun = false;
+    try {
+        if (!file.conn().Execute("BEGIN IMMEDIATE")) {
+            file.noteFailure(file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what,
+                      file.conn().lastError().c_str());
+            return false;
+        }
+        begun = true;
+        write();
+        if (!file.conn().Execute("COMMIT")) {
+            file.noteFailure(file.conn().lastErrorCode());
+            VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what,
+                      file.conn().lastError().c_str());
+            file.conn().Execute("ROLLBACK");
+            return false;
+        }
+        return true;
+    } catch (const Quarndb::CSQlite3Error& e) {
+        VLOG_WARN("result cache %s %s: %s", file.path().c_str(), what, e.what());
+        file.noteFailure(e.code);
+        if (begun)
+            file.conn().Execute("ROLLBACK");
+    }
+    return false;
+}
+
+} // namespace
+
 bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTime& dtFetched,
                                 std::vector<CachedAnswer> answers, const std::string& strPeriod)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_file.ready())
         return false;
-    bool begun = false;
-    try {
-        if (!m_file.conn().Execute("BEGIN IMMEDIATE")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            return false;
-        }
-        begun = true;
+    return inOneTransaction(m_file, "not written", [&] {
         {
             Quarndb::CSQLite3Statement search(m_file.conn(), kReplaceSearch);
             search.bind(1, struParam.ID);
@@ -473,21 +501,7 @@ bool CResultCache::storeAnswers(const SetupParameters& struParam, const QDateTim
                           answer.text);
             std::string().swap(answer.text); // done with: freed before the next one is written
         }
-        if (!m_file.conn().Execute("COMMIT")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            m_file.conn().Execute("ROLLBACK");
-            return false;
-        }
-        return true;
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s not written: %s", m_file.path().c_str(), e.what());
-        m_file.noteFailure(e.code);
-        if (begun)
-            m_file.conn().Execute("ROLLBACK");
-    }
-    return false;
+    });
 }
 
 bool CResultCache::remove(const std::string& strDeviceID)
@@ -588,15 +602,7 @@ bool CResultCache::keepWindows(const std::string& strDeviceID, std::vector<KeptW
     if (!m_file.ready())
         return false;
     const int64_t used = dtUsed.toSecsSinceEpoch();
-    bool begun = false;
-    try {
-        if (!m_file.conn().Execute("BEGIN IMMEDIATE")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s: windows not kept: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            return false;
-        }
-        begun = true;
+    return inOneTransaction(m_file, "windows not kept", [&] {
         for (KeptWindow& window : windows) {
             const std::string kind = requestKind(window.kind).cacheName;
             if (window.answer.empty()) {
@@ -622,21 +628,7 @@ bool CResultCache::keepWindows(const std::string& strDeviceID, std::vector<KeptW
             gone.bind(2, used - int64_t(kWindowKeptDays) * 24 * 3600);
             gone.step();
         }
-        if (!m_file.conn().Execute("COMMIT")) {
-            m_file.noteFailure(m_file.conn().lastErrorCode());
-            VLOG_WARN("result cache %s: windows not kept: %s", m_file.path().c_str(),
-                      m_file.conn().lastError().c_str());
-            m_file.conn().Execute("ROLLBACK");
-            return false;
-        }
-        return true;
-    } catch (const Quarndb::CSQlite3Error& e) {
-        VLOG_WARN("result cache %s: windows not kept: %s", m_file.path().c_str(), e.what());
-        m_file.noteFailure(e.code);
-        if (begun)
-            m_file.conn().Execute("ROLLBACK");
-    }
-    return false;
+    });
 }
 
 } // namespace EventDashboard

@@ -1,6 +1,7 @@
 // The site overview page and its sparkline.
 #include "EventDashboard/ui/OverviewPage.h"
 
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/OverviewExporter.h"
 #include "EventDashboard/ui/OverviewModel.h"
@@ -35,7 +36,6 @@ namespace EventDashboard {
 
 namespace {
 
-constexpr QRgb kSparkColor = 0x4390fa; // the charts' first colour
 constexpr int kSparkWidth = 120;
 constexpr int kRowHeight = 34;
 
@@ -78,7 +78,8 @@ void CSparklineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    QColor colour(kSparkColor);
+    // The charts' first colour: the same blue as the dashboard's total line.
+    QColor colour(QRgb(ChartPalette::colors().front()));
     if (index.data(COverviewModel::DimRole).toBool())
         colour.setAlphaF(0.45);
     painter->setPen(QPen(colour, 1.6));
@@ -268,7 +269,6 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     setTabOrder(m_pBtnRefresh, m_pBtnCancel);
     setTabOrder(m_pBtnCancel, m_pBtnExport);
     setTabOrder(m_pBtnExport, m_pTable);
-    setFocusProxy(m_pTable);
     retranslate();
     updateHeader();
 }
