@@ -2669,7 +2669,7 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     </message>
     <message>
         <source>%1 (automatic)</source>
-        <translation>%1 (automatisch)</translation>
+        <translation>%1 (autom.)</translation>
     </message>
 </context>
 <context>
