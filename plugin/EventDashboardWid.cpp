@@ -4,6 +4,7 @@
 #include "EventDashboard/logical/ShownDevice.h"
 #include "EventDashboard/logical/Clock.h"
 #include "EventDashboard/logical/OverviewCollector.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 
@@ -28,6 +29,14 @@ CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(par
         connect(m_pOverview, &COverviewPage::deviceOpened, this, &CEventDashboardWid::openDevice);
         m_pCollector = std::make_unique<COverviewCollector>(CClock::system());
         m_pCollector->followRegistry(Drumvel::CDeviceRegistry::Instance());
+        // The overview's period is its own, kept as the dashboard keeps each device's; without one
+        // it is the settings' last 7 days.
+        if (const std::optional<StoredPeriod> kept =
+                CPeriodChoiceStore::Instance().load(CPeriodChoiceStore::kOverviewKey)) {
+            m_pCollector->setPeriod(kept->choice);
+            m_pOverview->setPeriodChoice(kept->choice);
+        }
+        connect(m_pOverview, &COverviewPage::periodPicked, this, &CEventDashboardWid::pickPeriod);
         connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
                 &CEventDashboardWid::queueOverviewUpdate);
         connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
@@ -74,6 +83,21 @@ void CEventDashboardWid::queueOverviewUpdate()
         if (m_pCollector && m_pOverview)
             m_pOverview->setOverview(m_pCollector->overview());
     });
+}
+
+void CEventDashboardWid::pickPeriod(const PeriodChoice& choice)
+{
+    if (!m_pCollector)
+        return;
+    CPeriodChoiceStore::Instance().save(CPeriodChoiceStore::kOverviewKey,
+                                        StoredPeriod{choice, std::nullopt});
+    // Every row drops the other period's figures; a collector at rest (after Cancel) asks too,
+    // since the user asked for figures of the new period.
+    const bool started = m_pCollector->isStarted();
+    m_pCollector->setPeriod(choice);
+    m_pOverview->setOverview(m_pCollector->overview());
+    if (!started && isOverviewShown() && isVisible())
+        m_pCollector->start();
 }
 
 bool CEventDashboardWid::isOverviewShown() const

@@ -14,6 +14,7 @@ namespace EventDashboard {
 
 class CEventDashboardDlg;
 class COverviewCollector;
+struct PeriodChoice;
 class COverviewPage;
 
 class EVENTDASHBOARD_EXPORT CEventDashboardWid : public Olvaria::IAIWidget
@@ -57,6 +58,8 @@ private:
     void ensureDashboard();
     void showDashboard();
     void updateTitle();
+    // The user picked the overview's period: kept, and every device asked for it.
+    void pickPeriod(const PeriodChoice& choice);
     // The overview's rows follow the collector's, once per turn of the event loop.
     void queueOverviewUpdate();
 

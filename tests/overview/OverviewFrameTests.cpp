@@ -6,14 +6,18 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/OverviewCollector.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
 #include "EventDashboard/logical/ShownDevice.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/OverviewModel.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 #include "EventDashboardWid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -58,6 +62,8 @@ protected:
         for (const Drumvel::DeviceEntry& device : registry().list())
             registry().remove(device.guid);
         CShownDeviceStore::Instance().save("");
+        EventDashboard::CPeriodChoiceStore::Instance().remove(
+            EventDashboard::CPeriodChoiceStore::kOverviewKey);
     }
 
     std::unique_ptr<CEventDashboardWid> makeFrame()
@@ -264,6 +270,65 @@ TEST_F(OverviewFrame, TheCollectorAsksWhileTheOverviewIsShown)
     EXPECT_FALSE(page->isRoundRunning());
     frame->showOverview();
     EXPECT_TRUE(frame->collector()->isStarted());
+}
+
+// The overview's period is picked on the page, kept in the module's own store under a key of its
+// own (no device's choice changes), asked of every device at once (after Cancel too) and shown
+// again at the next start.
+TEST_F(OverviewFrame, APickedPeriodIsKeptAndAskedOfEveryDevice)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    const std::string entrance = addDevice("Entrance");
+    addDevice("Car park");
+    const EventDashboard::StoredPeriod deviceOwn{PeriodChoice::named(PeriodName::Today),
+                                                 std::nullopt};
+    ASSERT_TRUE(CPeriodChoiceStore::Instance().save(entrance, deviceOwn));
+    const auto pick = [](COverviewPage* page, PeriodName name) {
+        QComboBox* box = page->periodPicker()->periodBox();
+        const int index = box->findData(static_cast<int>(name));
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    {
+        auto frame = makeFrame();
+        COverviewPage* page = frame->overview();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->periodPicker()->choice(), PeriodChoice::named(PeriodName::Last7Days));
+        EXPECT_FALSE(frame->collector()->periodChoice().has_value());
+
+        pick(page, PeriodName::LastWeek);
+        ASSERT_TRUE(frame->collector()->periodChoice().has_value());
+        EXPECT_EQ(*frame->collector()->periodChoice(), PeriodChoice::named(PeriodName::LastWeek));
+        EXPECT_TRUE(frame->collector()->isStarted());
+        // Before any device answers the page names the new period; no row keeps the old figures.
+        EXPECT_TRUE(page->totalLabel()->text().startsWith(QStringLiteral("Site total, Last week, ")))
+            << page->totalLabel()->text().toStdString();
+        EXPECT_EQ(page->model()->headerData(COverviewModel::TotalColumn, Qt::Horizontal).toString(),
+                  QStringLiteral("Last week"));
+        EXPECT_EQ(page->model()->headerData(COverviewModel::TodayColumn, Qt::Horizontal).toString(),
+                  QStringLiteral("Last day"));
+
+        // After Cancel a pick asks again: the user wants the new period's figures.
+        page->cancelButton()->click();
+        ASSERT_FALSE(frame->collector()->isStarted());
+        pick(page, PeriodName::Last31Days);
+        EXPECT_TRUE(frame->collector()->isStarted());
+        EXPECT_TRUE(page->isRoundRunning());
+    }
+    const std::optional<EventDashboard::StoredPeriod> kept =
+        CPeriodChoiceStore::Instance().load(CPeriodChoiceStore::kOverviewKey);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->choice, PeriodChoice::named(PeriodName::Last31Days));
+    EXPECT_EQ(CPeriodChoiceStore::Instance().load(entrance), deviceOwn) << "a device's own pick";
+
+    auto again = makeFrame();
+    EXPECT_EQ(again->overview()->periodPicker()->choice(), PeriodChoice::named(PeriodName::Last31Days));
+    ASSERT_TRUE(again->collector()->periodChoice().has_value());
+    EXPECT_EQ(*again->collector()->periodChoice(), PeriodChoice::named(PeriodName::Last31Days));
+    EXPECT_EQ(again->overview()->model()->overview().period.days(), 31);
+    CPeriodChoiceStore::Instance().remove(entrance);
 }
 
 // Inside the client's window, Tab from the client's own widgets reaches the overview's buttons

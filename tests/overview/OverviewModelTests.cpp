@@ -4,10 +4,13 @@
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/OverviewModel.h"
 #include "EventDashboard/ui/OverviewPage.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,6 +192,77 @@ TEST(OverviewModel, FiguresTrendAndTypeOfARow)
     EXPECT_EQ(text(0, COverviewModel::TrendColumn), QStringLiteral("trend unavailable"));
 }
 
+// ---- Which period the figures cover -------------------------------------------------------
+
+struct PeriodTextCase
+{
+    const char* name;
+    std::optional<EventDashboard::PeriodChoice> choice;
+    CStatsPeriod period;
+    const char* columnTitle; // the Period column's
+    const char* periodText;  // the site total's and a row's
+    const char* lastDayTitle;
+    const char* rowTotal;    // the row's description, its count of the period and of its last day
+};
+
+class PeriodTexts : public ::testing::TestWithParam<PeriodTextCase>
+{
+};
+
+TEST_P(PeriodTexts, TheColumnsTheRowsAndTheTotalNameThePeriod)
+{
+    const PeriodTextCase& c = GetParam();
+    SiteOverview o = overviewOf({withFigures(row("a", QStringLiteral("Entrance"),
+                                                 DeviceRowState::Current),
+                                             420, 12, std::nullopt, {200, 220})});
+    o.period = c.period;
+    o.choice = c.choice;
+    COverviewPage page;
+    page.setOverview(o, kNow);
+    COverviewModel* model = page.model();
+    EXPECT_EQ(model->headerData(COverviewModel::TotalColumn, Qt::Horizontal).toString(),
+              QString::fromUtf8(c.columnTitle));
+    EXPECT_EQ(model->headerData(COverviewModel::TotalColumn, Qt::Horizontal, Qt::ToolTipRole)
+                  .toString(),
+              QString::fromUtf8(c.periodText));
+    EXPECT_EQ(model->headerData(COverviewModel::TodayColumn, Qt::Horizontal).toString(),
+              QString::fromUtf8(c.lastDayTitle));
+    EXPECT_TRUE(model->index(0, COverviewModel::DeviceColumn)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .contains(QString::fromUtf8(c.rowTotal)))
+        << model->index(0, COverviewModel::DeviceColumn)
+               .data(Qt::AccessibleDescriptionRole)
+               .toString()
+               .toStdString();
+    EXPECT_TRUE(page.totalLabel()->text().startsWith(
+        QStringLiteral("Site total, %1: 420 events").arg(QString::fromUtf8(c.periodText))))
+        << page.totalLabel()->text().toStdString();
+}
+
+using EventDashboard::PeriodChoice;
+using EventDashboard::PeriodName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, PeriodTexts,
+    ::testing::Values(
+        PeriodTextCase{"SettingsSevenDays", std::nullopt, CStatsPeriod::endingAt(kNow, true),
+                       "Last 7 days", "Last 7 days, 19–25 Dec", "Today so far",
+                       "420 events in Last 7 days, 19–25 Dec, 12 today so far"},
+        PeriodTextCase{"SettingsThirtyOneDays", std::nullopt, CStatsPeriod::endingAt(kNow, false),
+                       "Last 31 days", "Last 31 days, 25 Nov – 25 Dec", "Today so far",
+                       "420 events in Last 31 days, 25 Nov – 25 Dec, 12 today so far"},
+        PeriodTextCase{"PickedLastWeek", PeriodChoice::named(PeriodName::LastWeek),
+                       CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                             QDateTime(QDate(2026, 12, 21), QTime(0, 0))),
+                       "Last week", "Last week, 14–20 Dec", "Last day",
+                       "420 events in Last week, 14–20 Dec, 12 on the last day"},
+        PeriodTextCase{"PickedDaysToToday", PeriodChoice::custom(QDate(2026, 12, 20), kNow.date()),
+                       CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 20), QTime(0, 0)), kNow),
+                       "Period", "20–25 Dec", "Today so far",
+                       "420 events in 20–25 Dec, 12 today so far"}),
+    [](const ::testing::TestParamInfo<PeriodTextCase>& info) { return info.param.name; });
+
 // ---- Sort orders --------------------------------------------------------------------------
 
 // Five devices whose columns all order them differently.
@@ -338,7 +413,8 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
     DeviceRow r = withFigures(row("a", QStringLiteral("Entrance"), DeviceRowState::Stale), 420,
                               12, 300, {120, 340, 210});
     r.topType = "linedetection";
-    page.setOverview(overviewOf({r, row("b", QStringLiteral("Car park"), DeviceRowState::Waiting)}));
+    page.setOverview(overviewOf({r, row("b", QStringLiteral("Car park"), DeviceRowState::Waiting)}),
+                     kNow);
     page.show();
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page.table());
     ASSERT_NE(table, nullptr);
@@ -352,24 +428,29 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
               QStringLiteral("3 days, 120 to 340 a day, last 210"));
     EXPECT_EQ(name(1, COverviewModel::ByDayColumn), QStringLiteral("No figures by day yet"));
     EXPECT_EQ(cells->cellAt(0, COverviewModel::DeviceColumn)->text(QAccessible::Description),
-              QStringLiteral("Stale: figures of 14:05, 420 events in the period, 12 today so far, "
+              QStringLiteral("Stale: figures of 14:05, 420 events in Last 7 days, 19–25 Dec, "
+                             "12 today so far, "
                              "▲ 40 % vs the same time 7 days earlier, 3 days, 120 to 340 a day, "
                              "last 210, most frequent: Line Crossing"));
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Devices"));
 }
 
-// Tab goes as the eye reads: Refresh, Export, the table (Cancel only while a round runs).
+// Tab goes as the eye reads: the period, Refresh, Export, the table (Cancel only while a round
+// runs; a custom range's days only when picked).
 TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* page = new COverviewPage(&window);
     layout->addWidget(page);
-    page->setOverview(sortFixture());
+    page->setOverview(sortFixture(), kNow);
     window.show();
     QApplication::setActiveWindow(&window);
-    page->refreshButton()->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), page->refreshButton());
+    QWidget* periodBox = page->periodPicker()->periodBox();
+    periodBox->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), periodBox);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->refreshButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->exportButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -377,7 +458,12 @@ TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
     page->setRoundRunning(true);
     page->cancelButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), page->table()) << "Refresh is disabled while a round runs";
+    EXPECT_EQ(QApplication::focusWidget(), periodBox) << "Refresh is disabled while a round runs";
+
+    page->setPeriodChoice(EventDashboard::PeriodChoice::custom(QDate(2026, 12, 1), QDate(2026, 12, 7)));
+    periodBox->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->periodPicker()->fromEdit());
 }
 
 // ---- The site's total and a refresh -------------------------------------------------------
@@ -386,10 +472,10 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
 {
     COverviewPage page;
     // The wrong-password row has no previous period: the site's trend compares the others.
-    page.setOverview(sortFixture());
+    page.setOverview(sortFixture(), kNow);
     EXPECT_EQ(page.totalLabel()->text(),
-              QStringLiteral("Site total: 427 events · today so far: 28 · ▲ 16 % vs the same "
-                             "time 7 days earlier"));
+              QStringLiteral("Site total, Last 7 days, 19–25 Dec: 427 events · today so far: 28 · "
+                             "▲ 16 % vs the same time 7 days earlier"));
     EXPECT_EQ(page.summaryLabel()->text(), QStringLiteral("3 of 5 devices not current."));
     page.setRoundRunning(true);
     EXPECT_FALSE(page.refreshButton()->isEnabled());
@@ -405,8 +491,8 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
     EXPECT_TRUE(page.cancelButton()->isHidden());
     EXPECT_FALSE(page.isSearchPending());
 
-    page.setOverview(overviewOf({row("x", QStringLiteral("X"), DeviceRowState::Waiting)}));
-    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total: —"));
+    page.setOverview(overviewOf({row("x", QStringLiteral("X"), DeviceRowState::Waiting)}), kNow);
+    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total, Last 7 days, 19–25 Dec: —"));
 }
 
 TEST(OverviewPage, ARefreshKeepsTheSortAndTheSelectedDevice)

@@ -1156,10 +1156,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 events in the period</source>
-        <translation>%1 Ereignisse im Zeitraum</translation>
-    </message>
-    <message>
         <source>%1 today so far</source>
         <translation>%1 heute bisher</translation>
     </message>
@@ -1209,6 +1205,29 @@
             <numerusform>Gegenüber derselben Zeit %n Tag früher</numerusform>
             <numerusform>Gegenüber derselben Zeit %n Tage früher</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n day(s)</source>
+        <translation>
+            <numerusform>Letzter %n Tag</numerusform>
+            <numerusform>Letzte %n Tage</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 events in %2</source>
+        <translation>%1 Ereignisse in %2</translation>
+    </message>
+    <message>
+        <source>%1 on the last day</source>
+        <translation>%1 am letzten Tag</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Letzter Tag</translation>
     </message>
 </context>
 <context>
@@ -1262,21 +1281,6 @@
         <translation>PNG-Bild …</translation>
     </message>
     <message numerus="yes">
-        <source>Last %n day(s), %1</source>
-        <translation>
-            <numerusform>Letzter %n Tag, %1</numerusform>
-            <numerusform>Letzte %n Tage, %1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Site total: %1 events · today so far: %2 · %3</source>
-        <translation>Standort gesamt: %1 Ereignisse · heute bisher: %2 · %3</translation>
-    </message>
-    <message>
-        <source>Site total: —</source>
-        <translation>Standort gesamt: —</translation>
-    </message>
-    <message numerus="yes">
         <source>All %n device(s) current.</source>
         <translation>
             <numerusform>Das %n Gerät ist aktuell.</numerusform>
@@ -1320,6 +1324,18 @@
     <message>
         <source>The overview was written to &quot;%1&quot;.</source>
         <translation>Die Übersicht wurde in „%1“ geschrieben.</translation>
+    </message>
+    <message>
+        <source>Site total, %1: %2 events · today so far: %3 · %4</source>
+        <translation>Standort gesamt, %1: %2 Ereignisse · heute bisher: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total, %1: %2 events · last day: %3 · %4</source>
+        <translation>Standort gesamt, %1: %2 Ereignisse · letzter Tag: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total, %1: —</source>
+        <translation>Standort gesamt, %1: —</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 // its figures and a sparkline of the period by day. A row opens that device's dashboard.
 #pragma once
 
+#include "EventDashboard/logical/NamedPeriod.h"
 #include "EventDashboard/logical/SiteOverview.h"
 
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@ class QTableView;
 namespace EventDashboard {
 
 class COverviewModel;
+class CPeriodPicker;
 
 // Paints a row's period by day as a line in its cell: dimmed for old figures, nothing without any.
 class CSparklineDelegate : public QStyledItemDelegate
@@ -45,8 +47,10 @@ public:
     explicit COverviewPage(QWidget* parent = nullptr);
     ~COverviewPage() override;
 
-    // The rows to show; the table keeps its sort and the selected device.
-    void setOverview(const SiteOverview& overview);
+    // The rows to show, their ages told against `now`; the table keeps its sort and the
+    // selected device.
+    void setOverview(const SiteOverview& overview,
+                     const QDateTime& now = QDateTime::currentDateTime());
     // A round is asking the devices: Refresh gives way to Cancel, the header says so.
     void setRoundRunning(bool running);
     bool isRoundRunning() const { return m_bRoundRunning; }
@@ -66,6 +70,10 @@ public:
     QPushButton* exportButton() const { return m_pBtnExport; }
     QLabel* totalLabel() const { return m_pLabelTotal; }
     QLabel* summaryLabel() const { return m_pLabelSummary; }
+    CPeriodPicker* periodPicker() const { return m_pPeriodPicker; }
+    QLabel* periodLabel() const { return m_pLabelPeriod; }
+    // Shows the period the rows are asked for, without telling anyone.
+    void setPeriodChoice(const PeriodChoice& choice);
     // The device of the row that has the keyboard; empty when none.
     std::string selectedDevice() const;
     // Puts the keyboard on that device's row (selected and in view).
@@ -75,6 +83,8 @@ signals:
     // The user opened a row (click, Enter or Return): that device's dashboard.
     void deviceOpened(const QString& deviceId);
     void refreshRequested();
+    // The user picked another period for every row.
+    void periodPicked(const EventDashboard::PeriodChoice& choice);
     void cancelRequested();
     void searchPendingChanged(bool pending);
 
@@ -93,6 +103,7 @@ private:
     QSortFilterProxyModel* m_pSorted = nullptr;
     QTableView* m_pTable = nullptr;
     QLabel* m_pLabelTitle = nullptr;
+    CPeriodPicker* m_pPeriodPicker = nullptr;
     QLabel* m_pLabelPeriod = nullptr;
     QLabel* m_pLabelTotal = nullptr;
     QLabel* m_pLabelSummary = nullptr;
