@@ -121,6 +121,13 @@ struct CNumberHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CNumberH
 
 error_code readCount(od::value v, int32_t& out)
 {
+    // Most counts are plain integers: read as such at once (a failed try leaves the value
+    // unread), the rest by their kind.
+    int64_t plain;
+    if (v.get_int64().get(plain) == simdjson::SUCCESS) {
+        out = clampToInt32(plain);
+        return simdjson::SUCCESS;
+    }
     od::number_type type;
     TRELVON_TRY(v.get_number_type().get(type));
     if (type == od::number_type::signed_integer) {
@@ -148,12 +155,15 @@ error_code readCount(od::value v, int32_t& out)
     return simdjson::SUCCESS;
 }
 
+bool isControl(unsigned char u)
+{
+    return u < 0x20 || u == 0x7F;
+}
+
 bool hasControl(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F;
-    });
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return isControl(static_cast<unsigned char>(c)); });
 }
 
 // A member's name, compared where it is in the answer with the names the readers look for (none
@@ -168,6 +178,13 @@ public:
 
     bool is(std::string_view name) const
     {
+        // Read past the name's end at most into the answer's padding.
+        if (std::memcmp(m_raw, name.data(), name.size()) == 0) {
+            if (m_raw[name.size()] != '"')
+                return false;
+            m_checked = true; // spelled out: no escape in it
+            return true;
+        }
         for (size_t i = 0; i < name.size(); ++i) {
             if (m_raw[i] != name[i])
                 return m_raw[i] == '\\' && unescaped() == name;
@@ -211,9 +228,12 @@ private:
 
 // A string value's text: without a backslash, the text between its quotes where it is in the
 // answer (nothing copied into the parser's string buffer, whose pages then stay untouched); with
-// one, unescaped.
-error_code stringText(od::value& v, std::string_view& text)
+// one, unescaped. `control`: whether the text holds a control character; `inPlace` (when given):
+// whether the text is where it is in the answer.
+error_code stringText(od::value& v, std::string_view& text, bool& control, bool* inPlace = nullptr)
 {
+    if (inPlace)
+        *inPlace = false;
     std::string_view token = v.raw_json_token(); // up to the next structural character
     while (!token.empty() && (token.back() == ' ' || token.back() == '\n' ||
                               token.back() == '\r' || token.back() == '\t'))
@@ -229,10 +249,34 @@ error_code stringText(od::value& v, std::string_view& text)
             if (raw.raw() != inside.data())
                 return kGiveUp;
             text = inside;
+            control = hasControl(text);
+            if (inPlace)
+                *inPlace = true;
             return simdjson::SUCCESS;
         }
     }
-    return v.get_string().get(text);
+    TRELVON_TRY(v.get_string().get(text));
+    control = hasControl(text);
+    return simdjson::SUCCESS;
+}
+
+// A string value that spells `known` (a text without a backslash, a quote or a control
+// character, read before) byte for byte up to its closing quote: consumed, its text where it is in
+// the answer. False, the value untouched, when it spells something else.
+bool knownText(od::value& v, std::string_view known, std::string_view& text, error_code& error)
+{
+    // From the opening quote up to the next structural character: the whole string at least.
+    const std::string_view token = v.raw_json_token();
+    const char* raw = token.data();
+    if (token.size() < known.size() + 2 || raw[0] != '"' ||
+        std::memcmp(raw + 1, known.data(), known.size()) != 0 || raw[1 + known.size()] != '"')
+        return false;
+    od::raw_json_string consumed;
+    error = v.get_raw_json_string().get(consumed);
+    if (!error && consumed.raw() != raw + 1)
+        error = kGiveUp;
+    text = std::string_view(raw + 1, known.size());
+    return true;
 }
 
 // The valid entries of one eventCount list, keys pointing into the answer or the parser's string
@@ -346,6 +390,8 @@ public:
             TRELVON_TRY(readEntry(entry, depth + 1));
         }
         m_builder.build(m_list, map);
+        m_plainBefore.swap(m_plainNow);
+        m_plainNow.clear();
         return simdjson::SUCCESS;
     }
 
@@ -385,9 +431,28 @@ private:
                 bool isString = false;
                 TRELVON_TRY(asType(v, od::json_type::string, isString));
                 if (isString) {
-                    TRELVON_TRY(stringText(v, type));
+                    // A device repeats its keys list after list: a key spelled as the one at the
+                    // same place of the list before is known to be plain.
+                    const size_t at = m_list.size();
+                    bool control = false;
+                    bool plain = false;
+                    error_code known = simdjson::SUCCESS;
+                    if (at < m_plainBefore.size() && !m_plainBefore[at].empty() &&
+                        knownText(v, m_plainBefore[at], type, known)) {
+                        TRELVON_TRY(known);
+                        plain = true;
+                    } else {
+                        bool inPlace = false;
+                        TRELVON_TRY(stringText(v, type, control, &inPlace));
+                        plain = inPlace && !control;
+                    }
+                    const std::string_view plainKey = plain ? type : std::string_view();
+                    if (at == m_plainNow.size())
+                        m_plainNow.push_back(plainKey);
+                    else
+                        m_plainNow[at] = plainKey; // an entry skipped there before
                     std::string clean;
-                    if (hasControl(type) && assignClean(clean, type.data(), type.size())) {
+                    if (control && assignClean(clean, type.data(), type.size())) {
                         ++cleaned;
                         // Kept until the answer is read: the list holds views of its keys.
                         m_cleanKeys.push_back(std::move(clean));
@@ -415,6 +480,10 @@ private:
     std::vector<Entry> m_list;
     CMapBuilder m_builder;
     std::deque<std::string> m_cleanKeys;
+    // Per entry of the list before and of the one being read: its key when it was plain text
+    // where it is in the answer (no escape, no control character), else empty.
+    std::vector<std::string_view> m_plainBefore;
+    std::vector<std::string_view> m_plainNow;
 
 public:
     size_t cleaned = 0;  // texts whose control characters were replaced
@@ -429,7 +498,8 @@ error_code readText(od::value& v, std::string& out, size_t& cleaned, bool& taken
     TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
     if (isString) {
         std::string_view s;
-        TRELVON_TRY(stringText(v, s));
+        bool control = false;
+        TRELVON_TRY(stringText(v, s, control));
         if (assignClean(out, s.data(), s.size()))
             ++cleaned;
         taken = true;
@@ -523,8 +593,9 @@ error_code readTaskText(od::value& v, BATaskList& tasks, int slot, std::string& 
     TRELVON_TRY(CWalker::asType(v, od::json_type::string, isString));
     if (isString) {
         std::string_view s;
-        TRELVON_TRY(stringText(v, s));
-        if (hasControl(s) && assignClean(scratch, s.data(), s.size())) {
+        bool control = false;
+        TRELVON_TRY(stringText(v, s, control));
+        if (control && assignClean(scratch, s.data(), s.size())) {
             ++cleaned;
             s = scratch;
         }

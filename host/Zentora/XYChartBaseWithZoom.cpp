@@ -1018,6 +1018,19 @@ void CXYChartBaseWithZoom::renderStatic(QPainter& p) const
 void CXYChartBaseWithZoom::paintOverlay(QPainter& p) const
 {
     const Layout& l = layout();
+    const std::pair<int, int> marked = markedStretch();
+    if (marked.first >= 0) {
+        // The stretch being marked: the selection colour, faint, over the categories it holds.
+        const int first = std::max(marked.first, l.first);
+        const int last = std::min(marked.second, l.first + l.visible - 1);
+        if (first <= last) {
+            QColor band = palette().color(QPalette::Highlight);
+            band.setAlpha(70);
+            const double left = xOfCategory(first) - l.slot / 2;
+            const double right = xOfCategory(last) + l.slot / 2;
+            p.fillRect(QRectF(left, l.plot.top(), right - left, l.plot.height()), band);
+        }
+    }
     if (m_hoverCategory >= l.first && m_hoverCategory < l.first + l.visible) {
         QColor band = labelColor();
         band.setAlpha(hasFocus() ? 36 : 22);
@@ -1103,8 +1116,45 @@ bool CXYChartBaseWithZoom::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void CXYChartBaseWithZoom::SetStretchSelectable(bool on)
+{
+    m_stretchSelectable = on;
+    m_marking = false;
+    m_markAnchor = m_markEnd = -1;
+    update();
+}
+
+std::pair<int, int> CXYChartBaseWithZoom::markedStretch() const
+{
+    if (m_markAnchor < 0 || m_markEnd < 0 || m_markAnchor == m_markEnd)
+        return {-1, -1};
+    return {std::min(m_markAnchor, m_markEnd), std::max(m_markAnchor, m_markEnd)};
+}
+
+// The category under x, or the nearest shown one when x is beside the plot.
+int CXYChartBaseWithZoom::categoryNear(int x) const
+{
+    const Layout& l = layout();
+    if (l.visible <= 0)
+        return -1;
+    if (x < l.plot.left())
+        return l.first;
+    if (x > l.plot.right())
+        return l.first + l.visible - 1;
+    const int c = categoryAt(x);
+    return c >= 0 ? c : l.first + l.visible - 1;
+}
+
 void CXYChartBaseWithZoom::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_marking) {
+        const int c = categoryNear(event->pos().x());
+        if (c != m_markEnd) {
+            m_markEnd = c;
+            update();
+        }
+        return;
+    }
     if (m_dragging) {
         const int shift =
             static_cast<int>(std::lround((event->pos().x() - m_dragStart.x()) / slotWidth()));
@@ -1137,6 +1187,13 @@ void CXYChartBaseWithZoom::mousePressEvent(QMouseEvent* event)
     }
     m_pressCategory =
         layout().plot.contains(event->pos()) ? categoryAt(event->pos().x()) : -1;
+    if (m_stretchSelectable && m_pressCategory >= 0) {
+        m_marking = true;
+        m_markAnchor = m_markEnd = m_pressCategory;
+        deleteInfo();
+        update();
+        return;
+    }
     if (isScrollable() && layout().plot.contains(event->pos())) {
         m_dragging = true;
         m_dragStart = event->pos();
@@ -1149,6 +1206,21 @@ void CXYChartBaseWithZoom::mousePressEvent(QMouseEvent* event)
 void CXYChartBaseWithZoom::mouseReleaseEvent(QMouseEvent* event)
 {
     const int pressed = std::exchange(m_pressCategory, -1);
+    if (m_marking && event->button() == Qt::LeftButton) {
+        m_marking = false;
+        const std::pair<int, int> stretch = markedStretch();
+        m_markAnchor = m_markEnd = -1;
+        update();
+        if (stretch.first >= 0) {
+            emit stretchChosen(stretch.first, stretch.second);
+            return;
+        }
+        // Pressed and released on one category: a click.
+        if (pressed >= 0 && layout().plot.contains(event->pos()) &&
+            categoryAt(event->pos().x()) == pressed)
+            emit categoryChosen(pressed);
+        return;
+    }
     // A press that scrolled the window was a drag, not a choice.
     const bool moved = m_dragging && firstVisibleCategory() != m_dragFirst;
     if (m_dragging) {
@@ -1170,6 +1242,13 @@ void CXYChartBaseWithZoom::mouseDoubleClickEvent(QMouseEvent* event)
         ShowSeriesAlone(layout().legend.at(entry).series);
         return;
     }
+    if (event->button() == Qt::LeftButton && m_stretchSelectable &&
+        layout().plot.contains(event->pos())) {
+        m_marking = false;
+        m_markAnchor = m_markEnd = -1;
+        emit zoomOutRequested();
+        return;
+    }
     QWidget::mouseDoubleClickEvent(event);
 }
 
@@ -1187,6 +1266,7 @@ void CXYChartBaseWithZoom::wheelEvent(QWheelEvent* event)
 void CXYChartBaseWithZoom::leaveEvent(QEvent* event)
 {
     m_dragging = false;
+    // A drag that marks a stretch goes on beside the plot (the mouse is grabbed); nothing to end.
     deleteInfo();
     QWidget::leaveEvent(event);
 }
@@ -1203,6 +1283,14 @@ void CXYChartBaseWithZoom::keyPressEvent(QKeyEvent* event)
     order.insert(order.cbegin(), -1);
     const auto at = std::find(order.cbegin(), order.cend(), series);
     const int index = at == order.cend() ? 0 : static_cast<int>(at - order.cbegin());
+    const bool marks = m_stretchSelectable && (event->modifiers() & Qt::ShiftModifier) &&
+                       (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right);
+    if (m_stretchSelectable && !marks && event->key() != Qt::Key_Return &&
+        event->key() != Qt::Key_Enter && m_markAnchor >= 0) {
+        // Any other key ends the marking.
+        m_markAnchor = m_markEnd = -1;
+        update();
+    }
     switch (event->key()) {
     case Qt::Key_Left:
         category = m_currentCategory < 0 ? category : category - 1;
@@ -1227,13 +1315,28 @@ void CXYChartBaseWithZoom::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
+    case Qt::Key_Space: {
+        const std::pair<int, int> stretch = markedStretch();
+        if (stretch.first >= 0 && event->key() != Qt::Key_Space) {
+            m_markAnchor = m_markEnd = -1;
+            update();
+            emit stretchChosen(stretch.first, stretch.second);
+            return;
+        }
         if (m_currentCategory < 0)
             return QWidget::keyPressEvent(event);
         emit categoryChosen(m_currentCategory);
         return;
+    }
     default:
         return QWidget::keyPressEvent(event);
+    }
+    if (marks) {
+        const int from = m_currentCategory < 0 ? category : m_currentCategory;
+        if (m_markAnchor < 0)
+            m_markAnchor = from;
+        m_markEnd = std::clamp(category, 0, count - 1);
+        update();
     }
     setCurrent(category, series);
 }

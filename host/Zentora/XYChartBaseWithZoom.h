@@ -163,6 +163,16 @@ public:
     // The category whose column holds x, -1 outside the plot's window.
     int categoryAt(int x) const;
 
+    // Stretch marking (line charts that zoom): a left drag across the plot marks the categories
+    // it passes (the window then scrolls by wheel, scroll bar and keys only), and so do
+    // Shift+Left/Right from the keyboard's place; releasing the drag, or Enter, chooses the
+    // stretch (stretchChosen), a double-click in the plot asks to go back (zoomOutRequested).
+    // A press and release on one category stays a click (categoryChosen).
+    void SetStretchSelectable(bool on);
+    bool isStretchSelectable() const { return m_stretchSelectable; }
+    // The marked stretch, first <= last; (-1, -1) when none is marked.
+    std::pair<int, int> markedStretch() const;
+
     // The keyboard's place: arrow keys move it, the value is shown and announced.
     int currentCategory() const { return m_currentCategory; }
     int currentSeries() const { return m_currentSeries; }
@@ -181,6 +191,10 @@ signals:
     // A category was chosen: clicked in the plot (not dragged), or Enter or Space at the
     // keyboard's place.
     void categoryChosen(int category);
+    // A stretch of at least two categories was marked and chosen (see SetStretchSelectable).
+    void stretchChosen(int first, int last);
+    // A double-click in the plot of a chart that marks stretches: back to what was shown before.
+    void zoomOutRequested();
 
 protected:
     struct HoverHit
@@ -278,6 +292,7 @@ private:
     QWidget* infoHost() const;
     QPoint infoHostOffset() const;
     int legendEntryAt(const QPoint& pos) const;
+    int categoryNear(int x) const;
     int labelAt(const QPoint& pos) const;
     void announceCurrent();
     QColor labelColor() const;
@@ -313,6 +328,10 @@ private:
     QPoint m_dragStart;
     int m_dragFirst = 0;
     int m_pressCategory = -1; // where a left press in the plot began, for a click
+    bool m_stretchSelectable = false;
+    bool m_marking = false;    // a left drag marks a stretch
+    int m_markAnchor = -1;     // where the marked stretch began (drag or Shift+arrows)
+    int m_markEnd = -1;        // where it ends now
     mutable QHash<QString, int> m_textWidths;
     mutable QHash<QString, QStringList> m_wrapped;
     mutable Layout m_layout;

@@ -709,6 +709,102 @@ TEST(CategoryChoice, ClickOrKeyChoosesADragDoesNot)
     EXPECT_EQ(chosen, (std::vector<int>{5, 5}));
 }
 
+
+// A chart that marks stretches: a drag across categories (either way, even beside the plot)
+// chooses the stretch instead of scrolling; one category stays a click; Shift+arrows and Enter
+// do the same from the keyboard; a double-click asks to go back.
+TEST(StretchMarking, DragOrShiftArrowsChooseAStretch)
+{
+    CEventDashboardLineChart chart;
+    chart.SetMaxZoomXSize(24);
+    chart.SetXItemsByStringList(names(31, "Day"));
+    chart.SetLineData({QVector<double>(31, 2.0)}, {"A"});
+    chart.SetStretchSelectable(true);
+    showAt(chart, 400);
+    ASSERT_TRUE(chart.isScrollable());
+    std::vector<std::pair<int, int>> stretches;
+    std::vector<int> chosen;
+    int zoomOuts = 0;
+    QObject::connect(&chart, &Zentora::CXYChartBaseWithZoom::stretchChosen,
+                     [&](int a, int b) { stretches.emplace_back(a, b); });
+    QObject::connect(&chart, &Zentora::CXYChartBaseWithZoom::categoryChosen,
+                     [&](int c) { chosen.push_back(c); });
+    QObject::connect(&chart, &Zentora::CXYChartBaseWithZoom::zoomOutRequested,
+                     [&] { ++zoomOuts; });
+    const QRect plot = chart.plotRect();
+    const int firstShown = chart.firstVisibleCategory();
+    const auto at = [&](int c) { return QPoint(chart.valuePosition(0, c).x(), plot.center().y()); };
+    struct Drag
+    {
+        const char* name;
+        QPoint from;
+        QPoint to;
+        std::pair<int, int> stretch; // (-1, -1): none
+        int click;                   // the category clicked, -1: none
+    };
+    const int f = firstShown;
+    const std::vector<Drag> drags = {
+        {"rightwards", at(f + 2), at(f + 5), {f + 2, f + 5}, -1},
+        {"leftwards", at(f + 6), at(f + 1), {f + 1, f + 6}, -1},
+        {"out beside the plot", at(f + 3), QPoint(plot.right() + 30, plot.center().y()),
+         {f + 3, f + chart.visibleCategoryCount() - 1}, -1},
+        {"one category is a click", at(f + 4), at(f + 4), {-1, -1}, f + 4},
+    };
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.name);
+        stretches.clear();
+        chosen.clear();
+        mouse(chart, QEvent::MouseButtonPress, d.from);
+        mouse(chart, QEvent::MouseMove, d.to);
+        if (d.stretch.first >= 0)
+            EXPECT_EQ(chart.markedStretch(), d.stretch) << "marked while dragging";
+        mouse(chart, QEvent::MouseButtonRelease, d.to);
+        EXPECT_EQ(chart.firstVisibleCategory(), firstShown) << "a drag marks, it does not scroll";
+        EXPECT_EQ(chart.markedStretch(), std::make_pair(-1, -1));
+        if (d.stretch.first >= 0)
+            EXPECT_EQ(stretches, (std::vector<std::pair<int, int>>{d.stretch}));
+        else
+            EXPECT_TRUE(stretches.empty());
+        EXPECT_EQ(chosen, d.click >= 0 ? std::vector<int>{d.click} : std::vector<int>{});
+    }
+
+    // The keyboard: Shift+Right twice from the place marks three categories, Enter chooses them.
+    stretches.clear();
+    chosen.clear();
+    chart.setFocus();
+    chart.setCurrent(f + 2, 0);
+    const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, k, m);
+        QApplication::sendEvent(&chart, &down);
+    };
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(chart.markedStretch(), std::make_pair(f + 2, f + 4));
+    key(Qt::Key_Return);
+    EXPECT_EQ(stretches, (std::vector<std::pair<int, int>>{{f + 2, f + 4}}));
+    EXPECT_TRUE(chosen.empty());
+    // A plain arrow ends the marking: Enter then chooses the place.
+    key(Qt::Key_Left, Qt::ShiftModifier);
+    key(Qt::Key_Left);
+    EXPECT_EQ(chart.markedStretch(), std::make_pair(-1, -1));
+    key(Qt::Key_Return);
+    EXPECT_EQ(chosen, std::vector<int>{f + 2});
+    EXPECT_EQ(stretches.size(), 1u);
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at(f + 3), chart.mapToGlobal(at(f + 3)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &twice);
+    EXPECT_EQ(zoomOuts, 1);
+
+    // Without marking, the same drag scrolls as before.
+    chart.SetStretchSelectable(false);
+    mouse(chart, QEvent::MouseButtonPress, at(f + 2));
+    mouse(chart, QEvent::MouseMove, at(f + 5));
+    mouse(chart, QEvent::MouseButtonRelease, at(f + 5));
+    EXPECT_NE(chart.firstVisibleCategory(), firstShown);
+    EXPECT_EQ(stretches.size(), 1u);
+}
+
 TEST(CategoryChoice, PressAndReleaseOnTwoBarsChooseNeither)
 {
     CEventDashboardMultiBarChart chart;

@@ -142,6 +142,12 @@ std::vector<std::string> answers()
         R"("taskName":"n","taskID":"1"},{"taskID":"2"},{"taskID":"3","eventCount":[{"eventType":"c","count":3}]},)"
         R"({"taskID":"4","eventCount":[{"eventType":"b","count":4},{"eventType":"a","count":5}]},)"
         R"({"taskID":"5","eventCount":[]}]}})",
+        // Keys spelled like the key at the same place of the list before, and not quite.
+        R"({"CountByTaskResult":{"results":[{"taskID":"1","eventCount":[{"eventType":"ab","count":1},)"
+        R"({"eventType":"cd","count":2}]},{"taskID":"2","eventCount":[{"eventType":"abc","count":3},)"
+        R"({"eventType":"c\u0064","count":4}]},{"taskID":"3","eventCount":[{"eventType":"a","count":5},)"
+        R"({"eventType":"cd" ,"count":6}]},{"taskID":"4","eventCount":[{"eventType":"ab\u0001","count":7},)"
+        R"({"eventType":"cd"}]}]}})",
     };
 }
 
@@ -233,7 +239,7 @@ TEST(AnswerEquivalence, UsualAnswersAreDecidedByTheFastReader)
                           {"by task", 2, 2},          {"duplicates and orders", 3, 2},
                           {"twice and mistyped", 5, 0}, {"escapes", 6, 1},
                           {"control characters", 7, 2}, {"whitespace", 8, 1},
-                          {"tasks in one block", 13, 2}};
+                          {"tasks in one block", 13, 2}, {"keys like the list before", 14, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& text = texts[c.index];

@@ -253,6 +253,15 @@ std::vector<TaskListCase> taskListCases()
          R"({"taskID":"2","eventCount":[{"eventType":"b","count":2147483647},{"eventType":"a","count":5},{"eventType":"b","count":1}]},)"
          R"({"taskID":"3","eventCount":[{"eventType":"b","count":1},{"eventType":"a","count":2}]}])",
          {{"1", "", {{"a", 2}, {"b", 4}}}, {"2", "", {{"a", 5}, {"b", kMax}}}, {"3", "", {{"a", 2}, {"b", 1}}}}},
+        {"KeysLikeTheListBefore", // longer, escaped, shorter and with a control character
+         R"([{"taskID":"1","eventCount":[{"eventType":"ab","count":1},{"eventType":"cd","count":2}]},)"
+         R"({"taskID":"2","eventCount":[{"eventType":"abc","count":3},{"eventType":"c\u0064","count":4}]},)"
+         R"({"taskID":"3","eventCount":[{"eventType":"a","count":5},{"eventType":"cd","count":6}]},)"
+         R"({"taskID":"4","eventCount":[{"eventType":"ab\u0001","count":7},{"eventType":"cd","count":8}]}])",
+         {{"1", "", {{"ab", 1}, {"cd", 2}}},
+          {"2", "", {{"abc", 3}, {"cd", 4}}},
+          {"3", "", {{"a", 5}, {"cd", 6}}},
+          {"4", "", {{"ab\xEF\xBF\xBD", 7}, {"cd", 8}}}}},
         {"LongTextsAndEscapes",
          R"([{"taskID":"a-very-long-task-identifier-0001","taskName":"Gate \u00e9 \"north\"",)"
          R"("eventCount":[{"eventType":"unattended\u0042aggage","count":1}]}])",

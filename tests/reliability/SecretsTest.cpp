@@ -8,7 +8,6 @@
 #include "Vorlek/Error.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -50,12 +49,10 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     const long long asked = sim.requestCount("capabilities");
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));
     EXPECT_EQ(shownTotal(*view()), storedCount(period));
-    // The view asks what the device counts in after that search; with the password changed
-    // under it, that question would be the first refused and the search below would not send.
-    for (QDeadlineTimer deadline(10000);
-         sim.requestCount("capabilities") <= asked && !deadline.hasExpired();)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_GT(sim.requestCount("capabilities"), asked);
+    // The setting's search leaves no question of the view's in the background: one refused
+    // first, after the password changed below, would make the search stop before sending.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sim.requestCount("capabilities"), asked);
 
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();

@@ -452,6 +452,123 @@ TEST_F(ViewEndToEnd, APicksBucketFollowsTheDeviceAndIsKept)
     EXPECT_FALSE(CPeriodChoiceStore::Instance().load(s_guid).has_value());
 }
 
+// Zoom: a drag across two days of the line chart asks the device what it counts in, then their
+// hours (nothing else is asked, the other panels stay whole), a stretch without a finer bucket is only re-drawn, and
+// Escape, the chip and a double-click go back to the whole period.
+TEST_F(ViewEndToEnd, ADragZoomsTheLineChartAndEscapeGoesBack)
+{
+    using EventDashboard::TimeBucket;
+    // Shown, so that the chart has its real width and Escape reaches the view.
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), false)));
+    QApplication::processEvents();
+    EXPECT_FALSE(view->capabilitiesOf(s_guid).known) << "the setting's days do not ask them";
+    CEventDashboardLineChart* chart = lineChart(*view);
+    ASSERT_EQ(chart->categories(), lastDays(7));
+    QPushButton* chip = view->zoomChip();
+    ASSERT_NE(chip, nullptr);
+    EXPECT_TRUE(chip->isHidden());
+    const QStringList bars = barChart(*view)->categories();
+    const QString total = labelText(*view, "m_pLabelCountNum");
+
+    const auto at = [&](int c) {
+        return QPoint(chart->valuePosition(0, c).x(), chart->plotRect().center().y());
+    };
+    const auto drag = [&](int from, int to) {
+        for (const auto& [type, c] :
+             {std::pair<QEvent::Type, int>{QEvent::MouseButtonPress, from},
+              {QEvent::MouseMove, to},
+              {QEvent::MouseButtonRelease, to}}) {
+            QMouseEvent e(type, at(c), chart->mapToGlobal(at(c)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+            QApplication::sendEvent(chart, &e);
+        }
+    };
+    const auto requests = [&](const std::map<std::string, long long>& before) {
+        std::vector<long long> sent;
+        for (const auto& [endpoint, n] : counts())
+            sent.push_back(n - before.at(endpoint));
+        return sent; // countByEventType, countByTask, countByTime
+    };
+    const int hoursToday = QTime::currentTime().hour() + 1;
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        std::vector<long long> sent;
+        bool zoomed;
+        TimeBucket bucket;
+        int points; // 0: hours of yesterday and today so far
+    };
+    const std::vector<Step> steps = {
+        {"two days are read again by hour", [&] { drag(5, 6); }, {0, 0, 1}, true,
+         TimeBucket::Hour, 0},
+        {"three of those hours are only re-drawn",
+         [&] {
+             const int f = chart->firstVisibleCategory();
+             drag(f + 2, f + 4);
+         },
+         {0, 0, 0}, true,
+         TimeBucket::Hour, 3},
+        {"Escape goes back to the whole period",
+         [&] {
+             // The search's waiting dialog was the active window meanwhile.
+             QApplication::setActiveWindow(view.get());
+             chart->setFocus();
+             QTest::keyClick(chart, Qt::Key_Escape);
+         },
+         {0, 0, 0}, false, TimeBucket::Day, 7},
+        {"four days have no finer bucket: re-drawn", [&] { drag(1, 4); }, {0, 0, 0}, true,
+         TimeBucket::Day, 4},
+        {"the chip goes back", [&] { chip->click(); }, {0, 0, 0}, false, TimeBucket::Day, 7},
+        {"Shift+Right and Enter zoom from the keyboard",
+         [&] {
+             chart->setFocus();
+             chart->setCurrent(5, 0);
+             QTest::keyClick(chart, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(chart, Qt::Key_Return);
+         },
+         {0, 0, 1}, true, TimeBucket::Hour, 0},
+        {"a double-click goes back",
+         [&] {
+             QMouseEvent twice(QEvent::MouseButtonDblClick, at(3), chart->mapToGlobal(at(3)),
+                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(chart, &twice);
+         },
+         {0, 0, 0}, false, TimeBucket::Day, 7},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto before = counts();
+        step.act();
+        // The first zoom asks what the device counts in, then reads the stretch by hour.
+        for (int i = 0; i < 500 && chart->pointBucket() != step.bucket; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(requests(before), step.sent);
+        EXPECT_EQ(view->isZoomed(), step.zoomed);
+        EXPECT_EQ(chip->isHidden(), !step.zoomed);
+        EXPECT_EQ(chart->pointBucket(), step.bucket);
+        if (step.points > 0) {
+            EXPECT_EQ(chart->categories().size(), step.points);
+        } else {
+            EXPECT_GE(chart->categories().size(), 24 + hoursToday - 1);
+            EXPECT_LE(chart->categories().size(), 24 + hoursToday);
+            EXPECT_EQ(view->zoomRange().start, QDateTime(yesterday, QTime(0, 0)));
+            EXPECT_TRUE(chip->text().startsWith(QStringLiteral("Zoomed: ")))
+                << chip->text().toStdString();
+        }
+        // The other panels keep the whole period.
+        EXPECT_EQ(barChart(*view)->categories(), bars);
+        EXPECT_EQ(labelText(*view, "m_pLabelCountNum"), total);
+    }
+    EXPECT_EQ(chart->categories(), lastDays(7));
+}
+
 TEST_F(ViewEndToEnd, RefreshSearchesAgainOverTheLastDays)
 {
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));

@@ -1055,6 +1055,54 @@
         <translation>Ereignisse nach Analyseaufgabe</translation>
     </message>
     <message>
+        <source>Events by Hour</source>
+        <translation>Ereignisse nach Stunde</translation>
+    </message>
+    <message>
+        <source>Number of Events per Hour</source>
+        <translation>Anzahl der Ereignisse je Stunde</translation>
+    </message>
+    <message>
+        <source>Events by Week</source>
+        <translation>Ereignisse nach Woche</translation>
+    </message>
+    <message>
+        <source>Number of Events per Week</source>
+        <translation>Anzahl der Ereignisse je Woche</translation>
+    </message>
+    <message>
+        <source>Events by Month</source>
+        <translation>Ereignisse nach Monat</translation>
+    </message>
+    <message>
+        <source>Number of Events per Month</source>
+        <translation>Anzahl der Ereignisse je Monat</translation>
+    </message>
+    <message>
+        <source>Zoomed: %1 ✕</source>
+        <translation>Vergrößert: %1 ✕</translation>
+    </message>
+    <message>
+        <source>Not zoomed</source>
+        <translation>Nicht vergrößert</translation>
+    </message>
+    <message>
+        <source>Shows the whole period again (Esc, or a double-click on the chart).</source>
+        <translation>Zeigt wieder den ganzen Zeitraum (Esc oder Doppelklick auf das Diagramm).</translation>
+    </message>
+    <message>
+        <source>Zoomed: %1</source>
+        <translation>Vergrößert: %1</translation>
+    </message>
+    <message>
+        <source>Press to show the whole period again.</source>
+        <translation>Drücken, um wieder den ganzen Zeitraum zu zeigen.</translation>
+    </message>
+    <message>
+        <source>The stretch could not be read: %1</source>
+        <translation>Der Ausschnitt konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
         <source>← All devices</source>
         <translation>← Alle Geräte</translation>
     </message>

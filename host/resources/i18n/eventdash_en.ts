@@ -1055,6 +1055,54 @@
         <translation>Events by Analysis Task</translation>
     </message>
     <message>
+        <source>Events by Hour</source>
+        <translation>Events by Hour</translation>
+    </message>
+    <message>
+        <source>Number of Events per Hour</source>
+        <translation>Number of Events per Hour</translation>
+    </message>
+    <message>
+        <source>Events by Week</source>
+        <translation>Events by Week</translation>
+    </message>
+    <message>
+        <source>Number of Events per Week</source>
+        <translation>Number of Events per Week</translation>
+    </message>
+    <message>
+        <source>Events by Month</source>
+        <translation>Events by Month</translation>
+    </message>
+    <message>
+        <source>Number of Events per Month</source>
+        <translation>Number of Events per Month</translation>
+    </message>
+    <message>
+        <source>Zoomed: %1 ✕</source>
+        <translation>Zoomed: %1 ✕</translation>
+    </message>
+    <message>
+        <source>Not zoomed</source>
+        <translation>Not zoomed</translation>
+    </message>
+    <message>
+        <source>Shows the whole period again (Esc, or a double-click on the chart).</source>
+        <translation>Shows the whole period again (Esc, or a double-click on the chart).</translation>
+    </message>
+    <message>
+        <source>Zoomed: %1</source>
+        <translation>Zoomed: %1</translation>
+    </message>
+    <message>
+        <source>Press to show the whole period again.</source>
+        <translation>Press to show the whole period again.</translation>
+    </message>
+    <message>
+        <source>The stretch could not be read: %1</source>
+        <translation>The stretch could not be read: %1</translation>
+    </message>
+    <message>
         <source>← All devices</source>
         <translation>← All devices</translation>
     </message>

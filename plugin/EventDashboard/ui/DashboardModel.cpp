@@ -941,6 +941,25 @@ QStringList CDashboardModel::pointAxisLabels() const
     return labels;
 }
 
+TimeRange CDashboardModel::pointRange(int point) const
+{
+    if (point < 0 || point >= pointCount())
+        return TimeRange();
+    TimeRange range;
+    if (m_timeBuckets.empty()) {
+        const QDate day = m_days[static_cast<size_t>(point)];
+        range = TimeRange{localDayStart(day), localDayStart(day.addDays(1))};
+    } else {
+        const PeriodBucket& b = m_timeBuckets[static_cast<size_t>(point)];
+        range = TimeRange{b.start, b.end};
+    }
+    if (m_period.start().isValid() && range.start < m_period.start())
+        range.start = m_period.start();
+    if (m_period.end().isValid() && range.end > m_period.end())
+        range.end = m_period.end();
+    return range;
+}
+
 bool CDashboardModel::isPartialPoint(int point) const
 {
     if (m_timeBuckets.empty())

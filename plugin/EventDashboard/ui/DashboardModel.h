@@ -213,6 +213,8 @@ public:
     // dates itself); "14:00", with the date in place of midnight and on the first point
     // (hours); "W52", the year with the first week and week 1 (weeks); "Dec 2026" (months).
     QStringList pointAxisLabels() const;
+    // The stretch of time a point holds within the period (a cut bucket only its part).
+    TimeRange pointRange(int point) const;
     // A point the period holds only part of: today so far, the last bucket until now, a first
     // bucket cut by the period's start (a week begun before the 1st of the month).
     bool isPartialPoint(int point) const;

@@ -124,6 +124,15 @@ CEventSearchMgr* searchMgr()
 }
 
 // The dates of the period that ends now, oldest first.
+void setPanelTitle(QLabel* title, QLabel* caption, const QString& titleText,
+                   const QString& captionText)
+{
+    if (title)
+        title->setText(titleText);
+    if (caption)
+        caption->setText(captionText);
+}
+
 // The hour that starts the figures' last day: a crowded time axis writes every few hours from
 // it, so that its date is always written. -1 for figures not by hour.
 int lastDayStart(const CDashboardModel& model)
@@ -205,8 +214,21 @@ CEventDashboardDlg::CEventDashboardDlg(QWidget* parent, CClock& clock)
     m_pClearFilterKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_pClearFilterKey->setContext(Qt::WidgetWithChildrenShortcut);
     m_pClearFilterKey->setEnabled(false);
-    connect(m_pClearFilterKey, &QShortcut::activated, this, &CEventDashboardDlg::clearFilter);
+    connect(m_pClearFilterKey, &QShortcut::activated, this, &CEventDashboardDlg::escapePressed);
+    // The zoom's chip is the drill-down's kind: flat, beside it, a click goes back.
+    m_pZoomChip = new QPushButton(this);
+    m_pZoomChip->setObjectName(QStringLiteral("m_pZoomChip"));
+    m_pZoomChip->setFlat(true);
+    m_pZoomChip->setCursor(Qt::PointingHandCursor);
+    m_pZoomChip->hide();
+    connect(m_pZoomChip, &QPushButton::clicked, this, &CEventDashboardDlg::zoomOut);
+    ui->m_pWidLineChart->SetStretchSelectable(true);
+    connect(ui->m_pWidLineChart, &Zentora::CXYChartBaseWithZoom::stretchChosen, this,
+            &CEventDashboardDlg::zoomTo);
+    connect(ui->m_pWidLineChart, &Zentora::CXYChartBaseWithZoom::zoomOutRequested, this,
+            &CEventDashboardDlg::zoomOut);
     updateFilterChip();
+    updateZoomChip();
     connect(ui->m_pWidMultiBarChart, &Zentora::CXYChartBaseWithZoom::categoryChosen, this,
             &CEventDashboardDlg::chooseType);
     if (m_pTypeTable)
@@ -353,9 +375,11 @@ void CEventDashboardDlg::applyTabOrder()
         add(m_pPeriodPicker->periodBox());
         add(m_pPeriodPicker->fromEdit());
         add(m_pPeriodPicker->toEdit());
+        add(m_pPeriodPicker->bucketBox());
     }
     addNamed("m_pBtnRefresh");
     add(m_pFilterChip);
+    add(m_pZoomChip);
     addNamed("m_pBtnEnterPassword");
     addNamed("m_pBtnRetryNow");
     addNamed("m_pBtnAddDevice");
@@ -391,6 +415,8 @@ void CEventDashboardDlg::buildStateWidgets()
     // The drill-down's chip goes beside Refresh: the title row has no room to spare at 1366.
     if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
         row->insertWidget(row->count() - 1, m_pFilterChip);
+    if (auto* row = qobject_cast<QHBoxLayout*>(m_pStatusLine->layout()))
+        row->insertWidget(row->count() - 1, m_pZoomChip);
     m_pStatusLine->setPeriod(
         CSearchPlan::shownPeriod(settings(), QDateTime::currentDateTime()));
     connect(m_pStatusLine, &CDashboardStatusLine::refreshRequested, this,
@@ -935,7 +961,7 @@ void CEventDashboardDlg::askCapabilities(const std::string& deviceId)
     const std::shared_ptr<std::atomic<bool>> cancel = m_pCancelCapabilities;
     const QFuture<Answer> future = QtConcurrent::run([deviceId, cancel] {
         DeviceCapabilities caps;
-        const bool answered = CEventSearchMgr::getCapabilities(caps, deviceId, cancel.get());
+        const bool answered = CEventSearchMgr::knownCapabilities(deviceId, caps, cancel.get());
         return Answer(answered, caps);
     });
     auto* watcher = new QFutureWatcher<Answer>(this);
@@ -960,6 +986,16 @@ void CEventDashboardDlg::capabilitiesAnswered(const std::string& deviceId,
     m_capabilities[deviceId] = caps;
     if (deviceId != settings().ID)
         return;
+    // A zoom drawn from the points at hand is read again where the device has a finer bucket.
+    if (m_zoom.active && !m_zoom.model) {
+        const TimeBucket finer = chooseBucket(m_zoom.range, caps.timeSpanTypes);
+        if (finer < m_model.pointBucket()) {
+            if (searchMgr() && searchMgr()->isSearching())
+                return;
+            readZoom(m_zoom.range, finer);
+            return;
+        }
+    }
     const ResolvedPeriod period = resolvePeriod(shownChoice(), m_pController->now(), QLocale());
     const TimeBucket before = chooseBucket(period.current, {});
     const TimeBucket now = chooseBucket(period.current, caps.timeSpanTypes);
@@ -1062,11 +1098,12 @@ void CEventDashboardDlg::finishSearch(SearchResults results,
         return;
     presentModel(std::move(model));
     m_pController->searchEnded(Outcome::Drawn, now);
-    // Asked once a search went through: a device that refuses the password must first be told
-    // so by the search's own words, not by a question of the view's in the background.
     if (!self)
         return;
-    askCapabilities(struSearchParam.ID);
+    // Asked for a pick only (the setting's days are counted by day in any case), once a search
+    // went through: a device that refuses the password is told so by the search's own words.
+    if (m_optPicked)
+        askCapabilities(struSearchParam.ID);
     if (m_bSearchAgain) {
         m_bSearchAgain = false;
         QTimer::singleShot(0, this, [this] { refreshNow(); });
@@ -1217,6 +1254,9 @@ void CEventDashboardDlg::presentModel(CDashboardModel model)
         ui->m_pWidLineChart->ShowAllSeries();
     m_filter = kept;
     updateFilterChip();
+    // New figures end the zoom: its stretch may no longer be among them.
+    m_zoom = LineZoom();
+    updateZoomChip();
     m_bFiguresDrawn = true;
     updatePickerShown();
 
@@ -1622,103 +1662,274 @@ void CEventDashboardDlg::showLineChart()
 {
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     pChart->ClearData();
-    for (QLabel* pLabel : m_vecColorLabel)
-        pLabel->hide();
-    for (QLabel* pLabel : m_vecTitleLabel)
-        pLabel->hide();
+    // The legend's entries change their visibility only where it changes: showing a hidden
+    // widget lays out every layout above it at once, and hiding thirty labels to show them again
+    // did so thirty times per refresh.
+    const auto showLegendEntries = [this](size_t count) {
+        for (size_t i = 0; i < m_vecColorLabel.size(); ++i)
+            m_vecColorLabel[i]->setVisible(i < count);
+        for (size_t i = 0; i < m_vecTitleLabel.size(); ++i)
+            m_vecTitleLabel[i]->setVisible(i < count);
+    };
 
-    if (!m_model.hasDayCounts()) {
+    const CDashboardModel& model = lineModel();
+    if (!model.hasDayCounts()) {
+        showLegendEntries(0);
+        titleLineChart(TimeBucket::Day);
         showEmptyLineChart(m_model.is7Days());
         return;
     }
 
-    const QStringList labels = m_model.pointNames();
-    const QStringList allNames = m_model.keyNames();
+    // The points shown: all of them, or the zoom's stretch.
+    const int count = model.pointCount();
+    const int first = m_zoom.active ? std::clamp(m_zoom.first, 0, std::max(count - 1, 0)) : 0;
+    const int last = m_zoom.active ? std::clamp(m_zoom.last, first, std::max(count - 1, 0))
+                                   : count - 1;
+    const int shown = count > 0 ? last - first + 1 : 0;
+    const QStringList labels = model.pointNames().mid(first, shown);
+    const QStringList allNames = model.keyNames();
     QVector<QVector<double>> series;
     QStringList names;
     const size_t lineCount =
-        std::min(m_model.pointGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
+        std::min(model.pointGrid().size(), static_cast<size_t>(std::max(m_iEventTypeCount, 0)));
     for (size_t k = 0; k < lineCount; ++k) {
         QVector<double> values;
-        values.reserve(labels.size());
-        for (const int64_t count : m_model.pointGrid()[k])
-            values << static_cast<double>(count);
+        values.reserve(shown);
+        const std::vector<int64_t>& row = model.pointGrid()[k];
+        for (int p = first; p <= last && static_cast<size_t>(p) < row.size(); ++p)
+            values << static_cast<double>(row[static_cast<size_t>(p)]);
         series << values;
         names << allNames.at(static_cast<int>(k));
     }
 
     if (!labels.isEmpty()) {
         pChart->SetXItemsByStringList(labels);
-        pChart->SetAxisLabels(m_model.pointAxisLabels(), lastDayStart(m_model));
+        const int anchor = lastDayStart(model);
+        pChart->SetAxisLabels(model.pointAxisLabels().mid(first, shown),
+                              anchor >= first && anchor <= last ? anchor - first : -1);
     }
     pChart->SetYAxisTitle(tr("TheNumberOfDGXHXSVX"));
     pChart->SetXAxisTitle(tr("Time"));
     pChart->SetChartAttribute(4, true);
-    markDays(lineCount == 1);
-    pChart->SetPointBucket(m_model.pointBucket());
+    markDays(model, first, shown, lineCount == 1);
+    titleLineChart(model.pointBucket());
+    pChart->SetPointBucket(model.pointBucket());
     pChart->SetLineData(series, names);
     const int chosen = m_filter.kind == DashboardFilter::Kind::Type
-                           ? m_model.keyIndex(m_filter.id)
+                           ? model.keyIndex(m_filter.id)
                            : -1;
     if (chosen >= 0 && static_cast<size_t>(chosen) < lineCount) {
         for (int s = 0; s < static_cast<int>(lineCount); ++s)
             pChart->SetSeriesVisible(s, s == chosen);
         pChart->setAccessibleDescription(
             pChart->accessibleDescription() + QLatin1Char(' ') +
-            tr("Filtered: only %1 is shown.").arg(m_model.filterName(m_filter)));
+            tr("Filtered: only %1 is shown.").arg(model.filterName(m_filter)));
     }
+    if (m_zoom.active && m_pZoomChip)
+        pChart->setAccessibleDescription(pChart->accessibleDescription() + QLatin1Char(' ') +
+                                         m_pZoomChip->accessibleName() + QLatin1Char('.'));
 
     // More types than swatches: no legend rather than a wrong one.
-    const size_t n = m_model.keys().size();
+    const size_t n = model.keys().size();
     if (n <= m_vecColorLabel.size() && n <= m_vecTitleLabel.size() &&
         n <= static_cast<size_t>(names.size())) {
         ui->widget_11->show();
         for (size_t i = 0; i < n; ++i) {
-            m_vecColorLabel[i]->show();
-            m_vecTitleLabel[i]->setText(names.at(static_cast<int>(i)));
-            // A narrow window cuts long names in the legend row; the full name stays at hand.
-            m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
-            m_vecTitleLabel[i]->show();
+            // A narrow window cuts long names in the legend row (sync); the full name stays at
+            // hand in the tool tip, and a name already shown keeps its cut.
+            QLabel* title = m_vecTitleLabel[i];
+            const QString& name = names.at(static_cast<int>(i));
+            if (title->toolTip() != name || title->text().isEmpty()) {
+                title->setText(name);
+                title->setToolTip(name);
+            }
         }
+        showLegendEntries(n);
         // Swatches follow their lines' colours (the two-type order differs from the form's).
         m_pLegend->sync();
+    } else {
+        showLegendEntries(0);
     }
 }
 
-void CEventDashboardDlg::markDays(bool oneLine)
+void CEventDashboardDlg::titleLineChart(TimeBucket bucket)
+{
+    if (m_vecPanels.size() < 2)
+        return;
+    QLabel* title = m_vecPanels[1].panel->titleLabel();
+    QLabel* caption = m_vecPanels[1].panel->captionLabel();
+    switch (bucket) {
+    case TimeBucket::Hour:
+        setPanelTitle(title, caption, tr("Events by Hour"), tr("Number of Events per Hour"));
+        break;
+    case TimeBucket::Week:
+        setPanelTitle(title, caption, tr("Events by Week"), tr("Number of Events per Week"));
+        break;
+    case TimeBucket::Month:
+        setPanelTitle(title, caption, tr("Events by Month"), tr("Number of Events per Month"));
+        break;
+    case TimeBucket::Day:
+        setPanelTitle(title, caption, tr("EventTime"), tr("CCvfNDIqCXAmHaWfwf"));
+        break;
+    }
+}
+
+void CEventDashboardDlg::markDays(const CDashboardModel& model, int first, int count,
+                                  bool oneLine)
 {
     // The points the period holds only part of (today so far, a bucket cut by the period's
-    // ends), and the days far from what the same weekday held in the four weeks before.
+    // ends), and the days far from what the same weekday held in the four weeks before; chart
+    // category c is point first + c.
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     QHash<int, QString> notes;
     QSet<int> partial;
-    for (int point = 0; point < m_model.pointCount(); ++point) {
-        const QString note = m_model.pointNote(point);
+    for (int c = 0; c < count; ++c) {
+        const QString note = model.pointNote(first + c);
         if (!note.isEmpty())
-            notes.insert(point, note);
-        if (m_model.isPartialPoint(point))
-            partial.insert(point);
+            notes.insert(c, note);
+        if (model.isPartialPoint(first + c))
+            partial.insert(c);
     }
     pChart->SetPartialCategories(partial);
     pChart->SetCategoryNotes(notes);
-    if (m_model.pointBucket() != TimeBucket::Day)
+    if (model.pointBucket() != TimeBucket::Day)
         return;
     std::vector<Zentora::CChartData::Mark> marks;
     std::vector<std::pair<double, double>> band;
     const double unknown = std::numeric_limits<double>::quiet_NaN();
-    for (int day = 0; day < m_model.dayCount(); ++day) {
-        const UsualRange range = static_cast<size_t>(day) < m_model.usualRanges().size()
-                                     ? m_model.usualRanges()[static_cast<size_t>(day)]
-                                     : UsualRange();
+    for (int c = 0; c < count; ++c) {
+        const size_t day = static_cast<size_t>(first + c);
+        const UsualRange range =
+            day < model.usualRanges().size() ? model.usualRanges()[day] : UsualRange();
         if (range.mark != UsualRange::Mark::None)
-            marks.push_back({day, range.mark == UsualRange::Mark::High});
+            marks.push_back({c, range.mark == UsualRange::Mark::High});
         band.emplace_back(range.known ? static_cast<double>(range.low) : unknown,
                           range.known ? static_cast<double>(range.high) : unknown);
     }
     pChart->SetCategoryMarks(marks);
     // The usual range belongs to the total: drawn only where one line is the total.
-    if (oneLine && m_model.hasUsualRanges())
+    if (oneLine && model.hasUsualRanges())
         pChart->SetBand(0, band);
+}
+
+void CEventDashboardDlg::zoomTo(int first, int last)
+{
+    const CDashboardModel& base = lineModel();
+    const int offset = m_zoom.active ? m_zoom.first : 0;
+    const int a = offset + std::min(first, last);
+    const int b = offset + std::max(first, last);
+    if (a == b || b >= base.pointCount())
+        return;
+    const TimeRange range{base.pointRange(a).start, base.pointRange(b).end};
+    if (range.isEmpty())
+        return;
+    const DeviceCapabilities caps = capabilitiesOf(settings().ID);
+    const TimeBucket finer = chooseBucket(range, caps.timeSpanTypes);
+    if (finer >= base.pointBucket()) {
+        // No finer bucket: the points at hand, fewer of them.
+        m_zoom.active = true;
+        m_zoom.range = range;
+        m_zoom.first = a;
+        m_zoom.last = b;
+        updateZoomChip();
+        showLineChart();
+        // Whether the device counts hours is asked now; its answer may read the stretch again.
+        if (!caps.known && chooseBucket(range, {timeSpanTypeOf(TimeBucket::Hour)}) <
+                               base.pointBucket())
+            askCapabilities(settings().ID);
+        return;
+    }
+    readZoom(range, finer);
+}
+
+void CEventDashboardDlg::readZoom(const TimeRange& range, TimeBucket finer)
+{
+    const DeviceCapabilities caps = capabilitiesOf(settings().ID);
+    // A finer bucket: the stretch's counts by time, asked of the device (nothing else changes).
+    CEventSearchMgr* pMgr = searchMgr();
+    if (!pMgr || pMgr->isSearching())
+        return;
+    PeriodPlanInput input;
+    input.choice =
+        PeriodChoice::custom(range.start.date(), range.end.addSecs(-1).date());
+    input.now = m_pController->now();
+    input.locale = QLocale();
+    input.device = caps;
+    input.kinds = {RequestKind::CountByTime};
+    input.withTrend = false;
+    input.withWeekHours = false; // the heatmap keeps the whole period's
+    input.bucket = finer;
+    const PeriodPlan plan = planPeriod(input);
+    if (plan.requests.empty())
+        return;
+    const SetupParameters searched = settings();
+    const QPointer<CEventDashboardDlg> self(this);
+    pMgr->clearResults();
+    pMgr->search(searched.ID, searchPlanOf(plan));
+    if (!self)
+        return;
+    SearchResults results = pMgr->takeResults();
+    if (!results.succeeded() || searched.ID != settings().ID) {
+        if (results.failure())
+            TarnelGUIToolkit::CUiSingleton<Pelgast::CInformationMgr>::Instance()
+                .ShowInformationAtScreenRightBottom(
+                    tr("The stretch could not be read: %1")
+                        .arg(QString::fromStdString(results.failure()->reason)),
+                    this, false, false, false);
+        return;
+    }
+    const QDateTime now = results.fetched().isValid() ? results.fetched() : m_pController->now();
+    auto zoomed = std::make_shared<const CDashboardModel>(
+        CDashboardModel::build(results, searched, now.date(), now));
+    m_zoom.active = true;
+    m_zoom.range = plan.period.current;
+    m_zoom.first = 0;
+    m_zoom.last = zoomed->pointCount() - 1;
+    m_zoom.model = std::move(zoomed);
+    updateZoomChip();
+    showLineChart();
+}
+
+void CEventDashboardDlg::zoomOut()
+{
+    if (!m_zoom.active)
+        return;
+    m_zoom = LineZoom();
+    updateZoomChip();
+    showLineChart();
+}
+
+void CEventDashboardDlg::escapePressed()
+{
+    if (m_zoom.active)
+        zoomOut();
+    else
+        clearFilter();
+}
+
+void CEventDashboardDlg::updateZoomChip()
+{
+    if (!m_pZoomChip)
+        return;
+    QString text;
+    if (m_zoom.active) {
+        // Days when the stretch is whole days, else with the hour.
+        const QTime midnight(0, 0);
+        const bool days = m_zoom.range.start.time() == midnight &&
+                          (m_zoom.range.end.time() == midnight ||
+                           m_zoom.range.end == lineModel().period().end());
+        const QString format = days ? QStringLiteral("d MMM") : QStringLiteral("d MMM HH:mm");
+        const QDateTime to = days ? m_zoom.range.end.addSecs(-1) : m_zoom.range.end;
+        text = QStringLiteral("%1–%2").arg(QLocale().toString(m_zoom.range.start, format),
+                                           QLocale().toString(to, format));
+    }
+    m_pZoomChip->setVisible(m_zoom.active);
+    if (m_pClearFilterKey)
+        m_pClearFilterKey->setEnabled(m_zoom.active || m_filter.isActive());
+    m_pZoomChip->setText(m_zoom.active ? tr("Zoomed: %1 ✕").arg(text) : tr("Not zoomed"));
+    m_pZoomChip->setToolTip(tr("Shows the whole period again (Esc, or a double-click on the chart)."));
+    m_pZoomChip->setAccessibleName(m_zoom.active ? tr("Zoomed: %1").arg(text) : tr("Not zoomed"));
+    m_pZoomChip->setAccessibleDescription(tr("Press to show the whole period again."));
 }
 
 void CEventDashboardDlg::showBarChart()
@@ -1922,7 +2133,7 @@ void CEventDashboardDlg::updateFilterChip()
     const QString name = m_model.filterName(m_filter);
     const bool active = m_filter.isActive();
     m_pFilterChip->setVisible(active);
-    m_pClearFilterKey->setEnabled(active);
+    m_pClearFilterKey->setEnabled(active || m_zoom.active);
     m_pFilterChip->setText(active ? tr("Filtered: %1 ✕").arg(name) : tr("No filter"));
     m_pFilterChip->setToolTip(tr("Shows all figures again (Esc)."));
     m_pFilterChip->setAccessibleName(active ? tr("Filtered: %1").arg(name) : tr("No filter"));

@@ -119,6 +119,21 @@ public:
     void clearFilter() { setFilter(DashboardFilter()); }
     QPushButton* filterChip() const { return m_pFilterChip; }
 
+    // Zoom: the line chart shows a stretch of the figures' points (its first and last chart
+    // categories), asked again from the device when a finer bucket fits it (two days or less
+    // by hour where the device counts hours, a week or a month by day); else only re-drawn.
+    // The chip beside Refresh says "Zoomed: …"; it, Escape and a double-click on the chart go
+    // back. New figures end the zoom. The other panels and the exports stay whole.
+    void zoomTo(int first, int last);
+    void zoomOut();
+    bool isZoomed() const { return m_zoom.active; }
+    // The stretch shown (empty when not zoomed) and the figures it is drawn from.
+    TimeRange zoomRange() const { return m_zoom.active ? m_zoom.range : TimeRange(); }
+    const CDashboardModel& lineModel() const { return m_zoom.model ? *m_zoom.model : m_model; }
+    QPushButton* zoomChip() const { return m_pZoomChip; }
+    // What the device said it can be asked; unknown until it answered.
+    DeviceCapabilities capabilitiesOf(const std::string& deviceId) const;
+
     // Keeps both charts painted on resize and removes the line chart's hover display when the
     // pointer leaves it. Never swallows an event.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -205,9 +220,12 @@ private:
     void showEmptyBarChart(const std::vector<std::string>& keys);
     void showEmptyLineChart(bool is7Days);
     void showLineChart();
+    // The line chart's panel says what one point counts: "Events by Week".
+    void titleLineChart(TimeBucket bucket);
     // The line chart's partial day, notes, unusual-day marks and, for a single line (the total),
     // the usual range as a band.
-    void markDays(bool oneLine);
+    // The line chart's marks for `count` points of `model` from `first`.
+    void markDays(const CDashboardModel& model, int first, int count, bool oneLine);
     void showBarChart();
     void showTaskTable();
     // When in the week events happen: the heat map of the model's counts by weekday and hour
@@ -268,13 +286,12 @@ private:
     void keepPick(const PeriodChoice& choice);
     // The period shown: the pick, else the setting's 7 or 31 days.
     PeriodChoice shownChoice() const;
-    // What the device can be asked, asked off the GUI thread once per device, after its first
-    // search that went through; unknown until it answered (the plan then keeps to days and
-    // 31-day windows).
+    // What the device can be asked, asked off the GUI thread once per device: after a pick's
+    // search went through, or for a zoom that hours may fit; unknown until it answered (the plan
+    // then keeps to days and 31-day windows).
     void askCapabilities(const std::string& deviceId);
     void capabilitiesAnswered(const std::string& deviceId, const DeviceCapabilities& caps,
                               bool answered);
-    DeviceCapabilities capabilitiesOf(const std::string& deviceId) const;
     // The picker's bucket choice for the period shown, from the device's buckets.
     void updateBucketChoices();
     void setStale(bool stale);
@@ -303,6 +320,21 @@ private:
     QLabel* m_pLabelTrend = nullptr;
     DashboardFilter m_filter;
     QPushButton* m_pFilterChip = nullptr;
+    QPushButton* m_pZoomChip = nullptr;
+    struct LineZoom
+    {
+        bool active = false;
+        TimeRange range;
+        int first = 0; // the points of lineModel() shown
+        int last = -1;
+        std::shared_ptr<const CDashboardModel> model; // read for the zoom; null: m_model's points
+    };
+    LineZoom m_zoom;
+    void updateZoomChip();
+    // The stretch's counts by time in `finer` buckets, asked of the device, drawn as the zoom.
+    void readZoom(const TimeRange& range, TimeBucket finer);
+    // Escape: the zoom goes first, then the drill-down.
+    void escapePressed();
     QShortcut* m_pClearFilterKey = nullptr;
     QString m_strBarTitle; // the bar chart's title while no task is chosen
     // The task rows the table shows (all, or those of the chosen type).
