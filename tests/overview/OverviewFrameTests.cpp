@@ -303,7 +303,7 @@ TEST_F(OverviewFrame, APickedPeriodIsKeptAndAskedOfEveryDevice)
         EXPECT_EQ(*frame->collector()->periodChoice(), PeriodChoice::named(PeriodName::LastWeek));
         EXPECT_TRUE(frame->collector()->isStarted());
         // Before any device answers the page names the new period; no row keeps the old figures.
-        EXPECT_TRUE(page->totalLabel()->text().startsWith(QStringLiteral("Site total, Last week, ")))
+        EXPECT_TRUE(page->totalLabel()->text().startsWith(QStringLiteral("Site total (Last week, ")))
             << page->totalLabel()->text().toStdString();
         EXPECT_EQ(page->model()->headerData(COverviewModel::TotalColumn, Qt::Horizontal).toString(),
                   QStringLiteral("Last week"));

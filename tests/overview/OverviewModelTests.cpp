@@ -22,6 +22,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QApplication>
 
@@ -144,6 +145,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "Device error; figures of 23 Dec 14:05", kRed}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
+// A row that keeps older figures says why its last round failed, in English and in German.
+struct StaleWhyCase
+{
+    const char* name;
+    DeviceRowState failure;
+    Figures figures;
+    const char* english;
+    const char* german;
+};
+
+class StaleWhy : public ::testing::TestWithParam<StaleWhyCase>
+{
+};
+
+TEST_P(StaleWhy, AStaleRowSaysWhyItsLastRoundFailed)
+{
+    const StaleWhyCase& c = GetParam();
+    DeviceRow r = row("d1", QStringLiteral("Entrance"), DeviceRowState::Stale);
+    r = c.figures == Figures::Today
+            ? withFigures(r, 10, 1, 5)
+            : withFigures(r, 10, 1, 5, {}, QDateTime(QDate(2026, 12, 23), QTime(14, 5)));
+    r.failureState = c.failure;
+    COverviewModel model;
+    model.setOverview(overviewOf({r}), kNow);
+    const QModelIndex cell = model.index(0, COverviewModel::StateColumn);
+    EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.english));
+    // Old figures stay amber whatever the cause: the figures are there, only old.
+    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(kAmber));
+    EXPECT_TRUE(model.index(0, COverviewModel::DeviceColumn)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .startsWith(QString::fromUtf8(c.english)));
+
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/eventdash_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString inGerman = cell.data().toString();
+    QLocale::setDefault(before);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(inGerman, QString::fromUtf8(c.german));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, StaleWhy,
+    ::testing::Values(
+        StaleWhyCase{"Unreachable", DeviceRowState::Unreachable, Figures::Today,
+                     "Cannot be reached; figures of 14:05", "Nicht erreichbar; Stand 14:05"},
+        StaleWhyCase{"WrongPassword", DeviceRowState::WrongPassword, Figures::Today,
+                     "Wrong password; figures of 14:05", "Falsches Passwort; Stand 14:05"},
+        StaleWhyCase{"NoPassword", DeviceRowState::NoPassword, Figures::Today,
+                     "No password; figures of 14:05", "Kein Passwort; Stand 14:05"},
+        StaleWhyCase{"Untrusted", DeviceRowState::Untrusted, Figures::TwoDaysAgo,
+                     "Certificate not trusted; figures of 23 Dec 14:05",
+                     "Zertifikat nicht vertrauenswürdig; Stand 23 Dez. 14:05"},
+        StaleWhyCase{"DeviceError", DeviceRowState::Failed, Figures::TwoDaysAgo,
+                     "Device error; figures of 23 Dec 14:05", "Gerätefehler; Stand 23 Dez. 14:05"}),
+    [](const ::testing::TestParamInfo<StaleWhyCase>& info) { return std::string(info.param.name); });
+
 TEST(OverviewModel, StateColoursAreReadableOnTheTable)
 {
     const QColor table(0x191d25);
@@ -236,7 +297,7 @@ TEST_P(PeriodTexts, TheColumnsTheRowsAndTheTotalNameThePeriod)
                .toString()
                .toStdString();
     EXPECT_TRUE(page.totalLabel()->text().startsWith(
-        QStringLiteral("Site total, %1: 420 events").arg(QString::fromUtf8(c.periodText))))
+        QStringLiteral("Site total (%1): 420 events").arg(QString::fromUtf8(c.periodText))))
         << page.totalLabel()->text().toStdString();
 }
 
@@ -248,19 +309,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PeriodTextCase{"SettingsSevenDays", std::nullopt, CStatsPeriod::endingAt(kNow, true),
                        "Last 7 days", "Last 7 days, 19–25 Dec", "Today so far",
-                       "420 events in Last 7 days, 19–25 Dec, 12 today so far"},
+                       "420 events (Last 7 days, 19–25 Dec), 12 today so far"},
         PeriodTextCase{"SettingsThirtyOneDays", std::nullopt, CStatsPeriod::endingAt(kNow, false),
                        "Last 31 days", "Last 31 days, 25 Nov – 25 Dec", "Today so far",
-                       "420 events in Last 31 days, 25 Nov – 25 Dec, 12 today so far"},
+                       "420 events (Last 31 days, 25 Nov – 25 Dec), 12 today so far"},
         PeriodTextCase{"PickedLastWeek", PeriodChoice::named(PeriodName::LastWeek),
                        CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
                                              QDateTime(QDate(2026, 12, 21), QTime(0, 0))),
                        "Last week", "Last week, 14–20 Dec", "Last day",
-                       "420 events in Last week, 14–20 Dec, 12 on the last day"},
+                       "420 events (Last week, 14–20 Dec), 12 on the last day"},
         PeriodTextCase{"PickedDaysToToday", PeriodChoice::custom(QDate(2026, 12, 20), kNow.date()),
                        CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 20), QTime(0, 0)), kNow),
                        "Period", "20–25 Dec", "Today so far",
-                       "420 events in 20–25 Dec, 12 today so far"}),
+                       "420 events (20–25 Dec), 12 today so far"}),
     [](const ::testing::TestParamInfo<PeriodTextCase>& info) { return info.param.name; });
 
 // ---- Sort orders --------------------------------------------------------------------------
@@ -428,7 +489,7 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
               QStringLiteral("3 days, 120 to 340 a day, last 210"));
     EXPECT_EQ(name(1, COverviewModel::ByDayColumn), QStringLiteral("No figures by day yet"));
     EXPECT_EQ(cells->cellAt(0, COverviewModel::DeviceColumn)->text(QAccessible::Description),
-              QStringLiteral("Stale: figures of 14:05, 420 events in Last 7 days, 19–25 Dec, "
+              QStringLiteral("Stale: figures of 14:05, 420 events (Last 7 days, 19–25 Dec), "
                              "12 today so far, "
                              "▲ 40 % vs the same time 7 days earlier, 3 days, 120 to 340 a day, "
                              "last 210, most frequent: Line Crossing"));
@@ -474,7 +535,7 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
     // The wrong-password row has no previous period: the site's trend compares the others.
     page.setOverview(sortFixture(), kNow);
     EXPECT_EQ(page.totalLabel()->text(),
-              QStringLiteral("Site total, Last 7 days, 19–25 Dec: 427 events · today so far: 28 · "
+              QStringLiteral("Site total (Last 7 days, 19–25 Dec): 427 events · today so far: 28 · "
                              "▲ 16 % vs the same time 7 days earlier"));
     EXPECT_EQ(page.summaryLabel()->text(), QStringLiteral("3 of 5 devices not current."));
     page.setRoundRunning(true);
@@ -492,7 +553,7 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
     EXPECT_FALSE(page.isSearchPending());
 
     page.setOverview(overviewOf({row("x", QStringLiteral("X"), DeviceRowState::Waiting)}), kNow);
-    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total, Last 7 days, 19–25 Dec: —"));
+    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total (Last 7 days, 19–25 Dec): —"));
 }
 
 TEST(OverviewPage, ARefreshKeepsTheSortAndTheSelectedDevice)

@@ -1142,11 +1142,11 @@
     <name>EventDashboard::COverviewModel</name>
     <message>
         <source>figures of %1</source>
-        <translation>Zahlen von %1</translation>
+        <translation>Stand %1</translation>
     </message>
     <message>
         <source>figures of %1 %2</source>
-        <translation>Zahlen vom %1 %2</translation>
+        <translation>Stand %1 %2</translation>
     </message>
     <message>
         <source>Current</source>
@@ -1266,8 +1266,8 @@
         <translation>%1, %2</translation>
     </message>
     <message>
-        <source>%1 events in %2</source>
-        <translation>%1 Ereignisse in %2</translation>
+        <source>%1 events (%2)</source>
+        <translation>%1 Ereignisse (%2)</translation>
     </message>
     <message>
         <source>%1 on the last day</source>
@@ -1374,16 +1374,16 @@
         <translation>Die Übersicht wurde in „%1“ geschrieben.</translation>
     </message>
     <message>
-        <source>Site total, %1: %2 events · today so far: %3 · %4</source>
-        <translation>Standort gesamt, %1: %2 Ereignisse · heute bisher: %3 · %4</translation>
+        <source>Site total (%1): %2 events · today so far: %3 · %4</source>
+        <translation>Standort gesamt (%1): %2 Ereignisse · heute bisher: %3 · %4</translation>
     </message>
     <message>
-        <source>Site total, %1: %2 events · last day: %3 · %4</source>
-        <translation>Standort gesamt, %1: %2 Ereignisse · letzter Tag: %3 · %4</translation>
+        <source>Site total (%1): %2 events · last day: %3 · %4</source>
+        <translation>Standort gesamt (%1): %2 Ereignisse · letzter Tag: %3 · %4</translation>
     </message>
     <message>
-        <source>Site total, %1: —</source>
-        <translation>Standort gesamt, %1: —</translation>
+        <source>Site total (%1): —</source>
+        <translation>Standort gesamt (%1): —</translation>
     </message>
 </context>
 <context>

@@ -1266,8 +1266,8 @@
         <translation>%1, %2</translation>
     </message>
     <message>
-        <source>%1 events in %2</source>
-        <translation>%1 events in %2</translation>
+        <source>%1 events (%2)</source>
+        <translation>%1 events (%2)</translation>
     </message>
     <message>
         <source>%1 on the last day</source>
@@ -1374,16 +1374,16 @@
         <translation>The overview was written to &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>Site total, %1: %2 events · today so far: %3 · %4</source>
-        <translation>Site total, %1: %2 events · today so far: %3 · %4</translation>
+        <source>Site total (%1): %2 events · today so far: %3 · %4</source>
+        <translation>Site total (%1): %2 events · today so far: %3 · %4</translation>
     </message>
     <message>
-        <source>Site total, %1: %2 events · last day: %3 · %4</source>
-        <translation>Site total, %1: %2 events · last day: %3 · %4</translation>
+        <source>Site total (%1): %2 events · last day: %3 · %4</source>
+        <translation>Site total (%1): %2 events · last day: %3 · %4</translation>
     </message>
     <message>
-        <source>Site total, %1: —</source>
-        <translation>Site total, %1: —</translation>
+        <source>Site total (%1): —</source>
+        <translation>Site total (%1): —</translation>
     </message>
 </context>
 <context>

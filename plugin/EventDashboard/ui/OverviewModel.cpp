@@ -133,8 +133,15 @@ QString COverviewModel::ageText(const QDateTime& fetched) const
 
 QString COverviewModel::stateText(const DeviceRow& row) const
 {
+    // Old figures say why the last round failed: "Cannot be reached; figures of 14:05".
+    const DeviceRowState shown =
+        row.state == DeviceRowState::Stale && row.failureState != DeviceRowState::Current &&
+                row.failureState != DeviceRowState::Stale &&
+                row.failureState != DeviceRowState::Waiting
+            ? row.failureState
+            : row.state;
     QString words;
-    switch (row.state) {
+    switch (shown) {
     case DeviceRowState::Current:
         words = tr("Current");
         break;
@@ -160,8 +167,7 @@ QString COverviewModel::stateText(const DeviceRow& row) const
         break;
     }
     // A problem row that still shows earlier figures says how old they are.
-    if (row.state != DeviceRowState::Current && row.state != DeviceRowState::Stale &&
-        row.hasFigures())
+    if (shown != DeviceRowState::Current && shown != DeviceRowState::Stale && row.hasFigures())
         words = tr("%1; %2").arg(words, ageText(row.fetched));
     if (row.asking)
         words = tr("%1, asking…").arg(words);
@@ -221,7 +227,7 @@ QString COverviewModel::rowDescription(const DeviceRow& row) const
     QStringList parts;
     parts << stateText(row);
     if (row.hasFigures()) {
-        parts << tr("%1 events in %2").arg(number(row.total), periodText())
+        parts << tr("%1 events (%2)").arg(number(row.total), periodText())
               << (periodEndsToday() ? tr("%1 today so far") : tr("%1 on the last day"))
                      .arg(number(row.today))
               << trendText(row)
@@ -338,7 +344,7 @@ QVariant COverviewModel::data(const QModelIndex& index, int role) const
         if (column == TrendColumn)
             return trendText(row);
         if (column == TotalColumn && row.hasFigures())
-            return tr("%1 events in %2").arg(number(row.total), periodText());
+            return tr("%1 events (%2)").arg(number(row.total), periodText());
         return QVariant();
     case Qt::AccessibleTextRole:
         if (column == ByDayColumn)

@@ -398,12 +398,12 @@ void COverviewPage::updateHeader()
                                         [](const DeviceRow& row) { return row.hasFigures(); });
     if (anyFigures)
         m_pLabelTotal->setText(
-            (m_pModel->periodEndsToday() ? tr("Site total, %1: %2 events · today so far: %3 · %4")
-                                         : tr("Site total, %1: %2 events · last day: %3 · %4"))
+            (m_pModel->periodEndsToday() ? tr("Site total (%1): %2 events · today so far: %3 · %4")
+                                         : tr("Site total (%1): %2 events · last day: %3 · %4"))
                 .arg(period, number(overview.total()), number(overview.today()),
                      trend.text(overview.period.days())));
     else
-        m_pLabelTotal->setText(tr("Site total, %1: \u2014").arg(period));
+        m_pLabelTotal->setText(tr("Site total (%1): \u2014").arg(period));
 
     const int devices = static_cast<int>(overview.rows.size());
     const int notCurrent = overview.notCurrent();
