@@ -2685,7 +2685,7 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     </message>
     <message>
         <source>%1 (automatic)</source>
-        <translation>%1 (automatisch)</translation>
+        <translation>%1 (autom.)</translation>
     </message>
 </context>
 <context>
@@ -2723,8 +2723,8 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
         <translation>Nicht erreichbar</translation>
     </message>
     <message>
-        <source>Failed</source>
-        <translation>Fehlgeschlagen</translation>
+        <source>Device error</source>
+        <translation>Gerätefehler</translation>
     </message>
     <message>
         <source>Waiting for an answer</source>

@@ -1920,8 +1920,13 @@ void CEventDashboardDlg::updateZoomChip()
                            m_zoom.range.end == lineModel().period().end());
         const QString format = days ? QStringLiteral("d MMM") : QStringLiteral("d MMM HH:mm");
         const QDateTime to = days ? m_zoom.range.end.addSecs(-1) : m_zoom.range.end;
-        text = QStringLiteral("%1–%2").arg(QLocale().toString(m_zoom.range.start, format),
-                                           QLocale().toString(to, format));
+        // Hours of one day name the day once: the header row has little room (German at 1366).
+        const bool oneDay = !days && (to.date() == m_zoom.range.start.date() ||
+                                      (to.time() == midnight &&
+                                       to.date() == m_zoom.range.start.date().addDays(1)));
+        text = QStringLiteral("%1–%2").arg(
+            QLocale().toString(m_zoom.range.start, format),
+            QLocale().toString(to, oneDay ? QStringLiteral("HH:mm") : format));
     }
     m_pZoomChip->setVisible(m_zoom.active);
     if (m_pClearFilterKey)
