@@ -9,6 +9,7 @@
 #include "EventDashboard/ui/OverviewPage.h"
 
 #include "Drumvel/DeviceRegistry.h"
+#include "Pelgast/DeviceStatus.h"
 
 #include <QGridLayout>
 #include <QStackedWidget>
@@ -23,48 +24,93 @@ CEventDashboardWid::CEventDashboardWid(QWidget* parent) : Olvaria::IAIWidget(par
     layout->setContentsMargins(0, 0, 0, 0);
     m_pStack = new QStackedWidget(this);
     layout->addWidget(m_pStack);
-    if (Drumvel::CDeviceRegistry::Instance().list().size() > 1) {
-        m_pOverview = new COverviewPage(m_pStack);
-        m_pStack->addWidget(m_pOverview);
-        connect(m_pOverview, &COverviewPage::deviceOpened, this, &CEventDashboardWid::openDevice);
-        m_pCollector = std::make_unique<COverviewCollector>(CClock::system());
-        m_pCollector->followRegistry(Drumvel::CDeviceRegistry::Instance());
-        // The overview's period is its own, kept as the dashboard keeps each device's; without one
-        // it is the settings' last 7 days.
-        if (const std::optional<StoredPeriod> kept =
-                CPeriodChoiceStore::Instance().load(CPeriodChoiceStore::kOverviewKey)) {
-            m_pCollector->setPeriod(kept->choice);
-            m_pOverview->setPeriodChoice(kept->choice);
-        }
-        connect(m_pOverview, &COverviewPage::periodPicked, this, &CEventDashboardWid::pickPeriod);
-        connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
-                &CEventDashboardWid::queueOverviewUpdate);
-        connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
-                &CEventDashboardWid::queueOverviewUpdate);
-        connect(m_pCollector.get(), &COverviewCollector::roundStarted, m_pOverview,
-                [this] { m_pOverview->setRoundRunning(true); });
-        connect(m_pCollector.get(), &COverviewCollector::roundFinished, m_pOverview, [this] {
-            m_pOverview->setOverview(m_pCollector->overview());
-            m_pOverview->setRoundRunning(false);
-        });
-        connect(m_pOverview, &COverviewPage::refreshRequested, m_pCollector.get(), [this] {
-            if (m_pCollector->isStarted())
-                m_pCollector->refreshNow();
-            else
-                m_pCollector->start();
-        });
-        connect(m_pOverview, &COverviewPage::cancelRequested, m_pCollector.get(), [this] {
-            // The rows keep their figures; Refresh starts again (and the timer with it).
-            m_pCollector->cancel();
-            m_pOverview->setOverview(m_pCollector->overview());
-            m_pOverview->setRoundRunning(false);
-        });
-        m_pOverview->setOverview(m_pCollector->overview());
-        // Asked once the overview is on screen (showEvent), not while a caller only builds it.
-    } else {
+    if (Drumvel::CDeviceRegistry::Instance().list().size() > 1)
+        makeOverview();
+    else
         ensureDashboard();
-    }
+    // A second device registered while the client runs brings the overview; the last but one
+    // removed, the dashboard of the one left.
+    connect(&Pelgast::CDeviceEvents::instance(), &Pelgast::CDeviceEvents::devicesChanged, this,
+            &CEventDashboardWid::onDevicesChanged);
     updateTitle();
+}
+
+void CEventDashboardWid::makeOverview()
+{
+    m_pOverview = new COverviewPage(m_pStack);
+    m_pStack->addWidget(m_pOverview);
+    connect(m_pOverview, &COverviewPage::deviceOpened, this, &CEventDashboardWid::openDevice);
+    m_pCollector = std::make_unique<COverviewCollector>(CClock::system());
+    m_pCollector->followRegistry(Drumvel::CDeviceRegistry::Instance());
+    // The overview's period is its own, kept as the dashboard keeps each device's; without one
+    // it is the settings' last 7 days.
+    if (const std::optional<StoredPeriod> kept =
+            CPeriodChoiceStore::Instance().load(CPeriodChoiceStore::kOverviewKey)) {
+        m_pCollector->setPeriod(kept->choice);
+        m_pOverview->setPeriodChoice(kept->choice);
+    }
+    connect(m_pOverview, &COverviewPage::periodPicked, this, &CEventDashboardWid::pickPeriod);
+    connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
+            &CEventDashboardWid::queueOverviewUpdate);
+    connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
+            &CEventDashboardWid::queueOverviewUpdate);
+    connect(m_pCollector.get(), &COverviewCollector::roundStarted, m_pOverview,
+            [this] { m_pOverview->setRoundRunning(true); });
+    connect(m_pCollector.get(), &COverviewCollector::roundFinished, m_pOverview, [this] {
+        m_pOverview->setOverview(m_pCollector->overview());
+        m_pOverview->setRoundRunning(false);
+    });
+    connect(m_pOverview, &COverviewPage::refreshRequested, m_pCollector.get(), [this] {
+        if (m_pCollector->isStarted())
+            m_pCollector->refreshNow();
+        else
+            m_pCollector->start();
+    });
+    connect(m_pOverview, &COverviewPage::cancelRequested, m_pCollector.get(), [this] {
+        // The rows keep their figures; Refresh starts again (and the timer with it).
+        m_pCollector->cancel();
+        m_pOverview->setOverview(m_pCollector->overview());
+        m_pOverview->setRoundRunning(false);
+    });
+    m_pOverview->setOverview(m_pCollector->overview());
+    // Asked once the overview is on screen (showEvent), not while a caller only builds it.
+}
+
+void CEventDashboardWid::onDevicesChanged()
+{
+    const std::vector<Drumvel::DeviceEntry> devices = Drumvel::CDeviceRegistry::Instance().list();
+    if (devices.size() > 1 && !m_pOverview) {
+        makeOverview();
+        if (m_pEventDashboardDlg) {
+            m_pEventDashboardDlg->setBackVisible(true);
+            connect(m_pEventDashboardDlg, &CEventDashboardDlg::backRequested, this,
+                    &CEventDashboardWid::showOverview, Qt::UniqueConnection);
+        }
+        showOverview();
+    } else if (devices.size() <= 1 && m_pOverview) {
+        // Nothing to compare: the one device's dashboard, without Back.
+        m_pCollector.reset();
+        if (!m_pEventDashboardDlg) {
+            if (!devices.empty())
+                CShownDeviceStore::Instance().save(devices.front().guid);
+            ensureDashboard();
+        }
+        m_pEventDashboardDlg->setBackVisible(false);
+        disconnect(m_pEventDashboardDlg, &CEventDashboardDlg::backRequested, this,
+                   &CEventDashboardWid::showOverview);
+        COverviewPage* page = m_pOverview;
+        m_pOverview = nullptr;
+        m_pStack->setCurrentWidget(m_pEventDashboardDlg);
+        m_pStack->removeWidget(page);
+        // Later: this may run inside one of the page's own signals.
+        page->deleteLater();
+        m_pEventDashboardDlg->setInBackground(false);
+        if (!devices.empty() && m_pEventDashboardDlg->shownDevice() != devices.front().guid)
+            m_pEventDashboardDlg->openDevice(QString::fromStdString(devices.front().guid));
+        if (isVisible())
+            m_pEventDashboardDlg->setFocus();
+        updateTitle();
+    }
 }
 
 // The collector goes first: what it still asks is aborted before the widgets go.

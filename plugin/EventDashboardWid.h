@@ -23,7 +23,9 @@ class EVENTDASHBOARD_EXPORT CEventDashboardWid : public Olvaria::IAIWidget
 
 public:
     // With more than one registered device the site overview comes first and the dashboard is
-    // made when a row is opened; else the dashboard shows at once, as it always did.
+    // made when a row is opened; else the dashboard shows at once, as it always did. A second
+    // device registered later brings the overview up; removing all but one goes back to that
+    // device's dashboard.
     explicit CEventDashboardWid(QWidget* parent = nullptr);
     ~CEventDashboardWid() override;
 
@@ -54,6 +56,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The overview's page and its collector (not started).
+    void makeOverview();
+    // Devices added or removed: the overview from the second one on, the dashboard with one.
+    void onDevicesChanged();
     // The dashboard, made on first need.
     void ensureDashboard();
     void showDashboard();

@@ -331,6 +331,62 @@ TEST_F(OverviewFrame, APickedPeriodIsKeptAndAskedOfEveryDevice)
     CPeriodChoiceStore::Instance().remove(entrance);
 }
 
+// The registry's changes come to widgets through the event loop: bounded, never a fixed sleep.
+bool settles(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 300 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+// A second device registered while the client shows one device's dashboard brings the overview
+// (asking at once, Back on the dashboard); removing it again goes back to the one left.
+TEST_F(OverviewFrame, ASecondDeviceBringsTheOverviewAndRemovingItGoesBack)
+{
+    const std::string entrance = addDevice("Entrance");
+    auto frame = makeFrame();
+    ASSERT_EQ(frame->overview(), nullptr);
+    ASSERT_NE(frame->dashboard(), nullptr);
+
+    const std::string carPark = addDevice("Car park");
+    ASSERT_TRUE(settles([&] { return frame->overview() != nullptr; }));
+    EXPECT_TRUE(frame->isOverviewShown());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("All devices"));
+    EXPECT_EQ(frame->overview()->model()->rowCount(), 2);
+    EXPECT_TRUE(frame->collector()->isStarted()) << "the overview shown asks its devices";
+    EXPECT_TRUE(frame->dashboard()->isBackVisible());
+    EXPECT_TRUE(frame->dashboard()->isInBackground()) << "no search behind the overview";
+    frame->openDevice(QString::fromStdString(carPark));
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    QTest::keyClick(frame->dashboard(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(frame->isOverviewShown()) << "Back from the dashboard";
+
+    registry().remove(carPark);
+    ASSERT_TRUE(settles([&] { return frame->overview() == nullptr; }));
+    EXPECT_EQ(frame->collector(), nullptr);
+    EXPECT_FALSE(frame->isOverviewShown());
+    EXPECT_FALSE(frame->dashboard()->isBackVisible());
+    EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+    EXPECT_FALSE(frame->dashboard()->isInBackground());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Entrance"));
+}
+
+// Started on the overview (no dashboard made yet), all but one removed: that device's dashboard.
+TEST_F(OverviewFrame, RemovingAllButOneDeviceShowsTheDashboardOfTheOneLeft)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    auto frame = makeFrame();
+    ASSERT_TRUE(frame->isOverviewShown());
+    ASSERT_EQ(frame->dashboard(), nullptr);
+    registry().remove(entrance);
+    ASSERT_TRUE(settles([&] { return frame->overview() == nullptr; }));
+    ASSERT_NE(frame->dashboard(), nullptr);
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    EXPECT_FALSE(frame->dashboard()->isBackVisible());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Car park"));
+}
+
 // Inside the client's window, Tab from the client's own widgets reaches the overview's buttons
 // before its table (the table once took the page's focus and the buttons were skipped).
 TEST_F(OverviewFrame, TabReachesTheOverviewsButtonsInsideTheClientsWindow)
