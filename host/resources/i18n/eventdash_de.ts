@@ -1120,7 +1120,7 @@
     </message>
     <message>
         <source>When events happen</source>
-        <translation>Wann Ereignisse geschehen</translation>
+        <translation>Wann geschieht es?</translation>
     </message>
     <message>
         <source>d MMM</source>
