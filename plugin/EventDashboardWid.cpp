@@ -10,6 +10,7 @@
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 
 #include <QGridLayout>
 #include <QStackedWidget>
@@ -50,6 +51,7 @@ void CEventDashboardWid::makeOverview()
         m_pOverview->setPeriodChoice(kept->choice);
     }
     connect(m_pOverview, &COverviewPage::periodPicked, this, &CEventDashboardWid::pickPeriod);
+    connect(m_pOverview, &COverviewPage::fixRequested, this, &CEventDashboardWid::fixDevice);
     connect(m_pCollector.get(), &COverviewCollector::rowsReset, this,
             &CEventDashboardWid::queueOverviewUpdate);
     connect(m_pCollector.get(), &COverviewCollector::rowChanged, this,
@@ -129,6 +131,53 @@ void CEventDashboardWid::queueOverviewUpdate()
         if (m_pCollector && m_pOverview)
             m_pOverview->setOverview(m_pCollector->overview());
     });
+}
+
+void CEventDashboardWid::fixDevice(const QString& guid, int fix)
+{
+    const std::string device = guid.toStdString();
+    const auto askAgain = [this] {
+        if (!m_pCollector)
+            return;
+        if (m_pCollector->isStarted())
+            m_pCollector->refreshNow();
+        else if (isOverviewShown())
+            m_pCollector->start();
+    };
+    if (fix == Pelgast::kFixEnterPassword) {
+        // The registry asks (GUI thread) with Pelgast's dialog; the answer stays in memory only.
+        if (Pelgast::DeviceFixes::enterPassword(device, this))
+            askAgain();
+        return;
+    }
+    if (fix != Pelgast::kFixTrustCertificate && fix != Pelgast::kFixUseCaFile)
+        return;
+    // The row holds the failure, not the certificate: a check of the device fetches it (on a
+    // worker), then the dialog shows it.
+    if (!m_pTester) {
+        m_pTester = new Pelgast::CDeviceTester(this);
+        connect(m_pTester, &Pelgast::CDeviceTester::finished, this,
+                [this](const Pelgast::DeviceStatus& status) {
+                    const std::string checked = m_pTester->property("guid").toString().toStdString();
+                    if (status.state != Pelgast::kDeviceCertificateUntrusted &&
+                        status.state != Pelgast::kDeviceCertificateChanged) {
+                        // Trusted meanwhile, or another problem now: the row will say.
+                        if (m_pCollector && m_pCollector->isStarted())
+                            m_pCollector->refreshNow();
+                        return;
+                    }
+                    if (Pelgast::DeviceFixes::trustCertificate(checked, status, this) && m_pCollector) {
+                        if (m_pCollector->isStarted())
+                            m_pCollector->refreshNow();
+                        else if (isOverviewShown())
+                            m_pCollector->start();
+                    }
+                });
+    }
+    if (m_pTester->isRunning())
+        return;
+    m_pTester->setProperty("guid", guid);
+    m_pTester->start(device);
 }
 
 void CEventDashboardWid::pickPeriod(const PeriodChoice& choice)

@@ -10,6 +10,10 @@
 
 class QStackedWidget;
 
+namespace Pelgast {
+class CDeviceTester;
+}
+
 namespace EventDashboard {
 
 class CEventDashboardDlg;
@@ -64,6 +68,9 @@ private:
     void ensureDashboard();
     void showDashboard();
     void updateTitle();
+    // The fix of a row's failure: the registry's password question or the certificate dialog
+    // (after a check of the device fetched its certificate); the device is asked again after it.
+    void fixDevice(const QString& guid, int fix);
     // The user picked the overview's period: kept, and every device asked for it.
     void pickPeriod(const PeriodChoice& choice);
     // The overview's rows follow the collector's, once per turn of the event loop.
@@ -73,6 +80,8 @@ private:
     COverviewPage* m_pOverview = nullptr;
     CEventDashboardDlg* m_pEventDashboardDlg = nullptr;
     std::unique_ptr<COverviewCollector> m_pCollector;
+    // Fetches an untrusted device's certificate for its dialog.
+    Pelgast::CDeviceTester* m_pTester = nullptr;
     bool m_bOverviewUpdateQueued = false;
 };
 

@@ -14,6 +14,9 @@
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 #include "EventDashboardWid.h"
+#include "SimulatorProcess.h"
+#include "TestCertificates.h"
+#include "Pelgast/CertificateDialog.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,7 +25,9 @@
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -332,9 +337,9 @@ TEST_F(OverviewFrame, APickedPeriodIsKeptAndAskedOfEveryDevice)
 }
 
 // The registry's changes come to widgets through the event loop: bounded, never a fixed sleep.
-bool settles(const std::function<bool()>& done)
+bool settles(const std::function<bool()>& done, int tenthsOfASecond = 30)
 {
-    for (int i = 0; i < 300 && !done(); ++i)
+    for (int i = 0; i < tenthsOfASecond * 10 && !done(); ++i)
         QTest::qWait(10);
     return done();
 }
@@ -369,6 +374,97 @@ TEST_F(OverviewFrame, ASecondDeviceBringsTheOverviewAndRemovingItGoesBack)
     EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
     EXPECT_FALSE(frame->dashboard()->isInBackground());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Entrance"));
+}
+
+// A row without a password offers Enter password…: the registry's own question (its prompt) for
+// that device, and the device (a real simulator) is asked again with the answer.
+TEST_F(OverviewFrame, EnterPasswordFromARowAsksTheRegistryForThatDevice)
+{
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    addDevice("Entrance");
+    Drumvel::DeviceEntry entry;
+    entry.name = "Dock";
+    entry.baseUrl = sim.baseUrl();
+    entry.user = sim.user();
+    std::string error;
+    const std::string dock = registry().add(entry, &error);
+    ASSERT_FALSE(dock.empty()) << error;
+    std::vector<std::string> asked;
+    registry().setPasswordPrompt([&](const Drumvel::DeviceEntry& device) {
+        asked.push_back(device.guid);
+        return std::optional<std::string>(sim.password());
+    });
+    auto frame = makeFrame();
+    COverviewPage* page = frame->overview();
+    const auto stateOf = [&](const std::string& guid) {
+        const int r = page->model()->rowOf(guid);
+        return r < 0 ? EventDashboard::DeviceRowState::Waiting
+                     : page->model()->overview().rows[static_cast<size_t>(r)].state;
+    };
+    ASSERT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::NoPassword; }))
+        << static_cast<int>(stateOf(dock));
+    EXPECT_TRUE(asked.empty()) << "the overview itself never asks for a password";
+    page->selectDevice(dock);
+    ASSERT_FALSE(page->fixButton()->isHidden());
+    page->fixButton()->click();
+    registry().setPasswordPrompt(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{dock});
+    EXPECT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Current; }))
+        << static_cast<int>(stateOf(dock));
+    EXPECT_TRUE(page->fixButton()->isHidden()) << "nothing left to fix";
+}
+
+// A row whose certificate is not trusted offers Trust certificate…: the device's certificate is
+// fetched and shown in Pelgast's dialog; trusting it there pins it and the row fills.
+TEST_F(OverviewFrame, TrustCertificateFromARowShowsTheDialogAndTheRowFills)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path().toStdString());
+    ASSERT_TRUE(certificates.makeServer("self", "127.0.0.1", "IP:127.0.0.1", ""))
+        << certificates.error();
+    SimulatorOptions tls;
+    tls.extraArgs = {"--tls-cert", certificates.certificatePath("self"), "--tls-key",
+                     certificates.keyPath("self")};
+    SimulatorProcess sim(tls);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    addDevice("Entrance");
+    Drumvel::DeviceEntry entry;
+    entry.name = "Dock";
+    entry.baseUrl = sim.baseUrl();
+    entry.user = sim.user();
+    std::string error;
+    const std::string dock = registry().add(entry, &error);
+    ASSERT_FALSE(dock.empty()) << error;
+    registry().setPassword(dock, sim.password());
+    auto frame = makeFrame();
+    COverviewPage* page = frame->overview();
+    const auto stateOf = [&](const std::string& guid) {
+        const int r = page->model()->rowOf(guid);
+        return r < 0 ? EventDashboard::DeviceRowState::Waiting
+                     : page->model()->overview().rows[static_cast<size_t>(r)].state;
+    };
+    ASSERT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Untrusted; }))
+        << static_cast<int>(stateOf(dock));
+    page->selectDevice(dock);
+    ASSERT_EQ(page->fixButton()->text(), QStringLiteral("Trust certificate…"));
+    // The dialog is modal: it is answered from the event loop it runs.
+    bool shown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<Pelgast::CCertificateDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            answer.stop();
+            dialog->trustButton()->click();
+        }
+    });
+    answer.start(20);
+    page->fixButton()->click();
+    EXPECT_TRUE(settles([&] { return shown; }, 60)) << "the certificate dialog came up";
+    answer.stop();
+    EXPECT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Current; }, 60))
+        << static_cast<int>(stateOf(dock));
 }
 
 // Started on the overview (no dashboard made yet), all but one removed: that device's dashboard.

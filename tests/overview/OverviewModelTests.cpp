@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -526,6 +527,81 @@ TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->periodPicker()->fromEdit());
 }
+
+// ---- A way forward from a failed row ------------------------------------------------------
+
+struct FixCase
+{
+    const char* name;
+    DeviceRowState state;
+    DeviceRowState failure; // the last round's, for a Stale row
+    int fix;                // -1: no button
+    const char* button;
+};
+
+class RowFix : public ::testing::TestWithParam<FixCase>
+{
+};
+
+// The selected row's failure offers what the dashboard's banner and the device list offer; the
+// keyboard reaches it from the table, and it asks for that row's device.
+TEST_P(RowFix, TheSelectedRowsFailureOffersItsFix)
+{
+    const FixCase& c = GetParam();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new COverviewPage(&window);
+    layout->addWidget(page);
+    DeviceRow failing = row("bad", QStringLiteral("Dock"), c.state);
+    failing.failureState = c.failure;
+    if (c.state == DeviceRowState::Stale)
+        failing = withFigures(failing, 10, 1, 5);
+    page->setOverview(overviewOf({withFigures(row("ok", QStringLiteral("Entrance"),
+                                                  DeviceRowState::Current),
+                                              10, 1, 5),
+                                  failing}),
+                      kNow);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(page->selectedDevice(), "ok");
+    EXPECT_TRUE(page->fixButton()->isHidden()) << "a current row has nothing to fix";
+    page->selectDevice("bad");
+    if (c.fix < 0) {
+        EXPECT_TRUE(page->fixButton()->isHidden());
+        return;
+    }
+    ASSERT_FALSE(page->fixButton()->isHidden());
+    EXPECT_EQ(page->fixButton()->text(), QString::fromUtf8(c.button));
+    EXPECT_EQ(page->fixButton()->accessibleName(), QString::fromUtf8(c.button) + " (Dock)");
+    page->table()->setFocus();
+    QTest::keyClick(page->table(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->fixButton());
+    QSignalSpy asked(page, &COverviewPage::fixRequested);
+    QTest::keyClick(page->fixButton(), Qt::Key_Space);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString(), QStringLiteral("bad"));
+    EXPECT_EQ(asked[0][1].toInt(), c.fix);
+    // Back on a row without a failure the button goes and the keyboard stays on the page.
+    page->selectDevice("ok");
+    EXPECT_TRUE(page->fixButton()->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), page->table());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, RowFix,
+    ::testing::Values(
+        FixCase{"WrongPassword", DeviceRowState::WrongPassword, DeviceRowState::WrongPassword, 0,
+                "Enter password…"},
+        FixCase{"NoPassword", DeviceRowState::NoPassword, DeviceRowState::NoPassword, 0,
+                "Enter password…"},
+        FixCase{"StaleWrongPassword", DeviceRowState::Stale, DeviceRowState::WrongPassword, 0,
+                "Enter password…"},
+        FixCase{"Untrusted", DeviceRowState::Untrusted, DeviceRowState::Untrusted, 1,
+                "Trust certificate…"},
+        FixCase{"Unreachable", DeviceRowState::Unreachable, DeviceRowState::Unreachable, -1, ""},
+        FixCase{"DeviceError", DeviceRowState::Failed, DeviceRowState::Failed, -1, ""},
+        FixCase{"Waiting", DeviceRowState::Waiting, DeviceRowState::Current, -1, ""}),
+    [](const ::testing::TestParamInfo<FixCase>& info) { return std::string(info.param.name); });
 
 // ---- The site's total and a refresh -------------------------------------------------------
 

@@ -1385,6 +1385,18 @@
         <source>Site total (%1): —</source>
         <translation>Site total (%1): —</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Asks for the password of %1 and tries it at once.</source>
+        <translation>Asks for the password of %1 and tries it at once.</translation>
+    </message>
+    <message>
+        <source>Shows the certificate of %1 and how to trust it.</source>
+        <translation>Shows the certificate of %1 and how to trust it.</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CEventSearchMgr</name>

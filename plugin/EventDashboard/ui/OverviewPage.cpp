@@ -7,6 +7,8 @@
 #include "EventDashboard/ui/OverviewModel.h"
 #include "EventDashboard/ui/PeriodPicker.h"
 
+#include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/File.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -224,7 +226,15 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     m_pLabelSummary->setObjectName(QStringLiteral("m_pLabelSiteSummary"));
     m_pLabelSummary->setWordWrap(true);
     layout->addWidget(m_pLabelTotal);
-    layout->addWidget(m_pLabelSummary);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_pLabelSummary, 1);
+    // The way forward for the selected row's failure, as the dashboard's banner offers it.
+    m_pBtnFix = new QPushButton(this);
+    m_pBtnFix->setObjectName(QStringLiteral("m_pBtnOverviewFix"));
+    m_pBtnFix->setAutoDefault(false);
+    m_pBtnFix->hide();
+    summaryRow->addWidget(m_pBtnFix);
+    layout->addLayout(summaryRow);
 
     m_pModel = new COverviewModel(this);
     m_pSorted = new COverviewSortModel(this);
@@ -267,6 +277,17 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     connect(m_pBtnRefresh, &QPushButton::clicked, this, &COverviewPage::refreshRequested);
     connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &COverviewPage::periodPicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &COverviewPage::cancelRequested);
+    connect(m_pBtnFix, &QPushButton::clicked, this, [this] {
+        const std::string device = selectedDevice();
+        const int row = m_pModel->rowOf(device);
+        if (row < 0)
+            return;
+        const int fix = fixOf(m_pModel->overview().rows[static_cast<size_t>(row)]);
+        if (fix >= 0)
+            emit fixRequested(QString::fromStdString(device), fix);
+    });
+    connect(m_pTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &COverviewPage::updateFix);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
@@ -280,6 +301,7 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     setTabOrder(m_pBtnRefresh, m_pBtnCancel);
     setTabOrder(m_pBtnCancel, m_pBtnExport);
     setTabOrder(m_pBtnExport, m_pTable);
+    setTabOrder(m_pTable, m_pBtnFix);
     retranslate();
     updateHeader();
 }
@@ -361,6 +383,42 @@ void COverviewPage::setOverview(const SiteOverview& overview, const QDateTime& n
         m_pTable->selectionModel()->setCurrentIndex(
             m_pSorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     updateHeader();
+    updateFix();
+}
+
+int COverviewPage::fixOf(const DeviceRow& row)
+{
+    const DeviceRowState failure =
+        row.state == DeviceRowState::Stale ? row.failureState : row.state;
+    switch (failure) {
+    case DeviceRowState::WrongPassword:
+    case DeviceRowState::NoPassword:
+        return Pelgast::kFixEnterPassword;
+    case DeviceRowState::Untrusted:
+        return Pelgast::kFixTrustCertificate;
+    default:
+        return -1;
+    }
+}
+
+void COverviewPage::updateFix()
+{
+    const int row = m_pModel->rowOf(selectedDevice());
+    const int fix = row < 0 ? -1 : fixOf(m_pModel->overview().rows[static_cast<size_t>(row)]);
+    if (fix < 0) {
+        // The keyboard stays on the page when the button it was on goes.
+        if (m_pBtnFix->hasFocus())
+            m_pTable->setFocus();
+        m_pBtnFix->hide();
+        return;
+    }
+    const QString name = m_pModel->overview().rows[static_cast<size_t>(row)].name;
+    m_pBtnFix->setText(Pelgast::DeviceFixes::buttonText(static_cast<Pelgast::DeviceFix>(fix)));
+    m_pBtnFix->setAccessibleName(tr("%1 (%2)").arg(m_pBtnFix->text(), name));
+    m_pBtnFix->setToolTip(fix == Pelgast::kFixEnterPassword
+                              ? tr("Asks for the password of %1 and tries it at once.").arg(name)
+                              : tr("Shows the certificate of %1 and how to trust it.").arg(name));
+    m_pBtnFix->show();
 }
 
 void COverviewPage::setPeriodChoice(const PeriodChoice& choice)

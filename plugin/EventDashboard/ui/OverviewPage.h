@@ -78,6 +78,11 @@ public:
     std::string selectedDevice() const;
     // Puts the keyboard on that device's row (selected and in view).
     void selectDevice(const std::string& deviceId);
+    // What the user can do about the selected row's failure: Enter password… for a missing or
+    // refused password, Trust certificate… for one not trusted; none otherwise (-1).
+    static int fixOf(const DeviceRow& row);
+    // The button of that fix, shown below the total for the selected row.
+    QPushButton* fixButton() const { return m_pBtnFix; }
 
 signals:
     // The user opened a row (click, Enter or Return): that device's dashboard.
@@ -86,6 +91,8 @@ signals:
     // The user picked another period for every row.
     void periodPicked(const EventDashboard::PeriodChoice& choice);
     void cancelRequested();
+    // The user asked for the fix (a Pelgast::DeviceFix) of that device's failure.
+    void fixRequested(const QString& deviceId, int fix);
     void searchPendingChanged(bool pending);
 
 protected:
@@ -97,6 +104,8 @@ private:
     // Asks for a file of that format ("csv", "pdf", "png") and writes the overview to it.
     void exportAs(const QString& format);
     void updateHeader();
+    // The fix button follows the selected row.
+    void updateFix();
     void retranslate();
 
     COverviewModel* m_pModel = nullptr;
@@ -110,6 +119,7 @@ private:
     QPushButton* m_pBtnRefresh = nullptr;
     QPushButton* m_pBtnCancel = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QPushButton* m_pBtnFix = nullptr;
     QMenu* m_pExportMenu = nullptr;
     bool m_bRoundRunning = false;
     bool m_bRoundStarted = false;
