@@ -1120,7 +1120,7 @@
     </message>
     <message>
         <source>When events happen</source>
-        <translation>Wann Ereignisse geschehen</translation>
+        <translation>Wann geschieht es?</translation>
     </message>
     <message>
         <source>d MMM</source>
@@ -2669,7 +2669,7 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
     </message>
     <message>
         <source>%1 (automatic)</source>
-        <translation>%1 (automatisch)</translation>
+        <translation>%1 (autom.)</translation>
     </message>
 </context>
 <context>
@@ -2707,8 +2707,8 @@ Seine Dashboard-Einstellungen und gespeicherten Zahlen werden mit entfernt; am G
         <translation>Nicht erreichbar</translation>
     </message>
     <message>
-        <source>Failed</source>
-        <translation>Fehlgeschlagen</translation>
+        <source>Device error</source>
+        <translation>Gerätefehler</translation>
     </message>
     <message>
         <source>Waiting for an answer</source>

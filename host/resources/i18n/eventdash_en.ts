@@ -2707,8 +2707,8 @@ Its dashboard settings and stored figures are removed with it; the device itself
         <translation>Cannot be reached</translation>
     </message>
     <message>
-        <source>Failed</source>
-        <translation>Failed</translation>
+        <source>Device error</source>
+        <translation>Device error</translation>
     </message>
     <message>
         <source>Waiting for an answer</source>

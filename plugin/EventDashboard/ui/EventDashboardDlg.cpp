@@ -1662,13 +1662,19 @@ void CEventDashboardDlg::showLineChart()
 {
     CEventDashboardLineChart* pChart = ui->m_pWidLineChart;
     pChart->ClearData();
-    for (QLabel* pLabel : m_vecColorLabel)
-        pLabel->hide();
-    for (QLabel* pLabel : m_vecTitleLabel)
-        pLabel->hide();
+    // The legend's entries change their visibility only where it changes: showing a hidden
+    // widget lays out every layout above it at once, and hiding thirty labels to show them again
+    // did so thirty times per refresh.
+    const auto showLegendEntries = [this](size_t count) {
+        for (size_t i = 0; i < m_vecColorLabel.size(); ++i)
+            m_vecColorLabel[i]->setVisible(i < count);
+        for (size_t i = 0; i < m_vecTitleLabel.size(); ++i)
+            m_vecTitleLabel[i]->setVisible(i < count);
+    };
 
     const CDashboardModel& model = lineModel();
     if (!model.hasDayCounts()) {
+        showLegendEntries(0);
         titleLineChart(TimeBucket::Day);
         showEmptyLineChart(m_model.is7Days());
         return;
@@ -1729,14 +1735,20 @@ void CEventDashboardDlg::showLineChart()
         n <= static_cast<size_t>(names.size())) {
         ui->widget_11->show();
         for (size_t i = 0; i < n; ++i) {
-            m_vecColorLabel[i]->show();
-            m_vecTitleLabel[i]->setText(names.at(static_cast<int>(i)));
-            // A narrow window cuts long names in the legend row; the full name stays at hand.
-            m_vecTitleLabel[i]->setToolTip(names.at(static_cast<int>(i)));
-            m_vecTitleLabel[i]->show();
+            // A narrow window cuts long names in the legend row (sync); the full name stays at
+            // hand in the tool tip, and a name already shown keeps its cut.
+            QLabel* title = m_vecTitleLabel[i];
+            const QString& name = names.at(static_cast<int>(i));
+            if (title->toolTip() != name || title->text().isEmpty()) {
+                title->setText(name);
+                title->setToolTip(name);
+            }
         }
+        showLegendEntries(n);
         // Swatches follow their lines' colours (the two-type order differs from the form's).
         m_pLegend->sync();
+    } else {
+        showLegendEntries(0);
     }
 }
 
@@ -1908,8 +1920,13 @@ void CEventDashboardDlg::updateZoomChip()
                            m_zoom.range.end == lineModel().period().end());
         const QString format = days ? QStringLiteral("d MMM") : QStringLiteral("d MMM HH:mm");
         const QDateTime to = days ? m_zoom.range.end.addSecs(-1) : m_zoom.range.end;
-        text = QStringLiteral("%1–%2").arg(QLocale().toString(m_zoom.range.start, format),
-                                           QLocale().toString(to, format));
+        // Hours of one day name the day once: the header row has little room (German at 1366).
+        const bool oneDay = !days && (to.date() == m_zoom.range.start.date() ||
+                                      (to.time() == midnight &&
+                                       to.date() == m_zoom.range.start.date().addDays(1)));
+        text = QStringLiteral("%1–%2").arg(
+            QLocale().toString(m_zoom.range.start, format),
+            QLocale().toString(to, oneDay ? QStringLiteral("HH:mm") : format));
     }
     m_pZoomChip->setVisible(m_zoom.active);
     if (m_pClearFilterKey)

@@ -181,7 +181,7 @@ QString COverviewExporter::stateText(const DeviceRow& row)
         text = tr("Cannot be reached");
         break;
     case DeviceRowState::Failed:
-        text = tr("Failed");
+        text = tr("Device error");
         break;
     case DeviceRowState::Waiting:
         text = tr("Waiting for an answer");

@@ -92,6 +92,11 @@ void CPeriodPicker::setBucketChoices(const std::vector<TimeBucket>& offered, Tim
     m_bucket = offeredChosen ? chosen : std::nullopt;
     m_pBucket->setCurrentIndex(
         m_bucket ? m_pBucket->findData(static_cast<int>(*m_bucket)) : 0);
+    // The theme's padding and arrow are not in the box's own size for its longest entry.
+    int widest = 0;
+    for (int i = 0; i < m_pBucket->count(); ++i)
+        widest = std::max(widest, m_pBucket->fontMetrics().horizontalAdvance(m_pBucket->itemText(i)));
+    m_pBucket->setMinimumWidth(widest + 2 * m_pBucket->fontMetrics().height() + 16);
     m_pBucket->setVisible(offered.size() >= 2);
 }
 
