@@ -281,6 +281,7 @@ void COverviewCollector::setPeriodDays(bool is7Days)
     const bool same = !m_optChoice && m_bIs7Days == is7Days;
     m_optChoice.reset();
     m_bIs7Days = is7Days;
+    m_overview.choice.reset();
     if (!same)
         clearFigures();
 }
@@ -289,6 +290,7 @@ void COverviewCollector::setPeriod(const PeriodChoice& choice)
 {
     const bool same = m_optChoice && *m_optChoice == choice;
     m_optChoice = choice;
+    m_overview.choice = choice;
     if (!same)
         clearFigures();
 }
@@ -297,6 +299,8 @@ void COverviewCollector::clearFigures()
 {
     const bool wasStarted = m_bStarted;
     abortAll();
+    // The rows say at once which period they are about to show, before any device answers.
+    m_overview.period = periodAt(m_clock.now());
     for (DeviceRow& row : m_overview.rows) {
         const std::string id = row.deviceId;
         const QString name = row.name;
@@ -464,17 +468,9 @@ void COverviewCollector::updateInterval()
     m_iIntervalMs = shortest > 0 ? shortest : kDefaultIntervalMs;
 }
 
-void COverviewCollector::startJob(const std::string& deviceId)
+CSearchPlan COverviewCollector::planAt(const SetupParameters& settings, const QDateTime& now) const
 {
-    DeviceState& state = *m_state.at(deviceId);
-    const SetupParameters settings = settingsOf(deviceId);
-    const QDateTime now = m_clock.now();
-
-    // The shown period's counts by day and by type, and the previous period's by type: nothing
-    // of the dashboard's tasks or usual range.
     const std::vector<RequestKind> kinds = {RequestKind::CountByTime, RequestKind::CountByEventType};
-    CSearchPlan plan;
-    CStatsPeriod previous;
     if (m_optChoice) {
         PeriodPlanInput input;
         input.choice = *m_optChoice;
@@ -483,19 +479,35 @@ void COverviewCollector::startJob(const std::string& deviceId)
         input.kinds = kinds;
         input.withTrend = true;
         input.bucket = TimeBucket::Day;
-        const PeriodPlan picked = planPeriod(input);
-        plan = searchPlanOf(picked);
-        previous = plan.previousPeriod();
-    } else {
-        PlanInput input;
-        input.settings = settings;
-        input.now = now;
-        input.kinds = kinds;
-        input.withTrend = true;
-        input.withUsual = false;
-        plan = CSearchPlan::make(input);
-        previous = plan.period().previous();
+        return searchPlanOf(planPeriod(input));
     }
+    PlanInput input;
+    input.settings = settings;
+    input.now = now;
+    input.kinds = kinds;
+    input.withTrend = true;
+    input.withUsual = false;
+    return CSearchPlan::make(input);
+}
+
+CStatsPeriod COverviewCollector::periodAt(const QDateTime& now) const
+{
+    if (m_optChoice)
+        return planAt(SetupParameters(), now).period();
+    return CStatsPeriod::endingAt(now, m_bIs7Days);
+}
+
+void COverviewCollector::startJob(const std::string& deviceId)
+{
+    DeviceState& state = *m_state.at(deviceId);
+    const SetupParameters settings = settingsOf(deviceId);
+    const QDateTime now = m_clock.now();
+
+    // The shown period's counts by day and by type, and the previous period's by type: nothing
+    // of the dashboard's tasks or usual range.
+    CSearchPlan plan = planAt(settings, now);
+    const CStatsPeriod previous =
+        m_optChoice ? plan.previousPeriod() : plan.period().previous();
     m_overview.period = plan.period();
 
     // A previous period that is over cannot change: its kept counts answer for it.
