@@ -118,6 +118,7 @@ signals:
 private:
     struct Relay;
     struct DeviceState;
+    struct RoundCache;
 
     void onTimer();
     void enqueue(const std::string& deviceId);
@@ -129,7 +130,9 @@ private:
                       bool certificateProblem);
     void setDevicesKeepingRegistry(const std::vector<OverviewDevice>& devices);
     void scheduleNext();
-    void updateInterval();
+    void readSettings();
+    void makeRoundPlan(const SetupParameters& settings);
+    void endRound();
     void abortAll();
     void clearFigures();
     void registryChanged(bool devicesChanged, const std::string& guid);
@@ -151,6 +154,7 @@ private:
     std::vector<std::string> m_queue; // devices due, oldest first
     SiteOverview m_overview;
     std::map<std::string, std::unique_ptr<DeviceState>> m_state; // by device id
+    const std::unique_ptr<RoundCache> m_pRound; // what every device of a round shares
 };
 
 } // namespace EventDashboard
