@@ -10,10 +10,15 @@
 
 class QStackedWidget;
 
+namespace Pelgast {
+class CDeviceTester;
+}
+
 namespace EventDashboard {
 
 class CEventDashboardDlg;
 class COverviewCollector;
+struct PeriodChoice;
 class COverviewPage;
 
 class EVENTDASHBOARD_EXPORT CEventDashboardWid : public Olvaria::IAIWidget
@@ -22,7 +27,9 @@ class EVENTDASHBOARD_EXPORT CEventDashboardWid : public Olvaria::IAIWidget
 
 public:
     // With more than one registered device the site overview comes first and the dashboard is
-    // made when a row is opened; else the dashboard shows at once, as it always did.
+    // made when a row is opened; else the dashboard shows at once, as it always did. A second
+    // device registered later brings the overview up; removing all but one goes back to that
+    // device's dashboard.
     explicit CEventDashboardWid(QWidget* parent = nullptr);
     ~CEventDashboardWid() override;
 
@@ -53,10 +60,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The overview's page and its collector (not started).
+    void makeOverview();
+    // Devices added or removed: the overview from the second one on, the dashboard with one.
+    void onDevicesChanged();
     // The dashboard, made on first need.
     void ensureDashboard();
     void showDashboard();
     void updateTitle();
+    // The fix of a row's failure: the registry's password question or the certificate dialog
+    // (after a check of the device fetched its certificate); the device is asked again after it.
+    void fixDevice(const QString& guid, int fix);
+    // The user picked the overview's period: kept, and every device asked for it.
+    void pickPeriod(const PeriodChoice& choice);
     // The overview's rows follow the collector's, once per turn of the event loop.
     void queueOverviewUpdate();
 
@@ -64,6 +80,8 @@ private:
     COverviewPage* m_pOverview = nullptr;
     CEventDashboardDlg* m_pEventDashboardDlg = nullptr;
     std::unique_ptr<COverviewCollector> m_pCollector;
+    // Fetches an untrusted device's certificate for its dialog.
+    Pelgast::CDeviceTester* m_pTester = nullptr;
     bool m_bOverviewUpdateQueued = false;
 };
 

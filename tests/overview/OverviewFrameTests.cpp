@@ -6,19 +6,28 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardCfgDB.h"
 #include "EventDashboard/logical/OverviewCollector.h"
+#include "EventDashboard/logical/PeriodChoiceStore.h"
 #include "EventDashboard/logical/ShownDevice.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 #include "EventDashboard/ui/FirstStartPanel.h"
 #include "EventDashboard/ui/OverviewModel.h"
 #include "EventDashboard/ui/setup/SetupDlg.h"
 #include "EventDashboard/ui/OverviewPage.h"
 #include "EventDashboardWid.h"
+#include "SimulatorProcess.h"
+#include "TestCertificates.h"
+#include "Pelgast/CertificateDialog.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -58,6 +67,8 @@ protected:
         for (const Drumvel::DeviceEntry& device : registry().list())
             registry().remove(device.guid);
         CShownDeviceStore::Instance().save("");
+        EventDashboard::CPeriodChoiceStore::Instance().remove(
+            EventDashboard::CPeriodChoiceStore::kOverviewKey);
     }
 
     std::unique_ptr<CEventDashboardWid> makeFrame()
@@ -264,6 +275,212 @@ TEST_F(OverviewFrame, TheCollectorAsksWhileTheOverviewIsShown)
     EXPECT_FALSE(page->isRoundRunning());
     frame->showOverview();
     EXPECT_TRUE(frame->collector()->isStarted());
+}
+
+// The overview's period is picked on the page, kept in the module's own store under a key of its
+// own (no device's choice changes), asked of every device at once (after Cancel too) and shown
+// again at the next start.
+TEST_F(OverviewFrame, APickedPeriodIsKeptAndAskedOfEveryDevice)
+{
+    using EventDashboard::CPeriodChoiceStore;
+    using EventDashboard::PeriodChoice;
+    using EventDashboard::PeriodName;
+    const std::string entrance = addDevice("Entrance");
+    addDevice("Car park");
+    const EventDashboard::StoredPeriod deviceOwn{PeriodChoice::named(PeriodName::Today),
+                                                 std::nullopt};
+    ASSERT_TRUE(CPeriodChoiceStore::Instance().save(entrance, deviceOwn));
+    const auto pick = [](COverviewPage* page, PeriodName name) {
+        QComboBox* box = page->periodPicker()->periodBox();
+        const int index = box->findData(static_cast<int>(name));
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    };
+    {
+        auto frame = makeFrame();
+        COverviewPage* page = frame->overview();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->periodPicker()->choice(), PeriodChoice::named(PeriodName::Last7Days));
+        EXPECT_FALSE(frame->collector()->periodChoice().has_value());
+
+        pick(page, PeriodName::LastWeek);
+        ASSERT_TRUE(frame->collector()->periodChoice().has_value());
+        EXPECT_EQ(*frame->collector()->periodChoice(), PeriodChoice::named(PeriodName::LastWeek));
+        EXPECT_TRUE(frame->collector()->isStarted());
+        // Before any device answers the page names the new period; no row keeps the old figures.
+        EXPECT_TRUE(page->totalLabel()->text().startsWith(QStringLiteral("Site total (Last week, ")))
+            << page->totalLabel()->text().toStdString();
+        EXPECT_EQ(page->model()->headerData(COverviewModel::TotalColumn, Qt::Horizontal).toString(),
+                  QStringLiteral("Last week"));
+        EXPECT_EQ(page->model()->headerData(COverviewModel::TodayColumn, Qt::Horizontal).toString(),
+                  QStringLiteral("Last day"));
+
+        // After Cancel a pick asks again: the user wants the new period's figures.
+        page->cancelButton()->click();
+        ASSERT_FALSE(frame->collector()->isStarted());
+        pick(page, PeriodName::Last31Days);
+        EXPECT_TRUE(frame->collector()->isStarted());
+        EXPECT_TRUE(page->isRoundRunning());
+    }
+    const std::optional<EventDashboard::StoredPeriod> kept =
+        CPeriodChoiceStore::Instance().load(CPeriodChoiceStore::kOverviewKey);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->choice, PeriodChoice::named(PeriodName::Last31Days));
+    EXPECT_EQ(CPeriodChoiceStore::Instance().load(entrance), deviceOwn) << "a device's own pick";
+
+    auto again = makeFrame();
+    EXPECT_EQ(again->overview()->periodPicker()->choice(), PeriodChoice::named(PeriodName::Last31Days));
+    ASSERT_TRUE(again->collector()->periodChoice().has_value());
+    EXPECT_EQ(*again->collector()->periodChoice(), PeriodChoice::named(PeriodName::Last31Days));
+    EXPECT_EQ(again->overview()->model()->overview().period.days(), 31);
+    CPeriodChoiceStore::Instance().remove(entrance);
+}
+
+// The registry's changes come to widgets through the event loop: bounded, never a fixed sleep.
+bool settles(const std::function<bool()>& done, int tenthsOfASecond = 30)
+{
+    for (int i = 0; i < tenthsOfASecond * 10 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
+
+// A second device registered while the client shows one device's dashboard brings the overview
+// (asking at once, Back on the dashboard); removing it again goes back to the one left.
+TEST_F(OverviewFrame, ASecondDeviceBringsTheOverviewAndRemovingItGoesBack)
+{
+    const std::string entrance = addDevice("Entrance");
+    auto frame = makeFrame();
+    ASSERT_EQ(frame->overview(), nullptr);
+    ASSERT_NE(frame->dashboard(), nullptr);
+
+    const std::string carPark = addDevice("Car park");
+    ASSERT_TRUE(settles([&] { return frame->overview() != nullptr; }));
+    EXPECT_TRUE(frame->isOverviewShown());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("All devices"));
+    EXPECT_EQ(frame->overview()->model()->rowCount(), 2);
+    EXPECT_TRUE(frame->collector()->isStarted()) << "the overview shown asks its devices";
+    EXPECT_TRUE(frame->dashboard()->isBackVisible());
+    EXPECT_TRUE(frame->dashboard()->isInBackground()) << "no search behind the overview";
+    frame->openDevice(QString::fromStdString(carPark));
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    QTest::keyClick(frame->dashboard(), Qt::Key_Left, Qt::AltModifier);
+    EXPECT_TRUE(frame->isOverviewShown()) << "Back from the dashboard";
+
+    registry().remove(carPark);
+    ASSERT_TRUE(settles([&] { return frame->overview() == nullptr; }));
+    EXPECT_EQ(frame->collector(), nullptr);
+    EXPECT_FALSE(frame->isOverviewShown());
+    EXPECT_FALSE(frame->dashboard()->isBackVisible());
+    EXPECT_EQ(frame->dashboard()->shownDevice(), entrance);
+    EXPECT_FALSE(frame->dashboard()->isInBackground());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Entrance"));
+}
+
+// A row without a password offers Enter password…: the registry's own question (its prompt) for
+// that device, and the device (a real simulator) is asked again with the answer.
+TEST_F(OverviewFrame, EnterPasswordFromARowAsksTheRegistryForThatDevice)
+{
+    SimulatorProcess sim;
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    addDevice("Entrance");
+    Drumvel::DeviceEntry entry;
+    entry.name = "Dock";
+    entry.baseUrl = sim.baseUrl();
+    entry.user = sim.user();
+    std::string error;
+    const std::string dock = registry().add(entry, &error);
+    ASSERT_FALSE(dock.empty()) << error;
+    std::vector<std::string> asked;
+    registry().setPasswordPrompt([&](const Drumvel::DeviceEntry& device) {
+        asked.push_back(device.guid);
+        return std::optional<std::string>(sim.password());
+    });
+    auto frame = makeFrame();
+    COverviewPage* page = frame->overview();
+    const auto stateOf = [&](const std::string& guid) {
+        const int r = page->model()->rowOf(guid);
+        return r < 0 ? EventDashboard::DeviceRowState::Waiting
+                     : page->model()->overview().rows[static_cast<size_t>(r)].state;
+    };
+    ASSERT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::NoPassword; }))
+        << static_cast<int>(stateOf(dock));
+    EXPECT_TRUE(asked.empty()) << "the overview itself never asks for a password";
+    page->selectDevice(dock);
+    ASSERT_FALSE(page->fixButton()->isHidden());
+    page->fixButton()->click();
+    registry().setPasswordPrompt(nullptr);
+    EXPECT_EQ(asked, std::vector<std::string>{dock});
+    EXPECT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Current; }))
+        << static_cast<int>(stateOf(dock));
+    EXPECT_TRUE(page->fixButton()->isHidden()) << "nothing left to fix";
+}
+
+// A row whose certificate is not trusted offers Trust certificate…: the device's certificate is
+// fetched and shown in Pelgast's dialog; trusting it there pins it and the row fills.
+TEST_F(OverviewFrame, TrustCertificateFromARowShowsTheDialogAndTheRowFills)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestCertificates certificates(dir.path().toStdString());
+    ASSERT_TRUE(certificates.makeServer("self", "127.0.0.1", "IP:127.0.0.1", ""))
+        << certificates.error();
+    SimulatorOptions tls;
+    tls.extraArgs = {"--tls-cert", certificates.certificatePath("self"), "--tls-key",
+                     certificates.keyPath("self")};
+    SimulatorProcess sim(tls);
+    ASSERT_TRUE(sim.isRunning()) << sim.startError();
+    addDevice("Entrance");
+    Drumvel::DeviceEntry entry;
+    entry.name = "Dock";
+    entry.baseUrl = sim.baseUrl();
+    entry.user = sim.user();
+    std::string error;
+    const std::string dock = registry().add(entry, &error);
+    ASSERT_FALSE(dock.empty()) << error;
+    registry().setPassword(dock, sim.password());
+    auto frame = makeFrame();
+    COverviewPage* page = frame->overview();
+    const auto stateOf = [&](const std::string& guid) {
+        const int r = page->model()->rowOf(guid);
+        return r < 0 ? EventDashboard::DeviceRowState::Waiting
+                     : page->model()->overview().rows[static_cast<size_t>(r)].state;
+    };
+    ASSERT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Untrusted; }))
+        << static_cast<int>(stateOf(dock));
+    page->selectDevice(dock);
+    ASSERT_EQ(page->fixButton()->text(), QStringLiteral("Trust certificate…"));
+    // The dialog is modal: it is answered from the event loop it runs.
+    bool shown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<Pelgast::CCertificateDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            answer.stop();
+            dialog->trustButton()->click();
+        }
+    });
+    answer.start(20);
+    page->fixButton()->click();
+    EXPECT_TRUE(settles([&] { return shown; }, 60)) << "the certificate dialog came up";
+    answer.stop();
+    EXPECT_TRUE(settles([&] { return stateOf(dock) == EventDashboard::DeviceRowState::Current; }, 60))
+        << static_cast<int>(stateOf(dock));
+}
+
+// Started on the overview (no dashboard made yet), all but one removed: that device's dashboard.
+TEST_F(OverviewFrame, RemovingAllButOneDeviceShowsTheDashboardOfTheOneLeft)
+{
+    const std::string entrance = addDevice("Entrance");
+    const std::string carPark = addDevice("Car park");
+    auto frame = makeFrame();
+    ASSERT_TRUE(frame->isOverviewShown());
+    ASSERT_EQ(frame->dashboard(), nullptr);
+    registry().remove(entrance);
+    ASSERT_TRUE(settles([&] { return frame->overview() == nullptr; }));
+    ASSERT_NE(frame->dashboard(), nullptr);
+    EXPECT_EQ(frame->dashboard()->shownDevice(), carPark);
+    EXPECT_FALSE(frame->dashboard()->isBackVisible());
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Car park"));
 }
 
 // Inside the client's window, Tab from the client's own widgets reaches the overview's buttons

@@ -4,10 +4,13 @@
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/OverviewModel.h"
 #include "EventDashboard/ui/OverviewPage.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -18,10 +21,13 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <QApplication>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -140,6 +146,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "Device error; figures of 23 Dec 14:05", kRed}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
+// A row that keeps older figures says why its last round failed, in English and in German.
+struct StaleWhyCase
+{
+    const char* name;
+    DeviceRowState failure;
+    Figures figures;
+    const char* english;
+    const char* german;
+};
+
+class StaleWhy : public ::testing::TestWithParam<StaleWhyCase>
+{
+};
+
+TEST_P(StaleWhy, AStaleRowSaysWhyItsLastRoundFailed)
+{
+    const StaleWhyCase& c = GetParam();
+    DeviceRow r = row("d1", QStringLiteral("Entrance"), DeviceRowState::Stale);
+    r = c.figures == Figures::Today
+            ? withFigures(r, 10, 1, 5)
+            : withFigures(r, 10, 1, 5, {}, QDateTime(QDate(2026, 12, 23), QTime(14, 5)));
+    r.failureState = c.failure;
+    COverviewModel model;
+    model.setOverview(overviewOf({r}), kNow);
+    const QModelIndex cell = model.index(0, COverviewModel::StateColumn);
+    EXPECT_EQ(cell.data().toString(), QString::fromUtf8(c.english));
+    // Old figures stay amber whatever the cause: the figures are there, only old.
+    EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(kAmber));
+    EXPECT_TRUE(model.index(0, COverviewModel::DeviceColumn)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .startsWith(QString::fromUtf8(c.english)));
+
+    QTranslator german;
+    ASSERT_TRUE(german.load(QStringLiteral(":/i18n/eventdash_de.qm")));
+    QCoreApplication::installTranslator(&german);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QString inGerman = cell.data().toString();
+    QLocale::setDefault(before);
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(inGerman, QString::fromUtf8(c.german));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, StaleWhy,
+    ::testing::Values(
+        StaleWhyCase{"Unreachable", DeviceRowState::Unreachable, Figures::Today,
+                     "Cannot be reached; figures of 14:05", "Nicht erreichbar; Stand 14:05"},
+        StaleWhyCase{"WrongPassword", DeviceRowState::WrongPassword, Figures::Today,
+                     "Wrong password; figures of 14:05", "Falsches Passwort; Stand 14:05"},
+        StaleWhyCase{"NoPassword", DeviceRowState::NoPassword, Figures::Today,
+                     "No password; figures of 14:05", "Kein Passwort; Stand 14:05"},
+        StaleWhyCase{"Untrusted", DeviceRowState::Untrusted, Figures::TwoDaysAgo,
+                     "Certificate not trusted; figures of 23 Dec 14:05",
+                     "Zertifikat nicht vertrauenswürdig; Stand 23 Dez. 14:05"},
+        StaleWhyCase{"DeviceError", DeviceRowState::Failed, Figures::TwoDaysAgo,
+                     "Device error; figures of 23 Dec 14:05", "Gerätefehler; Stand 23 Dez. 14:05"}),
+    [](const ::testing::TestParamInfo<StaleWhyCase>& info) { return std::string(info.param.name); });
+
 TEST(OverviewModel, StateColoursAreReadableOnTheTable)
 {
     const QColor table(0x191d25);
@@ -187,6 +253,77 @@ TEST(OverviewModel, FiguresTrendAndTypeOfARow)
     model.setOverview(overviewOf({r, none}), kNow);
     EXPECT_EQ(text(0, COverviewModel::TrendColumn), QStringLiteral("trend unavailable"));
 }
+
+// ---- Which period the figures cover -------------------------------------------------------
+
+struct PeriodTextCase
+{
+    const char* name;
+    std::optional<EventDashboard::PeriodChoice> choice;
+    CStatsPeriod period;
+    const char* columnTitle; // the Period column's
+    const char* periodText;  // the site total's and a row's
+    const char* lastDayTitle;
+    const char* rowTotal;    // the row's description, its count of the period and of its last day
+};
+
+class PeriodTexts : public ::testing::TestWithParam<PeriodTextCase>
+{
+};
+
+TEST_P(PeriodTexts, TheColumnsTheRowsAndTheTotalNameThePeriod)
+{
+    const PeriodTextCase& c = GetParam();
+    SiteOverview o = overviewOf({withFigures(row("a", QStringLiteral("Entrance"),
+                                                 DeviceRowState::Current),
+                                             420, 12, std::nullopt, {200, 220})});
+    o.period = c.period;
+    o.choice = c.choice;
+    COverviewPage page;
+    page.setOverview(o, kNow);
+    COverviewModel* model = page.model();
+    EXPECT_EQ(model->headerData(COverviewModel::TotalColumn, Qt::Horizontal).toString(),
+              QString::fromUtf8(c.columnTitle));
+    EXPECT_EQ(model->headerData(COverviewModel::TotalColumn, Qt::Horizontal, Qt::ToolTipRole)
+                  .toString(),
+              QString::fromUtf8(c.periodText));
+    EXPECT_EQ(model->headerData(COverviewModel::TodayColumn, Qt::Horizontal).toString(),
+              QString::fromUtf8(c.lastDayTitle));
+    EXPECT_TRUE(model->index(0, COverviewModel::DeviceColumn)
+                    .data(Qt::AccessibleDescriptionRole)
+                    .toString()
+                    .contains(QString::fromUtf8(c.rowTotal)))
+        << model->index(0, COverviewModel::DeviceColumn)
+               .data(Qt::AccessibleDescriptionRole)
+               .toString()
+               .toStdString();
+    EXPECT_TRUE(page.totalLabel()->text().startsWith(
+        QStringLiteral("Site total (%1): 420 events").arg(QString::fromUtf8(c.periodText))))
+        << page.totalLabel()->text().toStdString();
+}
+
+using EventDashboard::PeriodChoice;
+using EventDashboard::PeriodName;
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, PeriodTexts,
+    ::testing::Values(
+        PeriodTextCase{"SettingsSevenDays", std::nullopt, CStatsPeriod::endingAt(kNow, true),
+                       "Last 7 days", "Last 7 days, 19–25 Dec", "Today so far",
+                       "420 events (Last 7 days, 19–25 Dec), 12 today so far"},
+        PeriodTextCase{"SettingsThirtyOneDays", std::nullopt, CStatsPeriod::endingAt(kNow, false),
+                       "Last 31 days", "Last 31 days, 25 Nov – 25 Dec", "Today so far",
+                       "420 events (Last 31 days, 25 Nov – 25 Dec), 12 today so far"},
+        PeriodTextCase{"PickedLastWeek", PeriodChoice::named(PeriodName::LastWeek),
+                       CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 14), QTime(0, 0)),
+                                             QDateTime(QDate(2026, 12, 21), QTime(0, 0))),
+                       "Last week", "Last week, 14–20 Dec", "Last day",
+                       "420 events (Last week, 14–20 Dec), 12 on the last day"},
+        PeriodTextCase{"PickedDaysToToday", PeriodChoice::custom(QDate(2026, 12, 20), kNow.date()),
+                       CStatsPeriod::ofRange(QDateTime(QDate(2026, 12, 20), QTime(0, 0)), kNow),
+                       "Period", "20–25 Dec", "Today so far",
+                       "420 events (20–25 Dec), 12 today so far"}),
+    [](const ::testing::TestParamInfo<PeriodTextCase>& info) { return info.param.name; });
 
 // ---- Sort orders --------------------------------------------------------------------------
 
@@ -338,7 +475,8 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
     DeviceRow r = withFigures(row("a", QStringLiteral("Entrance"), DeviceRowState::Stale), 420,
                               12, 300, {120, 340, 210});
     r.topType = "linedetection";
-    page.setOverview(overviewOf({r, row("b", QStringLiteral("Car park"), DeviceRowState::Waiting)}));
+    page.setOverview(overviewOf({r, row("b", QStringLiteral("Car park"), DeviceRowState::Waiting)}),
+                     kNow);
     page.show();
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(page.table());
     ASSERT_NE(table, nullptr);
@@ -352,24 +490,29 @@ TEST(OverviewPage, ScreenReaderReadsEveryCellAndTheRowAsAWhole)
               QStringLiteral("3 days, 120 to 340 a day, last 210"));
     EXPECT_EQ(name(1, COverviewModel::ByDayColumn), QStringLiteral("No figures by day yet"));
     EXPECT_EQ(cells->cellAt(0, COverviewModel::DeviceColumn)->text(QAccessible::Description),
-              QStringLiteral("Stale: figures of 14:05, 420 events in the period, 12 today so far, "
+              QStringLiteral("Stale: figures of 14:05, 420 events (Last 7 days, 19–25 Dec), "
+                             "12 today so far, "
                              "▲ 40 % vs the same time 7 days earlier, 3 days, 120 to 340 a day, "
                              "last 210, most frequent: Line Crossing"));
     EXPECT_EQ(table->text(QAccessible::Name), QStringLiteral("Devices"));
 }
 
-// Tab goes as the eye reads: Refresh, Export, the table (Cancel only while a round runs).
+// Tab goes as the eye reads: the period, Refresh, Export, the table (Cancel only while a round
+// runs; a custom range's days only when picked).
 TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* page = new COverviewPage(&window);
     layout->addWidget(page);
-    page->setOverview(sortFixture());
+    page->setOverview(sortFixture(), kNow);
     window.show();
     QApplication::setActiveWindow(&window);
-    page->refreshButton()->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), page->refreshButton());
+    QWidget* periodBox = page->periodPicker()->periodBox();
+    periodBox->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), periodBox);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->refreshButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->exportButton());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -377,8 +520,88 @@ TEST(OverviewPage, TabGoesThroughTheButtonsToTheTable)
     page->setRoundRunning(true);
     page->cancelButton()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), page->table()) << "Refresh is disabled while a round runs";
+    EXPECT_EQ(QApplication::focusWidget(), periodBox) << "Refresh is disabled while a round runs";
+
+    page->setPeriodChoice(EventDashboard::PeriodChoice::custom(QDate(2026, 12, 1), QDate(2026, 12, 7)));
+    periodBox->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->periodPicker()->fromEdit());
 }
+
+// ---- A way forward from a failed row ------------------------------------------------------
+
+struct FixCase
+{
+    const char* name;
+    DeviceRowState state;
+    DeviceRowState failure; // the last round's, for a Stale row
+    int fix;                // -1: no button
+    const char* button;
+};
+
+class RowFix : public ::testing::TestWithParam<FixCase>
+{
+};
+
+// The selected row's failure offers what the dashboard's banner and the device list offer; the
+// keyboard reaches it from the table, and it asks for that row's device.
+TEST_P(RowFix, TheSelectedRowsFailureOffersItsFix)
+{
+    const FixCase& c = GetParam();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new COverviewPage(&window);
+    layout->addWidget(page);
+    DeviceRow failing = row("bad", QStringLiteral("Dock"), c.state);
+    failing.failureState = c.failure;
+    if (c.state == DeviceRowState::Stale)
+        failing = withFigures(failing, 10, 1, 5);
+    page->setOverview(overviewOf({withFigures(row("ok", QStringLiteral("Entrance"),
+                                                  DeviceRowState::Current),
+                                              10, 1, 5),
+                                  failing}),
+                      kNow);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_EQ(page->selectedDevice(), "ok");
+    EXPECT_TRUE(page->fixButton()->isHidden()) << "a current row has nothing to fix";
+    page->selectDevice("bad");
+    if (c.fix < 0) {
+        EXPECT_TRUE(page->fixButton()->isHidden());
+        return;
+    }
+    ASSERT_FALSE(page->fixButton()->isHidden());
+    EXPECT_EQ(page->fixButton()->text(), QString::fromUtf8(c.button));
+    EXPECT_EQ(page->fixButton()->accessibleName(), QString::fromUtf8(c.button) + " (Dock)");
+    page->table()->setFocus();
+    QTest::keyClick(page->table(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), page->fixButton());
+    QSignalSpy asked(page, &COverviewPage::fixRequested);
+    QTest::keyClick(page->fixButton(), Qt::Key_Space);
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toString(), QStringLiteral("bad"));
+    EXPECT_EQ(asked[0][1].toInt(), c.fix);
+    // Back on a row without a failure the button goes and the keyboard stays on the page.
+    page->selectDevice("ok");
+    EXPECT_TRUE(page->fixButton()->isHidden());
+    EXPECT_EQ(QApplication::focusWidget(), page->table());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overview, RowFix,
+    ::testing::Values(
+        FixCase{"WrongPassword", DeviceRowState::WrongPassword, DeviceRowState::WrongPassword, 0,
+                "Enter password…"},
+        FixCase{"NoPassword", DeviceRowState::NoPassword, DeviceRowState::NoPassword, 0,
+                "Enter password…"},
+        FixCase{"StaleWrongPassword", DeviceRowState::Stale, DeviceRowState::WrongPassword, 0,
+                "Enter password…"},
+        FixCase{"Untrusted", DeviceRowState::Untrusted, DeviceRowState::Untrusted, 1,
+                "Trust certificate…"},
+        FixCase{"Unreachable", DeviceRowState::Unreachable, DeviceRowState::Unreachable, -1, ""},
+        FixCase{"DeviceError", DeviceRowState::Failed, DeviceRowState::Failed, -1, ""},
+        FixCase{"Waiting", DeviceRowState::Waiting, DeviceRowState::Current, -1, ""}),
+    [](const ::testing::TestParamInfo<FixCase>& info) { return std::string(info.param.name); });
 
 // ---- The site's total and a refresh -------------------------------------------------------
 
@@ -386,10 +609,10 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
 {
     COverviewPage page;
     // The wrong-password row has no previous period: the site's trend compares the others.
-    page.setOverview(sortFixture());
+    page.setOverview(sortFixture(), kNow);
     EXPECT_EQ(page.totalLabel()->text(),
-              QStringLiteral("Site total: 427 events · today so far: 28 · ▲ 16 % vs the same "
-                             "time 7 days earlier"));
+              QStringLiteral("Site total (Last 7 days, 19–25 Dec): 427 events · today so far: 28 · "
+                             "▲ 16 % vs the same time 7 days earlier"));
     EXPECT_EQ(page.summaryLabel()->text(), QStringLiteral("3 of 5 devices not current."));
     page.setRoundRunning(true);
     EXPECT_FALSE(page.refreshButton()->isEnabled());
@@ -405,8 +628,8 @@ TEST(OverviewPage, SiteTotalAndHowManyAreNotCurrent)
     EXPECT_TRUE(page.cancelButton()->isHidden());
     EXPECT_FALSE(page.isSearchPending());
 
-    page.setOverview(overviewOf({row("x", QStringLiteral("X"), DeviceRowState::Waiting)}));
-    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total: —"));
+    page.setOverview(overviewOf({row("x", QStringLiteral("X"), DeviceRowState::Waiting)}), kNow);
+    EXPECT_EQ(page.totalLabel()->text(), QStringLiteral("Site total (Last 7 days, 19–25 Dec): —"));
 }
 
 TEST(OverviewPage, ARefreshKeepsTheSortAndTheSelectedDevice)

@@ -9,6 +9,7 @@
 #include "EventDashboard/logical/RequestKinds.h"
 #include "EventDashboard/logical/RequestWindows.h"
 #include "EventDashboard/logical/TimeBuckets.h"
+#include "EventDashboard/logical/WeekHours.h"
 
 #include "Trelvon/BARecords.h"
 
@@ -184,6 +185,100 @@ TEST_F(WindowEdges, AWindowWithThe25HourDayIsAccepted)
               (std::vector<std::string>{"first-0230", "nov-edge", "oct-last", "second-0230"}));
     ASSERT_EQ(m.byTime.vecTimeResult.size(), 33u);
     EXPECT_EQ(countOf(m.byTime.vecTimeResult[24].mapEventCount, "linedetection"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Events at known local weekdays and hours, around the autumn change of 2026 (Sunday 25 October,
+// 02:00 twice) and before the last 28 days of a 35-day period.
+class WeekHoursOfTheSimulator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path().string() + "/eventdash-weekhours-" +
+                std::to_string(::getpid());
+        std::filesystem::create_directories(m_dir);
+        const std::string csv = m_dir + "/events.csv";
+        std::ofstream out(csv);
+        out << "time,taskID,taskName,eventType\n";
+        const char* const events[] = {
+            "2026-10-01T10:15:00+02:00", // Thursday, before the last 28 days: not counted
+            "2026-10-07T09:00:00+02:00", // Wednesday 09:00, the first second of the 28 days' day
+            "2026-10-14T09:59:59+02:00", // Wednesday 09:00 again
+            "2026-10-25T02:10:00+02:00", // Sunday 02:00, the first time
+            "2026-10-25T02:50:00+01:00", // Sunday 02:00, the second time
+            "2026-10-25T03:00:00+01:00", // Sunday 03:00
+            "2026-10-26T23:30:00+01:00", // Monday 23:00
+            "2026-11-03T23:59:59+01:00", // Tuesday 23:00, the period's last second
+            "2026-11-04T00:00:00+01:00", // after the period
+        };
+        for (const char* time : events)
+            out << time << ",t1,Gate,linedetection\n";
+        out.close();
+        SimulatorOptions o;
+        o.generate.clear();
+        o.importCsv = csv;
+        o.env["TZ"] = kBerlin;
+        m_sim = std::make_unique<SimulatorProcess>(o);
+    }
+    void TearDown() override
+    {
+        m_sim.reset();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string m_dir;
+    std::unique_ptr<SimulatorProcess> m_sim;
+};
+
+TEST_F(WeekHoursOfTheSimulator, TheLast28DaysByHourLandInTheirLocalWeekdayAndHour)
+{
+    ASSERT_TRUE(m_sim->isRunning()) << m_sim->startError();
+    ScopedTz tz(kBerlin);
+    EventDashboard::PeriodPlanInput input;
+    input.choice = PeriodChoice::custom(QDate(2026, 9, 30), QDate(2026, 11, 3)); // 35 days
+    input.now = QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::LocalTime);
+    input.locale = QLocale(QStringLiteral("de_DE"));
+    input.device.known = true;
+    input.device.maxTimeRangeDays = 10; // the 28 days in three windows
+    input.device.timeSpanTypes = {"day", "hour"};
+    input.withTrend = false;
+    const EventDashboard::PeriodPlan plan = EventDashboard::planPeriod(input);
+    EXPECT_EQ(plan.weekHours, EventDashboard::WeekHoursAsk::Asked);
+    Trelvon::BAResultByTime merged;
+    size_t windows = 0;
+    for (const EventDashboard::PlannedRequest& request : plan.requests) {
+        if (request.role != EventDashboard::RequestRole::WeekHours)
+            continue;
+        ++windows;
+        const EventDashboard::RequestKindEntry& entry = EventDashboard::requestKind(request.kind);
+        const std::string line = entry.requestLine;
+        const std::string path = line.substr(5, line.size() - 7);
+        SCOPED_TRACE(request.startText + " – " + request.endText);
+        const SimHttpResult answer = m_sim->request("POST", path, entry.makeBody(request));
+        ASSERT_EQ(answer.status, 200) << answer.body;
+        std::any result;
+        ASSERT_TRUE(entry.read(answer.body, result));
+        EventDashboard::mergeWindow(merged, std::any_cast<Trelvon::BAResultByTime&>(result));
+    }
+    EXPECT_EQ(windows, 3u);
+    // 28 days of hours, the autumn day with 25.
+    EXPECT_EQ(merged.vecTimeResult.size(), 28u * 24u + 1u);
+    size_t unread = 99;
+    const EventDashboard::CWeekHourCounts counts(merged, {"linedetection"}, &unread);
+    EXPECT_EQ(unread, 0u);
+    const EventDashboard::WeekHourGrid& grid = counts.total();
+    constexpr size_t monday = 0, tuesday = 1, wednesday = 2, thursday = 3, sunday = 6;
+    EXPECT_EQ(grid[wednesday][9], 2);
+    EXPECT_EQ(grid[sunday][2], 2) << "the repeated hour counts twice into its hour";
+    EXPECT_EQ(grid[sunday][3], 1);
+    EXPECT_EQ(grid[monday][23], 1);
+    EXPECT_EQ(grid[tuesday][23], 1);
+    EXPECT_EQ(grid[thursday][10], 0) << "before the last 28 days";
+    EXPECT_EQ(EventDashboard::rangeOf(grid).sum, 7);
 }
 
 } // namespace

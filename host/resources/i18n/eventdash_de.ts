@@ -1120,7 +1120,7 @@
     </message>
     <message>
         <source>When events happen</source>
-        <translation>Wann Ereignisse geschehen</translation>
+        <translation>Wann geschieht es?</translation>
     </message>
     <message>
         <source>d MMM</source>
@@ -1142,11 +1142,11 @@
     <name>EventDashboard::COverviewModel</name>
     <message>
         <source>figures of %1</source>
-        <translation>Zahlen von %1</translation>
+        <translation>Stand %1</translation>
     </message>
     <message>
         <source>figures of %1 %2</source>
-        <translation>Zahlen vom %1 %2</translation>
+        <translation>Stand %1 %2</translation>
     </message>
     <message>
         <source>Current</source>
@@ -1204,10 +1204,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 events in the period</source>
-        <translation>%1 Ereignisse im Zeitraum</translation>
-    </message>
-    <message>
         <source>%1 today so far</source>
         <translation>%1 heute bisher</translation>
     </message>
@@ -1257,6 +1253,29 @@
             <numerusform>Gegenüber derselben Zeit %n Tag früher</numerusform>
             <numerusform>Gegenüber derselben Zeit %n Tage früher</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n day(s)</source>
+        <translation>
+            <numerusform>Letzter %n Tag</numerusform>
+            <numerusform>Letzte %n Tage</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 events (%2)</source>
+        <translation>%1 Ereignisse (%2)</translation>
+    </message>
+    <message>
+        <source>%1 on the last day</source>
+        <translation>%1 am letzten Tag</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Letzter Tag</translation>
     </message>
 </context>
 <context>
@@ -1310,21 +1329,6 @@
         <translation>PNG-Bild …</translation>
     </message>
     <message numerus="yes">
-        <source>Last %n day(s), %1</source>
-        <translation>
-            <numerusform>Letzter %n Tag, %1</numerusform>
-            <numerusform>Letzte %n Tage, %1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Site total: %1 events · today so far: %2 · %3</source>
-        <translation>Standort gesamt: %1 Ereignisse · heute bisher: %2 · %3</translation>
-    </message>
-    <message>
-        <source>Site total: —</source>
-        <translation>Standort gesamt: —</translation>
-    </message>
-    <message numerus="yes">
         <source>All %n device(s) current.</source>
         <translation>
             <numerusform>Das %n Gerät ist aktuell.</numerusform>
@@ -1368,6 +1372,30 @@
     <message>
         <source>The overview was written to &quot;%1&quot;.</source>
         <translation>Die Übersicht wurde in „%1“ geschrieben.</translation>
+    </message>
+    <message>
+        <source>Site total (%1): %2 events · today so far: %3 · %4</source>
+        <translation>Standort gesamt (%1): %2 Ereignisse · heute bisher: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total (%1): %2 events · last day: %3 · %4</source>
+        <translation>Standort gesamt (%1): %2 Ereignisse · letzter Tag: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total (%1): —</source>
+        <translation>Standort gesamt (%1): —</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Asks for the password of %1 and tries it at once.</source>
+        <translation>Fragt nach dem Passwort von %1 und versucht es sofort.</translation>
+    </message>
+    <message>
+        <source>Shows the certificate of %1 and how to trust it.</source>
+        <translation>Zeigt das Zertifikat von %1 und wie ihm vertraut werden kann.</translation>
     </message>
 </context>
 <context>

@@ -1204,10 +1204,6 @@
         </translation>
     </message>
     <message>
-        <source>%1 events in the period</source>
-        <translation>%1 events in the period</translation>
-    </message>
-    <message>
         <source>%1 today so far</source>
         <translation>%1 today so far</translation>
     </message>
@@ -1257,6 +1253,29 @@
             <numerusform>Against the same time %n day earlier</numerusform>
             <numerusform>Against the same time %n days earlier</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>Last %n day(s)</source>
+        <translation>
+            <numerusform>Last %n day</numerusform>
+            <numerusform>Last %n days</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 events (%2)</source>
+        <translation>%1 events (%2)</translation>
+    </message>
+    <message>
+        <source>%1 on the last day</source>
+        <translation>%1 on the last day</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>Last day</translation>
     </message>
 </context>
 <context>
@@ -1310,21 +1329,6 @@
         <translation>PNG picture…</translation>
     </message>
     <message numerus="yes">
-        <source>Last %n day(s), %1</source>
-        <translation>
-            <numerusform>Last %n day, %1</numerusform>
-            <numerusform>Last %n days, %1</numerusform>
-        </translation>
-    </message>
-    <message>
-        <source>Site total: %1 events · today so far: %2 · %3</source>
-        <translation>Site total: %1 events · today so far: %2 · %3</translation>
-    </message>
-    <message>
-        <source>Site total: —</source>
-        <translation>Site total: —</translation>
-    </message>
-    <message numerus="yes">
         <source>All %n device(s) current.</source>
         <translation>
             <numerusform>The %n device is current.</numerusform>
@@ -1368,6 +1372,30 @@
     <message>
         <source>The overview was written to &quot;%1&quot;.</source>
         <translation>The overview was written to &quot;%1&quot;.</translation>
+    </message>
+    <message>
+        <source>Site total (%1): %2 events · today so far: %3 · %4</source>
+        <translation>Site total (%1): %2 events · today so far: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total (%1): %2 events · last day: %3 · %4</source>
+        <translation>Site total (%1): %2 events · last day: %3 · %4</translation>
+    </message>
+    <message>
+        <source>Site total (%1): —</source>
+        <translation>Site total (%1): —</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Asks for the password of %1 and tries it at once.</source>
+        <translation>Asks for the password of %1 and tries it at once.</translation>
+    </message>
+    <message>
+        <source>Shows the certificate of %1 and how to trust it.</source>
+        <translation>Shows the certificate of %1 and how to trust it.</translation>
     </message>
 </context>
 <context>

@@ -156,18 +156,23 @@ std::map<std::string, KeptCapabilities> g_capabilities;
 
 } // namespace
 
+bool CEventSearchMgr::keptCapabilities(const std::string& deviceGUID, DeviceCapabilities& out)
+{
+    std::lock_guard<std::mutex> lock(g_capabilitiesMutex);
+    const auto it = g_capabilities.find(deviceGUID);
+    if (it == g_capabilities.end() ||
+        std::chrono::steady_clock::now() - it->second.asked >= kCapabilitiesKept)
+        return false;
+    out = it->second.capabilities;
+    return true;
+}
+
 bool CEventSearchMgr::knownCapabilities(const std::string& deviceGUID, DeviceCapabilities& out,
                                         const std::atomic<bool>* cancel)
 {
     const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(g_capabilitiesMutex);
-        const auto it = g_capabilities.find(deviceGUID);
-        if (it != g_capabilities.end() && now - it->second.asked < kCapabilitiesKept) {
-            out = it->second.capabilities;
-            return true;
-        }
-    }
+    if (keptCapabilities(deviceGUID, out))
+        return true;
     // An unanswered query is not kept: the next search asks again.
     if (!getCapabilities(out, deviceGUID, cancel))
         return false;

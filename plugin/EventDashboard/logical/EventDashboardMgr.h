@@ -55,6 +55,8 @@ public:
     // thread; the searches use it); false when it has not said and does not answer.
     static bool knownCapabilities(const std::string& deviceGUID, DeviceCapabilities& out,
                                   const std::atomic<bool>* cancel = nullptr);
+    // What the device said in the last ten minutes, without asking; false when it said nothing.
+    static bool keptCapabilities(const std::string& deviceGUID, DeviceCapabilities& out);
     // Forgets every device's kept capabilities (a device replaced under its ID; tests).
     static void forgetCapabilities();
 

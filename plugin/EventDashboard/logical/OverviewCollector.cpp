@@ -310,6 +310,7 @@ void COverviewCollector::setPeriodDays(bool is7Days)
     const bool same = !m_optChoice && m_bIs7Days == is7Days;
     m_optChoice.reset();
     m_bIs7Days = is7Days;
+    m_overview.choice.reset();
     if (!same)
         clearFigures();
 }
@@ -318,6 +319,7 @@ void COverviewCollector::setPeriod(const PeriodChoice& choice)
 {
     const bool same = m_optChoice && *m_optChoice == choice;
     m_optChoice = choice;
+    m_overview.choice = choice;
     if (!same)
         clearFigures();
 }
@@ -326,6 +328,8 @@ void COverviewCollector::clearFigures()
 {
     const bool wasStarted = m_bStarted;
     abortAll();
+    // The rows say at once which period they are about to show, before any device answers.
+    m_overview.period = periodAt(m_clock.now());
     for (DeviceRow& row : m_overview.rows) {
         const std::string id = row.deviceId;
         const QString name = row.name;
@@ -513,13 +517,8 @@ void COverviewCollector::readSettings()
     m_iIntervalMs = shortest > 0 ? shortest : kDefaultIntervalMs;
 }
 
-// The round's plan at the round's "now": the shown period's counts by day and by type, and the
-// previous period's by type, nothing of the dashboard's tasks or usual range. The settings give
-// only the 7 or 31 days, the same for every device.
-void COverviewCollector::makeRoundPlan(const SetupParameters& settings)
+CSearchPlan COverviewCollector::planAt(const SetupParameters& settings, const QDateTime& now) const
 {
-    RoundCache& round = *m_pRound;
-    const QDateTime now = m_clock.now();
     const std::vector<RequestKind> kinds = {RequestKind::CountByTime, RequestKind::CountByEventType};
     if (m_optChoice) {
         PeriodPlanInput input;
@@ -529,19 +528,32 @@ void COverviewCollector::makeRoundPlan(const SetupParameters& settings)
         input.kinds = kinds;
         input.withTrend = true;
         input.bucket = TimeBucket::Day;
-        const PeriodPlan picked = planPeriod(input);
-        round.plan = searchPlanOf(picked);
-        round.previous = round.plan.previousPeriod();
-    } else {
-        PlanInput input;
-        input.settings = settings;
-        input.now = now;
-        input.kinds = kinds;
-        input.withTrend = true;
-        input.withUsual = false;
-        round.plan = CSearchPlan::make(input);
-        round.previous = round.plan.period().previous();
+        return searchPlanOf(planPeriod(input));
     }
+    PlanInput input;
+    input.settings = settings;
+    input.now = now;
+    input.kinds = kinds;
+    input.withTrend = true;
+    input.withUsual = false;
+    return CSearchPlan::make(input);
+}
+
+CStatsPeriod COverviewCollector::periodAt(const QDateTime& now) const
+{
+    if (m_optChoice)
+        return planAt(SetupParameters(), now).period();
+    return CStatsPeriod::endingAt(now, m_bIs7Days);
+}
+
+// The round's plan, made once at the round's "now": the settings give only the 7 or 31 days,
+// the same for every device.
+void COverviewCollector::makeRoundPlan(const SetupParameters& settings)
+{
+    RoundCache& round = *m_pRound;
+    const QDateTime now = m_clock.now();
+    round.plan = planAt(settings, now);
+    round.previous = m_optChoice ? round.plan.previousPeriod() : round.plan.period().previous();
     round.planNow = now;
 }
 

@@ -27,6 +27,8 @@ class CDeviceRegistry;
 namespace EventDashboard {
 
 class CEventDashboardCfgDB;
+class CSearchPlan;
+struct SetupParameters;
 class SearchResults;
 
 // One device of the overview: its registry GUID and the name its row shows.
@@ -135,6 +137,10 @@ private:
     void endRound();
     void abortAll();
     void clearFigures();
+    // What a device is asked for the period at `now` (the picked one, else its settings' 7/31 days).
+    CSearchPlan planAt(const SetupParameters& settings, const QDateTime& now) const;
+    // The period the rows cover at `now`, before any device is asked.
+    CStatsPeriod periodAt(const QDateTime& now) const;
     void registryChanged(bool devicesChanged, const std::string& guid);
     SetupParameters settingsOf(const std::string& deviceId);
 

@@ -33,6 +33,9 @@ struct StoredPeriod
 class CPeriodChoiceStore
 {
 public:
+    // The site overview keeps its own period under this key: a registry GUID never has a space.
+    static constexpr const char* kOverviewKey = "site overview";
+
     // The process-wide store on <component folder>EventDashboardPeriods.
     static CPeriodChoiceStore& Instance();
     explicit CPeriodChoiceStore(std::string strPathUtf8);

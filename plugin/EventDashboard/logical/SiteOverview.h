@@ -3,6 +3,7 @@
 // overview's table, its exports and the report read it.
 #pragma once
 
+#include "EventDashboard/logical/NamedPeriod.h"
 #include "EventDashboard/logical/SearchResults.h"
 #include "EventDashboard/logical/StatsPeriod.h"
 
@@ -71,6 +72,8 @@ struct DeviceRow
 struct SiteOverview
 {
     CStatsPeriod period;
+    // The period picked for the overview; nullopt: the settings' last 7 (or 31) days.
+    std::optional<PeriodChoice> choice;
     std::vector<DeviceRow> rows; // in the registry's order
 
     // The site's figures: the sums over the rows with figures.

@@ -2,6 +2,7 @@
 #include "EventDashboard/ui/OverviewModel.h"
 
 #include "EventDashboard/catalogue/EventTypeCatalogue.h"
+#include "EventDashboard/ui/DashboardStatusLine.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -60,6 +61,9 @@ void COverviewModel::setOverview(const SiteOverview& overview, const QDateTime& 
                    [](const DeviceRow& a, const DeviceRow& b) { return a.deviceId == b.deviceId; });
     if (!sameRows)
         beginResetModel();
+    const bool samePeriod =
+        overview.period == m_overview.period && overview.choice == m_overview.choice &&
+        (m_now.date() == now.date() || !m_now.isValid());
     m_overview = overview;
     m_now = now;
     if (!sameRows) {
@@ -67,6 +71,36 @@ void COverviewModel::setOverview(const SiteOverview& overview, const QDateTime& 
     } else if (!m_overview.rows.empty()) {
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
     }
+    // The column titles name the period.
+    if (!samePeriod)
+        emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+QString COverviewModel::periodTitle() const
+{
+    if (m_overview.choice && m_overview.choice->name != PeriodName::Custom)
+        return EventDashboard::periodTitle(m_overview.choice->name);
+    if (m_overview.choice || !m_overview.period.isValid())
+        return tr("Period");
+    return tr("Last %n day(s)", nullptr, m_overview.period.days());
+}
+
+QString COverviewModel::periodText() const
+{
+    if (!m_overview.period.isValid())
+        return periodTitle();
+    const QString days = CDashboardStatusLine::periodDays(m_overview.period.firstDay(),
+                                                          m_overview.period.lastDay());
+    // A custom range is its days.
+    if (m_overview.choice && m_overview.choice->name == PeriodName::Custom)
+        return days;
+    return tr("%1, %2").arg(periodTitle(), days);
+}
+
+bool COverviewModel::periodEndsToday() const
+{
+    return !m_overview.period.isValid() || !m_now.isValid() ||
+           m_overview.period.lastDay() == m_now.date();
 }
 
 int COverviewModel::rowCount(const QModelIndex& parent) const
@@ -99,8 +133,15 @@ QString COverviewModel::ageText(const QDateTime& fetched) const
 
 QString COverviewModel::stateText(const DeviceRow& row) const
 {
+    // Old figures say why the last round failed: "Cannot be reached; figures of 14:05".
+    const DeviceRowState shown =
+        row.state == DeviceRowState::Stale && row.failureState != DeviceRowState::Current &&
+                row.failureState != DeviceRowState::Stale &&
+                row.failureState != DeviceRowState::Waiting
+            ? row.failureState
+            : row.state;
     QString words;
-    switch (row.state) {
+    switch (shown) {
     case DeviceRowState::Current:
         words = tr("Current");
         break;
@@ -126,8 +167,7 @@ QString COverviewModel::stateText(const DeviceRow& row) const
         break;
     }
     // A problem row that still shows earlier figures says how old they are.
-    if (row.state != DeviceRowState::Current && row.state != DeviceRowState::Stale &&
-        row.hasFigures())
+    if (shown != DeviceRowState::Current && shown != DeviceRowState::Stale && row.hasFigures())
         words = tr("%1; %2").arg(words, ageText(row.fetched));
     if (row.asking)
         words = tr("%1, asking…").arg(words);
@@ -187,8 +227,10 @@ QString COverviewModel::rowDescription(const DeviceRow& row) const
     QStringList parts;
     parts << stateText(row);
     if (row.hasFigures()) {
-        parts << tr("%1 events in the period").arg(number(row.total))
-              << tr("%1 today so far").arg(number(row.today)) << trendText(row)
+        parts << tr("%1 events (%2)").arg(number(row.total), periodText())
+              << (periodEndsToday() ? tr("%1 today so far") : tr("%1 on the last day"))
+                     .arg(number(row.today))
+              << trendText(row)
               << sparklineText(row.perDay);
         if (!row.topType.empty())
             parts << tr("most frequent: %1")
@@ -301,6 +343,8 @@ QVariant COverviewModel::data(const QModelIndex& index, int role) const
             return sparklineText(row.perDay);
         if (column == TrendColumn)
             return trendText(row);
+        if (column == TotalColumn && row.hasFigures())
+            return tr("%1 events (%2)").arg(number(row.total), periodText());
         return QVariant();
     case Qt::AccessibleTextRole:
         if (column == ByDayColumn)
@@ -329,6 +373,8 @@ QVariant COverviewModel::headerData(int section, Qt::Orientation orientation, in
                    : int(Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && section == TrendColumn)
         return tr("Against the same time %n day(s) earlier", nullptr, m_overview.period.days());
+    if (role == Qt::ToolTipRole && (section == TotalColumn || section == ByDayColumn))
+        return periodText();
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return QVariant();
     switch (section) {
@@ -337,9 +383,9 @@ QVariant COverviewModel::headerData(int section, Qt::Orientation orientation, in
     case StateColumn:
         return tr("State");
     case TodayColumn:
-        return tr("Today so far");
+        return periodEndsToday() ? tr("Today so far") : tr("Last day");
     case TotalColumn:
-        return tr("Period");
+        return periodTitle();
     case TrendColumn:
         return tr("Trend");
     case ByDayColumn:

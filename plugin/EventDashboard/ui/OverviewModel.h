@@ -67,6 +67,13 @@ public:
     QString trendText(const DeviceRow& row) const;
     // The same without what it compares with, for the table's cell: "▲ 12 %", "new".
     QString shortTrendText(const DeviceRow& row) const;
+    // The period's name as the Period column is titled ("Last week", "Last 7 days").
+    QString periodTitle() const;
+    // The period with its days, as the site total and a row's figures say it:
+    // "Last week, 14–20 Dec"; a custom range by its days alone.
+    QString periodText() const;
+    // Whether the period's last day is today: its count is "today so far", else "last day".
+    bool periodEndsToday() const;
     // "figures of 14:05" (today) or "figures of 23 Dec 14:05".
     QString ageText(const QDateTime& fetched) const;
 

@@ -5,12 +5,17 @@
 #include "EventDashboard/ui/DashboardStatusLine.h"
 #include "EventDashboard/ui/OverviewExporter.h"
 #include "EventDashboard/ui/OverviewModel.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 
+#include "Pelgast/DeviceStatus.h"
+#include "Pelgast/DevicesDialog.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/File.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
 
 #include <QCollator>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDate>
 #include <QEvent>
 #include <QFileDialog>
@@ -192,6 +197,9 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     titleRow->setSpacing(16);
     m_pLabelTitle = new QLabel(this);
     m_pLabelTitle->setObjectName(QStringLiteral("m_pLabelOverviewTitle"));
+    // The dashboard's picker without its bucket: a row's sparkline is always by day.
+    m_pPeriodPicker = new CPeriodPicker(this);
+    m_pPeriodPicker->setObjectName(QStringLiteral("m_pOverviewPeriodPicker"));
     m_pLabelPeriod = new QLabel(this);
     m_pLabelPeriod->setObjectName(QStringLiteral("m_pLabelOverviewPeriod"));
     m_pBtnRefresh = new QPushButton(this);
@@ -204,6 +212,7 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     m_pExportMenu = new QMenu(m_pBtnExport);
     m_pBtnExport->setMenu(m_pExportMenu);
     titleRow->addWidget(m_pLabelTitle);
+    titleRow->addWidget(m_pPeriodPicker);
     titleRow->addWidget(m_pLabelPeriod, 1);
     titleRow->addWidget(m_pBtnRefresh);
     titleRow->addWidget(m_pBtnCancel);
@@ -217,7 +226,15 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     m_pLabelSummary->setObjectName(QStringLiteral("m_pLabelSiteSummary"));
     m_pLabelSummary->setWordWrap(true);
     layout->addWidget(m_pLabelTotal);
-    layout->addWidget(m_pLabelSummary);
+    auto* summaryRow = new QHBoxLayout;
+    summaryRow->addWidget(m_pLabelSummary, 1);
+    // The way forward for the selected row's failure, as the dashboard's banner offers it.
+    m_pBtnFix = new QPushButton(this);
+    m_pBtnFix->setObjectName(QStringLiteral("m_pBtnOverviewFix"));
+    m_pBtnFix->setAutoDefault(false);
+    m_pBtnFix->hide();
+    summaryRow->addWidget(m_pBtnFix);
+    layout->addLayout(summaryRow);
 
     m_pModel = new COverviewModel(this);
     m_pSorted = new COverviewSortModel(this);
@@ -258,7 +275,19 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
 
     connect(m_pTable, &QTableView::clicked, this, &COverviewPage::openRow);
     connect(m_pBtnRefresh, &QPushButton::clicked, this, &COverviewPage::refreshRequested);
+    connect(m_pPeriodPicker, &CPeriodPicker::choicePicked, this, &COverviewPage::periodPicked);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &COverviewPage::cancelRequested);
+    connect(m_pBtnFix, &QPushButton::clicked, this, [this] {
+        const std::string device = selectedDevice();
+        const int row = m_pModel->rowOf(device);
+        if (row < 0)
+            return;
+        const int fix = fixOf(m_pModel->overview().rows[static_cast<size_t>(row)]);
+        if (fix >= 0)
+            emit fixRequested(QString::fromStdString(device), fix);
+    });
+    connect(m_pTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &COverviewPage::updateFix);
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] {
@@ -266,9 +295,13 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
             emit refreshRequested();
     });
 
+    setTabOrder(m_pPeriodPicker->periodBox(), m_pPeriodPicker->fromEdit());
+    setTabOrder(m_pPeriodPicker->fromEdit(), m_pPeriodPicker->toEdit());
+    setTabOrder(m_pPeriodPicker->toEdit(), m_pBtnRefresh);
     setTabOrder(m_pBtnRefresh, m_pBtnCancel);
     setTabOrder(m_pBtnCancel, m_pBtnExport);
     setTabOrder(m_pBtnExport, m_pTable);
+    setTabOrder(m_pTable, m_pBtnFix);
     retranslate();
     updateHeader();
 }
@@ -338,11 +371,11 @@ void COverviewPage::exportAs(const QString& format)
         .ShowInformationAtScreenRightBottom(message, this, false, false, false);
 }
 
-void COverviewPage::setOverview(const SiteOverview& overview)
+void COverviewPage::setOverview(const SiteOverview& overview, const QDateTime& now)
 {
     // A reset (devices added or removed) would drop the selection: it goes back by device.
     const std::string selected = selectedDevice();
-    m_pModel->setOverview(overview);
+    m_pModel->setOverview(overview, now);
     if (!selected.empty() && selectedDevice() != selected)
         selectDevice(selected);
     // Enter opens a row from the start: the keyboard is on the first one.
@@ -350,6 +383,47 @@ void COverviewPage::setOverview(const SiteOverview& overview)
         m_pTable->selectionModel()->setCurrentIndex(
             m_pSorted->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     updateHeader();
+    updateFix();
+}
+
+int COverviewPage::fixOf(const DeviceRow& row)
+{
+    const DeviceRowState failure =
+        row.state == DeviceRowState::Stale ? row.failureState : row.state;
+    switch (failure) {
+    case DeviceRowState::WrongPassword:
+    case DeviceRowState::NoPassword:
+        return Pelgast::kFixEnterPassword;
+    case DeviceRowState::Untrusted:
+        return Pelgast::kFixTrustCertificate;
+    default:
+        return -1;
+    }
+}
+
+void COverviewPage::updateFix()
+{
+    const int row = m_pModel->rowOf(selectedDevice());
+    const int fix = row < 0 ? -1 : fixOf(m_pModel->overview().rows[static_cast<size_t>(row)]);
+    if (fix < 0) {
+        // The keyboard stays on the page when the button it was on goes.
+        if (m_pBtnFix->hasFocus())
+            m_pTable->setFocus();
+        m_pBtnFix->hide();
+        return;
+    }
+    const QString name = m_pModel->overview().rows[static_cast<size_t>(row)].name;
+    m_pBtnFix->setText(Pelgast::DeviceFixes::buttonText(static_cast<Pelgast::DeviceFix>(fix)));
+    m_pBtnFix->setAccessibleName(tr("%1 (%2)").arg(m_pBtnFix->text(), name));
+    m_pBtnFix->setToolTip(fix == Pelgast::kFixEnterPassword
+                              ? tr("Asks for the password of %1 and tries it at once.").arg(name)
+                              : tr("Shows the certificate of %1 and how to trust it.").arg(name));
+    m_pBtnFix->show();
+}
+
+void COverviewPage::setPeriodChoice(const PeriodChoice& choice)
+{
+    m_pPeriodPicker->setChoice(choice);
 }
 
 void COverviewPage::setRoundRunning(bool running)
@@ -374,19 +448,20 @@ void COverviewPage::updateHeader()
 {
     const SiteOverview& overview = m_pModel->overview();
     if (overview.period.isValid())
-        m_pLabelPeriod->setText(
-            tr("Last %n day(s), %1", nullptr, overview.period.days())
-                .arg(CDashboardStatusLine::periodDays(overview.period.firstDay(),
-                                                      overview.period.lastDay())));
+        m_pLabelPeriod->setText(CDashboardStatusLine::periodDays(overview.period.firstDay(),
+                                                                 overview.period.lastDay()));
+    const QString period = m_pModel->periodText();
     const CountTrend trend = siteTrend(overview);
     const bool anyFigures = std::any_of(overview.rows.begin(), overview.rows.end(),
                                         [](const DeviceRow& row) { return row.hasFigures(); });
     if (anyFigures)
-        m_pLabelTotal->setText(tr("Site total: %1 events · today so far: %2 · %3")
-                                   .arg(number(overview.total()), number(overview.today()),
-                                        trend.text(overview.period.days())));
+        m_pLabelTotal->setText(
+            (m_pModel->periodEndsToday() ? tr("Site total (%1): %2 events · today so far: %3 · %4")
+                                         : tr("Site total (%1): %2 events · last day: %3 · %4"))
+                .arg(period, number(overview.total()), number(overview.today()),
+                     trend.text(overview.period.days())));
     else
-        m_pLabelTotal->setText(tr("Site total: \u2014"));
+        m_pLabelTotal->setText(tr("Site total (%1): \u2014").arg(period));
 
     const int devices = static_cast<int>(overview.rows.size());
     const int notCurrent = overview.notCurrent();

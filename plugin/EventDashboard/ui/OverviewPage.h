@@ -2,6 +2,7 @@
 // its figures and a sparkline of the period by day. A row opens that device's dashboard.
 #pragma once
 
+#include "EventDashboard/logical/NamedPeriod.h"
 #include "EventDashboard/logical/SiteOverview.h"
 
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@ class QTableView;
 namespace EventDashboard {
 
 class COverviewModel;
+class CPeriodPicker;
 
 // Paints a row's period by day as a line in its cell: dimmed for old figures, nothing without any.
 class CSparklineDelegate : public QStyledItemDelegate
@@ -45,8 +47,10 @@ public:
     explicit COverviewPage(QWidget* parent = nullptr);
     ~COverviewPage() override;
 
-    // The rows to show; the table keeps its sort and the selected device.
-    void setOverview(const SiteOverview& overview);
+    // The rows to show, their ages told against `now`; the table keeps its sort and the
+    // selected device.
+    void setOverview(const SiteOverview& overview,
+                     const QDateTime& now = QDateTime::currentDateTime());
     // A round is asking the devices: Refresh gives way to Cancel, the header says so.
     void setRoundRunning(bool running);
     bool isRoundRunning() const { return m_bRoundRunning; }
@@ -66,16 +70,29 @@ public:
     QPushButton* exportButton() const { return m_pBtnExport; }
     QLabel* totalLabel() const { return m_pLabelTotal; }
     QLabel* summaryLabel() const { return m_pLabelSummary; }
+    CPeriodPicker* periodPicker() const { return m_pPeriodPicker; }
+    QLabel* periodLabel() const { return m_pLabelPeriod; }
+    // Shows the period the rows are asked for, without telling anyone.
+    void setPeriodChoice(const PeriodChoice& choice);
     // The device of the row that has the keyboard; empty when none.
     std::string selectedDevice() const;
     // Puts the keyboard on that device's row (selected and in view).
     void selectDevice(const std::string& deviceId);
+    // What the user can do about the selected row's failure: Enter password… for a missing or
+    // refused password, Trust certificate… for one not trusted; none otherwise (-1).
+    static int fixOf(const DeviceRow& row);
+    // The button of that fix, shown below the total for the selected row.
+    QPushButton* fixButton() const { return m_pBtnFix; }
 
 signals:
     // The user opened a row (click, Enter or Return): that device's dashboard.
     void deviceOpened(const QString& deviceId);
     void refreshRequested();
+    // The user picked another period for every row.
+    void periodPicked(const EventDashboard::PeriodChoice& choice);
     void cancelRequested();
+    // The user asked for the fix (a Pelgast::DeviceFix) of that device's failure.
+    void fixRequested(const QString& deviceId, int fix);
     void searchPendingChanged(bool pending);
 
 protected:
@@ -87,18 +104,22 @@ private:
     // Asks for a file of that format ("csv", "pdf", "png") and writes the overview to it.
     void exportAs(const QString& format);
     void updateHeader();
+    // The fix button follows the selected row.
+    void updateFix();
     void retranslate();
 
     COverviewModel* m_pModel = nullptr;
     QSortFilterProxyModel* m_pSorted = nullptr;
     QTableView* m_pTable = nullptr;
     QLabel* m_pLabelTitle = nullptr;
+    CPeriodPicker* m_pPeriodPicker = nullptr;
     QLabel* m_pLabelPeriod = nullptr;
     QLabel* m_pLabelTotal = nullptr;
     QLabel* m_pLabelSummary = nullptr;
     QPushButton* m_pBtnRefresh = nullptr;
     QPushButton* m_pBtnCancel = nullptr;
     QPushButton* m_pBtnExport = nullptr;
+    QPushButton* m_pBtnFix = nullptr;
     QMenu* m_pExportMenu = nullptr;
     bool m_bRoundRunning = false;
     bool m_bRoundStarted = false;
