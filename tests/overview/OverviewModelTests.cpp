@@ -89,6 +89,7 @@ struct StateCase
     bool asking;
     const char* text;
     QRgb colour;
+    DeviceRowState failure = DeviceRowState::Current; // the last round's
 };
 
 class StateText : public ::testing::TestWithParam<StateCase>
@@ -106,6 +107,7 @@ TEST_P(StateText, WordsAndColourOfTheStateCell)
     else if (c.figures == Figures::TwoDaysAgo)
         r = withFigures(r, 10, 1, 5, {}, QDateTime(QDate(2026, 12, 23), QTime(14, 5)));
     r.asking = c.asking;
+    r.failureState = c.failure;
     COverviewModel model;
     model.setOverview(overviewOf({r}), kNow);
     const QModelIndex cell = model.index(0, COverviewModel::StateColumn);
@@ -132,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Stale: figures of 14:05, asking…", kAmber},
         StateCase{"Waiting", DeviceRowState::Waiting, Figures::None, true,
                   "Waiting for the device…", kGrey},
+        StateCase{"AskedAgainAfterAFailure", DeviceRowState::Waiting, Figures::None, true,
+                  "Cannot be reached, asking…", kRed, DeviceRowState::Unreachable},
+        StateCase{"AskedAgainAfterARefusedPassword", DeviceRowState::Waiting, Figures::None, true,
+                  "Wrong password, asking…", kRed, DeviceRowState::WrongPassword},
         StateCase{"WrongPassword", DeviceRowState::WrongPassword, Figures::None, false,
                   "Wrong password", kRed},
         StateCase{"NoPassword", DeviceRowState::NoPassword, Figures::None, false, "No password",

@@ -131,15 +131,21 @@ QString COverviewModel::ageText(const QDateTime& fetched) const
         .arg(locale.toString(fetched.date(), QStringLiteral("d MMM")), time);
 }
 
+DeviceRowState COverviewModel::shownState(const DeviceRow& row)
+{
+    // Old figures say why the last round failed ("Cannot be reached; figures of 14:05"), and so
+    // does a row asked again after a failure ("Cannot be reached, asking…"), not "Waiting".
+    const bool failed = row.failureState != DeviceRowState::Current &&
+                        row.failureState != DeviceRowState::Stale &&
+                        row.failureState != DeviceRowState::Waiting;
+    if (failed && (row.state == DeviceRowState::Stale || row.state == DeviceRowState::Waiting))
+        return row.failureState;
+    return row.state;
+}
+
 QString COverviewModel::stateText(const DeviceRow& row) const
 {
-    // Old figures say why the last round failed: "Cannot be reached; figures of 14:05".
-    const DeviceRowState shown =
-        row.state == DeviceRowState::Stale && row.failureState != DeviceRowState::Current &&
-                row.failureState != DeviceRowState::Stale &&
-                row.failureState != DeviceRowState::Waiting
-            ? row.failureState
-            : row.state;
+    const DeviceRowState shown = shownState(row);
     QString words;
     switch (shown) {
     case DeviceRowState::Current:
@@ -324,14 +330,18 @@ QVariant COverviewModel::data(const QModelIndex& index, int role) const
     case DimRole:
         return dim;
     case Qt::ForegroundRole:
+        // Figures there but old stay amber whatever the cause.
         if (column == StateColumn)
-            return stateColor(row.state);
+            return stateColor(row.state == DeviceRowState::Stale ? row.state : shownState(row));
         if (column == DeviceColumn)
             return QColor(kTextColor);
         return QColor(dim ? kDimColor : kTextColor);
     case Qt::DecorationRole:
         // The state's colour beside its words as well: the colour alone never tells it.
-        return column == StateColumn ? QVariant(stateDot(row.state)) : QVariant();
+        return column == StateColumn
+                   ? QVariant(stateDot(row.state == DeviceRowState::Stale ? row.state
+                                                                          : shownState(row)))
+                   : QVariant();
     case Qt::TextAlignmentRole:
         if (column == TodayColumn || column == TotalColumn)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -55,6 +55,9 @@ public:
     // The row of a device; -1 when it is not shown.
     int rowOf(const std::string& deviceId) const;
 
+    // The state a row's words tell: the last round's failure for a row that keeps older figures
+    // or is being asked again after it, else its own.
+    static DeviceRowState shownState(const DeviceRow& row);
     // "Stale: figures of 14:05", "Cannot be reached", "Current, asking…"
     QString stateText(const DeviceRow& row) const;
     // The colour that goes with the state's words.

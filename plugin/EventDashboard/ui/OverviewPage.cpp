@@ -233,6 +233,10 @@ COverviewPage::COverviewPage(QWidget* parent) : QWidget(parent)
     m_pBtnFix->setObjectName(QStringLiteral("m_pBtnOverviewFix"));
     m_pBtnFix->setAutoDefault(false);
     m_pBtnFix->hide();
+    // Its room stays, so that the table does not move when another row is selected.
+    QSizePolicy fixPolicy = m_pBtnFix->sizePolicy();
+    fixPolicy.setRetainSizeWhenHidden(true);
+    m_pBtnFix->setSizePolicy(fixPolicy);
     summaryRow->addWidget(m_pBtnFix);
     layout->addLayout(summaryRow);
 
@@ -388,9 +392,7 @@ void COverviewPage::setOverview(const SiteOverview& overview, const QDateTime& n
 
 int COverviewPage::fixOf(const DeviceRow& row)
 {
-    const DeviceRowState failure =
-        row.state == DeviceRowState::Stale ? row.failureState : row.state;
-    switch (failure) {
+    switch (COverviewModel::shownState(row)) {
     case DeviceRowState::WrongPassword:
     case DeviceRowState::NoPassword:
         return Pelgast::kFixEnterPassword;
