@@ -192,6 +192,61 @@ struct BAResultTask
 
 class BATaskList;
 
+// An iterator that walks its owner by index and makes each element when dereferenced
+// (`Derived::operator*`); `->` reaches a member of that element.
+template <class Derived, class Owner, class Value> class BAIndexIterator
+{
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using reference = Value;
+    struct pointer
+    {
+        Value value;
+        const Value* operator->() const { return &value; }
+    };
+
+    BAIndexIterator() = default;
+    pointer operator->() const { return pointer{*self()}; }
+    Value operator[](difference_type n) const { return *(self() + n); }
+    Derived& operator++()
+    {
+        ++m_at;
+        return self();
+    }
+    Derived operator++(int)
+    {
+        Derived was = self();
+        ++m_at;
+        return was;
+    }
+    Derived& operator--()
+    {
+        --m_at;
+        return self();
+    }
+    Derived& operator+=(difference_type n)
+    {
+        m_at += n;
+        return self();
+    }
+    friend Derived operator+(Derived it, difference_type n) { return it += n; }
+    friend difference_type operator-(const Derived& a, const Derived& b)
+    {
+        return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
+    }
+    friend bool operator==(const Derived& a, const Derived& b) { return a.m_at == b.m_at; }
+    friend bool operator!=(const Derived& a, const Derived& b) { return a.m_at != b.m_at; }
+
+protected:
+    BAIndexIterator(const Owner* owner, size_t at) : m_owner(owner), m_at(at) {}
+    Derived& self() { return static_cast<Derived&>(*this); }
+    const Derived& self() const { return static_cast<const Derived&>(*this); }
+    const Owner* m_owner = nullptr;
+    size_t m_at = 0;
+};
+
 // One task's counts where its list keeps them: EventCountMap's reading interface (byte-wise key
 // order, each key once), its entries (key, count) pairs made when read.
 class BATaskCounts
@@ -202,63 +257,15 @@ public:
     using value_type = std::pair<std::string_view, int32_t>;
     using size_type = size_t;
 
-    class const_iterator
+    class const_iterator : public BAIndexIterator<const_iterator, BATaskList, value_type>
     {
     public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = BATaskCounts::value_type;
-        using difference_type = std::ptrdiff_t;
-        using reference = value_type;
-        struct pointer
-        {
-            value_type entry;
-            const value_type* operator->() const { return &entry; }
-        };
-
         const_iterator() = default;
         inline value_type operator*() const;
-        pointer operator->() const { return pointer{**this}; }
-        value_type operator[](difference_type n) const { return *(*this + n); }
-        const_iterator& operator++()
-        {
-            ++m_at;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator was = *this;
-            ++m_at;
-            return was;
-        }
-        const_iterator& operator--()
-        {
-            --m_at;
-            return *this;
-        }
-        const_iterator& operator+=(difference_type n)
-        {
-            m_at += n;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
-        {
-            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b)
-        {
-            return a.m_at == b.m_at;
-        }
-        friend bool operator!=(const const_iterator& a, const const_iterator& b)
-        {
-            return a.m_at != b.m_at;
-        }
 
     private:
         friend class BATaskCounts;
-        const_iterator(const BATaskList* list, size_t at) : m_list(list), m_at(at) {}
-        const BATaskList* m_list = nullptr;
-        size_t m_at = 0;
+        const_iterator(const BATaskList* list, size_t at) : BAIndexIterator(list, at) {}
     };
     using iterator = const_iterator;
 
@@ -346,57 +353,15 @@ struct BAResultTaskRef
 class BATaskList
 {
 public:
-    class const_iterator
+    class const_iterator : public BAIndexIterator<const_iterator, BATaskList, BAResultTaskRef>
     {
     public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = BAResultTaskRef;
-        using difference_type = std::ptrdiff_t;
-        using reference = BAResultTaskRef;
-        struct pointer
-        {
-            BAResultTaskRef task;
-            const BAResultTaskRef* operator->() const { return &task; }
-        };
-
         const_iterator() = default;
-        BAResultTaskRef operator*() const { return (*m_list)[m_at]; }
-        pointer operator->() const { return pointer{**this}; }
-        const_iterator& operator++()
-        {
-            ++m_at;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator was = *this;
-            ++m_at;
-            return was;
-        }
-        const_iterator& operator+=(difference_type n)
-        {
-            m_at += n;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b)
-        {
-            return static_cast<difference_type>(a.m_at) - static_cast<difference_type>(b.m_at);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b)
-        {
-            return a.m_at == b.m_at;
-        }
-        friend bool operator!=(const const_iterator& a, const const_iterator& b)
-        {
-            return a.m_at != b.m_at;
-        }
+        BAResultTaskRef operator*() const { return (*m_owner)[m_at]; }
 
     private:
         friend class BATaskList;
-        const_iterator(const BATaskList* list, size_t at) : m_list(list), m_at(at) {}
-        const BATaskList* m_list = nullptr;
-        size_t m_at = 0;
+        const_iterator(const BATaskList* list, size_t at) : BAIndexIterator(list, at) {}
     };
     using iterator = const_iterator;
     using value_type = BAResultTaskRef;
@@ -496,8 +461,8 @@ private:
 
 BATaskCounts::value_type BATaskCounts::const_iterator::operator*() const
 {
-    const BATaskList::Count& c = m_list->m_counts[m_at];
-    return {m_list->m_keys[c.key], c.count};
+    const BATaskList::Count& c = m_owner->m_counts[m_at];
+    return {m_owner->m_keys[c.key], c.count};
 }
 
 BATaskCounts::const_iterator BATaskCounts::find(std::string_view key) const
