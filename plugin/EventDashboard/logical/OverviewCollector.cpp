@@ -142,7 +142,7 @@ struct COverviewCollector::RoundCache
     std::optional<QDateTime> planNow;            // the round's "now", once its plan is made
     CSearchPlan plan;
     CStatsPeriod previous;
-    // The day buckets of the last period a row was filled for.
+    // The day buckets of the last period a row was filled for, in UTC.
     QDateTime daysStart;
     QDateTime daysEnd;
     std::vector<PeriodBucket> days;
@@ -692,6 +692,12 @@ void COverviewCollector::applyResults(DeviceRow& row, DeviceState& state,
         if (round.daysStart != period.start() || round.daysEnd != period.end() ||
             round.days.empty()) {
             round.days = bucketList(TimeRange{period.start(), period.end()}, TimeBucket::Day);
+            // In UTC, an answer's times (with their offsets) are placed on them without a
+            // local-time conversion per comparison.
+            for (PeriodBucket& day : round.days) {
+                day.start = day.start.toUTC();
+                day.end = day.end.toUTC();
+            }
             round.daysStart = period.start();
             round.daysEnd = period.end();
         }
@@ -762,20 +768,23 @@ void COverviewCollector::scheduleNext()
         m_pTimer->stop();
         return;
     }
-    const QDateTime now = m_clock.now();
-    std::optional<qint64> soonest;
+    // The soonest time first, then one distance to it: this runs after every answer, and each
+    // distance of a local time converts it (glibc's tzset under Qt's lock, which the workers take
+    // too), while comparing two local times does not.
+    const QDateTime* soonest = nullptr;
     for (const DeviceRow& row : m_overview.rows) {
         const auto it = m_state.find(row.deviceId);
         if (it == m_state.end() || it->second->busy || row.queued || !row.nextTry.isValid())
             continue;
-        const qint64 ms = std::max<qint64>(0, now.msecsTo(row.nextTry));
-        soonest = soonest ? std::min(*soonest, ms) : ms;
+        if (!soonest || row.nextTry < *soonest)
+            soonest = &row.nextTry;
     }
     if (!soonest) {
         m_pTimer->stop();
         return;
     }
-    m_pTimer->start(static_cast<int>(std::min<qint64>(*soonest, m_iIntervalMs)));
+    const qint64 ms = std::max<qint64>(0, m_clock.now().msecsTo(*soonest));
+    m_pTimer->start(static_cast<int>(std::min<qint64>(ms, m_iIntervalMs)));
 }
 
 } // namespace EventDashboard
