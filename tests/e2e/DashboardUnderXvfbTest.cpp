@@ -156,8 +156,9 @@ TEST_F(DashboardUnderXvfb, AutoSetupDrawsTheDevicesStatistics)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     // One search: each count request reached the device once, the per-type count once more for
-    // the period before (the trend), the per-day count for the four weeks before (unusual days).
-    EXPECT_EQ(sim.requestCount("countByTime"), 2);
+    // the period before (the trend), the count by time for the four weeks before (unusual days)
+    // and by hour (when in the week events happen).
+    EXPECT_EQ(sim.requestCount("countByTime"), 3);
     EXPECT_EQ(sim.requestCount("countByEventType"), 2);
     EXPECT_EQ(sim.requestCount("countByTask"), 1);
 
@@ -204,10 +205,12 @@ TEST_F(DashboardUnderXvfb, ScreenshotAfterARestartWaitsForTheSearchOnLoad)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     // One search, on load, without any click (the per-type count also for the trend's period, the
-    // per-day count also for the four weeks before).
+    // count by time also for the four weeks before and by hour).
     for (const char* endpoint : endpoints)
         EXPECT_EQ(sim.requestCount(endpoint) - before[endpoint],
-                  std::string(endpoint) == "countByTask" ? 1 : 2)
+                  std::string(endpoint) == "countByTask"   ? 1
+                  : std::string(endpoint) == "countByTime" ? 3
+                                                           : 2)
             << endpoint;
 
     QImage image;

@@ -252,8 +252,9 @@ TEST_F(FaultMatrix, EveryDeviceFaultIsToldAndTheNextSearchIsRight)
         }
         // One search, never repeated; the requests after the first failure are not sent. A search
         // without failure also asks the per-type count of the period before, for the trend, and
-        // the per-day count of the four weeks before, for the usual range.
-        EXPECT_LE(after.byTime - before.byTime, c.maxRequests + (c.pair.isZero() ? 1 : 0));
+        // the per-day count of the four weeks before, for the usual range, and the period by hour,
+        // for when in the week events happen.
+        EXPECT_LE(after.byTime - before.byTime, c.maxRequests + (c.pair.isZero() ? 2 : 0));
         EXPECT_LE(after.byType - before.byType, c.maxRequests + (c.pair.isZero() ? 1 : 0));
         EXPECT_LE(after.byTask - before.byTask, c.maxRequests);
         EXPECT_FALSE(v->isSearching());

@@ -49,10 +49,13 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     const long long asked = sim.requestCount("capabilities");
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));
     EXPECT_EQ(shownTotal(*view()), storedCount(period));
-    // The setting's search leaves no question of the view's in the background: one refused
-    // first, after the password changed below, would make the search stop before sending.
+    // The setting's search asks the capabilities itself at most once, after its figures (for
+    // the hours of the week), and leaves no question of the view's in the background: one
+    // refused first, after the password changed below, would make the search stop before sending.
+    const long long afterSearch = sim.requestCount("capabilities");
+    EXPECT_LE(afterSearch - asked, 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(sim.requestCount("capabilities"), asked);
+    EXPECT_EQ(sim.requestCount("capabilities"), afterSearch);
 
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();

@@ -59,8 +59,8 @@ TEST_F(Threads, RefreshFallingDueDuringASearchIsDropped)
     });
     ASSERT_TRUE(searchWith(*v, searchRecord(deviceGuid(), sevenDays())));
     EXPECT_TRUE(sawSearching);
-    // One search: the per-day count and that of the four weeks before.
-    EXPECT_EQ(served("countByTime"), before + 2);
+    // One search: the per-day count, that of the four weeks before and the period by hour.
+    EXPECT_EQ(served("countByTime"), before + 3);
     EXPECT_EQ(served("countByTask"), tasksBefore + 1);
     EXPECT_TRUE(v->refreshTimer().isActive());
     EXPECT_EQ(chaseDialogs(), 0);
@@ -77,7 +77,8 @@ TEST_F(Threads, SavingTwiceQuicklySearchesOnceAndKeepsTheSecondChoice)
     QTimer::singleShot(300, ok, [ok] { ok->click(); });
     ok->click();
     ASSERT_TRUE(waitUntil([] { return !view()->isSearching(); }));
-    EXPECT_EQ(served("countByTime"), before + 2) << "one search: the period and the weeks before";
+    EXPECT_EQ(served("countByTime"), before + 3)
+        << "one search: the period, the weeks before and the period by hour";
     const std::string row = storedSettingsRow(settingsDbPath(), deviceGuid());
     EXPECT_NE(row.find("ID=" + deviceGuid()), std::string::npos) << row;
     EXPECT_EQ(chaseDialogs(), 0);

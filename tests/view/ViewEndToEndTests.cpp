@@ -247,10 +247,11 @@ protected:
     }
 
     // Requests of one search per endpoint: the per-type count is also asked for the period
-    // before, for the trend, and the per-day count for the four weeks before, for the usual range.
+    // before, for the trend, and the count by time for the four weeks before, for the usual range,
+    // and by hour, for when in the week events happen (the simulator counts hours).
     static long long perSearch(const std::string& endpoint)
     {
-        return endpoint == "countByTask" ? 1 : 2;
+        return endpoint == "countByTask" ? 1 : endpoint == "countByTime" ? 3 : 2;
     }
 
     std::map<std::string, long long> counts() const
@@ -345,8 +346,9 @@ TEST_F(ViewEndToEnd, APickedPeriodIsSearchedAtOnceAndKeptForTheDevice)
     const auto before = counts();
     pick(PeriodName::Last31Days);
     const auto after = counts();
-    // One window of 31 days per kind and the 31 days before for the trend; no usual range.
-    EXPECT_EQ(after.at("countByTime") - before.at("countByTime"), 1);
+    // One window of 31 days per kind and the 31 days before for the trend; no usual range; the
+    // last 28 days by hour, since the first search learned that the device counts hours.
+    EXPECT_EQ(after.at("countByTime") - before.at("countByTime"), 2);
     EXPECT_EQ(after.at("countByEventType") - before.at("countByEventType"), 2);
     EXPECT_EQ(after.at("countByTask") - before.at("countByTask"), 1);
     EXPECT_EQ(lineChart(*view)->categories(), lastDays(31));
@@ -703,7 +705,7 @@ TEST_F(ViewEndToEnd, RefreshDuringARunningSearchIsDropped)
     // The next refresh, after the search, runs again.
     ASSERT_TRUE(s_sim->reset());
     ASSERT_TRUE(fireRefresh(*view));
-    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 4);
+    EXPECT_EQ(s_sim->requestCount("countByTime"), before.at("countByTime") + 2 * perSearch("countByTime"));
 }
 
 // ---- States: search on load, cached figures, retry, refresh, zero events, password --------------
@@ -878,8 +880,9 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         ASSERT_TRUE(waitSettled(first));
         ASSERT_EQ(first.figuresState(), CEventDashboardDlg::FiguresState::Current);
         EXPECT_EQ(first.periodPicker()->choice(), ninety);
-        // Three windows per kind, and the 90 days before in three more for the trend.
-        EXPECT_EQ(asked(before), (std::vector<long long>{6, 3, 3}));
+        // Three windows per kind, and the 90 days before in three more for the trend; the last
+        // 28 days by hour, for when in the week events happen.
+        EXPECT_EQ(asked(before), (std::vector<long long>{6, 3, 4}));
         total = first.dashboardModel().total();
         ASSERT_GT(total, 0);
         days = lineChart(first)->categories();
@@ -939,8 +942,8 @@ TEST_F(ViewEndToEnd, ARestartWithAPickedPeriodShowsItsLastFiguresAndAsksOnlyTheO
         }
         EXPECT_EQ(view->figuresState(), CEventDashboardDlg::FiguresState::Current);
         // Only the open window of each kind (and the trend's when it moved): the rest are over
-        // and kept.
-        EXPECT_EQ(asked(before), (std::vector<long long>{start.typeRequests, 1, 1}));
+        // and kept. The last 28 days by hour are open too.
+        EXPECT_EQ(asked(before), (std::vector<long long>{start.typeRequests, 1, 2}));
         EXPECT_EQ(lineChart(*view)->categories(), days);
         EXPECT_GT(view->dashboardModel().total(), 0);
     }

@@ -394,6 +394,11 @@ void CEventDashboardDlg::applyTabOrder()
     for (QLabel* pTitle : m_vecTitleLabel)
         add(pTitle);
     add(ui->m_pTableViewData);
+    if (m_pWeekHourTable) {
+        add(m_pWeekHourTable->button());
+        add(m_pWeekHours);
+        add(m_pWeekHourTable->table());
+    }
     add(m_pBtnExport);
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
@@ -892,7 +897,10 @@ CSearchPlan CEventDashboardDlg::pickedPlan(const PeriodChoice& choice, const QDa
     picked.locale = QLocale();
     picked.device = capabilitiesOf(device);
     picked.bucket = m_optBucket;
-    return searchPlanOf(planPeriod(picked));
+    CSearchPlan plan = searchPlanOf(planPeriod(picked));
+    // Not known yet: the search asks once its figures are in, for the hours of the week.
+    plan.setLearnsCapabilities(!picked.device.known);
+    return plan;
 }
 
 PeriodChoice CEventDashboardDlg::shownChoice() const
@@ -1038,6 +1046,10 @@ void CEventDashboardDlg::startSearch(const SetupParameters& struSearchParam)
     // The record's own period, with the trend's and the usual range's periods beside it.
     PlanInput input;
     input.settings = struSearchParam;
+    // The hours of the week where the device counts hours; not known yet, the search asks once
+    // its figures are in.
+    input.device = capabilitiesOf(struSearchParam.ID);
+    input.learnCapabilities = !input.device.known;
     // The modal waiting dialog runs until the search ends; its event loop still delivers timers
     // and signals, which the controller keeps for later.
     const QPointer<CEventDashboardDlg> self(this);
