@@ -2,6 +2,8 @@
 // files.
 #include "ReliabilitySupport.h"
 
+#include "EventDashboard/ui/setup/SetupDlg.h"
+
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
@@ -57,6 +59,11 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     QCoreApplication::processEvents();
     EXPECT_EQ(sim.requestCount("capabilities"), afterSearch);
 
+    // The view's setup dialog checks the device as the view starts and then asks it for its
+    // event types, each on a worker: one of those meeting the new password first would leave the
+    // search a password refused before (4-13) instead of the device's own refusal.
+    ASSERT_TRUE(waitUntil([] { return !view()->setupDlg()->isBusy(); }))
+        << "the setup dialog's device check or its question for the event types did not end";
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));
