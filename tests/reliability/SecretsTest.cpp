@@ -3,6 +3,7 @@
 #include "ReliabilitySupport.h"
 
 #include "EventDashboard/ui/setup/SetupDlg.h"
+#include "Pelgast/DeviceManagerModel.h"
 
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
@@ -15,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace rel;
@@ -62,7 +64,15 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     // The view's setup dialog checks the device as the view starts and then asks it for its
     // event types, each on a worker: one of those meeting the new password first would leave the
     // search a password refused before (4-13) instead of the device's own refusal.
-    ASSERT_TRUE(waitUntil([] { return !view()->setupDlg()->isBusy(); }))
+    const EventDashboard::CSetupDlg* setup = view()->setupDlg();
+    ASSERT_NE(setup, nullptr);
+    const auto models = setup->findChildren<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_FALSE(models.isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        return !setup->isAskingDevice() &&
+               std::none_of(models.begin(), models.end(),
+                            [](const auto* model) { return model->isChecking(); });
+    }))
         << "the setup dialog's device check or its question for the event types did not end";
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();
