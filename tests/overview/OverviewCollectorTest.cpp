@@ -768,4 +768,73 @@ TEST_F(Overview, TheRowsFollowTheRegistry)
     s_sims[2]->reset();
 }
 
+// Each round counts the types stored for a device when the round starts: a change between rounds
+// is in the next one, and a device added while a round runs (or between rounds) is asked with
+// its own stored row, not with the defaults.
+TEST_F(Overview, EachRowCountsTheTypesStoredWhenItIsAsked)
+{
+    const std::string lobby = addSim("Lobby", *s_sims[0]);
+    const std::string first = "linedetection,";
+    const std::string second = "fielddetection,loitering,regionEntrance,";
+    saveSettings(lobby, first);
+    auto overview = collector();
+    overview->followRegistry(*s_registry);
+    ASSERT_TRUE(overview->collectOnce(30000));
+    const EventDashboard::CStatsPeriod period = overview->overview().period;
+    const auto expected = [&](SimulatorProcess& sim, const std::string& types) {
+        return storeFigures(sim.dbPath(), period.start(), period.end(),
+                            EventDashboard::getEventTypeList(types))
+            .total;
+    };
+    ASSERT_NE(expected(*s_sims[0], first), expected(*s_sims[0], second));
+    EXPECT_EQ(rowOf(*overview, lobby).total, expected(*s_sims[0], first));
+
+    saveSettings(lobby, second);
+    ASSERT_TRUE(overview->collectOnce(30000));
+    EXPECT_EQ(rowOf(*overview, lobby).total, expected(*s_sims[0], second));
+
+    // Added between rounds: asked at once, with its row.
+    struct Added
+    {
+        const char* name;
+        SimulatorProcess* sim;
+        std::string types;
+        bool duringARound;
+    };
+    const Added added[] = {{"Gate", s_sims[1], "regionExiting,parking,", false},
+                           {"Yard", s_sims[2], "getUp,linedetection,", true}};
+    ASSERT_TRUE(quiet(*s_sims[0]));
+    for (const Added& a : added) {
+        SCOPED_TRACE(a.name);
+        if (a.duringARound) {
+            // The round of the others still runs: the lobby's answer is held.
+            ASSERT_TRUE(s_sims[0]->setFault(R"({"endpoint":"countByTime","delayMs":20000})"));
+            overview->refreshNow();
+            ASSERT_TRUE(spinUntil([&] { return s_sims[0]->requestCount("inService") == 1; }));
+        }
+        Drumvel::DeviceEntry entry;
+        entry.name = a.name;
+        entry.baseUrl = a.sim->baseUrl();
+        entry.user = a.sim->user();
+        // Its settings row is there before the device is: the registry's id is known only once
+        // it is added, so the row goes in while the registry's change is still on its way.
+        std::string error;
+        const std::string guid = s_registry->add(entry, &error);
+        ASSERT_FALSE(guid.empty()) << error;
+        saveSettings(guid, a.types);
+        s_registry->setPassword(guid, a.sim->password());
+        ASSERT_TRUE(spinUntil([&] {
+            const int index = overview->rowOf(guid);
+            return index >= 0 && overview->row(index).state == DeviceRowState::Current;
+        }));
+        EXPECT_EQ(rowOf(*overview, guid).total, expected(*a.sim, a.types));
+        EXPECT_NE(expected(*a.sim, a.types),
+                  expected(*a.sim, EventDashboard::defaultEventTypeList()));
+        if (a.duringARound)
+            EXPECT_TRUE(rowOf(*overview, lobby).asking);
+    }
+    overview->cancel();
+    s_sims[0]->reset();
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // PNG loaded; a failed export leaves no file.
 #include "CsvReader.h"
 
+#include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/DashboardExporter.h"
 #include "EventDashboard/ui/DashboardModel.h"
 #include "Trelvon/BARecords.h"
@@ -357,4 +358,60 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// The sample's figures with a device's counts by hour: Tuesday 14:00 the busiest.
+CDashboardModel sampleWithHours()
+{
+    const CDashboardModel plain = sampleModel();
+    Trelvon::BAResultByTime byTime;
+    Trelvon::BAResultByEventType byType;
+    byType.mapEventCount = {{"linedetection", 1234}, {"parking", 8}};
+    EventDashboard::SearchResults results =
+        CDashboardModel::resultsOf(byTime, byType, Trelvon::BAResultByTask());
+    Trelvon::BAResultByTime hours;
+    hours.strTimeSpanType = "hour";
+    hours.vecTimeResult = {{"2026-12-22T14:00:00+01:00", {{"linedetection", 40}}},
+                           {"2026-12-21T09:00:00+01:00", {{"parking", 3}}}};
+    results.setAnswered(EventDashboard::RequestKind::CountByTime,
+                        EventDashboard::RequestRole::WeekHours, hours);
+    SetupParameters param;
+    param.ID = "dev-1";
+    param.EventTypes = "linedetection,parking,";
+    param.Is7days = true;
+    return CDashboardModel::build(results, param, kToday, QDateTime(kToday, QTime(9, 30, 15)));
+}
+
+int pixelsOf(const QImage& image, QRgb colour, int fromY)
+{
+    int n = 0;
+    for (int y = fromY; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+TEST_F(ExportTest, PictureAndPdfShowWhenEventsHappenWhereTheDeviceCountedHours)
+{
+    const QImage without = CDashboardExporter::reportPicture(sampleModel(), kDevice);
+    const CDashboardModel model = sampleWithHours();
+    ASSERT_EQ(model.weekHoursState(), CDashboardModel::WeekHoursState::Answered);
+    const QImage with = CDashboardExporter::reportPicture(model, kDevice);
+    EXPECT_GT(with.height(), without.height() + 200) << "the heat map under the line chart";
+    const QRgb darkest =
+        static_cast<QRgb>(EventDashboard::ChartPalette::heatRampForPaper().back());
+    // The busiest cell, in the paper ramp's darkest step, below the line chart only.
+    EXPECT_GT(pixelsOf(with, darkest, without.height() - 40), 100);
+    EXPECT_EQ(pixelsOf(without, darkest, 0), 0);
+
+    QString error;
+    ASSERT_TRUE(CDashboardExporter::write(model, kDevice, path("hours.pdf"), error))
+        << error.toStdString();
+    const QString text = pdfText(path("hours.pdf"));
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext read nothing";
+    EXPECT_TRUE(text.contains(QStringLiteral("When events happen, "))) << text.toStdString();
 }

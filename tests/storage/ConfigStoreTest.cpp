@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -209,6 +210,42 @@ TEST_F(ConfigStoreTest, NonZeroFlagsReadAsTrue)
     }
 }
 
+// All rows in one read give each device what its own read gives it, flags read the same way.
+TEST_F(ConfigStoreTest, AllRowsAtOnceAreWhatEachDevicesOwnReadGives)
+{
+    {
+        CEventDashboardCfgDB store(db()); // creates the table
+    }
+    rawExec(db(),
+            "INSERT INTO EventDashboardCfg VALUES ('half', 1, 1, 1, 'x,');"
+            "INSERT INTO EventDashboardCfg VALUES ('hour', 2, 0, 0, 'y,z,');"
+            "INSERT INTO EventDashboardCfg VALUES ('text', 3, '1', '0', '');"
+            "INSERT INTO EventDashboardCfg VALUES ('wide', 4294967296, 4294967296, -4, 'w,');");
+    CEventDashboardCfgDB store(db());
+    std::map<std::string, SetupParameters> all;
+    ASSERT_TRUE(store.GetAllConfigs(all));
+    ASSERT_EQ(all.size(), 4u);
+    for (const char* id : {"half", "hour", "text", "wide"}) {
+        SCOPED_TRACE(id);
+        SetupParameters own;
+        own.ID = id;
+        ASSERT_TRUE(store.GetConfigByDeviceGUID(own));
+        ASSERT_EQ(all.count(id), 1u);
+        expectSameStored(all.at(id), own);
+    }
+    EXPECT_FALSE(all.at("hour").IsHalfHour);
+    EXPECT_TRUE(all.at("wide").IsHalfHour);
+
+    // A row written after the read is in the next one; an empty table reads as no rows.
+    ASSERT_TRUE(store.SaveConfigToDB(record("new", true, false, "n,")));
+    ASSERT_TRUE(store.GetAllConfigs(all));
+    ASSERT_EQ(all.count("new"), 1u);
+    expectSameStored(all.at("new"), record("new", true, false, "n,"));
+    CEventDashboardCfgDB fresh(dir.file("Other"));
+    ASSERT_TRUE(fresh.GetAllConfigs(all));
+    EXPECT_TRUE(all.empty());
+}
+
 TEST_F(ConfigStoreTest, TableCreatedByAnotherToolIsUsedAsItIs)
 {
     rawExec(db(),
@@ -259,6 +296,10 @@ TEST_P(ConfigStoreUnusable, EveryOperationFailsWithoutCrashing)
     SetupParameters before = p;
     EXPECT_FALSE(store.GetConfigByDeviceGUID(p));
     expectSame(p, before);
+    std::map<std::string, SetupParameters> all = {{"kept", marked()}};
+    EXPECT_FALSE(store.GetAllConfigs(all));
+    ASSERT_EQ(all.size(), 1u);
+    expectSame(all.at("kept"), marked());
     EXPECT_FALSE(store.SaveConfigToDB(record("dev", true, true, "a,")));
     EXPECT_FALSE(store.ModifyByDeviceGUID(record("dev", true, true, "a,")));
 }
@@ -311,6 +352,8 @@ TEST_P(ConfigStoreDamaged, ReadsFailAndSaveMovesTheFileAside)
     SetupParameters p = marked();
     EXPECT_FALSE(store.LoadConfigFromDB(p));
     expectSame(p, marked());
+    std::map<std::string, SetupParameters> all;
+    EXPECT_FALSE(store.GetAllConfigs(all));
     EXPECT_EQ(snapshot(path), before) << "reading changed the damaged file";
     EXPECT_TRUE(store.movedAsidePath().empty());
 

@@ -688,6 +688,10 @@
         <source>Weekday</source>
         <translation>Wochentag</translation>
     </message>
+    <message>
+        <source>When events happen, %1 to %2, by hour</source>
+        <translation>Wann Ereignisse geschehen, %1 bis %2, nach Stunden</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardStatusLine</name>

@@ -688,6 +688,10 @@
         <source>Weekday</source>
         <translation>Weekday</translation>
     </message>
+    <message>
+        <source>When events happen, %1 to %2, by hour</source>
+        <translation>When events happen, %1 to %2, by hour</translation>
+    </message>
 </context>
 <context>
     <name>EventDashboard::CDashboardStatusLine</name>

@@ -274,18 +274,29 @@ bool CEventDashboardCfgDB::readRows(Quarndb::CSQLite3Recordset& rows, SetupParam
     SetupParameters struRead = struParam; // the record changes only when every row could be read
     try {
         while (!rows.eof) {
-            struRead.ID = rows.GetString(0);
-            struRead.EventType = rows.GetInt(1);
-            // Any non-zero value is true, also one that does not fit 32 bits.
-            struRead.Is7days = rows.GetInt64(2) != 0;
-            struRead.IsHalfHour = rows.GetInt64(3) != 0;
-            struRead.EventTypes = rows.GetString(4);
+            if (!readRow(rows, struRead))
+                return false;
             rows.Next();
         }
     } catch (const Quarndb::CSQlite3Error&) {
         return false;
     }
     struParam = struRead;
+    return true;
+}
+
+bool CEventDashboardCfgDB::readRow(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam)
+{
+    try {
+        struParam.ID = rows.GetString(0);
+        struParam.EventType = rows.GetInt(1);
+        // Any non-zero value is true, also one that does not fit 32 bits.
+        struParam.Is7days = rows.GetInt64(2) != 0;
+        struParam.IsHalfHour = rows.GetInt64(3) != 0;
+        struParam.EventTypes = rows.GetString(4);
+    } catch (const Quarndb::CSQlite3Error&) {
+        return false;
+    }
     return true;
 }
 
@@ -303,6 +314,26 @@ bool CEventDashboardCfgDB::GetConfigByDeviceGUID(SetupParameters& struParam)
     if (!QuerySQL(kSelectById, {struParam.ID}, rows))
         return false;
     return readRows(rows, struParam);
+}
+
+bool CEventDashboardCfgDB::GetAllConfigs(std::map<std::string, SetupParameters>& byId)
+{
+    Quarndb::CSQLite3Recordset rows;
+    if (!QuerySQL(kSelectAll, rows) || rows.ColumnCount() < kColumnCount)
+        return false;
+    std::map<std::string, SetupParameters> read;
+    try {
+        while (!rows.eof) {
+            SetupParameters row;
+            if (readRow(rows, row))
+                read[row.ID] = row;
+            rows.Next();
+        }
+    } catch (const Quarndb::CSQlite3Error&) {
+        return false;
+    }
+    byId = std::move(read);
+    return true;
 }
 
 bool CEventDashboardCfgDB::SaveConfigToDB(const SetupParameters& struParam)

@@ -8,6 +8,7 @@
 #include "Quarndb/SQLite3Conn.h"
 #include "Vorlek/Noncopyable.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ public:
     bool IsConfigTableEmpty();
     bool LoadConfigFromDB(SetupParameters& struParam);
     bool GetConfigByDeviceGUID(SetupParameters& struParam);
+    // Every device's row in one statement, by device id (of several rows of one id the last, as
+    // GetConfigByDeviceGUID reads them). False, with `byId` untouched, when the table cannot be
+    // read; a row that cannot be taken apart is left out.
+    bool GetAllConfigs(std::map<std::string, SetupParameters>& byId);
     bool SaveConfigToDB(const SetupParameters& struParam);
     bool ModifyByDeviceGUID(const SetupParameters& struParam);
     // Removes the device's row (the device itself was removed); true also when it had none.
@@ -69,6 +74,8 @@ private:
     bool write(const std::string& strSql, const Quarndb::CSQLite3Params& params);
     bool inUse() const; // with the mutex held
     static bool readRows(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam);
+    // The current row into `struParam`; false when one of its columns cannot be read.
+    static bool readRow(Quarndb::CSQLite3Recordset& rows, SetupParameters& struParam);
 
     // The connection, its lock and what the file was found in (EventDashboardCfgDB.cpp).
     struct Private;

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <utility>
 
 namespace EventDashboard {
@@ -129,6 +130,32 @@ struct COverviewCollector::DeviceState
     std::optional<Trelvon::EventCountMap> previousCounts;
 };
 
+// What the devices of one round share, made once for all of them: the settings rows of every
+// device (one statement instead of one per device) and the plan, whose period is the same for
+// every device (its local times converted once). Dropped when the round ends, so that a device
+// asked between rounds reads what is stored then.
+struct COverviewCollector::RoundCache
+{
+    bool settingsRead = false;
+    std::set<std::string> covered;               // the devices the read was for
+    std::map<std::string, SetupParameters> rows; // their stored rows, by id
+    std::optional<QDateTime> planNow;            // the round's "now", once its plan is made
+    CSearchPlan plan;
+    CStatsPeriod previous;
+    // The day buckets of the last period a row was filled for, in UTC.
+    QDateTime daysStart;
+    QDateTime daysEnd;
+    std::vector<PeriodBucket> days;
+
+    void clear()
+    {
+        settingsRead = false;
+        covered.clear();
+        rows.clear();
+        planNow.reset();
+    }
+};
+
 COverviewCollector::COverviewCollector(CClock& clock, QObject* parent)
     : COverviewCollector(clock, OverviewOptions(), parent)
 {
@@ -137,7 +164,7 @@ COverviewCollector::COverviewCollector(CClock& clock, QObject* parent)
 COverviewCollector::COverviewCollector(CClock& clock, const OverviewOptions& options,
                                        QObject* parent)
     : QObject(parent), m_clock(clock), m_relay(std::make_shared<Relay>()),
-      m_pTimer(clock.makeTimer())
+      m_pTimer(clock.makeTimer()), m_pRound(std::make_unique<RoundCache>())
 {
     m_relay->target = this;
     setOptions(options);
@@ -165,7 +192,9 @@ void COverviewCollector::setOptions(const OverviewOptions& options)
     m_options.maxInFlight = std::max(1, m_options.maxInFlight);
     m_options.timeOutMs = std::max(1, m_options.timeOutMs);
     m_options.refreshMs = std::max(0, m_options.refreshMs);
-    updateInterval();
+    readSettings();
+    if (!isBusy())
+        m_pRound->clear();
     pump();
 }
 
@@ -272,7 +301,7 @@ void COverviewCollector::setDevicesKeepingRegistry(const std::vector<OverviewDev
         emit roundStarted();
     pump();
     if (wasBusy && !isBusy())
-        emit roundFinished();
+        endRound();
     scheduleNext();
 }
 
@@ -336,7 +365,7 @@ void COverviewCollector::start()
 {
     m_bStarted = true;
     m_bRoundCancelled = false;
-    updateInterval();
+    readSettings();
     const bool wasBusy = isBusy();
     for (const DeviceRow& row : m_overview.rows)
         enqueue(row.deviceId);
@@ -344,7 +373,7 @@ void COverviewCollector::start()
         emit roundStarted();
     pump();
     if (!isBusy())
-        emit roundFinished();
+        endRound();
     scheduleNext();
 }
 
@@ -364,6 +393,12 @@ void COverviewCollector::cancel()
         emit roundFinished();
 }
 
+void COverviewCollector::endRound()
+{
+    m_pRound->clear();
+    emit roundFinished();
+}
+
 void COverviewCollector::abortAll()
 {
     for (auto& [id, state] : m_state) {
@@ -374,6 +409,7 @@ void COverviewCollector::abortAll()
     }
     m_inFlight = 0;
     m_queue.clear();
+    m_pRound->clear();
     m_pTimer->stop();
     for (size_t i = 0; i < m_overview.rows.size(); ++i) {
         DeviceRow& row = m_overview.rows[i];
@@ -429,10 +465,20 @@ SetupParameters COverviewCollector::settingsOf(const std::string& deviceId)
 {
     SetupParameters settings;
     settings.ID = deviceId;
-    CEventDashboardCfgDB& store = m_pStore ? *m_pStore : CEventDashboardCfgDB::Instance();
     SetupParameters stored;
     stored.ID = deviceId;
-    if (store.GetConfigByDeviceGUID(stored)) {
+    bool found = false;
+    if (m_pRound->settingsRead && m_pRound->covered.count(deviceId)) {
+        const auto it = m_pRound->rows.find(deviceId);
+        found = it != m_pRound->rows.end();
+        if (found)
+            stored = it->second;
+    } else {
+        // A device the round's read was not for (added since): its own row.
+        CEventDashboardCfgDB& store = m_pStore ? *m_pStore : CEventDashboardCfgDB::Instance();
+        found = store.GetConfigByDeviceGUID(stored);
+    }
+    if (found) {
         settings.IsHalfHour = stored.IsHalfHour;
         settings.EventTypes = stored.EventTypes;
     }
@@ -443,20 +489,29 @@ SetupParameters COverviewCollector::settingsOf(const std::string& deviceId)
     return settings;
 }
 
-void COverviewCollector::updateInterval()
+void COverviewCollector::readSettings()
 {
+    RoundCache& round = *m_pRound;
+    round.clear();
+    // No devices, no store: a collector without rows never opens the process-wide file.
+    if (!m_overview.rows.empty()) {
+        CEventDashboardCfgDB& store = m_pStore ? *m_pStore : CEventDashboardCfgDB::Instance();
+        // A table that cannot be read leaves every device with its defaults, as its own read would.
+        store.GetAllConfigs(round.rows);
+        round.settingsRead = true;
+        for (const DeviceRow& row : m_overview.rows)
+            round.covered.insert(row.deviceId);
+    }
     if (m_options.refreshMs > 0) {
         m_iIntervalMs = m_options.refreshMs;
         return;
     }
     int shortest = 0;
     for (const DeviceRow& row : m_overview.rows) {
-        int interval = kDefaultIntervalMs;
-        SetupParameters stored;
-        stored.ID = row.deviceId;
-        CEventDashboardCfgDB& store = m_pStore ? *m_pStore : CEventDashboardCfgDB::Instance();
-        if (store.GetConfigByDeviceGUID(stored))
-            interval = CDashboardController::refreshIntervalMs(stored.IsHalfHour);
+        const auto it = round.rows.find(row.deviceId);
+        const int interval = it != round.rows.end()
+                                 ? CDashboardController::refreshIntervalMs(it->second.IsHalfHour)
+                                 : kDefaultIntervalMs;
         shortest = shortest == 0 ? interval : std::min(shortest, interval);
     }
     m_iIntervalMs = shortest > 0 ? shortest : kDefaultIntervalMs;
@@ -491,17 +546,27 @@ CStatsPeriod COverviewCollector::periodAt(const QDateTime& now) const
     return CStatsPeriod::endingAt(now, m_bIs7Days);
 }
 
+// The round's plan, made once at the round's "now": the settings give only the 7 or 31 days,
+// the same for every device.
+void COverviewCollector::makeRoundPlan(const SetupParameters& settings)
+{
+    RoundCache& round = *m_pRound;
+    const QDateTime now = m_clock.now();
+    round.plan = planAt(settings, now);
+    round.previous = m_optChoice ? round.plan.previousPeriod() : round.plan.period().previous();
+    round.planNow = now;
+}
+
 void COverviewCollector::startJob(const std::string& deviceId)
 {
     DeviceState& state = *m_state.at(deviceId);
     const SetupParameters settings = settingsOf(deviceId);
-    const QDateTime now = m_clock.now();
-
-    // The shown period's counts by day and by type, and the previous period's by type: nothing
-    // of the dashboard's tasks or usual range.
-    CSearchPlan plan = planAt(settings, now);
-    const CStatsPeriod previous =
-        m_optChoice ? plan.previousPeriod() : plan.period().previous();
+    RoundCache& round = *m_pRound;
+    if (!round.planNow)
+        makeRoundPlan(settings);
+    const QDateTime now = *round.planNow;
+    CSearchPlan plan = round.plan;
+    const CStatsPeriod previous = round.previous;
     m_overview.period = plan.period();
 
     // A previous period that is over cannot change: its kept counts answer for it.
@@ -571,7 +636,7 @@ void COverviewCollector::finishJob(const std::string& deviceId, int serial,
     results.reset();
     pump();
     if (!isBusy())
-        emit roundFinished();
+        endRound();
     scheduleNext();
 }
 
@@ -622,8 +687,21 @@ void COverviewCollector::applyResults(DeviceRow& row, DeviceState& state,
     const CStatsPeriod& period = results.period();
     row.perDay.clear();
     if (period.isValid()) {
-        const std::vector<PeriodBucket> days =
-            bucketList(TimeRange{period.start(), period.end()}, TimeBucket::Day);
+        // Every row of a round has the same period: its days are made once.
+        RoundCache& round = *m_pRound;
+        if (round.daysStart != period.start() || round.daysEnd != period.end() ||
+            round.days.empty()) {
+            round.days = bucketList(TimeRange{period.start(), period.end()}, TimeBucket::Day);
+            // In UTC, an answer's times (with their offsets) are placed on them without a
+            // local-time conversion per comparison.
+            for (PeriodBucket& day : round.days) {
+                day.start = day.start.toUTC();
+                day.end = day.end.toUTC();
+            }
+            round.daysStart = period.start();
+            round.daysEnd = period.end();
+        }
+        const std::vector<PeriodBucket>& days = round.days;
         if (byTime) {
             const Trelvon::BAResultByTime placed = placeOnBuckets(*byTime, days, TimeBucket::Day);
             for (const Trelvon::BAResultEventType& day : placed.vecTimeResult)
@@ -674,7 +752,7 @@ void COverviewCollector::onTimer()
             break;
         }
     if (anyDue)
-        updateInterval();
+        readSettings();
     for (const DeviceRow& row : m_overview.rows)
         if (!row.nextTry.isValid() || row.nextTry <= now)
             enqueue(row.deviceId);
@@ -690,20 +768,23 @@ void COverviewCollector::scheduleNext()
         m_pTimer->stop();
         return;
     }
-    const QDateTime now = m_clock.now();
-    std::optional<qint64> soonest;
+    // The soonest time first, then one distance to it: this runs after every answer, and each
+    // distance of a local time converts it (glibc's tzset under Qt's lock, which the workers take
+    // too), while comparing two local times does not.
+    const QDateTime* soonest = nullptr;
     for (const DeviceRow& row : m_overview.rows) {
         const auto it = m_state.find(row.deviceId);
         if (it == m_state.end() || it->second->busy || row.queued || !row.nextTry.isValid())
             continue;
-        const qint64 ms = std::max<qint64>(0, now.msecsTo(row.nextTry));
-        soonest = soonest ? std::min(*soonest, ms) : ms;
+        if (!soonest || row.nextTry < *soonest)
+            soonest = &row.nextTry;
     }
     if (!soonest) {
         m_pTimer->stop();
         return;
     }
-    m_pTimer->start(static_cast<int>(std::min<qint64>(*soonest, m_iIntervalMs)));
+    const qint64 ms = std::max<qint64>(0, m_clock.now().msecsTo(*soonest));
+    m_pTimer->start(static_cast<int>(std::min<qint64>(ms, m_iIntervalMs)));
 }
 
 } // namespace EventDashboard

@@ -120,6 +120,7 @@ signals:
 private:
     struct Relay;
     struct DeviceState;
+    struct RoundCache;
 
     void onTimer();
     void enqueue(const std::string& deviceId);
@@ -131,7 +132,9 @@ private:
                       bool certificateProblem);
     void setDevicesKeepingRegistry(const std::vector<OverviewDevice>& devices);
     void scheduleNext();
-    void updateInterval();
+    void readSettings();
+    void makeRoundPlan(const SetupParameters& settings);
+    void endRound();
     void abortAll();
     void clearFigures();
     // What a device is asked for the period at `now` (the picked one, else its settings' 7/31 days).
@@ -157,6 +160,7 @@ private:
     std::vector<std::string> m_queue; // devices due, oldest first
     SiteOverview m_overview;
     std::map<std::string, std::unique_ptr<DeviceState>> m_state; // by device id
+    const std::unique_ptr<RoundCache> m_pRound; // what every device of a round shares
 };
 
 } // namespace EventDashboard

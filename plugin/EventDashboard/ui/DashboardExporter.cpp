@@ -1,5 +1,6 @@
 // Writes what the dashboard shows to CSV, PNG and PDF files.
 #include "EventDashboard/ui/DashboardExporter.h"
+#include "Zentora/HeatMapChart.h"
 
 #include "EventDashboard/ui/ChartPalette.h"
 #include "EventDashboard/ui/EventDashboardLineChart.h"
@@ -68,6 +69,55 @@ constexpr qreal kPaperPixelRatio = 2.0;
 // of that size (a page width at about 300 dpi).
 constexpr QSize kPaperBarChart(900, 440);
 constexpr QSize kPaperLineChart(900, 420);
+// When in the week events happen, on paper: seven rows of 26 pixels, the hours and the legend.
+constexpr QSize kPaperHeatMap(900, 260);
+
+// The heat map of the model on paper, in the paper ramp; null when there are no counts by hour.
+QImage paperHeatMap(const CDashboardModel& model)
+{
+    if (model.weekHoursState() != CDashboardModel::WeekHoursState::Answered)
+        return QImage();
+    Zentora::CHeatMapChart chart;
+    QFont font;
+    font.setPixelSize(14);
+    chart.setFont(font);
+    QPalette palette = chart.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x20, 0x21, 0x24));
+    chart.setPalette(palette);
+    std::vector<QColor> ramp;
+    for (int rgb : ChartPalette::heatRampForPaper())
+        ramp.push_back(QColor::fromRgb(static_cast<QRgb>(rgb)));
+    chart.setRamp(ramp);
+    const QLocale locale;
+    const WeekHourGrid grid = model.weekHourGrid();
+    std::vector<double> values;
+    QStringList names;
+    for (int day : weekdaysFrom(locale.firstDayOfWeek())) {
+        for (int64_t count : grid[static_cast<size_t>(day - 1)])
+            values.push_back(static_cast<double>(count));
+        names << locale.dayName(day, QLocale::ShortFormat);
+    }
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0'));
+    chart.setGrid(7, 24, std::move(values), names, names, hours);
+    chart.setValueFormatter([](double v) { return countText(static_cast<int64_t>(v), false); });
+    chart.resize(kPaperHeatMap);
+    QImage picture(kPaperHeatMap * kPaperPixelRatio, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(kPaperPixelRatio);
+    picture.fill(Qt::white);
+    chart.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+QString heatMapTitle(const CDashboardModel& model)
+{
+    const TimeRange& range = model.weekHoursRange();
+    return QCoreApplication::translate("EventDashboard::CDashboardExporter",
+                                       "When events happen, %1 to %2, by hour")
+        .arg(range.start.toLocalTime().date().toString(Qt::ISODate),
+             range.end.addMSecs(-1).toLocalTime().date().toString(Qt::ISODate));
+}
 constexpr qreal kPrintPixelRatio = 3.0;
 
 QString viewText(const char* key)
@@ -303,6 +353,12 @@ bool CDashboardExporter::writePdf(const CDashboardModel& model, const QString& d
         pages.space(6);
         pages.image(lineChart, chartHeight);
         pages.space(10);
+        const QImage heatMap = paperHeatMap(model);
+        if (!heatMap.isNull()) {
+            pages.text(heatMapTitle(model), 12, true);
+            pages.image(heatMap, chartHeight * kPaperHeatMap.height() / kPaperLineChart.height());
+            pages.space(10);
+        }
 
         pages.text(tr("Events by type"), 12, true);
         std::vector<QStringList> typeRows;
@@ -444,8 +500,11 @@ QImage CDashboardExporter::reportPicture(const CDashboardModel& model, const QSt
     const QFontMetrics totalMetrics(total);
     const int headerHeight = titleMetrics.lineSpacing() + 8 + 3 * baseMetrics.lineSpacing() + 6 +
                              totalMetrics.lineSpacing();
+    const QImage heatMap = paperHeatMap(model);
+    const int heatMapHeight =
+        heatMap.isNull() ? 0 : 12 + baseMetrics.lineSpacing() + 4 + kPaperHeatMap.height();
     const int height = margin + headerHeight + 16 + kPaperBarChart.height() + 12 +
-                       kPaperLineChart.height() + margin;
+                       kPaperLineChart.height() + heatMapHeight + margin;
 
     QImage picture(QSize(width, height) * ratio, QImage::Format_RGB32);
     picture.setDevicePixelRatio(ratio);
@@ -480,6 +539,13 @@ QImage CDashboardExporter::reportPicture(const CDashboardModel& model, const QSt
     y += kPaperBarChart.height() + 12;
     p.drawImage(QRect(QPoint(margin, y), kPaperLineChart),
                 paperChart(model, true, kPaperLineChart, ratio));
+    y += kPaperLineChart.height();
+    if (!heatMap.isNull()) {
+        y += 12;
+        line(heatMapTitle(model), base);
+        y += 4;
+        p.drawImage(QRect(QPoint(margin, y), kPaperHeatMap), heatMap);
+    }
     p.end();
     return picture;
 }
