@@ -929,13 +929,18 @@ PasswordState CDeviceRegistry::passwordState(const std::string& guid) const
     if (it != m_passwords.end() &&
         (it->second.state == PasswordState::kRefused || !it->second.secret.empty()))
         return it->second.state;
-    // The environment's password counts as given until the device refuses it.
+    // The environment's password counts as given until the device takes it (then accepted, so
+    // that requests answer the last challenge at once instead of asking without credentials
+    // first) or refuses it.
     const auto entry = std::find_if(m_entries.begin(), m_entries.end(),
                                     [&](const DeviceEntry& e) { return e.guid == guid; });
     if (entry != m_entries.end() && !entry->passwordEnv.empty() &&
         (it == m_passwords.end() || !it->second.environmentRefused))
         if (const char* value = std::getenv(entry->passwordEnv.c_str()); value && *value)
-            return PasswordState::kGiven;
+            return it != m_passwords.end() && it->second.fromEnvironment &&
+                           it->second.state == PasswordState::kAccepted
+                       ? PasswordState::kAccepted
+                       : PasswordState::kGiven;
     return PasswordState::kNone;
 }
 

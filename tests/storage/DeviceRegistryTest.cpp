@@ -525,6 +525,53 @@ TEST_F(DeviceRegistryTest, RefusalOfAnOldPasswordKeepsOneTypedInMeanwhile)
     EXPECT_EQ(reg.password(guid), std::nullopt) << "the refused one itself is forgotten";
 }
 
+// A password from the environment goes through the same states as one typed in: accepted once the
+// device took it (else every request would first go without credentials), refused for good.
+TEST_F(DeviceRegistryTest, EnvironmentPasswordIsAcceptedOnceTheDeviceTookIt)
+{
+    using Drumvel::PasswordState;
+    struct Case
+    {
+        const char* name;
+        bool accept;
+        bool refuse;
+        bool unsetAfter;
+        PasswordState expected;
+    };
+    const Case cases[] = {
+        {"read, not yet answered", false, false, false, PasswordState::kGiven},
+        {"taken by the device", true, false, false, PasswordState::kAccepted},
+        {"refused", false, true, false, PasswordState::kRefused},
+        {"taken, then refused", true, true, false, PasswordState::kRefused},
+        {"taken, variable gone", true, false, true, PasswordState::kNone},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDeviceRegistry reg(file());
+        const std::string var = "EVENTDASH_TEST_PW_E" + std::to_string(n);
+        const std::string guid =
+            reg.add(device("env" + std::to_string(n++), "http://127.0.0.1:5", var));
+        ASSERT_FALSE(guid.empty());
+        ::setenv(var.c_str(), "from-env", 1);
+        uint64_t version = 99;
+        ASSERT_EQ(reg.password(guid, version), "from-env");
+        EXPECT_EQ(version, 0u);
+        EXPECT_EQ(reg.passwordState(guid), PasswordState::kGiven);
+        if (c.accept)
+            reg.confirmPassword(guid, version);
+        if (c.refuse)
+            reg.refusePassword(guid, version);
+        if (c.unsetAfter)
+            ::unsetenv(var.c_str());
+        EXPECT_EQ(reg.passwordState(guid), c.expected);
+        // A password typed in is given again, whatever the environment's was.
+        reg.setPassword(guid, "typed");
+        EXPECT_EQ(reg.passwordState(guid), PasswordState::kGiven);
+        ::unsetenv(var.c_str());
+    }
+}
+
 // A request reads the password while the user types one in: the version it gets belongs to the
 // password it gets, so its refusal never drops the one typed in meanwhile.
 TEST_F(DeviceRegistryTest, PasswordAndVersionAreReadTogether)
