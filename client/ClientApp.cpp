@@ -343,6 +343,15 @@ int runClient(int argc, char** argv)
                                    window.findChild<QWidget*>(QStringLiteral("m_pBtnClose")));
     app.installNativeEventFilter(&closeFilter);
 
+    window.loadModules();
+    window.setAutoSetupHook(makeAutoSetupHook());
+    window.restoreWindowState();
+    window.show();
+
+    // Only now, with the modules loaded and the window shown: the event loop that answers a second
+    // start follows at once. Listening before the modules load let a second start connect and
+    // then wait out its time-out while a loaded machine was still loading them, and so be told
+    // that another client uses the folder instead of finding this window brought to the front.
     if (claim == SingleInstance::Claim::Owner)
         instance.listen([&window] {
             if (window.isMinimized())
@@ -351,11 +360,6 @@ int runClient(int argc, char** argv)
             window.raise();
             window.activateWindow();
         });
-
-    window.loadModules();
-    window.setAutoSetupHook(makeAutoSetupHook());
-    window.restoreWindowState();
-    window.show();
 
     int exitCode = 0;
     auto takeScreenshot = [&](bool setupOk) {
