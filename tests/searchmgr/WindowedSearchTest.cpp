@@ -59,13 +59,17 @@ int64_t countOf(const Trelvon::EventCountMap& counts, const std::string& type)
 }
 
 // 95 generated days, plus three events of their own tasks on and beside each inner window edge
-// of the last 90 days at the suite's "now".
+// of the last 90 days at the suite's "now", and two at the shown and the previous period's end:
+// in the end's own second (before the end, which is half a second later) and in the next one.
 class WindowedSearch : public ::testing::Test
 {
 public:
     static void SetUpTestSuite()
     {
-        s_now = new QDateTime(QDateTime::currentDateTime());
+        // Inside a second, as nearly every "now" is: the period then ends within the second its
+        // last counted event was stored in.
+        const QDateTime now = QDateTime::currentDateTime();
+        s_now = new QDateTime(now.addMSecs(500 - now.time().msec()));
         s_dir = new QTemporaryDir();
         const EventDashboard::PeriodPlan plan = EventDashboard::planPeriod(inputAt(*s_now));
         const std::string csv = s_dir->filePath("edges.csv").toStdString();
@@ -80,6 +84,14 @@ public:
                 const QDateTime t = s_edges->at(e).addSecs(offset);
                 out << t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate).toStdString()
                     << ",edge-" << e << '-' << offset + 1 << ",edge,linedetection\n";
+            }
+        const std::pair<const char*, QDateTime> ends[] = {{"end", plan.period.current.end},
+                                                          {"previous-end", plan.period.previous.end}};
+        for (const auto& [name, end] : ends)
+            for (int n = 0; n < 2; ++n) {
+                const QDateTime t = QDateTime::fromSecsSinceEpoch(end.toSecsSinceEpoch() + n);
+                out << t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate).toStdString()
+                    << ',' << name << '-' << n << ",edge,linedetection\n";
             }
         out.close();
 
@@ -137,7 +149,9 @@ protected:
     CEventSearchMgr* m_mgr = nullptr;
 };
 
-// The store's own counts over [start, end): per type and per local day.
+// The store's own counts over [start, end): per type and per local day. The store keeps whole
+// seconds; an event is in the range when its instant is, so the second an end falls inside of
+// counts.
 struct StoreCounts
 {
     std::map<std::string, int64_t> perType;
@@ -148,18 +162,18 @@ struct StoreCounts
 StoreCounts storeCounts(const EventDb& db, const QDateTime& start, const QDateTime& end)
 {
     StoreCounts c;
-    const int64_t from = start.toSecsSinceEpoch();
-    const int64_t to = end.toSecsSinceEpoch() - 1;
-    for (const auto& row : db.rows("SELECT event_type, COUNT(*) FROM events WHERE time >= ?1 AND "
-                                   "time <= ?2 GROUP BY event_type",
+    const int64_t from = start.toMSecsSinceEpoch();
+    const int64_t to = end.toMSecsSinceEpoch();
+    for (const auto& row : db.rows("SELECT event_type, COUNT(*) FROM events WHERE time * 1000 >= ?1 "
+                                   "AND time * 1000 < ?2 GROUP BY event_type",
                                    from, to))
         c.perType[row[0]] = std::stoll(row[1]);
-    for (const auto& row : db.rows("SELECT task_id, COUNT(*) FROM events WHERE time >= ?1 AND "
-                                   "time <= ?2 GROUP BY task_id",
+    for (const auto& row : db.rows("SELECT task_id, COUNT(*) FROM events WHERE time * 1000 >= ?1 "
+                                   "AND time * 1000 < ?2 GROUP BY task_id",
                                    from, to))
         c.perTask[row[0]] = std::stoll(row[1]);
-    for (const auto& row : db.rows("SELECT time, event_type FROM events WHERE time >= ?1 AND "
-                                   "time <= ?2",
+    for (const auto& row : db.rows("SELECT time, event_type FROM events WHERE time * 1000 >= ?1 "
+                                   "AND time * 1000 < ?2",
                                    from, to))
         if (std::find(kTypeList.begin(), kTypeList.end(), row[1]) != kTypeList.end())
             ++c.perDay[QDateTime::fromSecsSinceEpoch(std::stoll(row[0])).date()];
@@ -223,6 +237,13 @@ TEST_F(WindowedSearch, NinetyDaysEqualTheStoresCountsWithEveryEdgeEventOnce)
     for (size_t e = 0; e < s_edges->size(); ++e)
         for (int n = 0; n < 3; ++n)
             EXPECT_EQ(tasks["edge-" + std::to_string(e) + '-' + std::to_string(n)], 1) << e << n;
+    // The end's own second is counted, the next one and the previous period's are not.
+    EXPECT_EQ(tasks["end-0"], 1);
+    EXPECT_EQ(tasks.count("end-1"), 0u);
+    EXPECT_EQ(tasks.count("previous-end-0") + tasks.count("previous-end-1"), 0u);
+    EXPECT_EQ(shown.perTask.count("end-0"), 1u) << "the store's count holds the end's second";
+    EXPECT_EQ(before.perTask.count("previous-end-0"), 1u);
+    EXPECT_EQ(before.perTask.count("previous-end-1"), 0u);
     EXPECT_EQ(byTime->vecTimeResult.size(), 90u);
 
     // The model draws the 90 days, each day as the store counts it, and the trend against the
