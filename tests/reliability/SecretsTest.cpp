@@ -2,6 +2,9 @@
 // files.
 #include "ReliabilitySupport.h"
 
+#include "EventDashboard/ui/setup/SetupDlg.h"
+#include "Pelgast/DeviceManagerModel.h"
+
 #include "Drumvel/DeviceRegistry.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
@@ -13,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace rel;
@@ -57,6 +61,19 @@ TEST_F(Secrets, NoPasswordOrDigestInAnyFileAfterGoodAndRefusedSearches)
     QCoreApplication::processEvents();
     EXPECT_EQ(sim.requestCount("capabilities"), afterSearch);
 
+    // The view's setup dialog checks the device as the view starts and then asks it for its
+    // event types, each on a worker: one of those meeting the new password first would leave the
+    // search a password refused before (4-13) instead of the device's own refusal.
+    const EventDashboard::CSetupDlg* setup = view()->setupDlg();
+    ASSERT_NE(setup, nullptr);
+    const auto models = setup->findChildren<Pelgast::BAAbilityFilterDeviceManagerModel*>();
+    ASSERT_FALSE(models.isEmpty());
+    ASSERT_TRUE(waitUntil([&] {
+        return !setup->isAskingDevice() &&
+               std::none_of(models.begin(), models.end(),
+                            [](const auto* model) { return model->isChecking(); });
+    }))
+        << "the setup dialog's device check or its question for the event types did not end";
     ASSERT_TRUE(sim.setPassword("other-" + password));
     clearNotices();
     ASSERT_TRUE(searchWith(*view(), searchRecord(deviceGuid(), period)));

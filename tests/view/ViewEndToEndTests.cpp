@@ -17,7 +17,7 @@
 #include "SimulatorProcess.h"
 
 #include "Drumvel/DeviceRegistry.h"
-#include "Pelgast/DeviceManagerModel.h"
+#include "EventDashboard/ui/setup/SetupDlg.h"
 #include "Pelgast/ErrorInfoMgr.h"
 #include "Pelgast/InformationMgr.h"
 #include "TarnelGUIToolkit/UiSingleton.h"
@@ -1075,12 +1075,13 @@ TEST_F(ViewEndToEnd, ChangedPasswordCanBeEnteredAgain)
         return std::optional<std::string>(newPassword);
     });
     // The view's setup dialog checks the device with the known password as the view starts, on
-    // a worker. The device changes its password only after that check: on a loaded machine the
-    // check would otherwise meet the new one first, and the search would then find the password
-    // refused before (4-13) instead of being refused itself.
-    for (const auto* model : view->findChildren<Pelgast::BAAbilityFilterDeviceManagerModel*>())
-        ASSERT_TRUE(QTest::qWaitFor([model] { return !model->isChecking(); }, 20000))
-            << "the setup dialog's device check did not end";
+    // a worker, and once the check passes asks the device for its event types, on another. The
+    // device changes its password only after both: on a loaded machine either would otherwise
+    // meet the new one first, and the search would then find the password refused before (4-13)
+    // instead of being refused itself.
+    ASSERT_NE(view->setupDlg(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !view->setupDlg()->isBusy(); }, 20000))
+        << "the setup dialog's device check or its question for the event types did not end";
     ASSERT_TRUE(s_sim->setPassword(newPassword));
 
     ASSERT_TRUE(searchWith(*view, searchRecord(sevenDays(), true)));

@@ -438,6 +438,12 @@ bool COverviewCollector::collectOnce(int maxWaitMs)
     return !isBusy() && !m_bRoundCancelled;
 }
 
+bool COverviewCollector::waitForWorkers(int maxWaitMs)
+{
+    // Qt 5's waitForDone also ends the threads once none has a task left.
+    return overviewPool().waitForDone(maxWaitMs);
+}
+
 void COverviewCollector::enqueue(const std::string& deviceId)
 {
     const auto it = m_state.find(deviceId);

@@ -95,6 +95,11 @@ public:
     // event loop meanwhile), or after `maxWaitMs` on the wall clock (-1: no limit) or cancel();
     // true when the round ended. For a caller without an event loop of its own (the report).
     bool collectOnce(int maxWaitMs = -1);
+    // Waits up to `maxWaitMs` until no worker of any overview runs, then ends the pool's idle
+    // threads, so that what the libraries keep per thread (the random generator of the digest's
+    // client nonce) is freed while they are still there; false when some worker still ran. For a
+    // process that is about to end after its round (the report).
+    static bool waitForWorkers(int maxWaitMs);
 
     // Some device is being asked or waits for its turn.
     bool isBusy() const { return m_inFlight > 0 || !m_queue.empty(); }

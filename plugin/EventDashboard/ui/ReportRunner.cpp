@@ -31,6 +31,10 @@ namespace EventDashboard {
 
 namespace {
 
+// How long the report waits after its round for the workers to leave. Without a limit on the
+// round none is cancelled, so none waits for a password's verdict: this is never reached.
+constexpr int kWorkersLeaveMs = 5000;
+
 // The runner's texts are looked up in the namespace's context, where lupdate files them.
 QString tr(const char* text)
 {
@@ -153,6 +157,11 @@ int runOverviewReport(const Olvaria::AIReportRequest& request,
     collector.collectOnce();
     const SiteOverview overview = collector.overview();
     collector.cancel();
+    // The round's workers have posted their answers and only have their way out left; the
+    // application's end would give them a short grace only, and a worker still running then (a
+    // loaded machine) keeps its thread's library state past the libraries' own clean-up.
+    if (!COverviewCollector::waitForWorkers(kWorkersLeaveMs))
+        VLOG_WARN("report: a device's request had not ended %d ms after the round", kWorkersLeaveMs);
 
     if (!COverviewExporter::write(overview, request.filePath, error))
         return Olvaria::AIReportFailed;
