@@ -843,6 +843,37 @@ TEST_F(ViewTest, AChartInAPanelIsStyledWithNoRuleOfItsOwn)
     EXPECT_EQ(panel->notice()->parentWidget(), chart);
 }
 
+// A caption longer than its row gives way to the title and to the toggle at the row's end: it
+// never runs under the toggle, and its whole text stays its text (what a screen reader reads).
+TEST_F(ViewTest, ALongCaptionGivesWayToTheTitleAndTheToggle)
+{
+    ASSERT_TRUE(EventDashResources::ensureRegistered());
+    view = std::make_unique<CEventDashboardDlg>();
+    EventDashboard::CChartPanel::Parts parts;
+    parts.titleName = QStringLiteral("m_pLabelNewChart");
+    parts.title = QStringLiteral("When events happen");
+    parts.captionName = QStringLiteral("m_pLabNewCaption");
+    parts.caption = QStringLiteral("19 Dec 2026 – 25 Dec 2026, by hour · Key Person Getting Up");
+    parts.body = new CEventDashboardMultiBarChart;
+    auto* panel = new EventDashboard::CChartPanel(QStringLiteral("m_pNewPanel"), parts, view.get());
+    auto* toggle = new QPushButton(QStringLiteral("Show as table"));
+    panel->titleRow()->addWidget(toggle);
+    view->show();
+    for (int width : {440, 560, 900}) {
+        SCOPED_TRACE(width);
+        panel->resize(width, 300);
+        QApplication::processEvents();
+        QLabel* title = child<QLabel>(*view, "m_pLabelNewChart");
+        QLabel* caption = child<QLabel>(*view, "m_pLabNewCaption");
+        EXPECT_LE(caption->geometry().right(), toggle->geometry().left());
+        EXPECT_LE(title->geometry().right(), caption->geometry().left());
+        EXPECT_GE(toggle->width(), toggle->sizeHint().width());
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+        EXPECT_LE(toggle->geometry().right(), panel->width());
+        EXPECT_EQ(caption->text(), parts.caption);
+    }
+}
+
 TEST_F(ViewTest, EveryPlotKeepsEightyPixelsAtTheLeastWindowSize)
 {
     ASSERT_TRUE(EventDashResources::ensureRegistered());

@@ -3,7 +3,11 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
 #include <QVariant>
 
 namespace EventDashboard {
@@ -31,6 +35,47 @@ QLabel* partLabel(const char* part, const QString& name, QWidget* parent)
     return label;
 }
 
+// The chart's caption beside the panel's title: it gives way to the title and the toggle at the
+// row's end, and what does not fit ends in "…" with the whole text in its tool tip (a screen
+// reader is given the whole text all the same).
+class CCaptionLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override
+    {
+        return QSize(0, QLabel::minimumSizeHint().height());
+    }
+
+    bool isElided() const
+    {
+        return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect box = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, box.width());
+        style()->drawItemText(&painter, box, int(alignment()) | Qt::TextSingleLine, palette(),
+                              isEnabled(), shown, foregroundRole());
+    }
+
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+            if (isElided())
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(e);
+    }
+};
+
 } // namespace
 
 CChartPanel::CChartPanel(const QString& objectName, const Parts& parts, QWidget* parent)
@@ -56,7 +101,10 @@ CChartPanel::CChartPanel(const QString& objectName, const Parts& parts, QWidget*
     m_pTitleRow->addWidget(m_pTitle);
     m_pTitleRow->addWidget(right);
     if (!parts.caption.isEmpty() || !parts.captionName.isEmpty()) {
-        m_pCaption = partLabel("caption", parts.captionName, titleRow);
+        m_pCaption = new CCaptionLabel(titleRow);
+        m_pCaption->setProperty(kPartProperty, QStringLiteral("caption"));
+        if (!parts.captionName.isEmpty())
+            m_pCaption->setObjectName(parts.captionName);
         m_pCaption->setText(parts.caption);
         m_pTitleRow->addSpacing(kCaptionGap);
         m_pTitleRow->addWidget(m_pCaption, 1);
