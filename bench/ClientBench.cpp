@@ -1,8 +1,8 @@
-// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12, 12b and 13 and of closing during a
-// search: the dashboard, the overview, the plug-in and the simulator as the client runs them.
+// Timing programs of figures 5, 5b, 6, 7, 8, 8b, 9, 10, 12, 12b, 13 and 14 and of closing during
+// a search: the dashboard, the overview, the plug-in and the simulator as the client runs them.
 // Usage: eventdash-bench-client
-// stall|stall100k|save|memory|http|open|load|startup|close|reuse|overview [--data DIR]; prints one
-// JSON line per figure.
+// stall|stall100k|save|memory|http|open|load|startup|close|reuse|overview|year [--data DIR];
+// prints one JSON line per figure.
 #include "BenchData.h"
 #include "BenchStore.h"
 #include "HungListener.h"
@@ -12,7 +12,11 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDashboard/logical/EventDashboardMgr.h"
 #include "EventDashboard/logical/OverviewCollector.h"
+#include "EventDashboard/logical/PeriodRequests.h"
+#include "EventDashboard/logical/RequestKinds.h"
+#include "EventDashboard/logical/ResultCache.h"
 #include "EventDashboard/ui/EventDashboardDlg.h"
+#include "EventDashboard/ui/PeriodPicker.h"
 #include "Mirsk/DataStatisticsComm.h"
 #include "PluginLoader.h"
 #include "Trelvon/BARecords.h"
@@ -22,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -1006,6 +1011,147 @@ int runOverview()
     return 0;
 }
 
+// ---- Figure 14: the last 12 months picked, to the view painted, against the device's own time --
+
+// What the picker does when the user picks `name` from its list.
+void pickPeriod(CEventDashboardDlg& view, EventDashboard::PeriodName name)
+{
+    QComboBox* box = view.periodPicker()->periodBox();
+    const int index = box->findData(static_cast<int>(name));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+long long countRequests(SimulatorProcess& sim)
+{
+    return sim.requestCount("countByTime") + sim.requestCount("countByEventType") +
+           sim.requestCount("countByTask");
+}
+
+const char* endpointOf(EventDashboard::RequestKind kind)
+{
+    switch (kind) {
+    case EventDashboard::RequestKind::CountByTime:
+        return "countByTime";
+    case EventDashboard::RequestKind::CountByEventType:
+        return "countByEventType";
+    case EventDashboard::RequestKind::CountByTask:
+        return "countByTask";
+    }
+    return "";
+}
+
+int runYear()
+{
+    using EventDashboard::PeriodName;
+    SimulatorOptions options = monthOfEvents();
+    options.generate = "days=400,tasks=10,seed=1"; // the 12 months and their previous stretch
+    const auto sim = startedSimulator(options);
+    if (!sim)
+        return 1;
+    const std::string guid = registerDevice(*sim);
+    auto view = shownView();
+    PaintCounter painted;
+    search(*view, lastDaysRecord(guid, firstTypes(15), 31)); // the device shown
+    untilPainted(painted);
+    // Warm: the first pick learns what the device counts in and how long a window it accepts,
+    // so the timed picks ask in the windows the device said.
+    pickPeriod(*view, PeriodName::Last12Months);
+    untilPainted(painted);
+    for (int i = 0; i < 500 && !view->capabilitiesOf(guid).known; ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+    }
+    if (!view->capabilitiesOf(guid).known) {
+        std::fprintf(stderr, "bench: the device's capabilities were not learnt\n");
+        return 1;
+    }
+
+    // The same requests as the view's search makes: its plan for that period and device.
+    EventDashboard::PeriodPlanInput input;
+    input.choice = EventDashboard::PeriodChoice::named(PeriodName::Last12Months);
+    input.now = QDateTime::currentDateTime();
+    input.locale = QLocale();
+    input.device = view->capabilitiesOf(guid);
+    const EventDashboard::PeriodPlan plan = EventDashboard::planPeriod(input);
+    std::vector<std::pair<std::string, std::string>> requests;
+    int windows = 0;
+    std::map<int, int> perRole;
+    for (const EventDashboard::PlannedRequest& r : plan.requests) {
+        requests.emplace_back(endpointOf(r.kind), EventDashboard::requestKind(r.kind).makeBody(r));
+        if (r.role == EventDashboard::RequestRole::Shown)
+            windows = std::max(windows, r.windowCount);
+        ++perRole[static_cast<int>(r.role)];
+    }
+    for (const auto& [role, n] : perRole)
+        std::fprintf(stderr, "bench: %d requests for the %s figures\n", n,
+                     EventDashboard::roleNameOf(static_cast<EventDashboard::RequestRole>(role)));
+    CurlSession session(*sim);
+    auto device = [&] {
+        for (const auto& [endpoint, body] : requests)
+            if (session.request(endpoint, body).empty())
+                return false;
+        return true;
+    };
+    if (!device()) // warm: the connection and the digest challenge
+        return 1;
+
+    // Another period between the timed picks, so that each is a pick of its own; and the
+    // windows that are over, which the view keeps once asked, forgotten (outside the time), so
+    // that each timed pick asks every window as the first pick of the period does.
+    auto away = [&](bool forget) {
+        pickPeriod(*view, PeriodName::Last7Days);
+        untilPainted(painted);
+        if (forget)
+            EventDashboard::CResultCache::Instance().remove(guid);
+    };
+    std::vector<double> drawn, deviceTimes, stalled, again;
+    long long asked = 0, askedAgain = 0;
+    for (int rep = 0; rep < 5; ++rep) {
+        away(true);
+        const long long before = countRequests(*sim);
+        double t0 = nowMs();
+        pickPeriod(*view, PeriodName::Last12Months);
+        drawn.push_back(untilPainted(painted) - t0);
+        asked = countRequests(*sim) - before;
+        t0 = nowMs();
+        if (!device())
+            return 1;
+        deviceTimes.push_back(nowMs() - t0);
+    }
+    if (asked != static_cast<long long>(requests.size()))
+        std::fprintf(stderr, "bench: the view asked %lld counts, the baseline %zu\n", asked,
+                     requests.size());
+    for (int rep = 0; rep < 5; ++rep) {
+        away(true);
+        stalled.push_back(longestStall([&](const std::function<void()>& done) {
+            pickPeriod(*view, PeriodName::Last12Months);
+            untilPainted(painted);
+            QTimer::singleShot(50, done);
+        }));
+    }
+    // 14': the same pick again with the windows that are over kept from the pick before; only
+    // the open ones are asked.
+    for (int rep = 0; rep < 5; ++rep) {
+        away(false);
+        const long long before = countRequests(*sim);
+        const double t0 = nowMs();
+        pickPeriod(*view, PeriodName::Last12Months);
+        again.push_back(untilPainted(painted) - t0);
+        askedAgain = countRequests(*sim) - before;
+    }
+    std::fprintf(stderr,
+                 "bench: last 12 months: %d windows, %zu requests (the view asked %lld; %lld with "
+                 "the windows kept), drawn %.1f ms (%.1f ms kept), device %.1f ms, stall %.1f ms\n",
+                 windows, requests.size(), asked, askedAgain, median(drawn), median(again),
+                 median(deviceTimes), median(stalled));
+    // The script adds the paint floor to the baseline.
+    printResult(14, median(drawn), median(deviceTimes), "ms");
+    printResult(141, median(stalled), 1000.0 / 60.0, "ms");
+    printResult(142, median(again), median(deviceTimes), "ms");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1013,7 +1159,7 @@ int main(int argc, char** argv)
     if (argc < 2) {
         std::fprintf(stderr, "usage: eventdash-bench-client "
                              "stall|stall100k|save|memory|http|open|load|startup|close|reuse|"
-                             "overview "
+                             "overview|year "
                              "[--data DIR]\n");
         return 2;
     }
@@ -1052,6 +1198,8 @@ int main(int argc, char** argv)
         rc = runReuse();
     else if (mode == "overview")
         rc = runOverview();
+    else if (mode == "year")
+        rc = runYear();
     // The plug-in's objects live in a library that stays loaded; leave without tearing Qt down
     // first.
     std::fflush(stdout);
