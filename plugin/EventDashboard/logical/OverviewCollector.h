@@ -28,7 +28,6 @@ namespace EventDashboard {
 
 class CEventDashboardCfgDB;
 class CSearchPlan;
-struct SetupParameters;
 class SearchResults;
 
 // One device of the overview: its registry GUID and the name its row shows.
