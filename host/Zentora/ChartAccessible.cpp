@@ -3,30 +3,22 @@
 
 #include "Zentora/XYChartBaseWithZoom.h"
 
+#include "Zentora/ChartCellAccessible.h"
+
 #include <QAccessible>
 
 namespace Zentora {
 
 namespace {
 
-class CChartCell : public QAccessibleInterface, public QAccessibleTableCellInterface
+class CChartCell : public CChartCellAccessible<CXYChartBaseWithZoom>
 {
 public:
     CChartCell(CChartAccessible* table, int row, int column)
-        : m_pChart(table->chart()), m_row(row), m_column(column)
+        : CChartCellAccessible(table->chart(), row, column)
     {
     }
 
-    bool isValid() const override { return !m_pChart.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_pChart.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
         auto* table = static_cast<CChartAccessible*>(parent());
@@ -34,7 +26,6 @@ public:
             return QString();
         return table->cellText(m_row, m_column);
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!m_pChart || m_column == 0)
@@ -54,26 +45,6 @@ public:
                     m_pChart->currentSeries() == m_column - 1;
         return s;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TableCellInterface)
-            return static_cast<QAccessibleTableCellInterface*>(this);
-        return nullptr;
-    }
-
-    bool isSelected() const override { return false; }
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return m_column; }
-    int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
-
-private:
-    QPointer<CXYChartBaseWithZoom> m_pChart;
-    int m_row;
-    int m_column;
 };
 
 QAccessibleInterface* chartFactory(const QString&, QObject* object)

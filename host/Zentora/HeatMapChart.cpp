@@ -3,6 +3,8 @@
 
 #include "Zentora/ChartLayout.h"
 
+#include "Zentora/ChartCellAccessible.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -28,24 +30,11 @@ constexpr int kMostCellHeight = 30;
 class CHeatMapAccessible;
 
 // One cell for a screen reader: its name is the cell's whole sentence.
-class CHeatMapCell : public QAccessibleInterface, public QAccessibleTableCellInterface
+class CHeatMapCell : public CChartCellAccessible<CHeatMapChart>
 {
 public:
-    CHeatMapCell(CHeatMapChart* chart, int row, int column)
-        : m_pChart(chart), m_row(row), m_column(column)
-    {
-    }
+    using CChartCellAccessible::CChartCellAccessible;
 
-    bool isValid() const override { return !m_pChart.isNull(); }
-    QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override
-    {
-        return QAccessible::queryAccessibleInterface(m_pChart.data());
-    }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
         if (!m_pChart)
@@ -60,7 +49,6 @@ public:
             return QString();
         }
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!m_pChart)
@@ -78,26 +66,6 @@ public:
                     m_pChart->currentColumn() == m_column;
         return s;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TableCellInterface)
-            return static_cast<QAccessibleTableCellInterface*>(this);
-        return nullptr;
-    }
-
-    bool isSelected() const override { return false; }
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return m_column; }
-    int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
-
-private:
-    QPointer<CHeatMapChart> m_pChart;
-    int m_row;
-    int m_column;
 };
 
 // The grid as a table: rows and columns as drawn, each cell a CHeatMapCell.

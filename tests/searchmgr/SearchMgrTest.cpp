@@ -7,6 +7,7 @@
 #include "Mirsk/DataStatisticsComm.h"
 #include "Mirsk/ErrorPairs.h"
 #include "Trelvon/BARecords.h"
+#include "RegisteredSimulator.h"
 #include "SimulatorProcess.h"
 #include "Vorlek/LogCapture.h"
 
@@ -80,12 +81,7 @@ public:
         s_registry = new Drumvel::CDeviceRegistry(s_dir->filePath("devices.json").toStdString());
         if (!s_sim->isRunning())
             return;
-        Drumvel::DeviceEntry e;
-        e.name = "Simulator";
-        e.baseUrl = s_sim->baseUrl();
-        e.user = s_sim->user();
-        s_guid = s_registry->add(e);
-        s_registry->setPassword(s_guid, s_sim->password());
+        s_guid = registerSimulator(*s_registry, *s_sim);
         Mirsk::CDataStatisticsComm::setRegistry(s_registry);
     }
     static void TearDownTestSuite()

@@ -11,6 +11,7 @@
 #include "Drumvel/DeviceRegistry.h"
 #include "EventDb.h"
 #include "Mirsk/DataStatisticsComm.h"
+#include "RegisteredSimulator.h"
 #include "SimulatorProcess.h"
 #include "Trelvon/BARecords.h"
 
@@ -102,12 +103,7 @@ public:
         s_registry = new Drumvel::CDeviceRegistry(s_dir->filePath("devices.json").toStdString());
         if (!s_sim->isRunning())
             return;
-        Drumvel::DeviceEntry e;
-        e.name = "Simulator";
-        e.baseUrl = s_sim->baseUrl();
-        e.user = s_sim->user();
-        s_guid = s_registry->add(e);
-        s_registry->setPassword(s_guid, s_sim->password());
+        s_guid = registerSimulator(*s_registry, *s_sim);
         Mirsk::CDataStatisticsComm::setRegistry(s_registry);
     }
     static void TearDownTestSuite()
